@@ -1,0 +1,193 @@
+/*
+ * tessalydnc.h: the one public header of libtessalydnc.
+ *
+ * TESSALYDNC connects a shop-floor host application to the numerical
+ * controller of a CNC sheet-metal machine over an RS-232 line. Every
+ * operation is started by one call and runs modally on the caller's thread:
+ * the library opens its own dialog, drives the serial line from inside it,
+ * shows progress and messages, and returns when the dialog has closed.
+ *
+ * Calling order:
+ *   1. GetCurrentWorkingDirectory: the exchange files (CNCDIR.DAT, SETUP.DAT,
+ *      SCHEDULE.DAT, MAIL.DAT) go into the current directory.
+ *   2. SetupConfig: directories, part program extension, floppy drive,
+ *      communication type.
+ *   3. CheckCommPort as often as you like; fOpenComm once.
+ *   4. Transfers, editors and floppy copies, one at a time.
+ *   5. fCloseComm.
+ *
+ * Directories given to SetupConfig are used as prefixes exactly as given:
+ * end them with '/'. Paths that begin with a drive letter ("A:\O1.NCP",
+ * "C:\KLD7F\PERM\") are placed through the drive map (DncSetDriveRoot).
+ *
+ * Without a person at a screen, install an automation driver
+ * (DncSetAutomation) to answer message boxes and operate dialogs. Without a
+ * driver and without a display, message boxes are written to standard error
+ * and answered with the safe choice, and dialogs that wait for input close
+ * as cancelled.
+ *
+ * Transfer calls return the dialog's result, 2, whatever the outcome;
+ * success shows in the files written and in the messages shown.
+ *
+ * Porting: everything that touches the operating system lies in the
+ * library's platform layer; the rest is the same on every system.
+ */
+#ifndef TESSALYDNC_H
+#define TESSALYDNC_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define TESSALY_API __attribute__((visibility("default")))
+#else
+#define TESSALY_API
+#endif
+
+/* ---- Configuration --------------------------------------------------- */
+
+/* Records the current directory (with a trailing '/') as the home of the
+   exchange files and returns it without the separator; NULL when it is longer
+   than 80 characters. */
+TESSALY_API char* GetCurrentWorkingDirectory(void);
+
+/* Stores the configuration used by every later call: job schedule directory,
+   part program directory, part program extension without the dot ("" for
+   none), name format (0 cuts the material type of the setup exchange file to
+   6 characters), floppy drive (0 A:, 1 B:), communication type (0 and 1
+   transfer part programs; others skip them) and controller software
+   version (stored only). The machine parameter file is always "VOLK357.PAR". */
+TESSALY_API void SetupConfig(const char* job_dir, const char* program_dir, const char* extension,
+                             int name_format, int floppy_drive, int comm_type,
+                             int software_version);
+
+/* 1 when the path exists (a file or a directory), else 0. */
+TESSALY_API int IsDirectoryExist(const char* path);
+
+/* ---- Serial port ----------------------------------------------------- */
+
+/* Opens the port ("COM1" is /dev/ttyS0, ...; any other name is a device path)
+   for exclusive use and sets its line from the codes:
+     code        1     2     3     4     5     6     7     8      other
+     baud        110   300   600   1200  2400  4800  9600  19200  4800
+     byte size   5     6     7     8     8     8     8     8      8
+     parity      none  odd   even  none  none  none  none  none   none
+     stop bits   one   two   two   two   two   two   two   two    two
+   Each code is looked up in its own row. The line is made byte-transparent.
+   A port held from an earlier call is closed first. 1 on success; 0 after
+   showing "Invalid Communication Handle", "Fail to setup comm.",
+   "Fail to Getcomm State." or "Fail to Setup comm State.". */
+TESSALY_API int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
+                          int stop_bits_code);
+
+/* Discards both queues and closes the port; non-zero when one was closed.
+   With no port open: 0, and nothing is shown. */
+TESSALY_API int fCloseComm(void);
+
+/* 1 when the port could be opened now (it is closed again at once), 0 when
+   it is missing or held, also by fOpenComm. Shows nothing. */
+TESSALY_API int CheckCommPort(const char* port);
+
+/* ---- Transfers (each returns 2 when its dialog ran, -1 when it could not
+        be created) --------------------------------------------------- */
+
+/* Sends the part program <program dir><name><.ext> and then its setup data. */
+TESSALY_API int SendProgramAndSetup(const char* program_name);
+/* Receives the controller's directory, lets the user pick programs, and
+   receives each with its setup data. */
+TESSALY_API int ReceiveProgramAndSetup(void);
+/* Receives the controller's directory into CNCDIR.DAT and shows it. 0 when
+   the dialog failed unexpectedly. */
+TESSALY_API int ReceiveDirectory(void* parent_window);
+/* Asks for a program number and deletes that program on the controller. */
+TESSALY_API void DeleteSingleProgramAndSetup(void);
+/* Lets the user pick programs from the controller's directory and deletes
+   each. */
+TESSALY_API void DeleteMutiProgramsAndSetup(void);
+TESSALY_API void SendJobSchedule(void);
+TESSALY_API void ReceiveJobSchedule(void);
+/* Lets the operator write a mail message and sends it to the controller. */
+TESSALY_API void Mail(void);
+
+/* ---- Editors ---------------------------------------------------------- */
+
+/* Edits the setup data of a part program. */
+TESSALY_API void EditSetup(const char* program_name);
+/* Lets the user choose a job schedule file, then edits it. */
+TESSALY_API void EditJobSchedule(void);
+
+/* ---- Floppy exchange with the CAD/CAM system --------------------------- */
+
+/* Copies a part program onto the floppy as <target>.NCP (drive 0 A:,
+   others B:). */
+TESSALY_API void RenameToVeldaii(const char* source_path, const char* target_name,
+                                 int drive_index);
+/* Lets the user pick part programs on the floppy and copies them to the PC. */
+TESSALY_API void RenameFromVeldaii(void);
+/* Shows "Require MS-DOS velda.pif file." and copies nothing; the box's
+   result. */
+TESSALY_API int VeldaFrom(void);
+
+/* ---- Extras of this platform ------------------------------------------ */
+
+/* Where a drive letter's root lies ('A' /media/floppy0/, 'B' /media/floppy1/,
+   'C' / by default); case-insensitive. 1 on success, 0 for a bad letter or an
+   empty directory. */
+TESSALY_API int DncSetDriveRoot(char letter, const char* directory);
+
+/* Multiplies every timer period and pause of the library by `factor`
+   (default 1); factors of 0 or less are ignored. */
+TESSALY_API void DncSetTimeScale(double factor);
+
+/* ---- Automation ----------------------------------------------------------
+   A driver operates the library's dialogs instead of a person. Actions are
+   queued as window messages and reach the dialog through its own dispatch,
+   in order, exactly as a person's clicks would. Idle events come at most
+   once per 10 ms of library time, to the innermost open dialog. When a
+   dialog's loop has no timer running, no message pending, and the driver did
+   nothing on an idle event, the dialog is closed as cancelled. */
+
+typedef struct DncWindow DncWindow;
+
+/* Message box types: MB_OK 0, MB_OKCANCEL 1, MB_YESNOCANCEL 3, MB_YESNO 4,
+   plus MB_ICONQUESTION 0x20, MB_ICONEXCLAMATION 0x30. Returns the button
+   pressed: 1 OK, 2 Cancel, 6 Yes, 7 No. */
+typedef int (*DncMessageBoxHandler)(void* context, const char* text, unsigned type);
+/* event 0 right after a modal dialog opened (initialised and shown), event 1
+   each time its loop, or a transfer loop running inside it, is idle. */
+typedef void (*DncDialogHandler)(void* context, DncWindow* dialog, int event);
+/* A file-open request: write the chosen path into out, return 1; return 0 for
+   Cancel. */
+typedef int (*DncFileHandler)(void* context, const char* directory, const char* pattern,
+                              char* out, int size);
+
+/* Installs a driver; all three NULL removes it. */
+TESSALY_API void DncSetAutomation(DncMessageBoxHandler message_box, DncDialogHandler dialog,
+                                  DncFileHandler file, void* context);
+
+/* Text results return the length written (without the terminator), cut to
+   size - 1. Actions return 0 on success (DncSetItemText: the number of
+   characters the input limit accepted) and -1 when the window has no such
+   control or line. */
+TESSALY_API int DncWindowTemplate(DncWindow* dialog); /* template id, e.g. 130 */
+TESSALY_API int DncWindowTitle(DncWindow* dialog, char* buf, int size);
+TESSALY_API int DncItemText(DncWindow* dialog, int id, char* buf, int size);
+/* As if typed: the input limit applies, the change notification follows. */
+TESSALY_API int DncSetItemText(DncWindow* dialog, int id, const char* text);
+/* A push button, or a check box click. */
+TESSALY_API int DncClick(DncWindow* dialog, int id);
+/* Lines of a list or combo box. */
+TESSALY_API int DncItemCount(DncWindow* dialog, int id);
+TESSALY_API int DncItemLine(DncWindow* dialog, int id, int index, char* buf, int size);
+/* List: a click on that line (in a multiple-selection list it toggles);
+   combo box: choose it. */
+TESSALY_API int DncSelectLine(DncWindow* dialog, int id, int index);
+TESSALY_API int DncIsLineSelected(DncWindow* dialog, int id, int index);
+TESSALY_API int DncIsChecked(DncWindow* dialog, int id);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TESSALYDNC_H */

@@ -1,0 +1,105 @@
+// The 19 exports of the host interface. Each only forwards to the module
+// that does the work and keeps exceptions inside the library.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "api/dnc_config.h"
+#include "api/guard.h"
+#include "link/comm_port.h"
+#include "platform/dos_file.h"
+#include "platform/paths.h"
+#include "platform/ui/message_box.h"
+#include "tessalydnc.h"
+
+namespace tessaly {
+namespace {
+
+// What GetCurrentWorkingDirectory hands the host: at most 80 characters.
+std::array<char, 81> g_szCurrentDir{};
+
+std::string Text(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+// Transfers that are not built yet: no dialog is created, nothing is sent.
+constexpr int kNoDialog = -1;
+
+}  // namespace
+}  // namespace tessaly
+
+using tessaly::Guarded;
+using tessaly::Text;
+
+extern "C" {
+
+char* GetCurrentWorkingDirectory(void) {
+  return Guarded(static_cast<char*>(nullptr), [] {
+    const std::string current = tessaly::RecordWorkingDirectory();
+    if (current.empty()) return static_cast<char*>(nullptr);
+    std::memcpy(tessaly::g_szCurrentDir.data(), current.c_str(), current.size() + 1);
+    return tessaly::g_szCurrentDir.data();
+  });
+}
+
+void SetupConfig(const char* job_dir, const char* program_dir, const char* extension,
+                 int name_format, int floppy_drive, int comm_type, int software_version) {
+  Guarded([&] {
+    tessaly::TheConfig().SetupConfig(Text(job_dir), Text(program_dir), Text(extension),
+                                     name_format, floppy_drive, comm_type, software_version);
+  });
+}
+
+int IsDirectoryExist(const char* path) {
+  return Guarded(0, [&] { return tessaly::platform::PathExists(Text(path)) ? 1 : 0; });
+}
+
+int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
+              int stop_bits_code) {
+  return Guarded(0, [&] {
+    return tessaly::OpenComm(Text(port), baud_code, byte_size_code, parity_code, stop_bits_code);
+  });
+}
+
+int fCloseComm(void) {
+  return Guarded(0, [] { return tessaly::CloseComm(); });
+}
+
+int CheckCommPort(const char* port) {
+  return Guarded(0, [&] { return tessaly::CheckComm(Text(port)); });
+}
+
+int SendProgramAndSetup(const char* /*program_name*/) { return tessaly::kNoDialog; }
+
+int ReceiveProgramAndSetup(void) { return tessaly::kNoDialog; }
+
+int ReceiveDirectory(void* /*parent_window*/) { return 0; }
+
+void DeleteSingleProgramAndSetup(void) {}
+
+void DeleteMutiProgramsAndSetup(void) {}
+
+void SendJobSchedule(void) {}
+
+void ReceiveJobSchedule(void) {}
+
+void Mail(void) {}
+
+void EditSetup(const char* /*program_name*/) {}
+
+void EditJobSchedule(void) {}
+
+void RenameToVeldaii(const char* /*source_path*/, const char* /*target_name*/,
+                     int /*drive_index*/) {}
+
+void RenameFromVeldaii(void) {}
+
+int VeldaFrom(void) {
+  return Guarded(0, [] { return tessaly::ui::MessageBox("Require MS-DOS velda.pif file.", 0); });
+}
+
+int DncSetDriveRoot(char letter, const char* directory) {
+  return Guarded(0, [&] { return tessaly::platform::SetDriveRoot(letter, Text(directory)) ? 1 : 0; });
+}
+
+void DncSetTimeScale(double factor) { tessaly::platform::SetTimeScale(factor); }
+
+}  // extern "C"

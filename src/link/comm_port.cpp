@@ -1,0 +1,95 @@
+#include "link/comm_port.h"
+
+#include <array>
+#include <string_view>
+
+#include "link/serial.h"
+#include "platform/ui/message_box.h"
+
+namespace tessaly {
+
+namespace {
+
+using platform::Parity;
+
+struct CodeRow {
+  int baud;
+  int byte_size;
+  Parity parity;
+};
+
+// Codes 1 to 8; every other code takes kOtherCode.
+constexpr std::array<CodeRow, 8> kCodeRows = {{
+    {110, 5, Parity::kNone},
+    {300, 6, Parity::kOdd},
+    {600, 7, Parity::kEven},
+    {1200, 8, Parity::kNone},
+    {2400, 8, Parity::kNone},
+    {4800, 8, Parity::kNone},
+    {9600, 8, Parity::kNone},
+    {19200, 8, Parity::kNone},
+}};
+constexpr CodeRow kOtherCode = {4800, 8, Parity::kNone};
+
+const CodeRow& RowOf(int code) {
+  return code >= 1 && code <= static_cast<int>(kCodeRows.size())
+             ? kCodeRows[static_cast<std::size_t>(code - 1)]
+             : kOtherCode;
+}
+
+constexpr unsigned kQueueSize = 2048;
+
+void DiscardBothQueues(platform::SerialPort& port) {
+  port.Purge(platform::Queue::kOutput);
+  port.Purge(platform::Queue::kInput);
+}
+
+// Shows the failed step's message and closes the port just opened.
+int FailOpen(std::string_view message) {
+  ui::MessageBox(message, 0);
+  g_hComm.reset();
+  return 0;
+}
+
+}  // namespace
+
+platform::LineSettings LineSettingsFromCodes(int baud_code, int byte_size_code, int parity_code,
+                                             int stop_bits_code) {
+  platform::LineSettings settings;
+  settings.baud = RowOf(baud_code).baud;
+  settings.byte_size = RowOf(byte_size_code).byte_size;
+  settings.parity = RowOf(parity_code).parity;
+  // One and a half stop bits is never chosen.
+  settings.stop_bits = stop_bits_code == 1 ? 1 : 2;
+  return settings;
+}
+
+int OpenComm(const std::string& port, int baud_code, int byte_size_code, int parity_code,
+             int stop_bits_code) {
+  // A port still held would otherwise leak, and stay locked against its own
+  // reopening.
+  CloseComm();
+  g_hComm = platform::OpenSerialPort(port);
+  if (!g_hComm) return FailOpen("Invalid Communication Handle");
+  DiscardBothQueues(*g_hComm);
+  if (!g_hComm->SetQueueSizes(kQueueSize, kQueueSize)) return FailOpen("Fail to setup comm.");
+  platform::LineSettings current;
+  if (!g_hComm->GetSettings(current)) return FailOpen("Fail to Getcomm State.");
+  // The codes replace all four settings; the port keeps everything else
+  // (flow control, special characters) as its driver had it.
+  const platform::LineSettings wanted =
+      LineSettingsFromCodes(baud_code, byte_size_code, parity_code, stop_bits_code);
+  if (!g_hComm->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.");
+  return 1;
+}
+
+int CloseComm() {
+  if (!g_hComm) return 0;
+  DiscardBothQueues(*g_hComm);
+  g_hComm.reset();
+  return 1;
+}
+
+int CheckComm(const std::string& port) { return platform::OpenSerialPort(port) != nullptr ? 1 : 0; }
+
+}  // namespace tessaly

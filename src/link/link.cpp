@@ -1,0 +1,399 @@
+#include "link/link.h"
+
+#include <algorithm>
+
+#include "link/error_table.h"
+#include "link/serial.h"
+
+namespace tessaly {
+
+namespace {
+
+// Time-outs in milliseconds.
+constexpr platform::Millis kEnqWaitMs = 1000;
+constexpr platform::Millis kBlockReplyMs = 10000;
+constexpr platform::Millis kLongReplyExtensionMs = 65000;
+constexpr platform::Millis kShortReplyExtensionMs = 1000;
+constexpr platform::Millis kFirstBlockMs = 65000;
+constexpr platform::Millis kNextByteMs = 10000;
+constexpr platform::Millis kEotPauseMs = 1000;
+constexpr int kMaxEnqExtensions = 10;
+constexpr int kMaxReplyExtensions = 3;
+constexpr int kMaxNakRepeats = 3;
+
+constexpr unsigned kEnqTimer = 1;
+constexpr unsigned kBlockTimer = 2;
+
+void WriteBytes(std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) SerialWriteByte(byte);
+}
+
+}  // namespace
+
+std::uint8_t CheckCharacter(std::span<const std::uint8_t> block) {
+  std::uint8_t bcc = 0;
+  for (std::size_t i = 1; i < block.size(); ++i) bcc ^= block[i];
+  return bcc;
+}
+
+std::vector<std::uint8_t> HeaderBlock(std::uint8_t type, std::uint8_t operation,
+                                      std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> block{ascii::SOH, type, 'N', operation, ascii::STX};
+  block.insert(block.end(), data.begin(), data.end());
+  block.push_back(ascii::ETX);
+  block.push_back(CheckCharacter(block));
+  return block;
+}
+
+std::vector<std::uint8_t> DataBlock(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> block{ascii::STX};
+  block.insert(block.end(), data.begin(), data.end());
+  block.push_back(ascii::ETX);
+  block.push_back(CheckCharacter(block));
+  return block;
+}
+
+void CLink::StartLink() {
+  if (m_nLinkState != kLinkIdle) {
+    m_nLinkState = kLinkAbort;
+    return;
+  }
+  ResetLink();
+  m_nStatus = kStatusBusy;
+  m_nLinkState = kLinkBid;
+}
+
+void CLink::SubmitHeader(std::uint8_t type, std::uint8_t operation, const std::uint8_t* data,
+                         int length) {
+  if (m_nLinkState != kLinkLinked || length < 0 || length > kMaxBlockData) {
+    Fail(22);
+    return;
+  }
+  m_chBlockType = type;
+  m_chBlockOp = operation;
+  m_sendData.assign(data, data + length);
+  m_nStatus = kStatusBusy;
+  m_nLinkState = kLinkSendHeader;
+}
+
+void CLink::SubmitData(const std::uint8_t* data, int length) {
+  if (m_nLinkState != kLinkBlockAcked || length < 0 || length > kMaxBlockData) {
+    Fail(23);
+    return;
+  }
+  m_sendData.assign(data, data + length);
+  m_nStatus = kStatusBusy;
+  m_nLinkState = kLinkSendData;
+}
+
+void CLink::SubmitEnd() {
+  if (m_nLinkState != kLinkBlockAcked) {
+    Fail(24);
+    return;
+  }
+  m_nStatus = kStatusBusy;
+  m_nLinkState = kLinkEndTransmission;
+}
+
+int CLink::TakeBlock(std::span<std::uint8_t, kBlockBufferSize> out) {
+  // The data lie between the block's first byte and its closing ETX or ETB.
+  const int length = std::max(m_nBlockLen - 2, 0);
+  std::copy_n(m_block.begin() + 1, length, out.begin());
+  m_nBlockLen = 0;
+  m_bBlockReady = 0;
+  return length;
+}
+
+void CLink::ResetLink() {
+  m_nEnqRetries = 0;
+  m_nNoReplyRetries = 0;
+  m_nNakRetries = 0;
+  m_bReceiving = 0;
+  m_bBlockReady = 0;
+  m_nBlockLen = 0;
+  m_nAckChar = '0';
+  m_nReplyState = 0;
+  m_nBlockCount = 0;
+  host_.ShowLinkText(kBlockCountControl, "   ");
+}
+
+void CLink::StartTimer(unsigned id, platform::Millis period_ms) {
+  if (!m_bTimerExpired[id] && m_nTimerId[id] != 0) host_.StopLinkTimer(id);
+  m_bTimerExpired[id] = 0;
+  host_.StartLinkTimer(id, period_ms);
+  m_nTimerId[id] = id;
+}
+
+void CLink::OnTimerExpired(unsigned id) {
+  host_.StopLinkTimer(id);
+  m_bTimerExpired[id] = 1;
+  m_nTimerId[id] = 0;
+}
+
+void CLink::CancelByUser() {
+  m_nLinkState = kLinkAbort;
+  m_nStatus = kStatusCancelled;
+}
+
+void CLink::Fail(int error) {
+  m_nLinkState = kLinkAbort;
+  ReportError(error);
+}
+
+Reply CLink::ReadReply() {
+  const int byte = SerialReadByte();
+  if (byte < 0) return Reply::kIncomplete;
+  if (m_nReplyState == 0) {
+    m_nFirstReplyByte = byte;
+    m_nReplyState = 1;
+    return Reply::kIncomplete;
+  }
+  m_nSecondReplyByte = byte;
+  m_nReplyState = 0;
+  if (m_nFirstReplyByte == ascii::NAK) {
+    return byte == ascii::DEL ? Reply::kNotAcknowledged : Reply::kOther;
+  }
+  if (m_nFirstReplyByte != ascii::DLE) return Reply::kOther;
+  if (byte == ascii::EOT) return Reply::kRefused;
+  if (byte == '<') return Reply::kInterrupt;
+  if (byte == '0' || byte == '1') return byte == m_nAckChar ? Reply::kAcknowledged : Reply::kOther;
+  return Reply::kOther;
+}
+
+void CLink::AppendByte(std::uint8_t byte) {
+  if (m_nBlockLen >= static_cast<int>(kBlockBufferSize)) {
+    ReportError(20);
+    return;
+  }
+  m_block[static_cast<std::size_t>(m_nBlockLen++)] = byte;
+}
+
+void CLink::WriteBlock() {
+  fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
+}
+
+bool CLink::LinkStep() {
+  switch (m_nLinkState) {
+    case kLinkIdle: return StepIdle();
+    case kLinkBid: return StepBid();
+    case kLinkWaitAck0: return StepWaitAck0();
+    case kLinkLinked: return false;
+    case kLinkSendHeader:
+      return StepSendBlock(HeaderBlock(m_chBlockType, m_chBlockOp, m_sendData));
+    case kLinkWaitBlockReply: return StepWaitBlockReply();
+    case kLinkBlockAcked: return false;
+    case kLinkSendData: return StepSendBlock(DataBlock(m_sendData));
+    case kLinkAbort: return StepAbort();
+    case kLinkControllerBids: return StepControllerBids();
+    case kLinkReceiveBlock: return StepReceiveBlock();
+    case kLinkCheckBlock: return StepCheckBlock();
+    case kLinkBlockDelivered: return StepBlockDelivered();
+    case kLinkEndTransmission: return StepEndTransmission();
+    case kLinkAfterControllerEot: return StepAfterControllerEot();
+    default:
+      ReportError(19);
+      return false;
+  }
+}
+
+bool CLink::StepIdle() {
+  const int byte = SerialReadByte();
+  if (byte < 0) return false;
+  if (byte == ascii::ENQ) {
+    StartTimer(kBlockTimer, kBlockReplyMs);
+    m_nLinkState = kLinkControllerBids;
+  }
+  return true;
+}
+
+bool CLink::StepBid() {
+  SerialWriteByte(ascii::ENQ);
+  StartTimer(kEnqTimer, kEnqWaitMs);
+  m_nLinkState = kLinkWaitAck0;
+  return true;
+}
+
+bool CLink::StepWaitAck0() {
+  const int reply_state = m_nReplyState;
+  const Reply reply = ReadReply();
+  if (reply == Reply::kAcknowledged) {
+    m_nStatus = kStatusDone;
+    ToggleAckChar();
+    m_nLinkState = kLinkLinked;
+    return true;
+  }
+  host_.ShowLinkText(kLinkStatusControl, kNoResponse);
+  if (TimerExpired(kEnqTimer)) {
+    if (m_nEnqRetries <= kMaxEnqExtensions) {
+      ++m_nEnqRetries;
+      StartTimer(kEnqTimer, kEnqWaitMs);
+    } else {
+      m_nLinkState = kLinkAbort;
+      if (host_.OperationLetter() != 'S') ReportError(41);
+    }
+    return true;
+  }
+  return reply != Reply::kIncomplete || m_nReplyState != reply_state;
+}
+
+bool CLink::StepSendBlock(const std::vector<std::uint8_t>& block) {
+  // The block is built into the block buffer, so that a NAK repeats it.
+  m_nBlockLen = 0;
+  for (std::uint8_t byte : block) AppendByte(byte);
+  WriteBlock();
+  StartTimer(kBlockTimer, kBlockReplyMs);
+  m_nLinkState = kLinkWaitBlockReply;
+  return true;
+}
+
+bool CLink::StepWaitBlockReply() {
+  const int reply_state = m_nReplyState;
+  switch (ReadReply()) {
+    case Reply::kAcknowledged:
+      host_.ShowLinkText(kReplyControl, kAckResp);
+      m_nNoReplyRetries = 0;
+      m_nNakRetries = 0;
+      m_nBlockLen = 0;
+      ToggleAckChar();
+      m_nStatus = kStatusDone;
+      m_nLinkState = kLinkBlockAcked;
+      return true;
+    case Reply::kIncomplete:
+      host_.ShowLinkText(kReplyControl, kNoResp);
+      if (!TimerExpired(kBlockTimer)) return m_nReplyState != reply_state;
+      if (m_nNoReplyRetries <= kMaxReplyExtensions) {
+        ++m_nNoReplyRetries;
+        const bool short_waits = host_.OperationLetter() == 'S';
+        StartTimer(kBlockTimer, short_waits ? kShortReplyExtensionMs : kLongReplyExtensionMs);
+      } else {
+        m_nLinkState = kLinkAbort;
+        if (host_.OperationLetter() != 'S') ReportError(40);
+      }
+      return true;
+    case Reply::kRefused:
+      ResetLink();
+      ReportError(27);
+      m_nStatus = kStatusFailed;
+      m_nLinkState = kLinkIdle;
+      return true;
+    case Reply::kNotAcknowledged:
+      host_.ShowLinkText(kReplyControl, kNakResp);
+      if (m_nNakRetries <= kMaxNakRepeats) {
+        WriteBlock();
+        StartTimer(kBlockTimer, kBlockReplyMs);
+        ++m_nNakRetries;
+      } else {
+        Fail(26);
+      }
+      return true;
+    case Reply::kInterrupt:
+    case Reply::kOther:
+      Fail(16);
+      return true;
+  }
+  return true;
+}
+
+bool CLink::StepAbort() {
+  WriteBytes({ascii::DLE, ascii::EOT});
+  m_nStatus = kStatusFailed;
+  m_nLinkState = kLinkIdle;
+  ResetLink();
+  return true;
+}
+
+bool CLink::StepControllerBids() {
+  const int byte = SerialReadByte();
+  if (byte < 0) {
+    if (!TimerExpired(kBlockTimer)) return false;
+    Fail(17);
+    return true;
+  }
+  if (byte != ascii::DEL) {
+    Fail(18);
+    return true;
+  }
+  // The first acknowledgement carries the digit '0' as written.
+  WriteBytes({ascii::DLE, '0'});
+  ToggleAckChar();
+  m_bReceiving = 1;
+  StartTimer(kBlockTimer, kFirstBlockMs);
+  m_nLinkState = kLinkReceiveBlock;
+  return true;
+}
+
+bool CLink::StepReceiveBlock() {
+  bool read_any = false;
+  for (int byte = SerialReadByte(); byte >= 0; byte = SerialReadByte()) {
+    read_any = true;
+    if (byte == ascii::ETX || byte == ascii::ETB) {
+      StartTimer(kBlockTimer, kNextByteMs);
+      AppendByte(static_cast<std::uint8_t>(byte));
+      m_nLinkState = kLinkCheckBlock;
+      break;
+    }
+    if (byte == ascii::EOT) {
+      m_bReceiving = 0;
+      m_nLinkState = kLinkAfterControllerEot;
+      break;
+    }
+    StartTimer(kBlockTimer, kNextByteMs);
+    AppendByte(static_cast<std::uint8_t>(byte));
+  }
+  if (TimerExpired(kBlockTimer)) {
+    m_nLinkState = kLinkAbort;
+    return true;
+  }
+  return read_any;
+}
+
+bool CLink::StepCheckBlock() {
+  const int byte = SerialReadByte();
+  if (byte < 0) {
+    if (!TimerExpired(kBlockTimer)) return false;
+    m_nLinkState = kLinkAbort;
+    return true;
+  }
+  const auto collected = std::span<const std::uint8_t>(m_block).first(static_cast<std::size_t>(m_nBlockLen));
+  if (byte != CheckCharacter(collected)) {
+    Fail(28);
+    return true;
+  }
+  WriteBytes({ascii::DLE, static_cast<std::uint8_t>(m_nAckChar)});
+  ToggleAckChar();
+  m_bBlockReady = 1;
+  m_nLinkState = kLinkBlockDelivered;
+  return true;
+}
+
+bool CLink::StepBlockDelivered() {
+  if (m_bBlockReady) return false;
+  StartTimer(kBlockTimer, kNextByteMs);
+  m_nLinkState = kLinkReceiveBlock;
+  return true;
+}
+
+bool CLink::StepEndTransmission() {
+  PurgeQueue(0);
+  Delay(kEotPauseMs);
+  SerialWriteByte(ascii::EOT);
+  Delay(kEotPauseMs);
+  m_nLinkState = kLinkIdle;
+  m_nStatus = kStatusDone;
+  ResetLink();
+  return true;
+}
+
+bool CLink::StepAfterControllerEot() {
+  const int byte = SerialReadByte();
+  if (byte < 0) return false;
+  if (byte == ascii::DEL) {
+    ResetLink();
+    m_nLinkState = kLinkIdle;
+  } else {
+    Fail(17);
+  }
+  return true;
+}
+
+}  // namespace tessaly

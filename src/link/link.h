@@ -1,0 +1,154 @@
+// The block protocol spoken with the controller, as a state machine that
+// never waits: each LinkStep looks at the line once and moves on. The
+// transfer loops drive it between their own steps and talk to it through
+// the submit operations and the status members below.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace tessaly {
+
+namespace ascii {
+inline constexpr std::uint8_t SOH = 0x01;
+inline constexpr std::uint8_t STX = 0x02;
+inline constexpr std::uint8_t ETX = 0x03;
+inline constexpr std::uint8_t EOT = 0x04;
+inline constexpr std::uint8_t ENQ = 0x05;
+inline constexpr std::uint8_t DLE = 0x10;
+inline constexpr std::uint8_t NAK = 0x15;
+inline constexpr std::uint8_t ETB = 0x17;
+inline constexpr std::uint8_t DEL = 0x7F;
+}  // namespace ascii
+
+inline constexpr std::size_t kBlockBufferSize = 1024;
+inline constexpr int kMaxBlockData = 512;
+
+// Link states.
+enum LinkState {
+  kLinkIdle = 0,
+  kLinkBid = 1,
+  kLinkWaitAck0 = 2,
+  kLinkLinked = 3,
+  kLinkSendHeader = 4,
+  kLinkWaitBlockReply = 5,
+  kLinkBlockAcked = 6,
+  kLinkSendData = 7,
+  kLinkAbort = 8,
+  kLinkControllerBids = 9,
+  kLinkReceiveBlock = 10,
+  kLinkCheckBlock = 11,
+  kLinkBlockDelivered = 12,
+  kLinkEndTransmission = 13,
+  kLinkAfterControllerEot = 14,
+};
+
+// What the loops read in m_nStatus.
+enum LinkStatus { kStatusDone = 0, kStatusFailed = 1, kStatusBusy = 2, kStatusCancelled = -1 };
+
+enum class Reply { kAcknowledged, kIncomplete, kRefused, kInterrupt, kNotAcknowledged, kOther };
+
+// Link status and reply texts.
+inline constexpr std::string_view kNoResponse = "NO RESPONSE";
+inline constexpr std::string_view kAckResp = "ACK_RESP";
+inline constexpr std::string_view kNoResp = "NO_RESP";
+inline constexpr std::string_view kNakResp = "NAK_RESP";
+
+// Controls of the communication dialog the link writes to.
+inline constexpr int kLinkStatusControl = 1002;
+inline constexpr int kReplyControl = 1006;
+inline constexpr int kBlockCountControl = 1007;
+
+// What the link needs of the dialog it lives in: its texts and its window
+// timers 1 and 2.
+class LinkHost {
+ public:
+  virtual ~LinkHost() = default;
+  virtual void ShowLinkText(int control_id, std::string_view text) = 0;
+  virtual void StartLinkTimer(unsigned id, platform::Millis period_ms) = 0;
+  virtual void StopLinkTimer(unsigned id) = 0;
+  // The operation letter of the transfer ('S' waits briefly and quietly).
+  virtual int OperationLetter() const = 0;
+};
+
+// The exclusive-or of the block from its second byte on.
+std::uint8_t CheckCharacter(std::span<const std::uint8_t> block);
+// SOH, type, 'N', operation, STX, data, ETX, BCC.
+std::vector<std::uint8_t> HeaderBlock(std::uint8_t type, std::uint8_t operation,
+                                      std::span<const std::uint8_t> data);
+// STX, data, ETX, BCC.
+std::vector<std::uint8_t> DataBlock(std::span<const std::uint8_t> data);
+
+class CLink {
+ public:
+  explicit CLink(LinkHost& host) : host_(host) {}
+
+  // One step of the machine; true when it read or wrote a byte or changed
+  // state (a step that changed nothing may be followed by a wait).
+  bool LinkStep();
+
+  void StartLink();
+  void SubmitHeader(std::uint8_t type, std::uint8_t operation, const std::uint8_t* data, int length);
+  void SubmitData(const std::uint8_t* data, int length);
+  void SubmitEnd();
+  // Copies the received block's data to the start of `out` (which holds
+  // kBlockBufferSize bytes); the number of data bytes.
+  int TakeBlock(std::span<std::uint8_t, kBlockBufferSize> out);
+  void ResetLink();
+  void StartTimer(unsigned id, platform::Millis period_ms);
+  // Expiry of window timer 1 or 2: one-shot.
+  void OnTimerExpired(unsigned id);
+  // The user cancelled: the next step aborts, without a message.
+  void CancelByUser();
+  bool TimerExpired(unsigned id) const { return m_bTimerExpired[id] != 0; }
+
+  int m_nLinkState = kLinkIdle;
+  int m_nStatus = kStatusDone;
+  int m_nReplyState = 0;
+  int m_nAckChar = '0';
+  std::array<std::uint8_t, kBlockBufferSize> m_block{};
+  int m_nBlockLen = 0;
+  std::uint8_t m_chBlockType = 0;
+  std::uint8_t m_chBlockOp = 0;
+  std::vector<std::uint8_t> m_sendData;
+  int m_nEnqRetries = 0;
+  int m_nNoReplyRetries = 0;
+  int m_nNakRetries = 0;
+  int m_bReceiving = 0;
+  int m_bBlockReady = 0;
+  unsigned m_nBlockCount = 0;
+  std::array<int, 3> m_bTimerExpired{};  // indexed by timer id 1 and 2
+  std::array<unsigned, 3> m_nTimerId{};
+  int m_nFirstReplyByte = 0;
+  int m_nSecondReplyByte = 0;
+
+ private:
+  Reply ReadReply();
+  void ToggleAckChar() { m_nAckChar = m_nAckChar == '0' ? '1' : '0'; }
+  void AppendByte(std::uint8_t byte);
+  void WriteBlock();
+  void Fail(int error);  // abort, then report
+
+  bool StepIdle();
+  bool StepBid();
+  bool StepWaitAck0();
+  bool StepSendBlock(const std::vector<std::uint8_t>& block);
+  bool StepWaitBlockReply();
+  bool StepAbort();
+  bool StepControllerBids();
+  bool StepReceiveBlock();
+  bool StepCheckBlock();
+  bool StepBlockDelivered();
+  bool StepEndTransmission();
+  bool StepAfterControllerEot();
+
+  LinkHost& host_;
+};
+
+}  // namespace tessaly

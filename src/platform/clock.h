@@ -1,0 +1,103 @@
+// The one clock behind every wait and timer of the library.
+//
+// Real use runs on a steady clock. Tests install a manual clock whose time only
+// moves when nothing else can happen: a wait jumps to the next scheduled event
+// or deadline, so a 270-second time-out takes microseconds and always plays out
+// the same way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <span>
+
+namespace tessaly::platform {
+
+using Millis = std::int64_t;
+inline constexpr Millis kForever = std::numeric_limits<Millis>::max();
+
+// Something a wait can end on: a port with bytes to read, a queue of UI events.
+class Waitable {
+ public:
+  virtual ~Waitable() = default;
+  // True when there is something to take right now.
+  virtual bool Ready() const = 0;
+  // A descriptor that poll() reports readable when Ready() would turn true;
+  // -1 when the source lives in memory only.
+  virtual int PollDescriptor() const { return -1; }
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Millis NowMs() = 0;
+  // Blocks for `ms` milliseconds (never spins).
+  virtual void SleepMs(Millis ms) = 0;
+  // Returns as soon as one of `sources` is ready or the absolute time
+  // `deadline` has come, whichever is first.
+  virtual void WaitUntil(std::span<Waitable* const> sources, Millis deadline) = 0;
+};
+
+class SteadyClock final : public Clock {
+ public:
+  Millis NowMs() override;
+  void SleepMs(Millis ms) override;
+  void WaitUntil(std::span<Waitable* const> sources, Millis deadline) override;
+};
+
+// Discrete-event time for tests. Work that happens "elsewhere" (the simulated
+// controller, bytes travelling on a paced line) is scheduled as events; a
+// sleep or wait runs the events that fall due on its way, in time order.
+class ManualClock final : public Clock {
+ public:
+  using EventId = std::uint64_t;
+
+  explicit ManualClock(Millis start = 0) : now_(start) {}
+
+  Millis NowMs() override { return now_; }
+  void SleepMs(Millis ms) override;
+  void WaitUntil(std::span<Waitable* const> sources, Millis deadline) override;
+
+  // Runs `action` when the clock reaches `at` (at once on the next wait when
+  // `at` is not later than now). Events at the same time run in the order
+  // they were scheduled.
+  EventId Schedule(Millis at, std::function<void()> action);
+  void Cancel(EventId id);
+  // Runs every event that falls due within the next `ms` milliseconds.
+  void Advance(Millis ms);
+  // Time beyond which a wait is taken for a hang: the process aborts with a
+  // message instead of running a test forever.
+  void SetHorizon(Millis horizon) { horizon_ = horizon; }
+  bool HasPendingEvents() const { return !events_.empty(); }
+
+ private:
+  // Runs the earliest event if it is due no later than `limit`.
+  bool RunNextEventBefore(Millis limit);
+  void MoveTo(Millis t);
+
+  struct Key {
+    Millis at;
+    EventId id;
+    bool operator<(const Key& o) const { return at != o.at ? at < o.at : id < o.id; }
+  };
+  Millis now_;
+  Millis horizon_ = 7 * 24 * 3600 * 1000LL;
+  EventId next_id_ = 1;
+  std::map<Key, std::function<void()>> events_;
+};
+
+// The clock in force; a steady clock unless a test installed another.
+Clock& TheClock();
+// Installs `clock` (nullptr restores the steady clock). The caller keeps it
+// alive while it is installed.
+void InstallClock(Clock* clock);
+
+// Factor applied to every timer period and pause of the library (not to the
+// automation's idle pacing). Factors of 0 or less are ignored.
+void SetTimeScale(double factor);
+double TimeScale();
+// `ms` multiplied by the time scale, rounded to whole milliseconds.
+Millis Scaled(Millis ms);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,69 @@
+// An in-memory cable with a serial port at each end, for tests: the PC end is
+// handed to the library, the far end to the simulated controller. Every byte
+// is logged with the clock's time, and faults can be injected at either end.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace tessaly::platform {
+
+enum class End { kPc, kFar };
+
+struct WireByte {
+  Millis at;
+  End from;
+  std::uint8_t byte;
+  bool operator==(const WireByte&) const = default;
+};
+
+class MemoryLine : public std::enable_shared_from_this<MemoryLine> {
+ public:
+  static std::shared_ptr<MemoryLine> Create();
+
+  // Opens one end; nullptr while that end is already open (exclusive use).
+  std::unique_ptr<SerialPort> OpenEnd(End end);
+  bool IsOpen(End end) const { return side(end).open; }
+
+  // Called, on the writer's turn, each time bytes arrive at `end`.
+  void OnArrival(End end, std::function<void()> notify) { side(end).on_arrival = std::move(notify); }
+
+  const std::vector<WireByte>& Log() const { return log_; }
+  // Every byte written from `from`, in order.
+  std::vector<std::uint8_t> BytesFrom(End from) const;
+  void ClearLog() { log_.clear(); }
+
+  // The `nth` write from `end` from now on (1 = the next one) fails.
+  void FailWriteFrom(End end, int nth) { side(end).fail_write_in = nth; }
+  // The next status query at `end` reports the condition once.
+  void RaiseReceiveOverflow(End end) { side(end).pending.receive_overflow = true; }
+  void RaiseTransmitFull(End end) { side(end).pending.transmit_full = true; }
+  // The last settings applied at `end`.
+  const LineSettings& SettingsAt(End end) const { return side(end).settings; }
+
+ private:
+  class Port;
+  struct Side {
+    bool open = false;
+    std::deque<std::uint8_t> input;
+    LineSettings settings;
+    PortStatus pending;
+    int fail_write_in = 0;
+    std::function<void()> on_arrival;
+  };
+  static End Other(End end) { return end == End::kPc ? End::kFar : End::kPc; }
+  Side& side(End end) { return end == End::kPc ? pc_ : far_; }
+  const Side& side(End end) const { return end == End::kPc ? pc_ : far_; }
+  long Transmit(End from, const std::uint8_t* data, std::size_t length);
+
+  Side pc_;
+  Side far_;
+  std::vector<WireByte> log_;
+};
+
+}  // namespace tessaly::platform

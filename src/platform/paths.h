@@ -1,0 +1,26 @@
+// Paths as the system forms them (plain concatenation), and the drive map
+// that places DOS drive letters on this machine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::platform {
+
+// This platform's directory separator, appended to the working directory.
+inline constexpr char kSeparator = '/';
+
+// Where a drive letter's root lies: 'A' is /media/floppy0/, 'B'
+// /media/floppy1/, 'C' / unless set otherwise. Letters are case-insensitive.
+// False for a letter outside A to Z or an empty directory.
+bool SetDriveRoot(char letter, std::string_view directory);
+std::string DriveRoot(char letter);
+// Restores the default map (tests).
+void ResetDriveMap();
+
+// The system path for a path the library formed: "X:\rest" becomes the root
+// of drive X followed by the rest with its backslashes turned into '/';
+// any other path is returned unchanged.
+std::string ToNativePath(std::string_view path);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,64 @@
+// A serial line as the library needs it: byte-transparent, never blocking on
+// a read, with its queues and the two error conditions of a PC port.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace tessaly::platform {
+
+enum class Parity { kNone, kOdd, kEven };
+
+struct LineSettings {
+  int baud = 9600;
+  int byte_size = 8;  // 5 to 8
+  Parity parity = Parity::kNone;
+  int stop_bits = 1;  // 1 or 2
+  bool operator==(const LineSettings&) const = default;
+};
+
+enum class Queue { kInput, kOutput };
+
+// What the port reports when asked; asking clears the two conditions.
+struct PortStatus {
+  std::size_t input_queued = 0;
+  std::size_t output_queued = 0;
+  bool receive_overflow = false;
+  bool transmit_full = false;
+};
+
+class SerialPort : public Waitable {
+ public:
+  // Ready(): at least one received byte waits.
+
+  virtual bool GetSettings(LineSettings& settings) = 0;
+  virtual bool ApplySettings(const LineSettings& settings) = 0;
+  // Sizes of the driver's queues, in bytes.
+  virtual bool SetQueueSizes(std::size_t input, std::size_t output) = 0;
+  // The next received byte, 0 to 255; -1 when none waits or the read failed.
+  virtual int ReadByte() = 0;
+  // Writes the whole buffer; the number of bytes written, or -1 on failure.
+  virtual long Write(const std::uint8_t* data, std::size_t length) = 0;
+  virtual PortStatus TakeStatus() = 0;
+  // Discards what the queue holds; false when that failed.
+  virtual bool Purge(Queue queue) = 0;
+
+  // Waits on the clock until a byte can be read or `timeout_ms` has passed.
+  bool WaitReadable(Millis timeout_ms);
+};
+
+// Opens a port by name for exclusive use: "COM1".."COMn" are /dev/ttyS0..,
+// any other name is a device path. nullptr when it cannot be opened (missing,
+// not a terminal, or held by another opener, root included).
+using PortOpener = std::function<std::unique_ptr<SerialPort>(const std::string& name)>;
+std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name);
+// Replaces the opener (tests hand out in-memory lines); an empty one restores
+// the real ports.
+void InstallPortOpener(PortOpener opener);
+
+}  // namespace tessaly::platform

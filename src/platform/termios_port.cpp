@@ -1,0 +1,261 @@
+#include "platform/termios_port.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+
+namespace tessaly::platform {
+
+namespace {
+
+struct Speed {
+  int baud;
+  speed_t code;
+};
+
+constexpr std::array<Speed, 19> kSpeeds = {{
+    {50, B50},       {75, B75},       {110, B110},     {134, B134},     {150, B150},
+    {200, B200},     {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800},
+}};
+
+bool SpeedCode(int baud, speed_t& code) {
+  for (const Speed& speed : kSpeeds) {
+    if (speed.baud == baud) {
+      code = speed.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+// 0 for a speed outside the table (B0 among them).
+int BaudOf(speed_t code) {
+  for (const Speed& speed : kSpeeds) {
+    if (speed.code == code) return speed.baud;
+  }
+  return 0;
+}
+
+tcflag_t SizeFlag(int byte_size) {
+  switch (byte_size) {
+    case 5:
+      return CS5;
+    case 6:
+      return CS6;
+    case 7:
+      return CS7;
+    default:
+      return CS8;
+  }
+}
+
+int ByteSizeOf(tcflag_t cflag) {
+  switch (cflag & CSIZE) {
+    case CS5:
+      return 5;
+    case CS6:
+      return 6;
+    case CS7:
+      return 7;
+    default:
+      return 8;
+  }
+}
+
+LineSettings SettingsOf(const termios& tio) {
+  LineSettings settings;
+  settings.baud = BaudOf(cfgetospeed(&tio));
+  settings.byte_size = ByteSizeOf(tio.c_cflag);
+  if ((tio.c_cflag & PARENB) == 0) {
+    settings.parity = Parity::kNone;
+  } else {
+    settings.parity = (tio.c_cflag & PARODD) != 0 ? Parity::kOdd : Parity::kEven;
+  }
+  settings.stop_bits = (tio.c_cflag & CSTOPB) != 0 ? 2 : 1;
+  return settings;
+}
+
+tcflag_t ParityFlags(Parity parity) {
+  switch (parity) {
+    case Parity::kOdd:
+      return PARENB | PARODD;
+    case Parity::kEven:
+      return PARENB;
+    case Parity::kNone:
+      break;
+  }
+  return 0;
+}
+
+// "COM" and a number from 1 up; 0 for anything else.
+int ComNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "COM";
+  if (!name.starts_with(kPrefix) || name.size() == kPrefix.size()) return 0;
+  const std::string_view digits = name.substr(kPrefix.size());
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
+  return number;
+}
+
+// Exclusive use: TIOCEXCL keeps out other openers but not root, the flock
+// keeps out every opener that asks for it, root included.
+bool TakeExclusive(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ioctl(fd, TIOCEXCL) == 0;
+}
+
+}  // namespace
+
+std::string DevicePathForPort(const std::string& name) {
+  const int number = ComNumber(name);
+  if (number < 1) return name;
+  return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+bool MakeTermios(const termios& current, const LineSettings& settings, termios& out) {
+  speed_t speed = 0;
+  if (!SpeedCode(settings.baud, speed)) return false;
+  termios tio = current;
+  // Software flow control (IXON, IXOFF, IXANY) stays as it was.
+  tio.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
+                   IUCLC | IMAXBEL);
+  tio.c_oflag &= ~OPOST;
+  tio.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+  // CRTSCTS stays as it was; CLOCAL so that a line without carrier detect
+  // neither blocks nor hangs up, as a PC port ignores it.
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+  tio.c_cflag |= SizeFlag(settings.byte_size) | ParityFlags(settings.parity) | CREAD | CLOCAL;
+  if (settings.stop_bits == 2) tio.c_cflag |= CSTOPB;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return false;
+  out = tio;
+  return true;
+}
+
+std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name) {
+  const std::string path = DevicePathForPort(name);
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (::isatty(fd) != 1 || !TakeExclusive(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TermiosPort>(fd, true);
+}
+
+TermiosPort::TermiosPort(int fd, bool exclusive) : fd_(fd), exclusive_(exclusive) {
+  OverrunsGrew();  // counts from before the open are not ours
+}
+
+TermiosPort::~TermiosPort() {
+  if (exclusive_) {
+    // A pseudo-terminal slave outlives its last close while the master is
+    // open, and would keep TIOCEXCL against the next opener.
+    ::ioctl(fd_, TIOCNXCL);
+    ::flock(fd_, LOCK_UN);
+  }
+  ::close(fd_);
+}
+
+bool TermiosPort::Ready() const {
+  int waiting = 0;
+  return ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+bool TermiosPort::GetSettings(LineSettings& settings) {
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) != 0) return false;
+  settings = SettingsOf(tio);
+  return true;
+}
+
+bool TermiosPort::ApplySettings(const LineSettings& settings) {
+  termios current{};
+  termios wanted{};
+  return ::tcgetattr(fd_, &current) == 0 && MakeTermios(current, settings, wanted) &&
+         ::tcsetattr(fd_, TCSANOW, &wanted) == 0;
+}
+
+// The driver's queues have a size of their own; the output size only sets
+// where the transmit queue counts as full.
+bool TermiosPort::SetQueueSizes(std::size_t, std::size_t output) {
+  output_queue_size_ = output;
+  return true;
+}
+
+int TermiosPort::ReadByte() {
+  std::uint8_t byte = 0;
+  // Nothing waiting (EAGAIN), and a pseudo-terminal whose other side is
+  // closed (EIO), both mean no byte.
+  return ::read(fd_, &byte, 1) == 1 ? byte : -1;
+}
+
+long TermiosPort::Write(const std::uint8_t* data, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t written = ::write(fd_, data + done, length - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN && WaitWritable()) {
+      continue;
+    } else {
+      return -1;
+    }
+  }
+  return static_cast<long>(done);
+}
+
+// Blocks until the driver takes more output: a write has no time-out.
+bool TermiosPort::WaitWritable() const {
+  pollfd fds{fd_, POLLOUT, 0};
+  int rc = 0;
+  do {
+    rc = ::poll(&fds, 1, -1);
+  } while (rc < 0 && errno == EINTR);
+  return rc == 1 && (fds.revents & POLLOUT) != 0;
+}
+
+PortStatus TermiosPort::TakeStatus() {
+  PortStatus status;
+  int input = 0;
+  int output = 0;
+  if (::ioctl(fd_, FIONREAD, &input) == 0 && input > 0) {
+    status.input_queued = static_cast<std::size_t>(input);
+  }
+  if (::ioctl(fd_, TIOCOUTQ, &output) == 0 && output > 0) {
+    status.output_queued = static_cast<std::size_t>(output);
+  }
+  status.receive_overflow = OverrunsGrew();
+  status.transmit_full = status.output_queued >= output_queue_size_;
+  return status;
+}
+
+// False when the driver keeps no counters (pseudo-terminals).
+bool TermiosPort::OverrunsGrew() {
+  serial_icounter_struct counts{};
+  if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0) return false;
+  const unsigned total =
+      static_cast<unsigned>(counts.overrun) + static_cast<unsigned>(counts.buf_overrun);
+  const bool grew = total != overruns_seen_;
+  overruns_seen_ = total;
+  return grew;
+}
+
+bool TermiosPort::Purge(Queue queue) {
+  return ::tcflush(fd_, queue == Queue::kInput ? TCIFLUSH : TCOFLUSH) == 0;
+}
+
+}  // namespace tessaly::platform

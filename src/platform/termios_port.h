@@ -1,0 +1,59 @@
+// POSIX termios serial ports: real devices and pseudo-terminals alike.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/serial_port.h"
+
+namespace tessaly::platform {
+
+// The device path for a port name: "COM1" is /dev/ttyS0, "COM2" /dev/ttyS1,
+// ...; any other name is taken as a path.
+std::string DevicePathForPort(const std::string& name);
+
+// The line settings that `ApplySettings` hands the driver: `current` with
+// raw, byte-transparent input and output, reads that return at once, and
+// baud rate, byte size, parity and stop bits from `settings`. Flow control
+// stays as `current` had it. False when the baud rate has no termios speed.
+bool MakeTermios(const termios& current, const LineSettings& settings, termios& out);
+
+// nullptr when the device cannot be opened, is not a terminal, or is held
+// by another opener.
+std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name);
+
+// An open terminal descriptor as a serial port; the port closes it.
+class TermiosPort : public SerialPort {
+ public:
+  // `exclusive`: the descriptor holds an flock and TIOCEXCL, both released
+  // on close. The descriptor must be non-blocking.
+  TermiosPort(int fd, bool exclusive);
+  ~TermiosPort() override;
+  TermiosPort(const TermiosPort&) = delete;
+  TermiosPort& operator=(const TermiosPort&) = delete;
+
+  bool Ready() const override;
+  int PollDescriptor() const override { return fd_; }
+  bool GetSettings(LineSettings& settings) override;
+  bool ApplySettings(const LineSettings& settings) override;
+  bool SetQueueSizes(std::size_t input, std::size_t output) override;
+  int ReadByte() override;
+  long Write(const std::uint8_t* data, std::size_t length) override;
+  PortStatus TakeStatus() override;
+  bool Purge(Queue queue) override;
+
+ private:
+  bool WaitWritable() const;
+  bool OverrunsGrew();
+
+  int fd_;
+  bool exclusive_;
+  std::size_t output_queue_size_ = 2048;
+  unsigned overruns_seen_ = 0;
+};
+
+}  // namespace tessaly::platform

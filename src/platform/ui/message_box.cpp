@@ -1,0 +1,24 @@
+#include "platform/ui/message_box.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/ui/automation.h"
+
+namespace tessaly::ui {
+
+int MessageBox(std::string_view text, unsigned type) {
+  if (AutomationDriver* driver = InstalledDriver()) return driver->OnMessageBox(text, type);
+  const std::string shown(text);
+  std::fprintf(stderr, "%s: %s\n", std::string(kAppName).c_str(), shown.c_str());
+  return SafeAnswer(type);
+}
+
+bool RequestFileOpen(std::string_view directory, std::string_view pattern, std::string& chosen) {
+  if (AutomationDriver* driver = InstalledDriver()) {
+    return driver->OnFileOpen(directory, pattern, chosen);
+  }
+  return false;
+}
+
+}  // namespace tessaly::ui

@@ -1,0 +1,32 @@
+// The window message queue of the library's one thread: input queued by the
+// automation driver, timer messages, and the idle events that let a driver
+// act while a modal loop, or a transfer loop inside it, runs.
+#pragma once
+
+#include <span>
+
+#include "platform/clock.h"
+#include "platform/ui/dialog.h"
+
+namespace tessaly::ui {
+
+// Removes one pending message and dispatches it: queued input first, then a
+// due timer. When none is pending, gives the innermost open dialog's driver
+// its idle event (at most once per 10 ms of library time). True when a
+// message was dispatched or the driver acted on the idle event.
+bool PumpOneMessage();
+
+// For a loop turn that changed nothing: waits until one of `sources` is
+// ready, a message is queued, a timer falls due, or the next idle event
+// comes, whichever is first.
+void WaitForActivity(std::span<platform::Waitable* const> sources = {});
+
+// True when input is queued (for any open dialog).
+bool HasPendingMessages();
+
+// The open dialogs, outermost first (tests, and the automation interface).
+std::span<Dialog* const> OpenDialogs();
+// True when `dialog` is one of the open dialogs.
+bool IsLiveDialog(const void* dialog);
+
+}  // namespace tessaly::ui

@@ -1,0 +1,147 @@
+#include "transfer/comm_dialog.h"
+
+#include <array>
+
+#include "api/dnc_config.h"
+#include "link/error_table.h"
+#include "link/serial.h"
+#include "resources/templates.h"
+#include "transfer/routes.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr int kCommDialogTemplate = 130;
+constexpr int kCaptionControl = 1001;
+constexpr int kFileNameControl = 1004;
+constexpr int kCncNameControl = 1005;
+constexpr int kCounterLabelControl = 1003;
+
+constexpr unsigned kSendTimer = 3;
+constexpr unsigned kReceiveTimer = 4;
+constexpr platform::Millis kStartPeriodMs = 10;
+
+constexpr std::array<std::string_view, 13> kCaptions = {
+    "                                    ",
+    "RECEIVING PART PROGRAM",
+    "RECEIVING SETUP DATA",
+    "RECEIVING JOB SCHEDULE DATA",
+    "RECEIVING MAIL",
+    "RECEIVING CNC PART PROGRAM DIRECTORY",
+    "SENDING PART PROGRAM",
+    "SENDING SETUP DATA",
+    "SENDING JOB SCHEDULE DATA",
+    "SENDING MAIL",
+    "SENDING HOST PART PROGRAM DIRECTORY",
+    "DELETING PART PROGRAM",
+    "DELETING SETUP DATA",
+};
+
+constexpr std::array<std::string_view, 4> kStatusTexts = {kNoResponse, "LINK ACTIVE", " COMPLETED ",
+                                                          "INCOMPLETED"};
+
+bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
+
+}  // namespace
+
+CCommDlg::CCommDlg() : ui::Dialog(resources::Template(kCommDialogTemplate)) {}
+
+CCommDlg::~CCommDlg() = default;
+
+void CCommDlg::ShowCaption(int index) {
+  if (index >= 0 && index < static_cast<int>(kCaptions.size())) {
+    SetDlgItemText(kCaptionControl, kCaptions[static_cast<std::size_t>(index)]);
+  }
+}
+
+void CCommDlg::ShowStatus(int index) {
+  if (index >= 0 && index < static_cast<int>(kStatusTexts.size())) {
+    SetDlgItemText(kLinkStatusControl, kStatusTexts[static_cast<std::size_t>(index)]);
+  }
+}
+
+void CCommDlg::ShowNames() {
+  SetDlgItemText(kCncNameControl, m_szCncName);
+  SetDlgItemText(kFileNameControl, m_szFileName);
+}
+
+void CCommDlg::ShowBlockCount() {
+  SetDlgItemInt(kBlockCountControl, static_cast<long>(m_link.m_nBlockCount), false);
+}
+
+void CCommDlg::SetHeaderData(std::string_view text) {
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(kMaxBlockData));
+  std::copy_n(text.begin(), length, m_data.begin());
+  m_nDataLen = static_cast<int>(length);
+}
+
+bool CCommDlg::OnInitDialog() {
+  const Route* route = FindRoute(m_nOperation, m_nDirection);
+  if (route != nullptr && route->open != nullptr && !route->open(*this)) {
+    EndDialog(ui::IDCANCEL);
+    return true;
+  }
+  if (LabelsLines(TheConfig().GetCommType())) SetDlgItemText(kCounterLabelControl, "Line:");
+  CenterWindow();
+  ShowWindow();
+  if (m_nDirection == kToController) m_nStartTimer = kSendTimer;
+  if (m_nDirection == kFromController) m_nStartTimer = kReceiveTimer;
+  if (m_nStartTimer != 0) SetTimer(m_nStartTimer, kStartPeriodMs);
+  return true;
+}
+
+void CCommDlg::OnTimer(unsigned id) {
+  KillTimer(id);
+  switch (id) {
+    case 1:
+    case 2:
+      m_link.OnTimerExpired(id);
+      break;
+    case kSendTimer:
+      SendDispatcher();
+      EndDialog(ui::IDCANCEL);
+      break;
+    case kReceiveTimer:
+      ReceiveDispatcher();
+      EndDialog(ui::IDCANCEL);
+      break;
+    default:
+      break;
+  }
+}
+
+void CCommDlg::OnCancel() {
+  for (unsigned id = 1; id <= 4; ++id) KillTimer(id);
+  m_nReceivePhase = 7;
+  m_nSendPhase = 5;
+  m_nDeletePhase = 5;
+  m_link.CancelByUser();
+  m_nRepeat = 0;
+  EndDialog(ui::IDCANCEL);
+}
+
+void CCommDlg::SendDispatcher() {
+  if (const Route* route = FindRoute(m_nOperation, kToController); route && route->run) {
+    route->run(*this);
+  }
+}
+
+void CCommDlg::ReceiveDispatcher() {
+  const Route* route = FindRoute(m_nOperation, kFromController);
+  if (route == nullptr) {
+    ReportError(11);
+    return;
+  }
+  if (route->run != nullptr) route->run(*this);
+}
+
+void CCommDlg::ShowLinkText(int control_id, std::string_view text) {
+  SetDlgItemText(control_id, text);
+}
+
+void CCommDlg::StartLinkTimer(unsigned id, platform::Millis period_ms) { SetTimer(id, period_ms); }
+
+void CCommDlg::StopLinkTimer(unsigned id) { KillTimer(id); }
+
+}  // namespace tessaly

@@ -1,0 +1,127 @@
+// The communication dialog: every exchange with the controller runs inside
+// it. A 10 ms window timer starts the operation, which then drives the link
+// from one of three phase loops while the dialog's messages (Cancel, the
+// link's time-outs) keep being served.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "link/link.h"
+#include "platform/dos_file.h"
+#include "platform/ui/dialog.h"
+
+namespace tessaly {
+
+// Operation letters.
+inline constexpr int kOpPartProgram = 'P';
+inline constexpr int kOpSetupData = 'S';
+inline constexpr int kOpJobSchedule = 'J';
+inline constexpr int kOpDirectory = 'D';
+inline constexpr int kOpDeleteOne = '1';
+inline constexpr int kOpDeleteSeveral = 'M';
+inline constexpr int kOpMail = 'L';
+
+// Directions.
+inline constexpr int kToController = 0;
+inline constexpr int kFromController = 1;
+
+// Captions of control 1001, by index.
+enum Caption {
+  kCaptionBlank = 0,
+  kCaptionReceivingPartProgram = 1,
+  kCaptionReceivingSetupData = 2,
+  kCaptionReceivingJobSchedule = 3,
+  kCaptionReceivingMail = 4,
+  kCaptionReceivingDirectory = 5,
+  kCaptionSendingPartProgram = 6,
+  kCaptionSendingSetupData = 7,
+  kCaptionSendingJobSchedule = 8,
+  kCaptionSendingMail = 9,
+  kCaptionSendingHostDirectory = 10,
+  kCaptionDeletingPartProgram = 11,
+  kCaptionDeletingSetupData = 12,
+};
+
+// Link status texts of control 1002, by index.
+enum StatusText { kStatusNoResponse = 0, kStatusLinkActive = 1, kStatusCompleted = 2, kStatusIncompleted = 3 };
+
+// Results of RunReceiveLoop.
+inline constexpr int kReceived = 0;
+inline constexpr int kReceiveFailed = 1;
+inline constexpr int kReceiveCancelled = -1;
+
+class CCommDlg : public ui::Dialog, private LinkHost {
+ public:
+  CCommDlg();
+  ~CCommDlg() override;
+
+  void ShowCaption(int index);
+  void ShowStatus(int index);
+  // m_szCncName into control 1005, m_szFileName into control 1004.
+  void ShowNames();
+  void ShowBlockCount();
+
+  // Sends one header block with m_data and then the contents of m_pFile.
+  void RunSendLoop();
+  // Sends a request with m_data and receives the answer into m_pFile.
+  int RunReceiveLoop();
+  // Orders the deletion of the program named in m_szPrefix.
+  void RunDeleteLoop();
+
+  // The header data of the next exchange.
+  void SetHeaderData(std::string_view text);
+
+  int m_nOperation = -1;
+  int m_nDirection = -1;
+  std::string m_szHostName;
+  CLink m_link{*this};
+  // Holds a whole received block, which may carry more than 512 data bytes.
+  std::array<std::uint8_t, kBlockBufferSize> m_data{};
+  int m_nDataLen = 0;
+  int m_nRepeat = 0;
+  std::string m_szJobName;
+  std::unique_ptr<platform::DosFile> m_pFile;
+  int m_nSendPhase = 0;
+  std::string m_szPrefix;
+  std::string m_szCncName;
+  std::string m_szFileName;
+  int m_nReceivePhase = 0;
+  int m_nDeletePhase = 0;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnTimer(unsigned id) override;
+  void OnCancel() override;
+  // Run the whole operation of timer 3 (sending) or 4 (receiving).
+  virtual void SendDispatcher();
+  virtual void ReceiveDispatcher();
+
+ private:
+  // LinkHost
+  void ShowLinkText(int control_id, std::string_view text) override;
+  void StartLinkTimer(unsigned id, platform::Millis period_ms) override;
+  void StopLinkTimer(unsigned id) override;
+  int OperationLetter() const override { return m_nOperation; }
+
+  // One turn of a phase loop: the phase step, one LinkStep, at most one
+  // message; a turn that changed nothing waits for the line, a message or
+  // the next timer.
+  template <typename PhaseStep>
+  void RunTurns(PhaseStep step);
+  bool SendPhaseStep();
+  bool ReceivePhaseStep(int& result);
+  bool DeletePhaseStep();
+  // The shared handling of a phase that waits for the link's answer.
+  enum class LinkAnswer { kDone, kFailed, kBusy };
+  LinkAnswer AwaitLink();
+  void FillDataBlock();
+  void CloseFile() { m_pFile.reset(); }
+
+  unsigned m_nStartTimer = 0;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,266 @@
+// The three phase loops of the communication dialog. Each turn performs one
+// step of the loop's phase, one step of the link, and dispatches at most one
+// window message.
+#include <tuple>
+
+#include "link/error_table.h"
+#include "link/serial.h"
+#include "platform/ui/message_loop.h"
+#include "transfer/comm_dialog.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::uint8_t kTypeSend = 'S';
+constexpr std::uint8_t kTypeRequest = 'R';
+constexpr std::uint8_t kTypeDelete = 'D';
+
+void WaitForLineOrMessage() {
+  platform::Waitable* port = g_hComm.get();
+  if (port != nullptr) {
+    ui::WaitForActivity({&port, 1});
+  } else {
+    ui::WaitForActivity();
+  }
+}
+
+}  // namespace
+
+template <typename PhaseStep>
+void CCommDlg::RunTurns(PhaseStep step) {
+  for (bool leave = false; !leave;) {
+    const auto before = std::tuple(m_nSendPhase, m_nReceivePhase, m_nDeletePhase,
+                                   m_link.m_nLinkState, m_link.m_nStatus, m_link.m_bBlockReady,
+                                   m_link.m_bReceiving);
+    leave = step();
+    bool changed = leave;
+    changed |= m_link.LinkStep();
+    changed |= ui::PumpOneMessage();
+    const auto after = std::tuple(m_nSendPhase, m_nReceivePhase, m_nDeletePhase,
+                                  m_link.m_nLinkState, m_link.m_nStatus, m_link.m_bBlockReady,
+                                  m_link.m_bReceiving);
+    if (!changed && before == after) WaitForLineOrMessage();
+  }
+}
+
+CCommDlg::LinkAnswer CCommDlg::AwaitLink() {
+  switch (m_link.m_nStatus) {
+    case kStatusDone: return LinkAnswer::kDone;
+    case kStatusFailed: return LinkAnswer::kFailed;
+    case kStatusBusy: return LinkAnswer::kBusy;
+    default:
+      ReportError(9);
+      return LinkAnswer::kFailed;
+  }
+}
+
+void CCommDlg::FillDataBlock() {
+  std::size_t count = std::min(m_szPrefix.size(), static_cast<std::size_t>(kMaxBlockData));
+  std::copy_n(m_szPrefix.begin(), count, m_data.begin());
+  m_szPrefix.clear();
+  while (count < static_cast<std::size_t>(kMaxBlockData) && m_pFile != nullptr) {
+    const int byte = m_pFile->GetChar();
+    if (byte == platform::kEof) break;
+    m_data[count++] = static_cast<std::uint8_t>(byte);
+  }
+  m_link.SubmitData(m_data.data(), static_cast<int>(count));
+}
+
+void CCommDlg::RunSendLoop() {
+  ShowNames();
+  RunTurns([this] { return SendPhaseStep(); });
+}
+
+// True on the turn after which the loop ends.
+bool CCommDlg::SendPhaseStep() {
+  constexpr int kFinal = 5;
+  if (m_nSendPhase == 0) {
+    PurgeQueues();
+    m_link.StartLink();
+    m_nSendPhase = 1;
+    return false;
+  }
+  if (m_nSendPhase == kFinal) {
+    CloseFile();
+    m_nSendPhase = 0;
+    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(36);
+    return true;
+  }
+  const LinkAnswer answer = AwaitLink();
+  if (answer == LinkAnswer::kBusy) return false;
+  if (answer == LinkAnswer::kFailed) {
+    m_nSendPhase = kFinal;
+    return false;
+  }
+  switch (m_nSendPhase) {
+    case 1:
+      m_link.m_nBlockCount = 0;
+      ShowStatus(kStatusLinkActive);
+      m_link.SubmitHeader(kTypeSend, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
+                          m_nDataLen);
+      m_nSendPhase = 2;
+      break;
+    case 2:
+      FillDataBlock();
+      m_nSendPhase = 3;
+      break;
+    case 3:
+      ++m_link.m_nBlockCount;
+      ShowBlockCount();
+      if (m_pFile == nullptr || m_pFile->AtEnd()) {
+        m_link.SubmitEnd();
+        m_nSendPhase = 4;
+      } else {
+        m_nSendPhase = 2;
+      }
+      break;
+    case 4:
+      ShowStatus(kStatusCompleted);
+      m_nSendPhase = kFinal;
+      break;
+    default:
+      m_nSendPhase = kFinal;
+      break;
+  }
+  return false;
+}
+
+int CCommDlg::RunReceiveLoop() {
+  int result = kReceiveFailed;
+  RunTurns([this, &result] { return ReceivePhaseStep(result); });
+  return result;
+}
+
+// True on the turn in which the loop has its result.
+bool CCommDlg::ReceivePhaseStep(int& result) {
+  constexpr int kFailedPhase = 6;
+  constexpr int kCancelledPhase = 7;
+  switch (m_nReceivePhase) {
+    case 0:
+      PurgeQueues();
+      m_link.StartLink();
+      m_nReceivePhase = 1;
+      return false;
+    case 1:
+    case 2:
+    case 3: {
+      const LinkAnswer answer = AwaitLink();
+      if (answer == LinkAnswer::kBusy) return false;
+      if (answer == LinkAnswer::kFailed) {
+        m_nReceivePhase = kFailedPhase;
+        return false;
+      }
+      if (m_nReceivePhase == 1) {
+        m_link.m_nBlockCount = 0;
+        ShowStatus(kStatusLinkActive);
+        m_link.SubmitHeader(kTypeRequest, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
+                            m_nDataLen);
+      } else if (m_nReceivePhase == 2) {
+        m_link.SubmitEnd();
+      } else {
+        ShowStatus(kStatusLinkActive);
+        m_link.StartTimer(1, 10000);
+      }
+      ++m_nReceivePhase;
+      return false;
+    }
+    case 4:
+      if (m_link.m_bReceiving) {
+        m_nReceivePhase = 5;
+      } else if (m_link.TimerExpired(1)) {
+        if (m_nOperation != kOpSetupData) ReportError(43);
+        m_nReceivePhase = kFailedPhase;
+      } else if (m_link.m_nStatus == kStatusFailed) {
+        m_nReceivePhase = kFailedPhase;
+      }
+      return false;
+    case 5:
+      if (m_link.m_bReceiving) {
+        if (m_link.m_bBlockReady) {
+          m_nDataLen = m_link.TakeBlock(m_data);
+          ++m_link.m_nBlockCount;
+          ShowBlockCount();
+          if (m_pFile != nullptr) m_pFile->Write(m_data.data(), static_cast<std::size_t>(m_nDataLen));
+        } else if (m_link.m_nStatus == kStatusFailed) {
+          m_nReceivePhase = kFailedPhase;
+        }
+        return false;
+      }
+      if (m_link.m_nBlockCount != 0 && m_link.m_nStatus != kStatusFailed) {
+        ShowStatus(kStatusCompleted);
+        CloseFile();
+        m_nReceivePhase = 0;
+        result = kReceived;
+        return true;
+      }
+      if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) ReportError(25);
+      m_nReceivePhase = kFailedPhase;
+      return false;
+    case kFailedPhase:
+      m_nReceivePhase = 0;
+      CloseFile();
+      result = kReceiveFailed;
+      return true;
+    case kCancelledPhase:
+      m_nReceivePhase = 0;
+      CloseFile();
+      result = kReceiveCancelled;
+      return true;
+    default:
+      ReportError(7);
+      m_nReceivePhase = kFailedPhase;
+      return false;
+  }
+}
+
+void CCommDlg::RunDeleteLoop() {
+  RunTurns([this] { return DeletePhaseStep(); });
+}
+
+// True on the turn after which the loop ends.
+bool CCommDlg::DeletePhaseStep() {
+  constexpr int kFinal = 5;
+  if (m_nDeletePhase == 0) {
+    PurgeQueues();
+    m_link.StartLink();
+    m_nDeletePhase = 1;
+    return false;
+  }
+  if (m_nDeletePhase == kFinal) {
+    m_nDeletePhase = 0;
+    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(35);
+    return true;
+  }
+  if (m_nDeletePhase < 0 || m_nDeletePhase > kFinal) {
+    ReportError(8);
+    m_nDeletePhase = kFinal;
+    return false;
+  }
+  const LinkAnswer answer = AwaitLink();
+  if (answer == LinkAnswer::kBusy) return false;
+  if (answer == LinkAnswer::kFailed) {
+    m_nDeletePhase = kFinal;
+    return false;
+  }
+  switch (m_nDeletePhase) {
+    case 1:
+      ShowStatus(kStatusLinkActive);
+      m_link.SubmitHeader(kTypeDelete, static_cast<std::uint8_t>(m_nOperation), m_data.data(), 0);
+      break;
+    case 2:
+      m_link.SubmitData(reinterpret_cast<const std::uint8_t*>(m_szPrefix.data()),
+                        static_cast<int>(m_szPrefix.size()));
+      break;
+    case 3:
+      m_link.SubmitEnd();
+      break;
+    case 4:
+      ShowStatus(kStatusCompleted);
+      break;
+  }
+  ++m_nDeletePhase;
+  return false;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,31 @@
+#include "transfer/routes.h"
+
+#include "transfer/comm_dialog.h"
+
+namespace tessaly {
+
+namespace {
+
+// The operations arrive subsystem by subsystem; a letter listed without one
+// opens and closes the dialog without touching the line.
+const Route kRoutes[] = {
+    {kOpPartProgram, kToController, nullptr, nullptr},
+    {kOpPartProgram, kFromController, nullptr, nullptr},
+    {kOpJobSchedule, kToController, nullptr, nullptr},
+    {kOpJobSchedule, kFromController, nullptr, nullptr},
+    {kOpDirectory, kFromController, nullptr, nullptr},
+    {kOpDeleteOne, kToController, nullptr, nullptr},
+    {kOpDeleteSeveral, kToController, nullptr, nullptr},
+    {kOpMail, kToController, nullptr, nullptr},
+};
+
+}  // namespace
+
+const Route* FindRoute(int letter, int direction) {
+  for (const Route& route : kRoutes) {
+    if (route.letter == letter && route.direction == direction) return &route;
+  }
+  return nullptr;
+}
+
+}  // namespace tessaly

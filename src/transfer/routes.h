@@ -1,0 +1,21 @@
+// Which operation the communication dialog runs for each letter and
+// direction, and what it asks on opening.
+#pragma once
+
+namespace tessaly {
+
+class CCommDlg;
+
+struct Route {
+  int letter;
+  int direction;
+  // The opening step; false closes the dialog at once (nullptr: none).
+  bool (*open)(CCommDlg&);
+  // The operation the start timer runs (nullptr: not built yet).
+  void (*run)(CCommDlg&);
+};
+
+// The route of a letter and direction; nullptr when the dialog serves none.
+const Route* FindRoute(int letter, int direction);
+
+}  // namespace tessaly

@@ -1,0 +1,84 @@
+// Configuration, the working directory and the small exports around them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api/dnc_config.h"
+#include "platform/dos_file.h"
+#include "platform/paths.h"
+#include "support/temp_dir.h"
+#include "tessalydnc.h"
+
+namespace tessaly {
+namespace {
+
+TEST(Config, StartsWithTheDefaults) {
+  const CDncConfig config;
+  EXPECT_EQ(config.GetJobDir(), "");
+  EXPECT_EQ(config.GetProgramDir(), "");
+  EXPECT_EQ(config.GetExtension(), "");
+  EXPECT_EQ(config.GetParamFileName(), "");
+  EXPECT_EQ(config.GetNameFormat(), -1);
+  EXPECT_EQ(config.m_nFloppyDrive, 0);
+  EXPECT_EQ(config.GetCommType(), 0);
+  EXPECT_EQ(config.GetGmtExtension(), ".GMT");
+}
+
+TEST(Config, SetupConfigStoresEveryArgumentAndTheFixedParameterFile) {
+  SetupConfig("/jobs/", "/parts/", "GCD", 0, 1, 3, 7);
+  const CDncConfig& config = TheConfig();
+  EXPECT_EQ(config.GetJobDir(), "/jobs/");
+  EXPECT_EQ(config.GetProgramDir(), "/parts/");
+  EXPECT_EQ(config.GetExtension(), ".GCD");
+  EXPECT_EQ(config.GetNameFormat(), 0);
+  EXPECT_EQ(config.m_nFloppyDrive, 1);
+  EXPECT_EQ(config.GetCommType(), 3);
+  EXPECT_EQ(config.GetSoftwareVersion(), 7);
+  EXPECT_EQ(config.GetParamFileName(), "VOLK357.PAR");
+  SetupConfig("", "", "", -1, 0, 0, 0);
+  EXPECT_EQ(TheConfig().GetParamFileName(), "VOLK357.PAR");
+}
+
+TEST(Config, EmptyExtensionGivesProgramPathsWithoutADot) {
+  SetupConfig("", "/parts/", "", 1, 0, 0, 0);
+  const CDncConfig& config = TheConfig();
+  EXPECT_EQ(config.GetProgramDir() + "O0042" + config.GetExtension(), "/parts/O0042");
+  SetupConfig("", "/parts/", "NCP", 1, 0, 0, 0);
+  EXPECT_EQ(config.GetProgramDir() + "O0042" + config.GetExtension(), "/parts/O0042.NCP");
+}
+
+TEST(WorkingDirectory, IsRecordedWithATrailingSeparator) {
+  const char* current = GetCurrentWorkingDirectory();
+  const std::string expected = platform::CurrentDirectory();
+  if (expected.size() > 80) {
+    EXPECT_EQ(current, nullptr);
+  } else {
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(std::string(current), expected);
+  }
+  EXPECT_EQ(g_szWorkDir, expected + "/");
+}
+
+TEST(IsDirectoryExist, CountsFilesAndDirectoriesThroughTheDriveMap) {
+  test_support::TempDir dir;
+  dir.Write("O0042.NCP", "O42\r\n");
+  EXPECT_EQ(IsDirectoryExist(dir.path().c_str()), 1);
+  EXPECT_EQ(IsDirectoryExist((dir.path() + "O0042.NCP").c_str()), 1);
+  EXPECT_EQ(IsDirectoryExist((dir.path() + "missing").c_str()), 0);
+  ASSERT_EQ(DncSetDriveRoot('c', dir.path().c_str()), 1);
+  EXPECT_EQ(IsDirectoryExist("C:\\O0042.NCP"), 1);
+  EXPECT_EQ(IsDirectoryExist("C:\\KLD7F"), 0);
+  platform::ResetDriveMap();
+}
+
+TEST(DriveRoot, RefusesBadLettersAndEmptyDirectories) {
+  EXPECT_EQ(DncSetDriveRoot('1', "/tmp/"), 0);
+  EXPECT_EQ(DncSetDriveRoot('a', ""), 0);
+  EXPECT_EQ(DncSetDriveRoot('a', nullptr), 0);
+  EXPECT_EQ(DncSetDriveRoot('b', "/tmp/fd1/"), 1);
+  EXPECT_EQ(platform::DriveRoot('B'), "/tmp/fd1/");
+  platform::ResetDriveMap();
+}
+
+}  // namespace
+}  // namespace tessaly

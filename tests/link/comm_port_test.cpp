@@ -1,0 +1,274 @@
+#include "link/comm_port.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "link/scripted_port.h"
+#include "link/serial.h"
+#include "platform/pseudo_terminal.h"
+#include "platform/termios_port.h"
+#include "support/recording_driver.h"
+
+namespace tessaly {
+namespace {
+
+using platform::PseudoTerminal;
+using platform::Queue;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kInvalidHandle = "Invalid Communication Handle";
+
+PseudoTerminal NewPseudoTerminal() {
+  PseudoTerminal pty = platform::OpenPseudoTerminal();
+  EXPECT_NE(pty.master, nullptr) << "no pseudo-terminal could be made";
+  return pty;
+}
+
+// The library's port is the slave of a pseudo-terminal; the test holds the
+// master as the far end of the line.
+class CommOnPseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(pty_.master, nullptr); }
+  void TearDown() override { g_hComm.reset(); }
+
+  // Reads `count` bytes with SerialReadByte, waiting for each.
+  std::vector<int> ReadAtLibrary(std::size_t count) {
+    std::vector<int> bytes;
+    while (bytes.size() < count && g_hComm->WaitReadable(platform::kForever)) {
+      bytes.push_back(SerialReadByte());
+    }
+    return bytes;
+  }
+
+  std::vector<int> ReadAtMaster(std::size_t count) {
+    std::vector<int> bytes;
+    while (bytes.size() < count && pty_.master->WaitReadable(platform::kForever)) {
+      bytes.push_back(pty_.master->ReadByte());
+    }
+    return bytes;
+  }
+
+  test::RecordingDriver driver_;
+  PseudoTerminal pty_ = NewPseudoTerminal();
+};
+
+struct CodeCase {
+  const char* name;
+  int baud_code, byte_size_code, parity_code, stop_bits_code;
+  int baud;
+  speed_t speed;
+  tcflag_t byte_size;  // CS5..CS8
+  tcflag_t parity;     // PARENB, PARODD
+  int stop_bits;
+};
+
+class OpenCommCodes : public CommOnPseudoTerminal, public ::testing::WithParamInterface<CodeCase> {};
+
+// A pseudo-terminal keeps baud rate and stop bits as set but always runs at
+// eight bits without parity, so the line shows those two columns.
+TEST_P(OpenCommCodes, SetTheLineOfARealTerminal) {
+  const CodeCase& c = GetParam();
+  ASSERT_EQ(OpenComm(pty_.slave_path, c.baud_code, c.byte_size_code, c.parity_code,
+                     c.stop_bits_code),
+            1);
+  platform::LineSettings line;
+  ASSERT_TRUE(g_hComm->GetSettings(line));
+  EXPECT_EQ(line.baud, c.baud);
+  EXPECT_EQ(line.stop_bits, c.stop_bits);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+// All four columns as the driver is handed them.
+TEST_P(OpenCommCodes, ReachTheDriverAsTheirRow) {
+  const CodeCase& c = GetParam();
+  termios current{};
+  termios out{};
+  ASSERT_TRUE(platform::MakeTermios(
+      current, LineSettingsFromCodes(c.baud_code, c.byte_size_code, c.parity_code, c.stop_bits_code),
+      out));
+  EXPECT_EQ(cfgetospeed(&out), c.speed);
+  EXPECT_EQ(cfgetispeed(&out), c.speed);
+  EXPECT_EQ(out.c_cflag & CSIZE, c.byte_size);
+  EXPECT_EQ(out.c_cflag & (PARENB | PARODD), c.parity);
+  EXPECT_EQ((out.c_cflag & CSTOPB) != 0, c.stop_bits == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OpenCommCodes,
+    ::testing::Values(
+        CodeCase{"code1", 1, 1, 1, 1, 110, B110, CS5, 0, 1},
+        CodeCase{"code2", 2, 2, 2, 2, 300, B300, CS6, PARENB | PARODD, 2},
+        CodeCase{"code3", 3, 3, 3, 3, 600, B600, CS7, PARENB, 2},
+        CodeCase{"code4", 4, 4, 4, 4, 1200, B1200, CS8, 0, 2},
+        CodeCase{"code5", 5, 5, 5, 5, 2400, B2400, CS8, 0, 2},
+        CodeCase{"code6", 6, 6, 6, 6, 4800, B4800, CS8, 0, 2},
+        CodeCase{"code7", 7, 7, 7, 7, 9600, B9600, CS8, 0, 2},
+        CodeCase{"code8", 8, 8, 8, 8, 19200, B19200, CS8, 0, 2},
+        CodeCase{"unknownCodes", 9, 0, 0, 0, 4800, B4800, CS8, 0, 2},
+        CodeCase{"negativeCodes", -1, -1, -1, -1, 4800, B4800, CS8, 0, 2},
+        CodeCase{"columnsApart", 8, 1, 2, 1, 19200, B19200, CS5, PARENB | PARODD, 1},
+        CodeCase{"columnsApartAgain", 1, 3, 3, 9, 110, B110, CS7, PARENB, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommOnPseudoTerminal, HeldPortCannotBeCheckedFreePortCan) {
+  PseudoTerminal other = NewPseudoTerminal();
+  EXPECT_EQ(CheckComm(pty_.slave_path), 1);
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  const platform::SerialPort* held = g_hComm.get();
+  EXPECT_EQ(CheckComm(pty_.slave_path), 0);
+  EXPECT_EQ(CheckComm(other.slave_path), 1);
+  EXPECT_EQ(g_hComm.get(), held);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(CommOnPseudoTerminal, CloseCommFreesThePortOnce) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_EQ(g_hComm, nullptr);
+  EXPECT_EQ(CheckComm(pty_.slave_path), 1);
+  EXPECT_EQ(CloseComm(), 0);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(CommOnPseudoTerminal, SecondOpenReleasesTheFirstPort) {
+  PseudoTerminal other = NewPseudoTerminal();
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  ASSERT_EQ(OpenComm(other.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(CheckComm(pty_.slave_path), 1);
+  EXPECT_EQ(CheckComm(other.slave_path), 0);
+  // Reopening the port it holds works as well.
+  EXPECT_EQ(OpenComm(other.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(CommOnPseudoTerminal, PortsThatCannotBeOpened) {
+  const std::unique_ptr<platform::SerialPort> holder = platform::OpenSerialPort(pty_.slave_path);
+  ASSERT_NE(holder, nullptr);
+  for (const std::string port : {"/nonexistent/ttyX", "/dev/null", pty_.slave_path.c_str()}) {
+    SCOPED_TRACE(port);
+    driver_.Clear();
+    EXPECT_EQ(CheckComm(port), 0);
+    EXPECT_THAT(driver_.Messages(), IsEmpty());
+    EXPECT_EQ(OpenComm(port, 7, 4, 4, 1), 0);
+    EXPECT_EQ(g_hComm, nullptr);
+    EXPECT_THAT(driver_.Messages(), ElementsAre(test::ShownMessage{kInvalidHandle, 0}));
+  }
+}
+
+TEST_F(CommOnPseudoTerminal, ReadWithNothingWaitingGivesMinusOne) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_EQ(PurgeQueue(1), 0);
+  EXPECT_EQ(PurgeQueue(0), 0);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(CommOnPseudoTerminal, HighBytesArriveAsTheirValues) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  const std::uint8_t bytes[] = {0x93, 0xFF};
+  ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes), 2);
+  EXPECT_THAT(ReadAtLibrary(2), ElementsAre(147, 255));
+}
+
+// Every value crosses unchanged both ways: no echo, no CR/LF translation,
+// no signal or flow-control character taken out, no top bit stripped.
+TEST_F(CommOnPseudoTerminal, LineIsByteTransparentBothWays) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  std::vector<std::uint8_t> up(256);
+  std::iota(up.begin(), up.end(), 0);
+  const std::vector<std::uint8_t> down(up.rbegin(), up.rend());
+  const std::vector<int> expect_up(up.begin(), up.end());
+  const std::vector<int> expect_down(down.begin(), down.end());
+
+  ASSERT_EQ(pty_.master->Write(up.data(), up.size()), 256);
+  EXPECT_EQ(ReadAtLibrary(256), expect_up);
+  ASSERT_EQ(fXmitBuffer(down.data(), down.size()), 256);
+  // An echo of the bytes sent up would arrive here first.
+  EXPECT_EQ(ReadAtMaster(256), expect_down);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {
+  const std::uint8_t stale[] = {'o', 'l', 'd'};
+  ASSERT_EQ(pty_.master->Write(stale, sizeof stale), 3);
+  {
+    // Held until the stale bytes are there to be discarded.
+    const auto peek = platform::OpenSerialPort(pty_.slave_path);
+    ASSERT_NE(peek, nullptr);
+    ASSERT_TRUE(peek->WaitReadable(platform::kForever));
+  }
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(SerialReadByte(), -1);
+}
+
+// The steps after the open, on a port that fails them on request.
+class OpenCommSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::InstallPortOpener([this](const std::string& name) {
+      opened_.push_back(name);
+      return std::make_unique<test::ScriptedPort>(script_);
+    });
+  }
+  void TearDown() override {
+    g_hComm.reset();
+    platform::InstallPortOpener({});
+  }
+
+  test::RecordingDriver driver_;
+  test::PortScript script_;
+  std::vector<std::string> opened_;
+};
+
+TEST_F(OpenCommSteps, SuccessfulOpenPurgesSizesQueuesAndAppliesTheCodes) {
+  ASSERT_EQ(OpenComm("COM2", 2, 2, 2, 1), 1);
+  EXPECT_THAT(opened_, ElementsAre("COM2"));
+  EXPECT_TRUE(script_.open);
+  EXPECT_THAT(script_.purged, ::testing::UnorderedElementsAre(Queue::kInput, Queue::kOutput));
+  EXPECT_EQ(script_.input_queue_size, 2048u);
+  EXPECT_EQ(script_.output_queue_size, 2048u);
+  EXPECT_EQ(script_.applied, LineSettingsFromCodes(2, 2, 2, 1));
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+struct StepFailure {
+  const char* name;
+  bool test::PortScript::*fails;
+  const char* message;
+};
+
+class OpenCommStepFails : public OpenCommSteps,
+                          public ::testing::WithParamInterface<StepFailure> {};
+
+TEST_P(OpenCommStepFails, ShowsItsMessageAndClosesThePort) {
+  script_.*GetParam().fails = true;
+  EXPECT_EQ(OpenComm("COM1", 7, 4, 4, 1), 0);
+  EXPECT_EQ(g_hComm, nullptr);
+  EXPECT_FALSE(script_.open);
+  EXPECT_THAT(driver_.Messages(), ElementsAre(test::ShownMessage{GetParam().message, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OpenCommStepFails,
+    ::testing::Values(
+        StepFailure{"queueSizes", &test::PortScript::queue_sizes_fail, "Fail to setup comm."},
+        StepFailure{"getSettings", &test::PortScript::get_settings_fails, "Fail to Getcomm State."},
+        StepFailure{"applySettings", &test::PortScript::apply_settings_fails,
+                    "Fail to Setup comm State."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenCommSteps, CloseDiscardsBothQueuesEvenWhenEmpty) {
+  ASSERT_EQ(OpenComm("COM1", 7, 4, 4, 1), 1);
+  script_.purged.clear();
+  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_THAT(script_.purged, ::testing::UnorderedElementsAre(Queue::kInput, Queue::kOutput));
+  EXPECT_FALSE(script_.open);
+}
+
+}  // namespace
+}  // namespace tessaly

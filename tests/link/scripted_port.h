@@ -1,0 +1,63 @@
+// A serial port whose answers a test sets and whose purges, settings and
+// closing it records, for the steps a real line cannot be made to fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace tessaly::test {
+
+struct PortScript {
+  // Answers.
+  platform::PortStatus status;
+  bool input_purge_fails = false;
+  bool output_purge_fails = false;
+  bool queue_sizes_fail = false;
+  bool get_settings_fails = false;
+  bool apply_settings_fails = false;
+  // Record.
+  bool open = false;
+  std::vector<platform::Queue> purged;
+  std::size_t input_queue_size = 0;
+  std::size_t output_queue_size = 0;
+  std::optional<platform::LineSettings> applied;
+};
+
+class ScriptedPort final : public platform::SerialPort {
+ public:
+  explicit ScriptedPort(PortScript& script) : script_(script) { script_.open = true; }
+  ~ScriptedPort() override { script_.open = false; }
+
+  bool Ready() const override { return false; }
+  bool GetSettings(platform::LineSettings& settings) override {
+    settings = platform::LineSettings{};
+    return !script_.get_settings_fails;
+  }
+  bool ApplySettings(const platform::LineSettings& settings) override {
+    if (script_.apply_settings_fails) return false;
+    script_.applied = settings;
+    return true;
+  }
+  bool SetQueueSizes(std::size_t input, std::size_t output) override {
+    script_.input_queue_size = input;
+    script_.output_queue_size = output;
+    return !script_.queue_sizes_fail;
+  }
+  int ReadByte() override { return -1; }
+  long Write(const std::uint8_t*, std::size_t length) override { return static_cast<long>(length); }
+  platform::PortStatus TakeStatus() override { return script_.status; }
+  bool Purge(platform::Queue queue) override {
+    script_.purged.push_back(queue);
+    return queue == platform::Queue::kInput ? !script_.input_purge_fails
+                                            : !script_.output_purge_fails;
+  }
+
+ private:
+  PortScript& script_;
+};
+
+}  // namespace tessaly::test

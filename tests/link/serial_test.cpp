@@ -1,0 +1,222 @@
+#include "link/serial.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "link/scripted_port.h"
+#include "platform/clock.h"
+#include "platform/memory_line.h"
+#include "support/recording_driver.h"
+
+namespace tessaly {
+namespace {
+
+using platform::End;
+using platform::MemoryLine;
+using platform::Queue;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kTransmitFull = "Link Fail - Transmit Queue is Full";
+constexpr const char* kReceiveOverflow = "Link Fail - Receive Queue is Overflow";
+constexpr const char* kWriteFails = "WriteFile fails in fXmitBuffer";
+
+// The library's port is the PC end of an in-memory cable.
+class SerialOnLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_hComm = line_->OpenEnd(End::kPc);
+    far_ = line_->OpenEnd(End::kFar);
+  }
+  void TearDown() override { g_hComm.reset(); }
+
+  void SendFromFar(const std::vector<std::uint8_t>& bytes) {
+    ASSERT_EQ(far_->Write(bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
+  }
+
+  test::RecordingDriver driver_;
+  std::shared_ptr<MemoryLine> line_ = MemoryLine::Create();
+  std::unique_ptr<platform::SerialPort> far_;
+};
+
+TEST_F(SerialOnLine, ReadByteGivesEveryByteValueThenMinusOne) {
+  SendFromFar({0x00, 0x41, 0x7F, 0x80, 0x93, 0xFF});
+  std::vector<int> read;
+  for (int i = 0; i < 6; ++i) read.push_back(SerialReadByte());
+  EXPECT_THAT(read, ElementsAre(0, 0x41, 127, 128, 147, 255));
+  EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(SerialOnLine, WriteByteSendsTheLowEightBits) {
+  EXPECT_EQ(SerialWriteByte(0x141), 0);
+  EXPECT_EQ(SerialWriteByte(-1), 0);
+  EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x41, 0xFF));
+}
+
+TEST_F(SerialOnLine, FailedByteWriteIsSilent) {
+  line_->FailWriteFrom(End::kPc, 1);
+  EXPECT_EQ(SerialWriteByte('A'), -1);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(SerialOnLine, XmitBufferWritesTheWholeBuffer) {
+  const std::uint8_t block[] = {0x02, 'O', '1', 0x80, 0x03};
+  EXPECT_EQ(fXmitBuffer(block, sizeof block), 5);
+  EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x02, 'O', '1', 0x80, 0x03));
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+TEST_F(SerialOnLine, FailedBlockWriteIsShownAndGivesMinusOne) {
+  line_->FailWriteFrom(End::kPc, 1);
+  const std::uint8_t block[] = {'A', 'B'};
+  EXPECT_EQ(fXmitBuffer(block, sizeof block), -1);
+  EXPECT_THAT(driver_.Messages(), ElementsAre(test::ShownMessage{kWriteFails, 0}));
+}
+
+// An error is reported only when its condition is the only one the port
+// reports, as the port's error word must equal it exactly.
+struct ConditionCase {
+  const char* name;
+  bool receive_overflow;
+  bool transmit_full;
+  bool byte_waiting;
+  bool write_fails;
+  std::vector<std::string> read_messages;
+  std::vector<std::string> xmit_messages;
+};
+
+class PortConditions : public SerialOnLine, public ::testing::WithParamInterface<ConditionCase> {
+ protected:
+  void Raise(const ConditionCase& c) {
+    if (c.receive_overflow) line_->RaiseReceiveOverflow(End::kPc);
+    if (c.transmit_full) line_->RaiseTransmitFull(End::kPc);
+    if (c.byte_waiting) SendFromFar({'x'});
+    if (c.write_fails) line_->FailWriteFrom(End::kPc, 1);
+  }
+};
+
+TEST_P(PortConditions, ReadReportsOnlyAnOverflowAloneWhenNoByteCame) {
+  const ConditionCase& c = GetParam();
+  Raise(c);
+  EXPECT_EQ(SerialReadByte(), c.byte_waiting ? 'x' : -1);
+  EXPECT_EQ(driver_.Texts(), c.read_messages);
+}
+
+TEST_P(PortConditions, XmitReportsOnlyAFullQueueAloneAndWritesAnyway) {
+  const ConditionCase& c = GetParam();
+  Raise(c);
+  const std::uint8_t block[] = {'A', 'B', 'C'};
+  EXPECT_EQ(fXmitBuffer(block, sizeof block), c.write_fails ? -1 : 3);
+  EXPECT_EQ(driver_.Texts(), c.xmit_messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PortConditions,
+    ::testing::Values(
+        ConditionCase{"none", false, false, false, false, {}, {}},
+        ConditionCase{"overflow", true, false, false, false, {kReceiveOverflow}, {}},
+        ConditionCase{"full", false, true, false, false, {}, {kTransmitFull}},
+        ConditionCase{"both", true, true, false, false, {}, {}},
+        ConditionCase{"overflowWithByte", true, false, true, false, {}, {}},
+        ConditionCase{"fullThenWriteFails", false, true, false, true, {}, {kTransmitFull, kWriteFails}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SerialWithoutPort, WritesFailReadsAndPurgesFindNothing) {
+  test::RecordingDriver driver;
+  g_hComm.reset();
+  const std::uint8_t block[] = {'A'};
+  EXPECT_EQ(SerialWriteByte('A'), -1);
+  EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_EQ(PurgeQueue(1), 0);
+  EXPECT_EQ(PurgeQueue(0), 0);
+  EXPECT_EQ(PurgeQueues(), 0);
+  EXPECT_THAT(driver.Messages(), IsEmpty());
+  EXPECT_EQ(fXmitBuffer(block, sizeof block), -1);
+  EXPECT_THAT(driver.Texts(), ElementsAre(kWriteFails));
+}
+
+// Purges on a port that reports queued counts and fails purges on request.
+struct PurgeCase {
+  const char* name;
+  int which;  // argument of PurgeQueue; -1 for PurgeQueues
+  std::size_t input_queued;
+  std::size_t output_queued;
+  bool input_fails;
+  bool output_fails;
+  std::vector<Queue> purged;
+  int result;
+};
+
+class Purges : public ::testing::TestWithParam<PurgeCase> {
+ protected:
+  void TearDown() override { g_hComm.reset(); }
+  test::PortScript script_;
+};
+
+TEST_P(Purges, DiscardOnlyQueuesThatHoldBytes) {
+  const PurgeCase& c = GetParam();
+  script_.status.input_queued = c.input_queued;
+  script_.status.output_queued = c.output_queued;
+  script_.input_purge_fails = c.input_fails;
+  script_.output_purge_fails = c.output_fails;
+  g_hComm = std::make_unique<test::ScriptedPort>(script_);
+  EXPECT_EQ(c.which < 0 ? PurgeQueues() : PurgeQueue(c.which), c.result);
+  EXPECT_EQ(script_.purged, c.purged);
+}
+
+constexpr Queue kIn = Queue::kInput;
+constexpr Queue kOut = Queue::kOutput;
+
+INSTANTIATE_TEST_SUITE_P(
+    , Purges,
+    ::testing::Values(
+        PurgeCase{"inputEmpty", 1, 0, 4, true, true, {}, 0},
+        PurgeCase{"inputHeld", 1, 3, 0, false, false, {kIn}, 0},
+        PurgeCase{"inputAnyNonZero", 7, 3, 0, true, false, {kIn}, 1},
+        PurgeCase{"outputEmpty", 0, 5, 0, true, true, {}, 0},
+        PurgeCase{"outputHeld", 0, 0, 2, false, false, {kOut}, 0},
+        PurgeCase{"outputFails", 0, 0, 2, false, true, {kOut}, 1},
+        PurgeCase{"bothEmpty", -1, 0, 0, true, true, {}, 0},
+        PurgeCase{"bothHeldOutputFirst", -1, 3, 2, false, false, {kOut, kIn}, 0},
+        PurgeCase{"lastPurgeDecides", -1, 3, 2, false, true, {kOut, kIn}, 0},
+        PurgeCase{"inputPurgeFails", -1, 3, 2, true, false, {kOut, kIn}, 1},
+        PurgeCase{"onlyOutputHeldFails", -1, 0, 2, true, true, {kOut}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DelayCase {
+  const char* name;
+  double scale;
+  unsigned ms;
+  platform::Millis elapsed;
+};
+
+class DelayOnClock : public ::testing::TestWithParam<DelayCase> {
+ protected:
+  void SetUp() override { platform::InstallClock(&clock_); }
+  void TearDown() override {
+    platform::InstallClock(nullptr);
+    platform::SetTimeScale(1.0);
+  }
+  platform::ManualClock clock_{5000};
+};
+
+TEST_P(DelayOnClock, SleepsExactlyTheScaledTime) {
+  const DelayCase& c = GetParam();
+  platform::SetTimeScale(c.scale);
+  Delay(c.ms);
+  EXPECT_EQ(clock_.NowMs() - 5000, c.elapsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DelayOnClock,
+                         ::testing::Values(DelayCase{"zero", 1.0, 0, 0},
+                                           DelayCase{"oneSecond", 1.0, 1000, 1000},
+                                           DelayCase{"threeSeconds", 1.0, 3000, 3000},
+                                           DelayCase{"scaledDown", 0.01, 1000, 10},
+                                           DelayCase{"scaledUp", 2.0, 1500, 3000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tessaly

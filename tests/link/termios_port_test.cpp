@@ -1,0 +1,74 @@
+#include "platform/termios_port.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessaly::platform {
+namespace {
+
+TEST(DevicePathForPort, ComNamesAreSerialDevicesOtherNamesArePaths) {
+  const struct {
+    std::string name;
+    std::string path;
+  } cases[] = {
+      {"COM1", "/dev/ttyS0"},       {"COM2", "/dev/ttyS1"},
+      {"COM12", "/dev/ttyS11"},     {"com1", "com1"},
+      {"COM", "COM"},               {"COM0", "COM0"},
+      {"COM-1", "COM-1"},           {"COM1A", "COM1A"},
+      {"COM99999999999", "COM99999999999"}, {"/dev/pts/3", "/dev/pts/3"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DevicePathForPort(c.name), c.path) << c.name;
+}
+
+// A terminal as a shell leaves it: cooked, echoing, translating, with
+// signals, eight bits stripped to seven and a blocking read.
+termios CookedTerminal(tcflag_t flow_iflag, tcflag_t flow_cflag) {
+  termios tio{};
+  tio.c_iflag = BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | INPCK | IMAXBEL | flow_iflag;
+  tio.c_oflag = OPOST | ONLCR | OCRNL;
+  tio.c_lflag = ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN;
+  tio.c_cflag = CS7 | PARENB | HUPCL | flow_cflag;
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 5;
+  cfsetispeed(&tio, B38400);
+  cfsetospeed(&tio, B38400);
+  return tio;
+}
+
+TEST(MakeTermios, GivesARawLineAndKeepsFlowControlAsItWas) {
+  const struct {
+    const char* name;
+    tcflag_t flow_iflag;
+    tcflag_t flow_cflag;
+  } cases[] = {
+      {"none", 0, 0},
+      {"software", IXON | IXOFF | IXANY, 0},
+      {"hardware", 0, CRTSCTS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    termios out{};
+    ASSERT_TRUE(MakeTermios(CookedTerminal(c.flow_iflag, c.flow_cflag), LineSettings{}, out));
+    EXPECT_EQ(out.c_iflag, c.flow_iflag);
+    EXPECT_EQ(out.c_oflag & OPOST, 0u);
+    EXPECT_EQ(out.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(out.c_cflag & CRTSCTS, c.flow_cflag);
+    EXPECT_EQ(out.c_cflag & (CSIZE | PARENB | CREAD | CLOCAL), CS8 | CREAD | CLOCAL);
+    EXPECT_EQ(out.c_cc[VMIN], 0);
+    EXPECT_EQ(out.c_cc[VTIME], 0);
+    EXPECT_EQ(cfgetospeed(&out), B9600);
+  }
+}
+
+TEST(MakeTermios, RefusesABaudRateWithoutATermiosSpeed) {
+  const termios current = CookedTerminal(0, 0);
+  termios out = current;
+  LineSettings settings;
+  settings.baud = 12345;
+  EXPECT_FALSE(MakeTermios(current, settings, out));
+}
+
+}  // namespace
+}  // namespace tessaly::platform
