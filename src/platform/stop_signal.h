@@ -1,0 +1,12 @@
+// The end of a long-running tool: SIGINT or SIGTERM asks it to stop.
+#pragma once
+
+#include <atomic>
+
+namespace tessaly::platform {
+
+// From now on SIGINT and SIGTERM set `stop` instead of ending the process.
+// `stop` must live as long as the process.
+void StopOnSignals(std::atomic<bool>& stop);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,140 @@
+// The link state machine on its own: its blocks, check characters, and the
+// submits it refuses.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link/error_table.h"
+#include "link/link.h"
+#include "link/serial.h"
+#include "platform/memory_line.h"
+#include "support/recording_driver.h"
+
+namespace tessaly {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FakeHost : public LinkHost {
+ public:
+  void ShowLinkText(int id, std::string_view text) override { texts[id] = std::string(text); }
+  void StartLinkTimer(unsigned id, platform::Millis ms) override { timers[id] = ms; }
+  void StopLinkTimer(unsigned id) override { timers.erase(id); }
+  int OperationLetter() const override { return 'P'; }
+  std::map<int, std::string> texts;
+  std::map<unsigned, platform::Millis> timers;
+};
+
+TEST(Blocks, HeaderWithoutDataAndItsCheckCharacter) {
+  const Bytes header = HeaderBlock('S', 'P', {});
+  const std::uint8_t bcc = 'S' ^ 'N' ^ 'P' ^ 0x02 ^ 0x03;
+  EXPECT_EQ(header, (Bytes{0x01, 'S', 'N', 'P', 0x02, 0x03, bcc}));
+}
+
+TEST(Blocks, DataBlockOfTheLetterAHasCheckCharacter0x42) {
+  const Bytes a{'A'};
+  EXPECT_EQ(DataBlock(a), (Bytes{0x02, 0x41, 0x03, 0x42}));
+}
+
+TEST(Blocks, DirectoryRequestIsTheSevenBytes) {
+  EXPECT_EQ(HeaderBlock('R', 'D', {}), (Bytes{0x01, 0x52, 0x4E, 0x44, 0x02, 0x03, 0x59}));
+}
+
+class LinkUnitTest : public ::testing::Test {
+ protected:
+  LinkUnitTest() { g_hComm = line_->OpenEnd(platform::End::kPc); }
+  ~LinkUnitTest() override { g_hComm.reset(); }
+
+  std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
+  test::RecordingDriver messages_;
+  FakeHost host_;
+  CLink link_{host_};
+};
+
+TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {
+  struct Case {
+    const char* name;
+    std::function<void(CLink&)> submit;
+    int error;
+  };
+  const std::uint8_t data[kMaxBlockData + 1] = {};
+  const std::vector<Case> cases = {
+      {"header while idle", [&](CLink& l) { l.SubmitHeader('S', 'P', data, 0); }, 22},
+      {"data while idle", [&](CLink& l) { l.SubmitData(data, 1); }, 23},
+      {"end while idle", [](CLink& l) { l.SubmitEnd(); }, 24},
+      {"header of 513 bytes", [&](CLink& l) {
+         l.m_nLinkState = kLinkLinked;
+         l.SubmitHeader('S', 'P', data, kMaxBlockData + 1);
+       }, 22},
+      {"data of 513 bytes", [&](CLink& l) {
+         l.m_nLinkState = kLinkBlockAcked;
+         l.SubmitData(data, kMaxBlockData + 1);
+       }, 23},
+      {"end while linked", [](CLink& l) {
+         l.m_nLinkState = kLinkLinked;
+         l.SubmitEnd();
+       }, 24},
+  };
+  for (const Case& c : cases) {
+    messages_.Clear();
+    line_->ClearLog();
+    link_.m_nLinkState = kLinkIdle;
+    c.submit(link_);
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(c.error))})
+        << c.name;
+    EXPECT_EQ(link_.m_nLinkState, kLinkAbort) << c.name;
+    link_.LinkStep();
+    EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04})) << c.name;
+    EXPECT_EQ(link_.m_nStatus, kStatusFailed) << c.name;
+    EXPECT_EQ(link_.m_nLinkState, kLinkIdle) << c.name;
+  }
+}
+
+TEST_F(LinkUnitTest, StartLinkFromAnotherStateAborts) {
+  link_.m_nLinkState = kLinkLinked;
+  link_.StartLink();
+  EXPECT_EQ(link_.m_nLinkState, kLinkAbort);
+}
+
+TEST_F(LinkUnitTest, BytesOtherThanEnqAreDroppedWhileIdle) {
+  auto far = line_->OpenEnd(platform::End::kFar);
+  const std::uint8_t noise[] = {'x', 0x10, 0x30, 0xFF};
+  far->Write(noise, sizeof noise);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(link_.LinkStep());
+  EXPECT_EQ(link_.m_nLinkState, kLinkIdle);
+  EXPECT_FALSE(link_.LinkStep());
+  const std::uint8_t enq = 0x05;
+  far->Write(&enq, 1);
+  link_.LinkStep();
+  EXPECT_EQ(link_.m_nLinkState, kLinkControllerBids);
+  EXPECT_TRUE(messages_.Messages().empty());
+}
+
+TEST_F(LinkUnitTest, FullBlockBufferDropsTheByteWithError20) {
+  auto far = line_->OpenEnd(platform::End::kFar);
+  link_.m_nLinkState = kLinkReceiveBlock;
+  const Bytes bytes(kBlockBufferSize + 1, 'a');
+  far->Write(bytes.data(), bytes.size());
+  link_.LinkStep();
+  EXPECT_EQ(link_.m_nBlockLen, static_cast<int>(kBlockBufferSize));
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(20))});
+  EXPECT_EQ(link_.m_nLinkState, kLinkReceiveBlock);
+}
+
+TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
+  link_.m_nEnqRetries = 3;
+  link_.m_nAckChar = '1';
+  link_.m_nBlockCount = 9;
+  link_.m_bReceiving = 1;
+  link_.ResetLink();
+  EXPECT_EQ(link_.m_nEnqRetries, 0);
+  EXPECT_EQ(link_.m_nAckChar, '0');
+  EXPECT_EQ(link_.m_nBlockCount, 0u);
+  EXPECT_EQ(link_.m_bReceiving, 0);
+  EXPECT_EQ(host_.texts[kBlockCountControl], "   ");
+}
+
+}  // namespace
+}  // namespace tessaly
