@@ -7,5 +7,8 @@
 namespace tessaly::resources {
 
 const ui::DialogTemplate& CommDialogTemplate();  // 130, comm_dialog.cpp
+const ui::DialogTemplate& ProgNumTemplate();     // 131, program_dialogs.cpp
+const ui::DialogTemplate& DirViewTemplate();     // 132, program_dialogs.cpp
+const ui::DialogTemplate& DirSelectTemplate();   // 133, program_dialogs.cpp
 
 }  // namespace tessaly::resources

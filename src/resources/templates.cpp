@@ -14,6 +14,9 @@ struct Entry {
 // One line per dialog of the library.
 const Entry kTemplates[] = {
     {130, &CommDialogTemplate},
+    {131, &ProgNumTemplate},
+    {132, &DirViewTemplate},
+    {133, &DirSelectTemplate},
 };
 
 }  // namespace

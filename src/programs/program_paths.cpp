@@ -1,0 +1,20 @@
+#include "programs/program_paths.h"
+
+#include "api/dnc_config.h"
+
+namespace tessaly {
+
+std::string PcProgramPath(std::string_view name) {
+  const CDncConfig& config = TheConfig();
+  return config.GetProgramDir() + std::string(name) + config.GetExtension();
+}
+
+std::string FloppyRoot(int drive_index) { return drive_index == 0 ? "A:\\" : "B:\\"; }
+
+std::string FloppyProgramPath(int drive_index, std::string_view name) {
+  return FloppyRoot(drive_index) + std::string(name) + std::string(kFloppyExtension);
+}
+
+std::string CncDirectoryPath() { return g_szWorkDir + "CNCDIR.DAT"; }
+
+}  // namespace tessaly

@@ -1,0 +1,24 @@
+// Where part program files and the CNC directory file lie. Paths are plain
+// concatenations in DOS form; the file layer places drive letters through
+// the drive map.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaly {
+
+// Every part program file on a floppy carries this extension.
+inline constexpr std::string_view kFloppyExtension = ".NCP";
+
+// The configured part program directory, the name and the configured dotted
+// extension (nothing when none is configured).
+std::string PcProgramPath(std::string_view name);
+// "A:\" for drive index 0, "B:\" for any other index.
+std::string FloppyRoot(int drive_index);
+// The floppy root, the name and ".NCP".
+std::string FloppyProgramPath(int drive_index, std::string_view name);
+// The working directory and "CNCDIR.DAT".
+std::string CncDirectoryPath();
+
+}  // namespace tessaly

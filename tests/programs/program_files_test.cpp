@@ -1,0 +1,174 @@
+// Part program names and paths, the overwrite question, and the text copy
+// of the floppy exchange.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/dnc_config.h"
+#include "platform/dos_file.h"
+#include "platform/paths.h"
+#include "platform/ui/automation.h"
+#include "programs/confirm_overwrite.h"
+#include "programs/program_names.h"
+#include "programs/program_paths.h"
+#include "programs/program_text_copy.h"
+#include "support/recording_driver.h"
+#include "support/temp_dir.h"
+
+namespace tessaly {
+namespace {
+
+using test_support::TempDir;
+using Outcome = ProgramTextCopy::Outcome;
+
+TEST(ProgramNames, AreTheLetterOAndFourDigits) {
+  EXPECT_EQ(ProgramNameFromNumber(42), "O0042");
+  EXPECT_EQ(ProgramNameFromNumber(0), "O0000");
+  EXPECT_EQ(ProgramNameFromNumber(9999), "O9999");
+}
+
+TEST(ProgramNames, IsValidNameWantsTheLetterAndOneToFourDigitsNotAllZero) {
+  const std::tuple<char, const char*, bool> cases[] = {
+      {'O', "O7", true},      {'O', "O0042", true}, {'J', "J42", true},  {'O', "O9999", true},
+      {'O', "O", false},      {'O', "O0000", false}, {'O', "O12345", false},
+      {'O', "O12A", false},   {'O', "", false},      {'O', "o7", false}, {'O', "J42", false},
+      {'O', "O 42", false},   {'O', "O-1", false},
+  };
+  for (const auto& [letter, name, valid] : cases) {
+    EXPECT_EQ(IsValidName(letter, name), valid) << letter << " " << name;
+  }
+}
+
+class ProgramPaths : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    TheConfig() = CDncConfig{};
+    g_szWorkDir.clear();
+  }
+};
+
+TEST_F(ProgramPaths, PcPathsJoinDirectoryNameAndTheDottedExtension) {
+  TheConfig().SetupConfig("C:\\JOBS\\", "C:\\PARTS\\", "PRG", 0, 0, 0, 0);
+  EXPECT_EQ(PcProgramPath("O0042"), "C:\\PARTS\\O0042.PRG");
+  TheConfig().SetupConfig("C:\\JOBS\\", "C:\\PARTS\\", "", 0, 0, 0, 0);
+  EXPECT_EQ(PcProgramPath("O0042"), "C:\\PARTS\\O0042");
+}
+
+TEST_F(ProgramPaths, FloppyPathsUseDriveAOnlyForIndexZero) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "A:\\O0042.NCP"}, {1, "B:\\O0042.NCP"}, {2, "B:\\O0042.NCP"}, {-5, "B:\\O0042.NCP"}};
+  for (const auto& [index, path] : cases) EXPECT_EQ(FloppyProgramPath(index, "O0042"), path);
+}
+
+TEST_F(ProgramPaths, TheCncDirectoryLiesInTheWorkingDirectory) {
+  g_szWorkDir = "/home/dnc/";
+  EXPECT_EQ(CncDirectoryPath(), "/home/dnc/CNCDIR.DAT");
+}
+
+class ConfirmOverwriteTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  test::RecordingDriver driver;
+};
+
+TEST_F(ConfirmOverwriteTest, AsksOnlyWhenTheFileIsThereAndFollowsTheAnswer) {
+  const std::string path = dir.path() + "O0042.PRG";
+  EXPECT_TRUE(ConfirmOverwrite(path, "O0042"));
+  EXPECT_TRUE(driver.Messages().empty());
+
+  dir.Write("O0042.PRG", "%\n");
+  driver.Answer(ui::IDYES);
+  driver.Answer(ui::IDNO);
+  EXPECT_TRUE(ConfirmOverwrite(path, "O0042"));
+  EXPECT_FALSE(ConfirmOverwrite(path, "O0042"));
+  const test::ShownMessage question{"O0042: File Already Exists.\nDo You Wish To Overwrite It?",
+                                    ui::MB_YESNO | ui::MB_ICONQUESTION};
+  EXPECT_EQ(driver.Messages(), (std::vector<test::ShownMessage>{question, question}));
+}
+
+class TextCopy : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetDriveRoot('A', floppy.path()); }
+  void TearDown() override {
+    platform::ResetDriveMap();
+    platform::InjectFileReadFault(0);
+    platform::InjectFileWriteFault(0);
+  }
+
+  Outcome CopyToFloppy(const std::string& source_text,
+                       const std::function<bool()>& before_piece = [] { return true; }) {
+    pc.Write("O0042.PRG", source_text);
+    ProgramTextCopy copy;
+    EXPECT_TRUE(copy.OpenTarget(FloppyProgramPath(0, "O0042")));
+    EXPECT_TRUE(copy.OpenSource(pc.path() + "O0042.PRG"));
+    return copy.Copy(before_piece);
+  }
+
+  TempDir pc;
+  TempDir floppy;
+  test::RecordingDriver driver;
+};
+
+TEST_F(TextCopy, LinesArriveWholeWithCrLfEndsWhateverTheSourceHad) {
+  const std::string long_line(200, 'X');
+  const std::pair<std::string, std::string> cases[] = {
+      {long_line + "\nN20\n", long_line + "\r\nN20\r\n"},
+      {"N10\r\nN20\r\n", "N10\r\nN20\r\n"},
+      {"N10\rG1\n", "N10\rG1\r\n"},
+      {"N10\nN20", "N10\r\nN20"},
+      {"N10\n\x1AN20\n", "N10\r\n"},
+      {"", ""},
+  };
+  for (const auto& [source, target] : cases) {
+    EXPECT_EQ(CopyToFloppy(source), Outcome::kCompleted);
+    EXPECT_EQ(floppy.Read("O0042.NCP"), target);
+  }
+  EXPECT_TRUE(driver.Messages().empty());
+}
+
+TEST_F(TextCopy, TheCallerIsAskedBeforeEachPieceAndCanStop) {
+  int pieces = 0;
+  const std::string text = std::string(100, 'X') + "\nN20\n";
+  EXPECT_EQ(CopyToFloppy(text, [&] { return ++pieces <= 1; }), Outcome::kStopped);
+  EXPECT_EQ(pieces, 2);
+  EXPECT_EQ(floppy.Read("O0042.NCP"), std::string(79, 'X'));
+}
+
+TEST_F(TextCopy, AReadErrorReportsError38AndKeepsThePiecesBeforeIt) {
+  platform::InjectFileReadFault(8);
+  EXPECT_EQ(CopyToFloppy("N10\nN20\nN30\n"), Outcome::kReadFailed);
+  EXPECT_EQ(floppy.Read("O0042.NCP"), "N10\r\n");
+  EXPECT_EQ(driver.Texts(), std::vector<std::string>{"Can not Read File"});
+}
+
+TEST_F(TextCopy, AWriteErrorIsTold) {
+  platform::InjectFileWriteFault(2);
+  EXPECT_EQ(CopyToFloppy("N10\nN20\nN30\n"), Outcome::kWriteFailed);
+}
+
+TEST_F(TextCopy, AMissingSourceLeavesTheTargetAsItWasOrAbsent) {
+  floppy.Write("O0042.NCP", "OLD\r\n");
+  for (const char* name : {"O0042", "O0043"}) {
+    ProgramTextCopy copy;
+    EXPECT_TRUE(copy.OpenTarget(FloppyProgramPath(0, name)));
+    EXPECT_FALSE(copy.OpenSource(pc.path() + "MISSING.PRG"));
+  }
+  EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
+  EXPECT_FALSE(floppy.Exists("O0043.NCP"));
+}
+
+TEST_F(TextCopy, AnExistingTargetIsReplaced) {
+  floppy.Write("O0042.NCP", std::string(500, 'O'));
+  EXPECT_EQ(CopyToFloppy("N10\n"), Outcome::kCompleted);
+  EXPECT_EQ(floppy.Read("O0042.NCP"), "N10\r\n");
+}
+
+TEST_F(TextCopy, ATargetOnADriveWithoutADiskDoesNotOpen) {
+  platform::SetDriveRoot('B', floppy.path() + "no-disk/");
+  ProgramTextCopy copy;
+  EXPECT_FALSE(copy.OpenTarget(FloppyProgramPath(1, "O0042")));
+}
+
+}  // namespace
+}  // namespace tessaly
