@@ -10,5 +10,6 @@ const ui::DialogTemplate& CommDialogTemplate();  // 130, comm_dialog.cpp
 const ui::DialogTemplate& ProgNumTemplate();     // 131, program_dialogs.cpp
 const ui::DialogTemplate& DirViewTemplate();     // 132, program_dialogs.cpp
 const ui::DialogTemplate& DirSelectTemplate();   // 133, program_dialogs.cpp
+const ui::DialogTemplate& EditSetupTemplate();   // 137, setup_editor.cpp
 
 }  // namespace tessaly::resources

@@ -17,6 +17,7 @@ const Entry kTemplates[] = {
     {131, &ProgNumTemplate},
     {132, &DirViewTemplate},
     {133, &DirSelectTemplate},
+    {137, &EditSetupTemplate},
 };
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "resources/setup_editor_ids.h"
+#include "resources/template_parts.h"
+
+namespace tessaly::resources {
+
+namespace {
+
+using ui::ControlKind;
+using ui::ControlTemplate;
+using ui::kNoId;
+namespace style = ui::style;
+
+// Left column: labels at x 7, fields at x 80; the two groups below them.
+// Right column: labels at x 240, fields at x 325.
+constexpr int kRowHeight = 16;
+
+ControlTemplate Label(std::string_view text, int x, int y, int width) {
+  return {kNoId, ControlKind::kStatic, text, {x, y + 2, width, 8}, style::kRight};
+}
+
+ControlTemplate Edit(int id, int x, int y, int width) {
+  return {id, ControlKind::kEdit, "", {x, y, width, 12}};
+}
+
+ControlTemplate DropDown(int id, std::string_view items, int x, int y, int width) {
+  return {id, ControlKind::kComboBox, items, {x, y, width, 60},
+          style::kDropDownList | style::kVerticalScroll};
+}
+
+ControlTemplate Group(std::string_view text, ui::Rect rect) {
+  return {kNoId, ControlKind::kGroupBox, text, rect};
+}
+
+ControlTemplate Check(int id, std::string_view text, int x, int y) {
+  return {id, ControlKind::kCheckBox, text, {x, y, 70, 10}};
+}
+
+std::vector<ControlTemplate> Controls() {
+  std::vector<ControlTemplate> controls{
+      Label("Customer Name :", 7, 8, 68),
+      Edit(kIdCustomerName, 80, 8, 150),
+      Label("Part Name :", 7, 8 + kRowHeight, 68),
+      Edit(kIdPartName, 80, 8 + kRowHeight, 150),
+      Label("Programmer Name :", 7, 8 + 2 * kRowHeight, 68),
+      Edit(kIdProgrammerName, 80, 8 + 2 * kRowHeight, 150),
+
+      Group(" Clamp ", {7, 58, 108, 96}),
+      Label("Position 1 :", 12, 72, 40),
+      Edit(kIdClampPosition1, 56, 72, 52),
+      Label("Position 2 :", 12, 72 + kRowHeight, 40),
+      Edit(kIdClampPosition2, 56, 72 + kRowHeight, 52),
+      Label("Position 3 :", 12, 72 + 2 * kRowHeight, 40),
+      Edit(kIdClampPosition3, 56, 72 + 2 * kRowHeight, 52),
+      Label("Position 4 :", 12, 72 + 3 * kRowHeight, 40),
+      Edit(kIdClampPosition4, 56, 72 + 3 * kRowHeight, 52),
+      Label("Type :", 12, 72 + 4 * kRowHeight, 40),
+      DropDown(kIdClampType, "Light\nHeavy", 56, 72 + 4 * kRowHeight, 52),
+
+      Group(" Material  ", {122, 58, 108, 96}),
+      Label("Size X :", 127, 72, 38),
+      Edit(kIdSizeX, 168, 72, 56),
+      Label("Size Y :", 127, 72 + kRowHeight, 38),
+      Edit(kIdSizeY, 168, 72 + kRowHeight, 56),
+      Label("Thickness :", 127, 72 + 2 * kRowHeight, 38),
+      Edit(kIdThickness, 168, 72 + 2 * kRowHeight, 56),
+      Label("Type :", 127, 72 + 3 * kRowHeight, 38),
+      Edit(kIdMaterialType, 168, 72 + 3 * kRowHeight, 56),
+
+      {kNoId, ControlKind::kStatic, "Comments :", {7, 162, 60, 8}},
+      {kIdComments, ControlKind::kEdit, "", {7, 172, 223, 46},
+       style::kMultiline | style::kVerticalScroll},
+
+      Label("Program Name :", 240, 8, 80),
+      {kIdProgramName, ControlKind::kStatic, "AAAAAAAA", {325, 10, 85, 8}},
+      Label("Due Date :", 240, 8 + kRowHeight, 80),
+      Edit(kIdDueDate, 325, 8 + kRowHeight, 50),
+      Label("Next Operation :", 240, 8 + 2 * kRowHeight, 80),
+      Edit(kIdNextOperation, 325, 8 + 2 * kRowHeight, 20),
+      Label("Required Parts :", 240, 8 + 3 * kRowHeight, 80),
+      Edit(kIdRequiredParts, 325, 8 + 3 * kRowHeight, 50),
+      Label("Parts per Sheet :", 240, 8 + 4 * kRowHeight, 80),
+      Edit(kIdPartsPerSheet, 325, 8 + 4 * kRowHeight, 50),
+      Label("Required Sheets :", 240, 8 + 5 * kRowHeight, 80),
+      Edit(kIdRequiredSheets, 325, 8 + 5 * kRowHeight, 50),
+      Label("Multi-Part Setting :", 240, 8 + 6 * kRowHeight, 80),
+      DropDown(kIdMultiPart, "None\nFirst\nOthers\nAll\nFourth", 325, 8 + 6 * kRowHeight, 60),
+      Label("Measurement Unit :", 240, 8 + 7 * kRowHeight, 80),
+      DropDown(kIdUnit, "Inch\nMetric", 325, 8 + 7 * kRowHeight, 60),
+      Label("Time Estimate :", 240, 8 + 8 * kRowHeight, 80),
+      Edit(kIdHours, 325, 8 + 8 * kRowHeight, 20),
+      {kNoId, ControlKind::kStatic, ":", {346, 10 + 8 * kRowHeight, 4, 8}, style::kCentered},
+      Edit(kIdMinutes, 351, 8 + 8 * kRowHeight, 20),
+      {kNoId, ControlKind::kStatic, ":", {372, 10 + 8 * kRowHeight, 4, 8}, style::kCentered},
+      Edit(kIdSeconds, 377, 8 + 8 * kRowHeight, 20),
+
+      Group("Toggle On/Off", {240, 158, 172, 44}),
+      Check(kIdBlockDelete, "Block Delete", 248, 170),
+      Check(kIdOptionalStop, "Optional Stop", 330, 170),
+      Check(kIdReposition, "Reposition", 248, 186),
+      Check(kIdOverride, "Override", 330, 186),
+
+      {ui::IDOK, ControlKind::kPushButton, "&Save", {290, 222, 56, 16}, style::kDefaultButton},
+      {ui::IDCANCEL, ControlKind::kPushButton, "&Cancel", {356, 222, 56, 16}},
+  };
+  return controls;
+}
+
+}  // namespace
+
+const ui::DialogTemplate& EditSetupTemplate() {
+  static const ui::DialogTemplate tpl{
+      kEditSetupTemplateId,
+      "Edit Setup File",
+      {0, 0, 419, 247},
+      ui::dialog_style::kCaption | ui::dialog_style::kSystemMenu | ui::dialog_style::kModalFrame,
+      "MS Sans Serif",
+      8,
+      Controls()};
+  return tpl;
+}
+
+}  // namespace tessaly::resources

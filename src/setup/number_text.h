@@ -1,0 +1,24 @@
+// Numbers as the setup texts carry them: read the way the C runtime's atol
+// and atof read, written in the fixed-point forms of the setup formats.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessaly {
+
+// Leading white space, an optional sign, then digits up to the first other
+// character; 0 when there are none. Kept within the 32-bit range.
+std::int32_t ParseLeadingInteger(std::string_view text);
+// Leading white space, then a decimal number (sign, digits, point,
+// exponent) up to the first character that does not fit; 0 when the text
+// does not start with one.
+double ParseDecimal(std::string_view text);
+
+// `value` with `decimals` digits after the point ("%.3f").
+std::string FormatFixed(double value, int decimals);
+// `value` with at least two digits, zero-padded ("%02d").
+std::string FormatTwoDigits(long value);
+
+}  // namespace tessaly

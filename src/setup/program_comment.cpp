@@ -1,0 +1,67 @@
+#include "setup/program_comment.h"
+
+#include "link/error_table.h"
+#include "platform/dos_file.h"
+#include "platform/unique_file.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr int kCanNotReadFile = 38;
+
+// The next line with its line feed, if it has one; false on a read error.
+bool ReadLine(platform::DosFile& file, std::string& line) {
+  line.clear();
+  for (int c = file.GetChar(); c != platform::kEof; c = file.GetChar()) {
+    line.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !file.HasError();
+}
+
+bool StartsWithProgramNumber(const std::string& line) {
+  return !line.empty() && (line[0] == 'O' || line[0] == 'o');
+}
+
+// Both files are text files, so the CR written here is followed by the CR LF
+// that its line feed becomes.
+bool WriteCommentedCopy(platform::DosFile& source, platform::DosFile& target,
+                        const std::string& comment) {
+  const std::string comment_line = "(" + comment + ")\r\n";
+  std::string line;
+  if (!ReadLine(source, line)) return false;
+  if (StartsWithProgramNumber(line)) {
+    target.Write(line);
+    target.Write(comment_line);
+  } else {
+    target.Write(comment_line);
+    target.Write(line);
+  }
+  while (!source.AtEnd()) {
+    if (!ReadLine(source, line)) return false;
+    target.Write(line);
+  }
+  return !target.HasError();
+}
+
+}  // namespace
+
+void InsertCommentLine(const std::string& program_path, const std::string& comment) {
+  auto source = platform::DosFile::Open(program_path, "r");
+  if (!source) return;
+  const std::string copy_path = platform::CreateUniqueFile(program_path + "~");
+  if (copy_path.empty()) return;
+  bool written = false;
+  if (auto target = platform::DosFile::Open(copy_path, "w")) {
+    written = WriteCommentedCopy(*source, *target, comment);
+    if (!written && source->HasError()) ReportError(kCanNotReadFile);
+    written = target->Close() && written;
+  }
+  source.reset();
+  if (!written || !platform::RenameFile(copy_path, program_path)) {
+    platform::RemoveFile(copy_path);
+  }
+}
+
+}  // namespace tessaly

@@ -1,0 +1,18 @@
+// The editor's comment, written into the part program itself as a line of
+// its own.
+#pragma once
+
+#include <string>
+
+namespace tessaly {
+
+// Puts "(comment)" into the part program at `program_path`: after its first
+// line when that starts with 'O' or 'o' (the program number), before it
+// otherwise. The commented copy is written next to the program and renamed
+// over it in one step, so the program is never lost; whatever fails, it
+// stays as it was and no copy is left behind. A program that cannot be
+// opened is left alone without a message; a read error reports "Can not
+// Read File".
+void InsertCommentLine(const std::string& program_path, const std::string& comment);
+
+}  // namespace tessaly
