@@ -10,7 +10,9 @@
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "platform/ui/message_box.h"
+#include "setup/setup_editor.h"
 #include "tessalydnc.h"
+#include "transfer/comm_dialog.h"
 
 namespace tessaly {
 namespace {
@@ -20,7 +22,16 @@ std::array<char, 81> g_szCurrentDir{};
 
 std::string Text(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
-// Transfers that are not built yet: no dialog is created, nothing is sent.
+// Runs the communication dialog for one operation; its modal result.
+int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
+  CCommDlg dialog;
+  dialog.m_nOperation = operation;
+  dialog.m_nDirection = direction;
+  dialog.m_szHostName = host_name;
+  return dialog.DoModal();
+}
+
+// What a transfer export returns when its dialog could not be created.
 constexpr int kNoDialog = -1;
 
 }  // namespace
@@ -67,15 +78,30 @@ int CheckCommPort(const char* port) {
   return Guarded(0, [&] { return tessaly::CheckComm(Text(port)); });
 }
 
-int SendProgramAndSetup(const char* /*program_name*/) { return tessaly::kNoDialog; }
+int SendProgramAndSetup(const char* program_name) {
+  return Guarded(tessaly::kNoDialog, [&] {
+    return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kToController, Text(program_name));
+  });
+}
 
-int ReceiveProgramAndSetup(void) { return tessaly::kNoDialog; }
+int ReceiveProgramAndSetup(void) {
+  return Guarded(tessaly::kNoDialog, [] {
+    return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kFromController);
+  });
+}
 
-int ReceiveDirectory(void* /*parent_window*/) { return 0; }
+// The parent window of the host has no meaning to the headless dialogs.
+int ReceiveDirectory(void* /*parent_window*/) {
+  return Guarded(0, [] { return tessaly::RunTransfer(tessaly::kOpDirectory, tessaly::kFromController); });
+}
 
-void DeleteSingleProgramAndSetup(void) {}
+void DeleteSingleProgramAndSetup(void) {
+  Guarded([] { tessaly::RunTransfer(tessaly::kOpDeleteOne, tessaly::kToController); });
+}
 
-void DeleteMutiProgramsAndSetup(void) {}
+void DeleteMutiProgramsAndSetup(void) {
+  Guarded([] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
+}
 
 void SendJobSchedule(void) {}
 
@@ -83,7 +109,9 @@ void ReceiveJobSchedule(void) {}
 
 void Mail(void) {}
 
-void EditSetup(const char* /*program_name*/) {}
+void EditSetup(const char* program_name) {
+  Guarded([&] { tessaly::RunEditSetup(Text(program_name)); });
+}
 
 void EditJobSchedule(void) {}
 

@@ -185,7 +185,10 @@ void Controller::PrepareAnswer(const Header& request) {
 }
 
 std::optional<std::string> Controller::AnswerText(const Header& request) const {
-  if (request.operation == 'D') return DirectoryListing(store_.Programs(), options_);
+  if (request.operation == 'D') {
+    return options_.directory_text ? *options_.directory_text
+                                   : DirectoryListing(store_.Programs(), options_);
+  }
   return store_.Item(request.operation, request.name);
 }
 

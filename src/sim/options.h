@@ -64,6 +64,8 @@ struct Options {
   long memory_capacity = 32000;
   long third_value = 0;
   std::optional<std::string> memory_remaining_text;  // replaces the computed value
+  // Replaces the whole directory listing, for names no store file can have.
+  std::optional<std::string> directory_text;
   MissingItem missing = MissingItem::kNoBlock;
   int pace_baud = 0;  // 0: bytes go out at once; else 10 bits per byte at this rate
   std::vector<Fault> faults;

@@ -13,6 +13,7 @@
 #include "link/link.h"
 #include "platform/dos_file.h"
 #include "platform/ui/dialog.h"
+#include "programs/program_directory.h"
 
 namespace tessaly {
 
@@ -78,6 +79,7 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   int m_nOperation = -1;
   int m_nDirection = -1;
   std::string m_szHostName;
+  CProgramDirectory m_directory;
   CLink m_link{*this};
   // Holds a whole received block, which may carry more than 512 data bytes.
   std::array<std::uint8_t, kBlockBufferSize> m_data{};
@@ -115,9 +117,12 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   bool SendPhaseStep();
   bool ReceivePhaseStep(int& result);
   bool DeletePhaseStep();
-  // The shared handling of a phase that waits for the link's answer.
-  enum class LinkAnswer { kDone, kFailed, kBusy };
-  LinkAnswer AwaitLink();
+  // Phase 0 of every loop: a clean line, then the bid.
+  void BeginExchange(int& phase);
+  // A phase that waits for the link: true when its last request is done;
+  // after a failure (or a status it does not know, error 9) the phase
+  // moves to `failed_phase`.
+  bool LinkDone(int& phase, int failed_phase);
   void FillDataBlock();
   void CloseFile() { m_pFile.reset(); }
 

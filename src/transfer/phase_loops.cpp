@@ -44,15 +44,26 @@ void CCommDlg::RunTurns(PhaseStep step) {
   }
 }
 
-CCommDlg::LinkAnswer CCommDlg::AwaitLink() {
+void CCommDlg::BeginExchange(int& phase) {
+  PurgeQueues();
+  m_link.StartLink();
+  phase = 1;
+}
+
+bool CCommDlg::LinkDone(int& phase, int failed_phase) {
   switch (m_link.m_nStatus) {
-    case kStatusDone: return LinkAnswer::kDone;
-    case kStatusFailed: return LinkAnswer::kFailed;
-    case kStatusBusy: return LinkAnswer::kBusy;
+    case kStatusDone:
+      return true;
+    case kStatusBusy:
+      return false;
+    case kStatusFailed:
+      break;
     default:
       ReportError(9);
-      return LinkAnswer::kFailed;
+      break;
   }
+  phase = failed_phase;
+  return false;
 }
 
 void CCommDlg::FillDataBlock() {
@@ -76,9 +87,7 @@ void CCommDlg::RunSendLoop() {
 bool CCommDlg::SendPhaseStep() {
   constexpr int kFinal = 5;
   if (m_nSendPhase == 0) {
-    PurgeQueues();
-    m_link.StartLink();
-    m_nSendPhase = 1;
+    BeginExchange(m_nSendPhase);
     return false;
   }
   if (m_nSendPhase == kFinal) {
@@ -87,12 +96,7 @@ bool CCommDlg::SendPhaseStep() {
     if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(36);
     return true;
   }
-  const LinkAnswer answer = AwaitLink();
-  if (answer == LinkAnswer::kBusy) return false;
-  if (answer == LinkAnswer::kFailed) {
-    m_nSendPhase = kFinal;
-    return false;
-  }
+  if (!LinkDone(m_nSendPhase, kFinal)) return false;
   switch (m_nSendPhase) {
     case 1:
       m_link.m_nBlockCount = 0;
@@ -138,19 +142,12 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
   constexpr int kCancelledPhase = 7;
   switch (m_nReceivePhase) {
     case 0:
-      PurgeQueues();
-      m_link.StartLink();
-      m_nReceivePhase = 1;
+      BeginExchange(m_nReceivePhase);
       return false;
     case 1:
     case 2:
     case 3: {
-      const LinkAnswer answer = AwaitLink();
-      if (answer == LinkAnswer::kBusy) return false;
-      if (answer == LinkAnswer::kFailed) {
-        m_nReceivePhase = kFailedPhase;
-        return false;
-      }
+      if (!LinkDone(m_nReceivePhase, kFailedPhase)) return false;
       if (m_nReceivePhase == 1) {
         m_link.m_nBlockCount = 0;
         ShowStatus(kStatusLinkActive);
@@ -222,9 +219,7 @@ void CCommDlg::RunDeleteLoop() {
 bool CCommDlg::DeletePhaseStep() {
   constexpr int kFinal = 5;
   if (m_nDeletePhase == 0) {
-    PurgeQueues();
-    m_link.StartLink();
-    m_nDeletePhase = 1;
+    BeginExchange(m_nDeletePhase);
     return false;
   }
   if (m_nDeletePhase == kFinal) {
@@ -237,12 +232,7 @@ bool CCommDlg::DeletePhaseStep() {
     m_nDeletePhase = kFinal;
     return false;
   }
-  const LinkAnswer answer = AwaitLink();
-  if (answer == LinkAnswer::kBusy) return false;
-  if (answer == LinkAnswer::kFailed) {
-    m_nDeletePhase = kFinal;
-    return false;
-  }
+  if (!LinkDone(m_nDeletePhase, kFinal)) return false;
   switch (m_nDeletePhase) {
     case 1:
       ShowStatus(kStatusLinkActive);

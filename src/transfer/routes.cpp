@@ -1,6 +1,7 @@
 #include "transfer/routes.h"
 
 #include "transfer/comm_dialog.h"
+#include "transfer/operations.h"
 
 namespace tessaly {
 
@@ -9,13 +10,13 @@ namespace {
 // The operations arrive subsystem by subsystem; a letter listed without one
 // opens and closes the dialog without touching the line.
 const Route kRoutes[] = {
-    {kOpPartProgram, kToController, nullptr, nullptr},
-    {kOpPartProgram, kFromController, nullptr, nullptr},
+    {kOpPartProgram, kToController, nullptr, &SendProgramAndSetupData},
+    {kOpPartProgram, kFromController, nullptr, &ReceiveProgramsAndSetupData},
     {kOpJobSchedule, kToController, nullptr, nullptr},
     {kOpJobSchedule, kFromController, nullptr, nullptr},
-    {kOpDirectory, kFromController, nullptr, nullptr},
-    {kOpDeleteOne, kToController, nullptr, nullptr},
-    {kOpDeleteSeveral, kToController, nullptr, nullptr},
+    {kOpDirectory, kFromController, nullptr, &ReceiveAndShowDirectory},
+    {kOpDeleteOne, kToController, &ConfirmSingleDeletion, &DeleteSingleProgram},
+    {kOpDeleteSeveral, kToController, nullptr, &DeleteSeveralPrograms},
     {kOpMail, kToController, nullptr, nullptr},
 };
 

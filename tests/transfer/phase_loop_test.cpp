@@ -12,42 +12,17 @@
 #include "platform/ui/automation.h"
 #include "support/recording_driver.h"
 #include "support/sim_line.h"
+#include "support/wire_bytes.h"
 #include "transfer/comm_dialog.h"
 
 namespace tessaly {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes B(std::initializer_list<int> values) {
-  Bytes bytes;
-  for (int v : values) bytes.push_back(static_cast<std::uint8_t>(v));
-  return bytes;
-}
-
-Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-// A block as the controller expects it: `lead` bytes, the data, ETX and the
-// exclusive-or of everything after the first byte.
-Bytes Framed(Bytes lead, std::string_view data) {
-  Bytes block = Concat({lead, Text(data), B({0x03})});
-  std::uint8_t bcc = 0;
-  for (std::size_t i = 1; i < block.size(); ++i) bcc ^= block[i];
-  block.push_back(bcc);
-  return block;
-}
-
-Bytes Header(char type, char operation, std::string_view name) {
-  return Framed(B({0x01, type, 'N', operation, 0x02}), name);
-}
-
-Bytes Data(std::string_view data) { return Framed(B({0x02}), data); }
+using test::B;
+using test::Bytes;
+using test::Concat;
+using test::Data;
+using test::Header;
 
 std::vector<std::string> Messages(const std::vector<int>& codes) {
   std::vector<std::string> texts;

@@ -1,0 +1,35 @@
+// The operations the communication dialog runs, one per letter and
+// direction, and their opening steps.
+#pragma once
+
+#include <string>
+
+namespace tessaly {
+
+class CCommDlg;
+
+// 'P' towards the controller: the part program, then its setup data.
+void SendProgramAndSetupData(CCommDlg& dialog);
+
+// 'D' from the controller: receive the directory and show it.
+void ReceiveAndShowDirectory(CCommDlg& dialog);
+// 'P' from the controller: pick programs from the directory and receive
+// each with its setup data.
+void ReceiveProgramsAndSetupData(CCommDlg& dialog);
+
+// '1' on opening: ask which program and whether to delete it; false when the
+// user declined.
+bool ConfirmSingleDeletion(CCommDlg& dialog);
+// '1': delete the program named on opening.
+void DeleteSingleProgram(CCommDlg& dialog);
+// 'M': pick programs from the directory and delete each.
+void DeleteSeveralPrograms(CCommDlg& dialog);
+
+// Receives the directory into the opened CNCDIR.DAT and lets the user mark
+// programs in `mode` ('R' receive, 'D' delete); false when there is nothing
+// to go on with.
+bool ReceiveDirectoryAndPick(CCommDlg& dialog, char mode);
+// Opens CNCDIR.DAT for the directory to come; false after error 30.
+bool OpenDirectoryFile(CCommDlg& dialog);
+
+}  // namespace tessaly

@@ -1,0 +1,118 @@
+// Receiving the controller's directory, and the part programs picked from
+// it with their setup data.
+#include "api/dnc_config.h"
+#include "link/error_table.h"
+#include "link/serial.h"
+#include "programs/confirm_overwrite.h"
+#include "programs/dir_select_dlg.h"
+#include "programs/dir_view_dlg.h"
+#include "programs/program_paths.h"
+#include "setup/setup_data.h"
+#include "transfer/comm_dialog.h"
+#include "transfer/operations.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr unsigned kPauseBetweenProgramsMs = 4000;
+
+// A name from the controller that would put the file outside the part
+// program directory is never used as a path.
+bool StaysInProgramDirectory(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name) {
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// The setup data of a program that has just arrived.
+void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
+  dialog.ShowCaption(kCaptionReceivingSetupData);
+  dialog.m_szCncName[0] = 'S';
+  dialog.ShowNames();
+  dialog.m_pFile = platform::DosFile::Open(g_szWorkDir + "SETUP.DAT", "w");
+  if (dialog.m_pFile == nullptr) {
+    ReportError(30);
+    return;
+  }
+  dialog.SetHeaderData(dialog.m_szCncName);
+  dialog.m_nOperation = kOpSetupData;
+  if (dialog.RunReceiveLoop() != kReceived) return;
+  CSetupData setup;
+  setup.SetProgram(program);
+  setup.Save(CSetupData::kFromSetupDat);
+}
+
+// Receives one marked program into the part program directory.
+void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
+  if (!StaysInProgramDirectory(name)) {
+    ReportError(30);
+    return;
+  }
+  const std::string path = PcProgramPath(name);
+  if (!ConfirmOverwrite(path, name)) return;
+  dialog.m_szCncName = name;
+  dialog.m_szFileName = name;
+  dialog.ShowNames();
+  dialog.m_pFile = platform::DosFile::Open(path, "wb");
+  if (dialog.m_pFile == nullptr) {
+    ReportError(30);
+    return;
+  }
+  dialog.SetHeaderData(name);
+  dialog.m_nOperation = kOpPartProgram;
+  const int result = dialog.RunReceiveLoop();
+  if (result == kReceived) ReceiveSetupData(dialog, name);
+  if (result == kReceiveFailed) ReportError(34);
+}
+
+}  // namespace
+
+bool OpenDirectoryFile(CCommDlg& dialog) {
+  dialog.m_pFile = platform::DosFile::Open(CncDirectoryPath(), "wb");
+  if (dialog.m_pFile == nullptr) {
+    ReportError(30);
+    return false;
+  }
+  dialog.m_nDataLen = 0;
+  return true;
+}
+
+void ReceiveAndShowDirectory(CCommDlg& dialog) {
+  dialog.ShowCaption(kCaptionReceivingDirectory);
+  if (!OpenDirectoryFile(dialog)) return;
+  const int result = dialog.RunReceiveLoop();
+  if (result == kReceiveFailed) ReportError(34);
+  if (result != kReceived || !dialog.m_directory.ReadCncDirectory()) return;
+  CDirViewDlg view(dialog.m_directory);
+  view.DoModal();
+  dialog.m_directory.FreeList(ProgramList::kCnc);
+}
+
+bool ReceiveDirectoryAndPick(CCommDlg& dialog, char mode) {
+  dialog.m_nOperation = kOpDirectory;
+  const int result = dialog.RunReceiveLoop();
+  if (result == kReceiveFailed) ReportError(34);
+  if (result != kReceived) return false;
+  if (!dialog.m_directory.ReadCncDirectory()) return true;
+  CDirSelectDlg select(dialog.m_directory, mode);
+  return select.DoModal() == ui::IDOK;
+}
+
+void ReceiveProgramsAndSetupData(CCommDlg& dialog) {
+  if (!TheConfig().TransfersPrograms()) return;
+  dialog.ShowCaption(kCaptionReceivingDirectory);
+  if (!OpenDirectoryFile(dialog)) return;
+  if (!ReceiveDirectoryAndPick(dialog, CDirSelectDlg::kReceiveMode)) return;
+  dialog.m_nRepeat = dialog.m_directory.GetSelectedCount();
+  while (dialog.m_nRepeat > 0) {
+    dialog.ShowCaption(kCaptionReceivingPartProgram);
+    ReceiveProgram(dialog, dialog.m_directory.TakeNextSelected(ProgramList::kCnc));
+    --dialog.m_nRepeat;
+    Delay(kPauseBetweenProgramsMs);
+  }
+}
+
+}  // namespace tessaly

@@ -1,0 +1,77 @@
+// A host's automation driver for end-to-end tests, through the C interface
+// only: it records every message box and every dialog that opens, answers
+// boxes from a queue, and acts on dialogs by template id.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tessalydnc.h"
+
+namespace tessaly::test {
+
+class Script {
+ public:
+  Script() { DncSetAutomation(&OnBox, &OnDialog, nullptr, this); }
+  ~Script() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
+
+  // The answer of the next message box (IDOK once the queue is empty).
+  void Answer(int button) { answers_.push_back(button); }
+  // What to do when a dialog on `template_id` opens.
+  void OnOpen(int template_id, std::function<void(DncWindow*)> action) {
+    actions_[template_id] = std::move(action);
+  }
+
+  // What to do on each idle event of a dialog on `template_id`.
+  void OnIdle(int template_id, std::function<void(DncWindow*)> action) {
+    idle_actions_[template_id] = std::move(action);
+  }
+
+  std::vector<std::string> boxes;
+  std::vector<long long> box_times;  // library time of each box
+  std::vector<int> opened;
+
+  static std::string Line(DncWindow* window, int id, int index) {
+    char buf[256];
+    return DncItemLine(window, id, index, buf, sizeof buf) >= 0 ? buf : "";
+  }
+  static std::string Item(DncWindow* window, int id) {
+    char buf[256];
+    return DncItemText(window, id, buf, sizeof buf) >= 0 ? buf : "";
+  }
+
+ private:
+  static int OnBox(void* context, const char* text, unsigned) {
+    auto* script = static_cast<Script*>(context);
+    script->boxes.emplace_back(text);
+    script->box_times.push_back(platform::TheClock().NowMs());
+    if (script->answers_.empty()) return 1;
+    const int answer = script->answers_.front();
+    script->answers_.pop_front();
+    return answer;
+  }
+  static void OnDialog(void* context, DncWindow* window, int event) {
+    auto* script = static_cast<Script*>(context);
+    const int id = DncWindowTemplate(window);
+    if (event != 0) {
+      auto idle = script->idle_actions_.find(id);
+      if (idle != script->idle_actions_.end()) idle->second(window);
+      return;
+    }
+    script->opened.push_back(id);
+    auto action = script->actions_.find(id);
+    if (action != script->actions_.end()) action->second(window);
+  }
+
+  std::deque<int> answers_;
+  std::map<int, std::function<void(DncWindow*)>> actions_;
+  std::map<int, std::function<void(DncWindow*)>> idle_actions_;
+};
+
+}  // namespace tessaly::test

@@ -1,0 +1,445 @@
+// Transfers end to end: the host's C calls against the simulated
+// controller, with the bytes on the line as the oracle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/dnc_config.h"
+#include "link/error_table.h"
+#include "setup/setup_data.h"
+#include "e2e/script.h"
+#include "support/sim_line.h"
+#include "support/temp_dir.h"
+#include "support/wire_bytes.h"
+#include "sim/directory_listing.h"
+#include "sim/store.h"
+#include "tessalydnc.h"
+
+namespace tessaly {
+namespace {
+
+using test::B;
+using test::Bytes;
+using test::Concat;
+using test::Contains;
+using test::Data;
+using test::Header;
+
+constexpr int kYes = 6;
+constexpr int kNo = 7;
+constexpr int kNumberDialog = 131;
+constexpr int kViewDialog = 132;
+constexpr int kSelectDialog = 133;
+
+std::string Message(int code) { return std::string(ErrorMessage(code)); }
+
+std::vector<std::string> Messages(std::initializer_list<int> codes) {
+  std::vector<std::string> texts;
+  for (int code : codes) texts.push_back(Message(code));
+  return texts;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+sim::Options WithFault(sim::Fault fault) {
+  sim::Options options;
+  options.faults = {fault};
+  return options;
+}
+
+class TransferTest : public ::testing::Test {
+ protected:
+  explicit TransferTest(sim::Options options = {}) : sim_(std::move(options)) {
+    g_szWorkDir = work_.path();
+    Configure(0);
+    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+  }
+  ~TransferTest() override { g_szWorkDir.clear(); }
+
+  void Configure(int comm_type) { SetupConfig("", programs_.path().c_str(), "", 1, 0, comm_type, 0); }
+
+  // Gives `program` setup files of its own, as the editor would save them.
+  void MakeSetupFiles(const std::string& program) {
+    CSetupData setup;
+    setup.SetProgram(program);
+    setup.Save(CSetupData::kFromRecord);
+  }
+
+  // The time at which the PC wrote the `n`th byte (0-based).
+  platform::Millis PcByteTime(std::size_t n) const {
+    std::size_t seen = 0;
+    for (const platform::WireByte& wire : sim_.line->Log()) {
+      if (wire.from == platform::End::kPc && seen++ == n) return wire.at;
+    }
+    return -1;
+  }
+
+  // The time of the first byte the PC wrote after `after` in the log.
+  platform::Millis FirstPcByteAfter(platform::Millis after) const {
+    for (const platform::WireByte& wire : sim_.line->Log()) {
+      if (wire.from == platform::End::kPc && wire.at > after) return wire.at;
+    }
+    return -1;
+  }
+
+  test::SimLine sim_;
+  test_support::TempDir programs_;
+  test_support::TempDir work_;
+  test::Script script_;
+};
+
+// ---- Sending ---------------------------------------------------------------
+
+TEST_F(TransferTest, WorkedExampleThenItsSetupDataAfterThreeSeconds) {
+  programs_.Write("O12", "O12\r\n");
+  MakeSetupFiles("O12");
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+
+  const Bytes program_exchange =
+      Concat({B({0x05}), B({0x01, 0x53, 0x4E, 0x50, 0x02, 0x4F, 0x31, 0x32, 0x03, 0x00}),
+              B({0x02, 0x4F, 0x31, 0x32, 0x0D, 0x0A, 0x03, 0x48}), B({0x04})});
+  const Bytes from_pc = sim_.FromPc();
+  ASSERT_GT(from_pc.size(), program_exchange.size());
+  EXPECT_EQ(Bytes(from_pc.begin(), from_pc.begin() + 20), program_exchange);
+  EXPECT_EQ(Bytes(from_pc.begin() + 20, from_pc.begin() + 31),
+            Concat({B({0x05}), B({0x01, 0x53, 0x4E, 0x53, 0x02, 0x53, 0x31, 0x32, 0x03, 0x1F})}));
+  // One second after EOT, then the three seconds before the setup data.
+  EXPECT_EQ(PcByteTime(20), PcByteTime(19) + 1000 + 3000);
+  EXPECT_TRUE(script_.boxes.empty());
+  EXPECT_EQ(sim_.store.Read("programs/O12"), "O12\r\n");
+  // SETUP.DAT is read in text mode: its lines go out with line feeds.
+  EXPECT_EQ(sim_.store.Read("setup/S12"), WithoutCarriageReturns(work_.Read("SETUP.DAT")));
+}
+
+TEST_F(TransferTest, ProgramWithoutSetupDataIsSentAloneAndSilently) {
+  programs_.Write("O12", "O12\r\n");
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(sim_.FromPc().size(), 20u);
+  EXPECT_TRUE(script_.boxes.empty());
+  EXPECT_FALSE(sim_.store.Exists("setup/S12"));
+}
+
+struct NumberCase {
+  const char* name;
+  const char* host_name;
+  const char* file;
+  const char* typed;     // into the number dialog, nullptr when none opens
+  const char* header;    // the header data sent
+  const char* prefix;    // sent before the file's first byte
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramNumberTest : public TransferTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ProgramNumberTest, FindsTheNumberOrAsksForOne) {
+  const NumberCase& c = GetParam();
+  programs_.Write(c.host_name, c.file);
+  std::string title;
+  if (c.typed != nullptr) {
+    script_.OnOpen(kNumberDialog, [&](DncWindow* w) {
+      char buf[64];
+      DncWindowTitle(w, buf, sizeof buf);
+      title = buf;
+      DncSetItemText(w, 1010, c.typed);
+      DncClick(w, 1);
+    });
+  }
+  EXPECT_EQ(SendProgramAndSetup(c.host_name), 2);
+  EXPECT_EQ(sim_.FromPc(), Concat({B({0x05}), Header('S', 'P', c.header),
+                                   Data(std::string(c.prefix) + c.file), B({0x04})}));
+  const std::vector<int> dialogs = c.typed != nullptr ? std::vector<int>{130, kNumberDialog}
+                                                      : std::vector<int>{130};
+  EXPECT_EQ(script_.opened, dialogs);
+  if (c.typed != nullptr) {
+    EXPECT_EQ(title, std::string("Part Program Name: ") + c.host_name);
+  }
+  EXPECT_TRUE(script_.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstLine, ProgramNumberTest,
+    ::testing::Values(
+        NumberCase{"NumberWithComment", "O1234", "O1234 (BRACKET)\r\nG01\r\n", nullptr, "O1234", ""},
+        NumberCase{"LetterInsideACommentIsSkipped", "P1", "(O99 IS OLD) O12\r\n", nullptr, "O12", ""},
+        NumberCase{"NoLetterButAValidHostName", "O0042", "G01 X1.0\r\n", nullptr, "O0042", "O0042"},
+        NumberCase{"InvalidHostNameAsksForANumber", "PART7", "G01 X1.0\r\n", "42", "O0042", "O0042"},
+        NumberCase{"FiveDigitsAreNoNumber", "O0042", "O12345\r\n", nullptr, "O0042", "O0042"},
+        NumberCase{"OnlyTheFirstLetterCounts", "O0042", "FOO O12\r\n", nullptr, "O0042", "O0042"},
+        NumberCase{"OnlyTheFirstLineIsSearched", "O0042", "G01\r\nO12\r\n", nullptr, "O0042",
+                   "O0042"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, CancelledNumberDialogSendsNothing) {
+  programs_.Write("PART7", "G01\r\n");
+  script_.OnOpen(kNumberDialog, [](DncWindow* w) { DncClick(w, 2); });
+  EXPECT_EQ(SendProgramAndSetup("PART7"), 2);
+  EXPECT_TRUE(sim_.FromPc().empty());
+  EXPECT_TRUE(script_.boxes.empty());
+}
+
+TEST_F(TransferTest, CommunicationTypeTwoSendsNothing) {
+  Configure(2);
+  programs_.Write("O12", "O12\r\n");
+  std::string counter_label;
+  script_.OnOpen(130, [&](DncWindow* w) { counter_label = test::Script::Item(w, 1003); });
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_TRUE(sim_.FromPc().empty());
+  EXPECT_EQ(counter_label, "Line:");
+}
+
+TEST_F(TransferTest, MissingProgramFileIsReported) {
+  EXPECT_EQ(SendProgramAndSetup("O77"), 2);
+  EXPECT_EQ(script_.boxes, Messages({30}));
+  EXPECT_TRUE(sim_.FromPc().empty());
+}
+
+class UnansweredBidTest : public TransferTest {
+ protected:
+  UnansweredBidTest() : TransferTest(WithFault({sim::FaultKind::kIgnoreEnq})) {}
+};
+
+TEST_F(UnansweredBidTest, CancelWhileWaitingForTheAcknowledgementReturnsTwo) {
+  programs_.Write("O12", "O12\r\n");
+  script_.OnIdle(130, [](DncWindow* w) {
+    if (platform::TheClock().NowMs() >= 500) DncClick(w, 2);
+  });
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(sim_.FromPc(), B({0x05, 0x10, 0x04}));
+  EXPECT_TRUE(script_.boxes.empty());
+}
+
+// ---- Receiving -------------------------------------------------------------
+
+sim::Options SmallBlocks() {
+  sim::Options options;
+  options.block_size = 30;
+  return options;
+}
+
+class DirectoryTest : public TransferTest {
+ protected:
+  DirectoryTest() : TransferTest(SmallBlocks()) {}
+};
+
+TEST_F(DirectoryTest, DirectoryInThreeBlocksLandsBackToBackAndIsListed) {
+  sim_.store.Write("programs/O0042", "O0042 (BRACKET)\r\nG01\r\n");
+  sim_.store.Write("programs/O0001", "O0001 (DOOR)\r\n");
+  std::vector<std::string> lines;
+  std::string feet;
+  script_.OnOpen(kViewDialog, [&](DncWindow* w) {
+    for (int i = 0; i < DncItemCount(w, 1012); ++i) lines.push_back(test::Script::Line(w, 1012, i));
+    feet = test::Script::Item(w, 1016);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveDirectory(nullptr), 2);
+  const std::string listing =
+      sim::DirectoryListing(sim::Store(sim_.store.path()).Programs(), SmallBlocks());
+  ASSERT_GT(listing.size(), 60u);
+  ASSERT_LE(listing.size(), 90u);  // three blocks of 30
+  EXPECT_EQ(work_.Read("CNCDIR.DAT"), listing);
+  EXPECT_EQ(lines, (std::vector<std::string>{"O0001\tO0001\tDOOR\t     14",
+                                             "O0042\tO0042\tBRACKET\t     22"}));
+  EXPECT_EQ(feet, std::to_string((32000 - 36) / 120));
+  EXPECT_TRUE(script_.boxes.empty());
+}
+
+TEST_F(TransferTest, FirstOfTwoDeclinedAtTheOverwriteQuestionOnlyTheSecondIsRequested) {
+  sim_.store.Write("programs/O0001", "NEW 1\r\n");
+  sim_.store.Write("programs/O0002", "NEW 2\r\n");
+  programs_.Write("O0001", "OLD 1\r\n");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 1);
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  script_.Answer(kNo);
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  ASSERT_EQ(script_.boxes.size(), 1u);
+  EXPECT_EQ(script_.boxes[0], "O0001: File Already Exists.\nDo You Wish To Overwrite It?");
+  EXPECT_EQ(programs_.Read("O0001"), "OLD 1\r\n");
+  EXPECT_EQ(programs_.Read("O0002"), "NEW 2\r\n");
+  const Bytes from_pc = sim_.FromPc();
+  EXPECT_FALSE(Contains(from_pc, Header('R', 'P', "O0001")));
+  EXPECT_TRUE(Contains(from_pc, Header('R', 'P', "O0002")));
+  EXPECT_EQ(FirstPcByteAfter(script_.box_times[0]), script_.box_times[0] + 4000);
+}
+
+TEST_F(TransferTest, LineFeedStaysOneByteInTheProgramAndBecomesCrLfInSetupDat) {
+  sim_.store.Write("programs/O0003", "G01\n");
+  sim_.store.Write("setup/S0003", "O0003\n5\n");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_EQ(programs_.Read("O0003"), "G01\n");
+  EXPECT_EQ(work_.Read("SETUP.DAT"), "O0003\r\n5\r\n");
+  EXPECT_TRUE(programs_.Exists("O0003.SET"));
+  EXPECT_TRUE(programs_.Exists("O0003.GMT"));
+  EXPECT_TRUE(script_.boxes.empty());
+}
+
+TEST_F(TransferTest, NoSetupDataFromTheControllerLeavesTheProgramSilently) {
+  sim_.store.Write("programs/O0003", "G01\r\n");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_EQ(programs_.Read("O0003"), "G01\r\n");
+  EXPECT_FALSE(programs_.Exists("O0003.SET"));
+  EXPECT_TRUE(script_.boxes.empty());
+}
+
+TEST_F(TransferTest, CommunicationTypeFiveReceivesTheDirectoryButNoPrograms) {
+  Configure(5);
+  sim_.store.Write("programs/O0003", "G01\r\n");
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_TRUE(sim_.FromPc().empty());
+  script_.OnOpen(kViewDialog, [](DncWindow* w) { DncClick(w, 1); });
+  EXPECT_EQ(ReceiveDirectory(nullptr), 2);
+  EXPECT_EQ(script_.opened, (std::vector<int>{130, 130, kViewDialog}));
+  EXPECT_FALSE(sim_.FromPc().empty());
+}
+
+sim::Options Listing(const std::string& text) {
+  sim::Options options;
+  options.directory_text = text;
+  return options;
+}
+
+class UnsafeNameTest : public TransferTest {
+ protected:
+  UnsafeNameTest() : TransferTest(Listing("0002\n0098\n00000000\n00031000\n%../x()5\nO0001()4\n%")) {}
+};
+
+TEST_F(UnsafeNameTest, NameThatWouldLeaveTheProgramDirectoryIsRefused) {
+  sim_.store.Write("programs/O0001", "G01\r\n");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);  // ../x sorts first
+    DncSelectLine(w, 1012, 1);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_EQ(script_.boxes, Messages({30}));
+  EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "../x")));
+  EXPECT_EQ(programs_.Read("O0001"), "G01\r\n");
+}
+
+// ---- Deleting --------------------------------------------------------------
+
+TEST_F(TransferTest, DeletingOneProgramSendsItsWholeName) {
+  sim_.store.Write("programs/O0042", "G01\r\n");
+  script_.OnOpen(kNumberDialog, [](DncWindow* w) {
+    DncSetItemText(w, 1010, "42");
+    DncClick(w, 1);
+  });
+  script_.Answer(kYes);
+  DeleteSingleProgramAndSetup();
+  EXPECT_EQ(script_.boxes,
+            std::vector<std::string>{"Are you sure? You want to delete Part Program: O0042?"});
+  EXPECT_EQ(sim_.FromPc(),
+            Concat({B({0x05}), B({0x01, 'D', 'N', 'P', 0x02, 0x03, 'D' ^ 'N' ^ 'P' ^ 0x02 ^ 0x03}),
+                    Data("O0042"), B({0x04})}));
+  EXPECT_FALSE(sim_.store.Exists("programs/O0042"));
+}
+
+TEST_F(TransferTest, AnsweringNoToTheDeleteQuestionTouchesNothing) {
+  script_.OnOpen(kNumberDialog, [](DncWindow* w) {
+    DncSetItemText(w, 1010, "42");
+    DncClick(w, 1);
+  });
+  script_.Answer(kNo);
+  DeleteSingleProgramAndSetup();
+  EXPECT_TRUE(sim_.FromPc().empty());
+}
+
+TEST_F(TransferTest, MarkedProgramsAreDeletedInNameOrderWhateverTheCommunicationType) {
+  Configure(2);
+  sim_.store.Write("programs/O0002", "A\r\n");
+  sim_.store.Write("programs/O0010", "B\r\n");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 1);  // O0010
+    DncSelectLine(w, 1012, 0);  // O0002
+    DncClick(w, 1);
+  });
+  DeleteMutiProgramsAndSetup();
+  const Bytes from_pc = sim_.FromPc();
+  const Bytes first = Concat({Data("O0002"), B({0x04, 0x05}), Header('D', 'P', ""), Data("O0010")});
+  EXPECT_TRUE(Contains(from_pc, first));
+  EXPECT_FALSE(sim_.store.Exists("programs/O0002"));
+  EXPECT_FALSE(sim_.store.Exists("programs/O0010"));
+  EXPECT_TRUE(script_.boxes.empty());
+}
+
+// ---- Failures and their summaries --------------------------------------------
+
+struct FailureCase {
+  const char* name;
+  sim::Fault fault;
+  void (*run)(test::Script&);
+  const char* question;  // asked before the transfer, nullptr for none
+  std::vector<int> errors;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+void SendO12(test::Script&) { SendProgramAndSetup("O12"); }
+void ViewDirectory(test::Script& script) {
+  script.OnOpen(kViewDialog, [](DncWindow* w) { DncClick(w, 1); });
+  ReceiveDirectory(nullptr);
+}
+void ReceiveFirst(test::Script& script) {
+  script.Answer(kYes);  // overwrite the local O12
+  script.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  ReceiveProgramAndSetup();
+}
+void DeleteO12(test::Script& script) {
+  script.OnOpen(kNumberDialog, [](DncWindow* w) {
+    DncSetItemText(w, 1010, "12");
+    DncClick(w, 1);
+  });
+  script.Answer(kYes);
+  DeleteSingleProgramAndSetup();
+}
+
+class FailureTest : public TransferTest, public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  FailureTest() : TransferTest(WithFault(GetParam().fault)) {}
+};
+
+TEST_P(FailureTest, LinkMessageIsFollowedByTheSummary) {
+  programs_.Write("O12", "O12\r\n");
+  MakeSetupFiles("O12");
+  sim_.store.Write("programs/O12", "O12\r\n");
+  GetParam().run(script_);
+  std::vector<std::string> expected;
+  if (GetParam().question != nullptr) expected.emplace_back(GetParam().question);
+  for (int code : GetParam().errors) expected.push_back(Message(code));
+  EXPECT_EQ(script_.boxes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summaries, FailureTest,
+    ::testing::Values(
+        // The setup data are not sent after a failed program.
+        FailureCase{"SendNotAcknowledged", {sim::FaultKind::kIgnoreEnq}, &SendO12, nullptr, {41, 36}},
+        FailureCase{"SendRefused", {sim::FaultKind::kRefuseBlock, 1}, &SendO12, nullptr, {27, 36}},
+        FailureCase{"DirectoryNeverStarts", {sim::FaultKind::kNoAnswer}, &ViewDirectory, nullptr, {43, 34}},
+        FailureCase{"DirectoryWithoutBlock", {sim::FaultKind::kNoBlock}, &ViewDirectory, nullptr, {25, 34}},
+        FailureCase{"ProgramWithBadCheck", {sim::FaultKind::kWrongCheck, 0, 1, 0, 2}, &ReceiveFirst,
+                    "O12: File Already Exists.\nDo You Wish To Overwrite It?", {28, 25, 34}},
+        FailureCase{"DeleteRefused", {sim::FaultKind::kRefuseBlock, 1}, &DeleteO12,
+                    "Are you sure? You want to delete Part Program: O0012?", {27, 35}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tessaly
