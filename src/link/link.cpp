@@ -135,6 +135,11 @@ void CLink::CancelByUser() {
   m_nStatus = kStatusCancelled;
 }
 
+void CLink::AbortTransfer() {
+  m_nLinkState = kLinkAbort;
+  m_nStatus = kStatusFailed;
+}
+
 void CLink::Fail(int error) {
   m_nLinkState = kLinkAbort;
   ReportError(error);

@@ -106,6 +106,9 @@ class CLink {
   void OnTimerExpired(unsigned id);
   // The user cancelled: the next step aborts, without a message.
   void CancelByUser();
+  // The transfer cannot go on (its file failed): the next step aborts and
+  // the loops see a failure.
+  void AbortTransfer();
   bool TimerExpired(unsigned id) const { return m_bTimerExpired[id] != 0; }
 
   int m_nLinkState = kLinkIdle;

@@ -113,9 +113,9 @@ void CCommDlg::OnTimer(unsigned id) {
 
 void CCommDlg::OnCancel() {
   for (unsigned id = 1; id <= 4; ++id) KillTimer(id);
-  m_nReceivePhase = 7;
-  m_nSendPhase = 5;
-  m_nDeletePhase = 5;
+  m_nReceivePhase = kReceiveCancelledPhase;
+  m_nSendPhase = kSendFinalPhase;
+  m_nDeletePhase = kDeleteFinalPhase;
   m_link.CancelByUser();
   m_nRepeat = 0;
   EndDialog(ui::IDCANCEL);

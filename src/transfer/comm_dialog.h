@@ -50,6 +50,12 @@ enum Caption {
 // Link status texts of control 1002, by index.
 enum StatusText { kStatusNoResponse = 0, kStatusLinkActive = 1, kStatusCompleted = 2, kStatusIncompleted = 3 };
 
+// Final phases of the loops, where Cancel puts them.
+inline constexpr int kSendFinalPhase = 5;
+inline constexpr int kReceiveFailedPhase = 6;
+inline constexpr int kReceiveCancelledPhase = 7;
+inline constexpr int kDeleteFinalPhase = 5;
+
 // Results of RunReceiveLoop.
 inline constexpr int kReceived = 0;
 inline constexpr int kReceiveFailed = 1;
@@ -124,6 +130,8 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   // moves to `failed_phase`.
   bool LinkDone(int& phase, int failed_phase);
   void FillDataBlock();
+  // Writes the block just taken to m_pFile.
+  void StoreBlock();
   void CloseFile() { m_pFile.reset(); }
 
   unsigned m_nStartTimer = 0;

@@ -75,6 +75,13 @@ void CCommDlg::FillDataBlock() {
     if (byte == platform::kEof) break;
     m_data[count++] = static_cast<std::uint8_t>(byte);
   }
+  // A file that fails to read never reaches its end: rather than send a
+  // cut program as complete, the exchange is given up.
+  if (m_pFile != nullptr && m_pFile->HasError()) {
+    ReportError(38);
+    m_link.AbortTransfer();
+    return;
+  }
   m_link.SubmitData(m_data.data(), static_cast<int>(count));
 }
 
@@ -85,18 +92,17 @@ void CCommDlg::RunSendLoop() {
 
 // True on the turn after which the loop ends.
 bool CCommDlg::SendPhaseStep() {
-  constexpr int kFinal = 5;
   if (m_nSendPhase == 0) {
     BeginExchange(m_nSendPhase);
     return false;
   }
-  if (m_nSendPhase == kFinal) {
+  if (m_nSendPhase == kSendFinalPhase) {
     CloseFile();
     m_nSendPhase = 0;
     if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(36);
     return true;
   }
-  if (!LinkDone(m_nSendPhase, kFinal)) return false;
+  if (!LinkDone(m_nSendPhase, kSendFinalPhase)) return false;
   switch (m_nSendPhase) {
     case 1:
       m_link.m_nBlockCount = 0;
@@ -121,13 +127,22 @@ bool CCommDlg::SendPhaseStep() {
       break;
     case 4:
       ShowStatus(kStatusCompleted);
-      m_nSendPhase = kFinal;
+      m_nSendPhase = kSendFinalPhase;
       break;
     default:
-      m_nSendPhase = kFinal;
+      m_nSendPhase = kSendFinalPhase;
       break;
   }
   return false;
+}
+
+void CCommDlg::StoreBlock() {
+  if (m_pFile == nullptr) return;
+  if (m_pFile->Write(m_data.data(), static_cast<std::size_t>(m_nDataLen))) return;
+  // A file that cannot take the data would be left cut short yet look
+  // received: the exchange fails instead.
+  m_link.AbortTransfer();
+  m_nReceivePhase = kReceiveFailedPhase;
 }
 
 int CCommDlg::RunReceiveLoop() {
@@ -138,8 +153,6 @@ int CCommDlg::RunReceiveLoop() {
 
 // True on the turn in which the loop has its result.
 bool CCommDlg::ReceivePhaseStep(int& result) {
-  constexpr int kFailedPhase = 6;
-  constexpr int kCancelledPhase = 7;
   switch (m_nReceivePhase) {
     case 0:
       BeginExchange(m_nReceivePhase);
@@ -147,7 +160,7 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
     case 1:
     case 2:
     case 3: {
-      if (!LinkDone(m_nReceivePhase, kFailedPhase)) return false;
+      if (!LinkDone(m_nReceivePhase, kReceiveFailedPhase)) return false;
       if (m_nReceivePhase == 1) {
         m_link.m_nBlockCount = 0;
         ShowStatus(kStatusLinkActive);
@@ -167,9 +180,9 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
         m_nReceivePhase = 5;
       } else if (m_link.TimerExpired(1)) {
         if (m_nOperation != kOpSetupData) ReportError(43);
-        m_nReceivePhase = kFailedPhase;
+        m_nReceivePhase = kReceiveFailedPhase;
       } else if (m_link.m_nStatus == kStatusFailed) {
-        m_nReceivePhase = kFailedPhase;
+        m_nReceivePhase = kReceiveFailedPhase;
       }
       return false;
     case 5:
@@ -178,9 +191,9 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
           m_nDataLen = m_link.TakeBlock(m_data);
           ++m_link.m_nBlockCount;
           ShowBlockCount();
-          if (m_pFile != nullptr) m_pFile->Write(m_data.data(), static_cast<std::size_t>(m_nDataLen));
+          StoreBlock();
         } else if (m_link.m_nStatus == kStatusFailed) {
-          m_nReceivePhase = kFailedPhase;
+          m_nReceivePhase = kReceiveFailedPhase;
         }
         return false;
       }
@@ -192,21 +205,21 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
         return true;
       }
       if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) ReportError(25);
-      m_nReceivePhase = kFailedPhase;
+      m_nReceivePhase = kReceiveFailedPhase;
       return false;
-    case kFailedPhase:
+    case kReceiveFailedPhase:
       m_nReceivePhase = 0;
       CloseFile();
       result = kReceiveFailed;
       return true;
-    case kCancelledPhase:
+    case kReceiveCancelledPhase:
       m_nReceivePhase = 0;
       CloseFile();
       result = kReceiveCancelled;
       return true;
     default:
       ReportError(7);
-      m_nReceivePhase = kFailedPhase;
+      m_nReceivePhase = kReceiveFailedPhase;
       return false;
   }
 }
@@ -217,22 +230,21 @@ void CCommDlg::RunDeleteLoop() {
 
 // True on the turn after which the loop ends.
 bool CCommDlg::DeletePhaseStep() {
-  constexpr int kFinal = 5;
   if (m_nDeletePhase == 0) {
     BeginExchange(m_nDeletePhase);
     return false;
   }
-  if (m_nDeletePhase == kFinal) {
+  if (m_nDeletePhase == kDeleteFinalPhase) {
     m_nDeletePhase = 0;
     if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(35);
     return true;
   }
-  if (m_nDeletePhase < 0 || m_nDeletePhase > kFinal) {
+  if (m_nDeletePhase < 0 || m_nDeletePhase > kDeleteFinalPhase) {
     ReportError(8);
-    m_nDeletePhase = kFinal;
+    m_nDeletePhase = kDeleteFinalPhase;
     return false;
   }
-  if (!LinkDone(m_nDeletePhase, kFinal)) return false;
+  if (!LinkDone(m_nDeletePhase, kDeleteFinalPhase)) return false;
   switch (m_nDeletePhase) {
     case 1:
       ShowStatus(kStatusLinkActive);

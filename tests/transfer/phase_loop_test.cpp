@@ -181,6 +181,47 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
   EXPECT_TRUE(messages_.Messages().empty());
 }
 
+// A file that fails underneath a transfer must not pass for a complete one.
+class FileFaultTest : public PhaseLoopTest {
+ protected:
+  ~FileFaultTest() override {
+    platform::InjectFileReadFault(0);
+    platform::InjectFileWriteFault(0);
+  }
+};
+
+TEST_F(FileFaultTest, ReadErrorWhileSendingGivesTheExchangeUp) {
+  const std::string file(1100, 'x');
+  work_.Write("PROGRAM", file);
+  LoopDialog dialog('P', kToController, [&](LoopDialog& d) {
+    d.m_pFile = platform::DosFile::Open(work_.path() + "PROGRAM", "rb");
+    d.SetHeaderData("O0042");
+    platform::InjectFileReadFault(600);  // inside the second block
+    d.RunSendLoop();
+  });
+  dialog.DoModal();
+  EXPECT_EQ(messages_.Texts(), Messages({38, 36}));
+  EXPECT_EQ(sim_.FromPc(), Concat({B({0x05}), Header('S', 'P', "O0042"), Data(file.substr(0, 512)),
+                                   B({0x10, 0x04})}));
+  EXPECT_FALSE(sim_.store.Exists("programs/O0042"));
+}
+
+TEST_F(FileFaultTest, WriteErrorWhileReceivingFailsTheReceive) {
+  sim_.store.Write("programs/O0042", std::string(700, 'y'));
+  int result = 99;
+  LoopDialog dialog('P', kFromController, [&](LoopDialog& d) {
+    d.m_pFile = platform::DosFile::Open(work_.path() + "RECEIVED", "wb");
+    d.SetHeaderData("O0042");
+    platform::InjectFileWriteFault(2);
+    result = d.RunReceiveLoop();
+  });
+  dialog.DoModal();
+  EXPECT_EQ(result, kReceiveFailed);
+  EXPECT_TRUE(messages_.Messages().empty());
+  const Bytes from_pc = sim_.FromPc();
+  EXPECT_EQ(Bytes(from_pc.end() - 2, from_pc.end()), B({0x10, 0x04}));
+}
+
 // One row of the link's failure table, sending.
 struct SendFailure {
   const char* name;
