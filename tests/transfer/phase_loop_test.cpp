@@ -181,6 +181,15 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
   EXPECT_TRUE(messages_.Messages().empty());
 }
 
+TEST_F(PhaseLoopTest, ReceivingWithALetterNoOperationServesReportsError11) {
+  CCommDlg dialog;
+  dialog.m_nOperation = 'L';
+  dialog.m_nDirection = kFromController;
+  EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+  EXPECT_EQ(messages_.Texts(), Messages({11}));
+  EXPECT_TRUE(sim_.FromPc().empty());
+}
+
 // A file that fails underneath a transfer must not pass for a complete one.
 class FileFaultTest : public PhaseLoopTest {
  protected:
