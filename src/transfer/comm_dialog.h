@@ -55,6 +55,8 @@ inline constexpr int kSendFinalPhase = 5;
 inline constexpr int kReceiveFailedPhase = 6;
 inline constexpr int kReceiveCancelledPhase = 7;
 inline constexpr int kDeleteFinalPhase = 5;
+// After the data of an answer: waiting for the controller to close the line.
+inline constexpr int kReceiveClosingPhase = 8;
 
 // Results of RunReceiveLoop.
 inline constexpr int kReceived = 0;

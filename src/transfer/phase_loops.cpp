@@ -200,13 +200,20 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
       if (m_link.m_nBlockCount != 0 && m_link.m_nStatus != kStatusFailed) {
         ShowStatus(kStatusCompleted);
         CloseFile();
-        m_nReceivePhase = 0;
-        result = kReceived;
-        return true;
+        m_nReceivePhase = kReceiveClosingPhase;
+        return false;
       }
       if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) ReportError(25);
       m_nReceivePhase = kReceiveFailedPhase;
       return false;
+    case kReceiveClosingPhase:
+      // The data are complete; the controller's DEL, a byte time behind its
+      // EOT, returns the link to idle for the next exchange. A controller
+      // that never sends it is not waited for longer than its time-out.
+      if (m_link.m_nLinkState == kLinkAfterControllerEot && !m_link.TimerExpired(2)) return false;
+      m_nReceivePhase = 0;
+      result = kReceived;
+      return true;
     case kReceiveFailedPhase:
       m_nReceivePhase = 0;
       CloseFile();

@@ -284,6 +284,33 @@ TEST_F(TransferTest, LineFeedStaysOneByteInTheProgramAndBecomesCrLfInSetupDat) {
   EXPECT_TRUE(script_.boxes.empty());
 }
 
+sim::Options PacedAt9600() {
+  sim::Options options;
+  options.pace_baud = 9600;
+  return options;
+}
+
+class PacedLineTest : public TransferTest {
+ protected:
+  PacedLineTest() : TransferTest(PacedAt9600()) {}
+};
+
+// On a real line the controller's DEL comes a byte time after its EOT,
+// when the receive loop has already seen the end of the data.
+TEST_F(PacedLineTest, SetupDataFollowTheProgramWhenDelComesAfterEot) {
+  sim_.store.Write("programs/O0003", "G01\r\n");
+  sim_.store.Write("setup/S0003", "O0003\n5\n");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_TRUE(script_.boxes.empty());
+  EXPECT_EQ(programs_.Read("O0003"), "G01\r\n");
+  EXPECT_EQ(work_.Read("SETUP.DAT"), "O0003\r\n5\r\n");
+  EXPECT_TRUE(programs_.Exists("O0003.SET"));
+}
+
 TEST_F(TransferTest, NoSetupDataFromTheControllerLeavesTheProgramSilently) {
   sim_.store.Write("programs/O0003", "G01\r\n");
   script_.OnOpen(kSelectDialog, [](DncWindow* w) {

@@ -356,9 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
                        kReceiveFailed, {}, false},
         ReceiveFailure{"AnswerWithoutABlock", {sim::FaultKind::kNoBlock}, 'P', kReceiveFailed, {25},
                        false},
-        // The data are complete at EOT; the stray byte aborts the link afterwards.
+        // The data are complete at EOT; the stray byte then aborts the link.
         ReceiveFailure{"OtherByteAfterTheControllersEot", {sim::FaultKind::kByteAfterEot, -1, 1, 'X'},
-                       'P', kReceived, {17}, false},
+                       'P', kReceived, {17}, true},
         ReceiveFailure{"BlocksEndingInEtb", {sim::FaultKind::kEtbEnding}, 'P', kReceived, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
