@@ -36,12 +36,13 @@ void ManualClockDriver::Run() {
   if (next != platform::kForever) WakeAt(next);
 }
 
-void RunLoop(Controller& controller, const std::atomic<bool>& stop) {
+void RunLoop(Controller& controller, const std::atomic<bool>& stop, platform::Millis reaction_ms) {
   platform::Waitable* const sources[] = {&controller.Port()};
   while (!stop.load()) {
     platform::Clock& clock = platform::TheClock();
     const platform::Millis wake = std::min(controller.NextWakeup(), clock.NowMs() + kStopCheckMs);
     clock.WaitUntil(sources, wake);
+    clock.SleepMs(reaction_ms);
     controller.Service();
   }
 }

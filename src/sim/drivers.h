@@ -34,8 +34,10 @@ class ManualClockDriver {
 };
 
 // Serves `controller` on its port until `stop` turns true, waiting on the
-// clock in between (a stop is seen within 200 ms). Blocks; run it in a
-// thread of its own beside the library.
-void RunLoop(Controller& controller, const std::atomic<bool>& stop);
+// clock in between (a stop is seen within 200 ms); after each wake-up the
+// controller takes `reaction_ms` before it looks at the line, as a slow one
+// would. Blocks; run it in a thread of its own beside the library.
+void RunLoop(Controller& controller, const std::atomic<bool>& stop,
+             platform::Millis reaction_ms = 0);
 
 }  // namespace tessaly::sim

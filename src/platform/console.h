@@ -1,0 +1,9 @@
+// What a program run from a shell needs to know about its terminal.
+#pragma once
+
+namespace tessaly::platform {
+
+// True when standard input is a terminal, so that a person can be asked.
+bool StandardInputIsTerminal();
+
+}  // namespace tessaly::platform

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# tessaly-dnc as a person or a script runs it: its exit codes, and the demo
+# run in a fresh directory, which must reach its end and leave the program
+# back from the controller byte for byte, with its setup data.
+set -euo pipefail
+host=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() {
+  [[ -f out.txt ]] && cat out.txt
+  echo "FAIL: $*"
+  exit 1
+}
+
+expect_exit() {
+  local want=$1
+  shift
+  local got=0
+  "$host" "$@" > out.txt 2>&1 < /dev/null || got=$?
+  [[ $got == "$want" ]] || fail "tessaly-dnc $* exited with $got, not $want"
+}
+
+expect_exit 2 SendProgramAndSetup
+expect_exit 2 --simulate NoSuchExport
+expect_exit 1 --port "$work/no-such-port" ReceiveDirectory
+grep -q "Invalid Communication Handle" out.txt || fail "the open failure was not shown"
+
+expect_exit 0 --demo
+grep -qx "demo complete." out.txt || fail "the demo did not say it completed"
+if LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f-\xff]' out.txt; then
+  fail "control characters reached the terminal"
+fi
+
+sent=tessaly-demo/programs
+received=tessaly-demo/received
+head -n 1 "$sent/O0042.NC" | grep -q "^O0042 (BRACKET)" || fail "the sample program's first line"
+cmp -s "$sent/O0042.NC" tessaly-demo/cnc-store/programs/O0042 ||
+  fail "the controller holds another program than the one sent"
+cmp -s "$sent/O0042.NC" "$received/O0042.NC" || fail "the received program differs from the one sent"
+[[ -f tessaly-demo/cnc-store/setup/S0042 ]] || fail "the controller got no setup data"
+[[ $(stat -c %s "$received/O0042.SET") == 284 && $(stat -c %s "$received/O0042.GMT") == 696 ]] ||
+  fail "the received setup files are not 284 and 696 bytes"
+# The setup record comes back as it went; only its name field is filled in
+# on the way (the editor leaves it empty for new setup data).
+cmp -s -i 10 "$sent/O0042.SET" "$received/O0042.SET" || fail "the setup data changed on the way"
+grep -q "O0042(BRACKET)" CNCDIR.DAT || fail "CNCDIR.DAT does not list O0042"
+grep -q "\[0\] O0042 " out.txt || fail "the directory was not shown"
+echo "tessaly-dnc: exit codes and the demo passed"

@@ -1,0 +1,318 @@
+#include "answers.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+
+namespace tessaly::host {
+
+namespace {
+
+constexpr unsigned kTypeMask = 0x0F;
+constexpr unsigned kOkOnly = 0x00;
+constexpr unsigned kOkCancel = 0x01;
+constexpr unsigned kYesNoCancel = 0x03;
+constexpr unsigned kYesNo = 0x04;
+
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+bool IsInteger(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  return IsDigits(text);
+}
+
+// The items between unescaped ';', with "\;" and "\\" turned into ';' and '\'.
+std::vector<std::string> SplitItems(std::string_view text) {
+  std::vector<std::string> items(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == ';' || text[i + 1] == '\\')) {
+      items.back() += text[++i];
+    } else if (c == ';') {
+      items.emplace_back();
+    } else {
+      items.back() += c;
+    }
+  }
+  return items;
+}
+
+std::optional<AnswerKind> KeywordAnswer(std::string_view word) {
+  const std::string lower = Lower(word);
+  if (lower == "yes") return AnswerKind::kYes;
+  if (lower == "no") return AnswerKind::kNo;
+  if (lower == "ok" || lower == "save") return AnswerKind::kOk;
+  if (lower == "cancel") return AnswerKind::kCancel;
+  return std::nullopt;
+}
+
+// One answer; nothing, with the reason in `error`, when it is bad.
+std::optional<Answer> ParseItem(std::string_view item, std::string& error) {
+  if (const auto keyword = KeywordAnswer(item)) return Answer{*keyword, {}, {}};
+  const std::size_t equals = item.find('=');
+  if (equals == std::string_view::npos) {
+    error = "unknown answer \"" + std::string(item) + "\"";
+    return std::nullopt;
+  }
+  const std::string key = Lower(Trim(item.substr(0, equals)));
+  const std::string value(item.substr(equals + 1));
+  if (key == "number") {
+    if (IsInteger(value)) return Answer{AnswerKind::kNumber, value, {}};
+    error = "number= needs a whole number, not \"" + value + "\"";
+  } else if (key == "select") {
+    if (ParseSelection(value)) return Answer{AnswerKind::kSelect, value, {}};
+    error = "select= needs line numbers, program names or all, not \"" + value + "\"";
+  } else if (key == "file") {
+    if (!value.empty()) return Answer{AnswerKind::kFile, value, {}};
+    error = "file= needs a path";
+  } else if (const auto field = FindField(key)) {
+    if (field->kind != FieldKind::kCheck || ParseSwitch(value)) {
+      return Answer{AnswerKind::kSetField, value, key};
+    }
+    error = key + "= needs on or off, not \"" + value + "\"";
+  } else {
+    error = "unknown field \"" + key + "\"";
+  }
+  return std::nullopt;
+}
+
+// The answer a bare line stands for at `prompt`, written out in full.
+std::string Expand(std::string_view line, Prompt prompt) {
+  const std::string lower = Lower(line);
+  const bool plain = line.find('=') == std::string_view::npos && !KeywordAnswer(line);
+  switch (prompt) {
+    case Prompt::kMessageBox:
+      if (lower == "y") return "yes";
+      if (lower == "n") return "no";
+      break;
+    case Prompt::kNumber:
+      if (IsInteger(line)) return "number=" + std::string(line);
+      break;
+    case Prompt::kSelect:
+      if (plain) return "select=" + std::string(line);
+      break;
+    case Prompt::kFile:
+      if (plain) return "file=" + std::string(line);
+      break;
+    case Prompt::kDialog:
+      break;
+  }
+  return std::string(line);
+}
+
+// In the order the editor shows them.
+constexpr std::array kSetupFields = {
+    FieldSpec{"customer", 1020, FieldKind::kText},
+    FieldSpec{"part", 1022, FieldKind::kText},
+    FieldSpec{"programmer", 1021, FieldKind::kText},
+    FieldSpec{"due-date", 1025, FieldKind::kText},
+    FieldSpec{"next-operation", 1026, FieldKind::kText},
+    FieldSpec{"clamp-1", 1027, FieldKind::kText},
+    FieldSpec{"clamp-2", 1028, FieldKind::kText},
+    FieldSpec{"clamp-3", 1029, FieldKind::kText},
+    FieldSpec{"clamp-4", 1030, FieldKind::kText},
+    FieldSpec{"clamp-type", 1031, FieldKind::kChoice},
+    FieldSpec{"size-x", 1032, FieldKind::kText},
+    FieldSpec{"size-y", 1033, FieldKind::kText},
+    FieldSpec{"thickness", 1034, FieldKind::kText},
+    FieldSpec{"material", 1035, FieldKind::kText},
+    FieldSpec{"comments", 1036, FieldKind::kText},
+    FieldSpec{"required-parts", 1037, FieldKind::kText},
+    FieldSpec{"parts-per-sheet", 1038, FieldKind::kText},
+    FieldSpec{"required-sheets", 1039, FieldKind::kText},
+    FieldSpec{"multi-part", 1040, FieldKind::kChoice},
+    FieldSpec{"unit", 1041, FieldKind::kChoice},
+    FieldSpec{"hours", 1042, FieldKind::kText},
+    FieldSpec{"minutes", 1043, FieldKind::kText},
+    FieldSpec{"seconds", 1044, FieldKind::kText},
+    FieldSpec{"block-delete", 1045, FieldKind::kCheck},
+    FieldSpec{"optional-stop", 1046, FieldKind::kCheck},
+    FieldSpec{"reposition", 1047, FieldKind::kCheck},
+    FieldSpec{"override", 1048, FieldKind::kCheck},
+};
+
+}  // namespace
+
+ParsedAnswers ParseAnswers(std::string_view text) {
+  ParsedAnswers parsed;
+  for (const std::string& raw : SplitItems(text)) {
+    const std::string_view item = Trim(raw);
+    if (item.empty()) continue;
+    std::optional<Answer> answer = ParseItem(item, parsed.error);
+    if (!answer) return ParsedAnswers{{}, parsed.error};
+    parsed.answers.push_back(std::move(*answer));
+  }
+  return parsed;
+}
+
+ParsedAnswers ParseTypedAnswers(std::string_view line, Prompt prompt) {
+  const std::string_view trimmed = Trim(line);
+  return ParseAnswers(Expand(trimmed, prompt));
+}
+
+bool IsFinal(const Answer& answer) { return answer.kind != AnswerKind::kSetField; }
+
+std::string Describe(const Answer& answer) {
+  switch (answer.kind) {
+    case AnswerKind::kYes: return "yes";
+    case AnswerKind::kNo: return "no";
+    case AnswerKind::kOk: return "ok";
+    case AnswerKind::kCancel: return "cancel";
+    case AnswerKind::kNumber: return "number=" + answer.value;
+    case AnswerKind::kSelect: return "select=" + answer.value;
+    case AnswerKind::kFile: return "file=" + answer.value;
+    case AnswerKind::kSetField: return answer.field + "=" + answer.value;
+  }
+  return {};
+}
+
+std::optional<int> ButtonFor(const Answer& answer, unsigned type) {
+  const unsigned buttons = type & kTypeMask;
+  const bool has_ok = buttons == kOkOnly || buttons == kOkCancel;
+  const bool has_cancel = buttons == kOkCancel || buttons == kYesNoCancel;
+  const bool has_yes_no = buttons == kYesNo || buttons == kYesNoCancel;
+  switch (answer.kind) {
+    case AnswerKind::kOk:
+      if (has_ok) return kIdOk;
+      break;
+    case AnswerKind::kCancel:
+      if (has_cancel) return kIdCancel;
+      break;
+    case AnswerKind::kYes:
+      if (has_yes_no) return kIdYes;
+      break;
+    case AnswerKind::kNo:
+      if (has_yes_no) return kIdNo;
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+int SafeButton(unsigned type) {
+  switch (type & kTypeMask) {
+    case kOkOnly: return kIdOk;
+    case kYesNo: return kIdNo;
+    default: return kIdCancel;
+  }
+}
+
+bool IsInformation(unsigned type) { return (type & kTypeMask) == kOkOnly; }
+
+std::string_view ButtonChoices(unsigned type) {
+  switch (type & kTypeMask) {
+    case kOkOnly: return "ok";
+    case kOkCancel: return "ok/cancel";
+    case kYesNoCancel: return "yes/no/cancel";
+    case kYesNo: return "yes/no";
+    default: return "cancel";
+  }
+}
+
+std::optional<Selection> ParseSelection(std::string_view text) {
+  text = Trim(text);
+  if (text.empty()) return std::nullopt;
+  Selection selection;
+  if (Lower(text) == "all") {
+    selection.all = true;
+    return selection;
+  }
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string_view item = Trim(text.substr(start, comma - start));
+    if (item.empty()) return std::nullopt;
+    int line = 0;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), line);
+    if (IsDigits(item) && error == std::errc() && end == item.data() + item.size()) {
+      selection.lines.push_back(line);
+    } else if (IsDigits(item)) {
+      return std::nullopt;  // too large to be a line number
+    } else {
+      selection.names.emplace_back(item);
+    }
+    start = comma + 1;
+  }
+  return selection;
+}
+
+std::optional<std::vector<int>> ResolveSelection(const Selection& selection,
+                                                 std::span<const std::string> names,
+                                                 std::string& error) {
+  const int count = static_cast<int>(names.size());
+  std::vector<int> lines;
+  if (selection.all) {
+    for (int i = 0; i < count; ++i) lines.push_back(i);
+    return lines;
+  }
+  for (const int line : selection.lines) {
+    if (line >= count) {
+      error = "there is no line " + std::to_string(line) + " (the list has " +
+              std::to_string(count) + ")";
+      return std::nullopt;
+    }
+    lines.push_back(line);
+  }
+  for (const std::string& name : selection.names) {
+    const auto found = std::find_if(names.begin(), names.end(), [&name](const std::string& n) {
+      return Lower(n) == Lower(name);
+    });
+    if (found == names.end()) {
+      error = "no program " + name + " in the directory";
+      return std::nullopt;
+    }
+    lines.push_back(static_cast<int>(found - names.begin()));
+  }
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
+}
+
+std::span<const FieldSpec> SetupEditorFields() { return kSetupFields; }
+
+std::optional<FieldSpec> FindField(std::string_view name_or_id) {
+  int id = 0;
+  const auto [end, error] =
+      std::from_chars(name_or_id.data(), name_or_id.data() + name_or_id.size(), id);
+  const bool by_id = IsDigits(name_or_id) && error == std::errc() &&
+                     end == name_or_id.data() + name_or_id.size();
+  const std::string lower = Lower(name_or_id);
+  for (const FieldSpec& spec : kSetupFields) {
+    if (by_id ? spec.id == id : spec.name == lower) return spec;
+  }
+  if (by_id) return FieldSpec{"", id, FieldKind::kText};
+  return std::nullopt;
+}
+
+std::optional<bool> ParseSwitch(std::string_view value) {
+  const std::string lower = Lower(Trim(value));
+  if (lower == "on" || lower == "yes" || lower == "1") return true;
+  if (lower == "off" || lower == "no" || lower == "0") return false;
+  return std::nullopt;
+}
+
+}  // namespace tessaly::host

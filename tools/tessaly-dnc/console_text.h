@@ -1,0 +1,25 @@
+// Texts from the library and the controller made safe for a terminal: no
+// byte of the line may reach it as a control character.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly::host {
+
+// `text` with every byte outside printable ASCII written as \xNN.
+std::string Printable(std::string_view text);
+
+// The lines of a multi-line text (a message box's, a file's), each made
+// printable; LF and CR LF end a line.
+std::vector<std::string> PrintableLines(std::string_view text);
+
+// A directory list line ("name\tnumber\tcomment\tsize") laid out in columns
+// the way the dialog's tab stops place it, made printable.
+std::string DirectoryColumns(std::string_view line);
+
+// The program name a directory list line starts with (up to its first tab).
+std::string LineProgramName(std::string_view line);
+
+}  // namespace tessaly::host

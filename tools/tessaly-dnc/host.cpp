@@ -1,0 +1,43 @@
+#include "host.h"
+
+#include "answer_source.h"
+#include "console_driver.h"
+#include "console_text.h"
+#include "export_run.h"
+#include "session.h"
+#include "terminal.h"
+
+namespace tessaly::host {
+
+namespace {
+
+constexpr int kNoDialog = -1;
+
+void SayUnusedAnswers(const AnswerSource& answers) {
+  if (answers.Unused().empty()) return;
+  std::string unused;
+  for (const Answer& answer : answers.Unused()) {
+    unused += (unused.empty() ? "" : ";") + Printable(Describe(answer));
+  }
+  Say("note: answers not used: " + unused);
+}
+
+}  // namespace
+
+int RunHost(const HostOptions& options) {
+  const ExportCommand& command = *FindExport(options.command);
+  AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
+  ConsoleDriver driver(answers);
+  ConfigureLibrary(options);
+  std::unique_ptr<OpenLine> line;
+  if (!options.port.empty() || options.simulate) {
+    line = OpenLine::Open(options);
+    if (line == nullptr) return 1;
+  }
+  const std::optional<int> result = RunExport(options, command, options.arguments);
+  line.reset();
+  SayUnusedAnswers(answers);
+  return command.needs_line && result == kNoDialog ? 1 : 0;
+}
+
+}  // namespace tessaly::host

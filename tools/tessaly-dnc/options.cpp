@@ -1,0 +1,296 @@
+#include "options.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <set>
+#include <string_view>
+
+#include "export_table.h"
+#include "sim/command_line.h"
+
+namespace tessaly::host {
+
+namespace {
+
+struct Parser {
+  HostOptions options;
+  std::vector<std::string> sim_args;
+  std::set<std::string_view> given;
+};
+
+bool ToInt(std::string_view text, int& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool ToLineCodes(std::string_view text, LineCodes& codes) {
+  std::array<int*, 4> targets = {&codes.baud, &codes.byte_size, &codes.parity, &codes.stop_bits};
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::size_t comma = text.find(',');
+    const bool last = i + 1 == targets.size();
+    if ((comma == std::string_view::npos) != last) return false;
+    if (!ToInt(text.substr(0, comma), *targets[i])) return false;
+    text = last ? std::string_view() : text.substr(comma + 1);
+  }
+  return true;
+}
+
+bool ToDriveRoot(std::string_view text, DriveRoot& drive) {
+  if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    return false;
+  }
+  drive.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  drive.directory = std::string(text.substr(2));
+  return true;
+}
+
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (true) {
+    start = text.find_first_not_of(" \t", start);
+    if (start == std::string_view::npos) return words;
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    words.emplace_back(text.substr(start, end - start));
+    start = end;
+  }
+}
+
+template <std::string HostOptions::*member>
+bool SetText(Parser& p, std::string_view value) {
+  p.options.*member = std::string(value);
+  return !value.empty();
+}
+
+template <int HostOptions::*member>
+bool SetInt(Parser& p, std::string_view value) {
+  return ToInt(value, p.options.*member);
+}
+
+using Apply = bool (*)(Parser&, std::string_view value);
+
+struct OptionSpec {
+  std::string_view name;
+  std::string_view argument;  // empty: the option takes no value
+  std::string_view help;
+  Apply apply;
+};
+
+constexpr std::array kOptions = {
+    OptionSpec{"--port", "NAME", "serial port: COM1 (/dev/ttyS0), ... or a device path",
+               SetText<&HostOptions::port>},
+    OptionSpec{"--simulate", "", "the built-in controller simulator on a pseudo-tty",
+               [](Parser& p, std::string_view) {
+                 p.options.simulate = true;
+                 return true;
+               }},
+    OptionSpec{"--store", "DIR", "the simulator's memory (default cnc-store/)",
+               SetText<&HostOptions::store>},
+    OptionSpec{"--sim", "\"OPTIONS\"", "cncsim's options, e.g. \"--nak 1 --block-size 64\"",
+               [](Parser& p, std::string_view v) {
+                 p.sim_args = SplitWords(v);
+                 return true;
+               }},
+    OptionSpec{"--reaction", "MS", "the simulator reacts MS ms late (default 0)",
+               [](Parser& p, std::string_view v) {
+                 int ms = 0;
+                 if (!ToInt(v, ms) || ms < 0) return false;
+                 p.options.reaction_ms = ms;
+                 return true;
+               }},
+    OptionSpec{"--line", "B,S,P,T", "fOpenComm's line codes (default 7,4,0,0: 9600 8N2)",
+               [](Parser& p, std::string_view v) { return ToLineCodes(v, p.options.line); }},
+    OptionSpec{"--program-dir", "DIR/", "part programs and setup files (default ./)",
+               SetText<&HostOptions::program_dir>},
+    OptionSpec{"--job-dir", "DIR/", "job schedule files (default ./)", SetText<&HostOptions::job_dir>},
+    OptionSpec{"--extension", "EXT", "part program extension, no dot (default none)",
+               SetText<&HostOptions::extension>},
+    OptionSpec{"--name-format", "N", "0 cuts SETUP.DAT's material to 6 chars (default 1)",
+               SetInt<&HostOptions::name_format>},
+    OptionSpec{"--floppy", "N", "floppy drive: 0 A:, 1 B: (default 0)", SetInt<&HostOptions::floppy>},
+    OptionSpec{"--comm-type", "N", "0 and 1 transfer programs (default 0)",
+               SetInt<&HostOptions::comm_type>},
+    OptionSpec{"--software-version", "N", "controller software version, stored only (default 0)",
+               SetInt<&HostOptions::software_version>},
+    OptionSpec{"--drive", "L=DIR/", "where drive L: lies (A: is /media/floppy0/)",
+               [](Parser& p, std::string_view v) {
+                 DriveRoot drive;
+                 if (!ToDriveRoot(v, drive)) return false;
+                 p.options.drives.push_back(drive);
+                 return true;
+               }},
+    OptionSpec{"--time-scale", "F", "scale the library's time-outs, pauses (default 1)",
+               [](Parser& p, std::string_view v) {
+                 double factor = 0;
+                 const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), factor);
+                 p.options.time_scale = factor;
+                 return !v.empty() && error == std::errc() && end == v.data() + v.size() &&
+                        factor > 0;
+               }},
+    OptionSpec{"--answers", "\"A;B;...\"", "scripted answers to dialogs and questions (below)",
+               [](Parser& p, std::string_view v) {
+                 ParsedAnswers parsed = ParseAnswers(v);
+                 if (!parsed.error.empty()) return false;
+                 p.options.answers = std::move(parsed.answers);
+                 return true;
+               }},
+    OptionSpec{"--demo", "", "run the demo against the simulator (see README)",
+               [](Parser& p, std::string_view) {
+                 p.options.demo = true;
+                 return true;
+               }},
+    OptionSpec{"--help", "", "show this text",
+               [](Parser& p, std::string_view) {
+                 p.options.help = true;
+                 return true;
+               }},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+ParsedOptions Failure(std::string error) { return ParsedOptions{std::nullopt, std::move(error)}; }
+
+// The simulator's options, checked by its own parser.
+std::optional<std::string> ApplySimOptions(Parser& parser) {
+  for (const std::string& word : parser.sim_args) {
+    if (word == "--store" || word == "--device" || word == "--pty" || word == "--baud" ||
+        word == "--log" || word == "--help") {
+      return "--sim takes the controller's options only, not " + word;
+    }
+  }
+  std::vector<std::string> args = parser.sim_args;
+  args.insert(args.end(), {"--store", parser.options.store});
+  const sim::ParsedCommandLine parsed = sim::ParseCommandLine(args);
+  if (!parsed.command) return "--sim: " + parsed.error;
+  parser.options.sim = parsed.command->options;
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckDemo(const Parser& parser) {
+  for (const std::string_view name : parser.given) {
+    if (name != "--demo" && name != "--time-scale") return "--demo takes no " + std::string(name);
+  }
+  if (!parser.options.command.empty()) return "--demo runs no export";
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckCommand(const Parser& parser) {
+  const HostOptions& options = parser.options;
+  if (options.command.empty()) return "no export given (see --help)";
+  const ExportCommand* command = FindExport(options.command);
+  if (command == nullptr) return "unknown export " + options.command + " (see --help)";
+  if (auto why = CheckArguments(*command, options.arguments)) return why;
+  if (command->needs_line && options.port.empty() && !options.simulate) {
+    return options.command + " talks to the controller: give --port NAME or --simulate";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckLine(const Parser& parser) {
+  const auto given = [&parser](std::string_view name) { return parser.given.contains(name); };
+  if (given("--port") && given("--simulate")) return "--port and --simulate exclude each other";
+  if ((given("--store") || given("--sim") || given("--reaction")) && !given("--simulate")) {
+    return "--store, --sim and --reaction need --simulate";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(std::span<const std::string> args) {
+  Parser parser;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (name == "--") {
+      ++i;
+      break;
+    }
+    if (name.rfind("--", 0) != 0) break;
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) return Failure("unknown option " + name);
+    std::string_view value;
+    if (!spec->argument.empty()) {
+      if (i + 1 == args.size()) return Failure(name + " needs " + std::string(spec->argument));
+      value = args[++i];
+    }
+    if (!spec->apply(parser, value)) {
+      if (name == "--answers") return Failure("--answers: " + ParseAnswers(value).error);
+      return Failure("bad value for " + name + ": " + std::string(value));
+    }
+    parser.given.insert(spec->name);
+    if (parser.options.help) return ParsedOptions{parser.options, {}};
+  }
+  if (i < args.size()) {
+    parser.options.command = args[i];
+    parser.options.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+  }
+  if (auto why = CheckLine(parser)) return Failure(*why);
+  if (auto why = parser.options.demo ? CheckDemo(parser) : CheckCommand(parser)) {
+    return Failure(*why);
+  }
+  if (auto why = ApplySimOptions(parser)) return Failure(*why);
+  return ParsedOptions{parser.options, {}};
+}
+
+std::string UsageText() {
+  std::string usage =
+      "usage: tessaly-dnc (--port NAME | --simulate) [options...] EXPORT [ARGS...]\n"
+      "       tessaly-dnc [options...] EXPORT [ARGS...]      (exports without the line)\n"
+      "       tessaly-dnc --demo [--time-scale F]\n"
+      "Calls GetCurrentWorkingDirectory, SetupConfig and fOpenComm, runs one export of\n"
+      "libtessalydnc, then fCloseComm. Dialogs and messages are shown here; questions\n"
+      "are asked here, or answered by --answers.\n\n"
+      "options:\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string left = "  " + std::string(spec.name);
+    if (!spec.argument.empty()) left += ' ' + std::string(spec.argument);
+    if (left.size() < 27) left.resize(27, ' ');
+    usage += left + ' ' + std::string(spec.help) + '\n';
+  }
+  usage += "\nexports:\n";
+  for (const ExportCommand& command : ExportCommands()) {
+    std::string line = "  " + std::string(command.name);
+    if (!command.arguments.empty()) line += ' ' + std::string(command.arguments);
+    if (command.needs_line) {
+      line.resize(std::max<std::size_t>(line.size() + 1, 46), ' ');
+      line += "(needs the line)";
+    }
+    usage += line + '\n';
+  }
+  usage +=
+      "\nanswers (--answers, or typed at a prompt), separated by ';' (\\; inside a value):\n"
+      "  yes, no, ok, cancel      a question's button; ok (or save) presses OK, Save,\n"
+      "                           Receive or Delete in a dialog, cancel its Cancel\n"
+      "  number=N                 the program number dialog: types N, presses OK\n"
+      "  select=LIST              the directory selection: marks the lines, presses\n"
+      "                           Receive/Delete; LIST is line numbers from 0, program\n"
+      "                           names, or all, e.g. select=0,2 or select=O0042\n"
+      "  file=PATH                a file-open request: this file\n"
+      "  FIELD=TEXT               types TEXT into a field and leaves the dialog open:\n"
+      "                           a setup editor field (customer, part, programmer,\n"
+      "                           due-date, next-operation, clamp-1 to clamp-4,\n"
+      "                           clamp-type, size-x, size-y, thickness, material,\n"
+      "                           comments, required-parts, parts-per-sheet,\n"
+      "                           required-sheets, multi-part, unit, hours, minutes,\n"
+      "                           seconds; the check boxes block-delete, optional-stop,\n"
+      "                           reposition, override take on/off; lists take an\n"
+      "                           item, e.g. unit=Metric), or a control by its id,\n"
+      "                           e.g. 1020=ACME\n"
+      "A question takes the next answer; a dialog takes answers up to the first that\n"
+      "ends it. With no answer left the terminal is asked; when standard input is not a\n"
+      "terminal, the safe answer is given (No, Cancel). The directory view is\n"
+      "acknowledged by itself.\n\n"
+      "exit status: 0 done, 1 the port could not be opened (or the demo did not reach\n"
+      "its end, or a transfer's dialog could not be created), 2 a usage error.\n";
+  return usage;
+}
+
+}  // namespace tessaly::host

@@ -1,0 +1,69 @@
+// The host's command line: how to reach the controller, the library's
+// configuration, scripted answers, and the export to run.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "answers.h"
+#include "sim/options.h"
+
+namespace tessaly::host {
+
+// The codes fOpenComm takes (9600 baud, 8 bits, no parity, two stop bits).
+struct LineCodes {
+  int baud = 7;
+  int byte_size = 4;
+  int parity = 0;
+  int stop_bits = 0;
+  bool operator==(const LineCodes&) const = default;
+};
+
+struct DriveRoot {
+  char letter = 'A';
+  std::string directory;
+  bool operator==(const DriveRoot&) const = default;
+};
+
+struct HostOptions {
+  // The line: a port, or the simulator on a pseudo-terminal.
+  std::string port;
+  bool simulate = false;
+  std::string store = "cnc-store/";
+  sim::Options sim;
+  int reaction_ms = 0;  // the simulated controller's delay in looking at the line
+  LineCodes line;
+  // SetupConfig.
+  std::string job_dir = "./";
+  std::string program_dir = "./";
+  std::string extension;
+  int name_format = 1;
+  int floppy = 0;
+  int comm_type = 0;
+  int software_version = 0;
+  std::vector<DriveRoot> drives;
+  std::optional<double> time_scale;  // DncSetTimeScale; 1 when not given
+  // Scripted answers; without --answers the person at the terminal is asked.
+  std::optional<std::vector<Answer>> answers;
+  bool demo = false;
+  bool help = false;
+  // The export and its arguments.
+  std::string command;
+  std::vector<std::string> arguments;
+};
+
+struct ParsedOptions {
+  std::optional<HostOptions> options;  // nothing when the command line is bad
+  std::string error;                   // why, then
+};
+
+// `args` without the program name. Options come first; the first word that
+// is not an option names the export, and every word after it is an argument.
+ParsedOptions ParseOptions(std::span<const std::string> args);
+
+// The usage text, ending in a line feed.
+std::string UsageText();
+
+}  // namespace tessaly::host

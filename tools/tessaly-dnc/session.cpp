@@ -1,0 +1,56 @@
+#include "session.h"
+
+#include "console_text.h"
+#include "platform/paths.h"
+#include "tessalydnc.h"
+#include "terminal.h"
+
+namespace tessaly::host {
+
+void ConfigureLibrary(const HostOptions& options) {
+  DncSetTimeScale(options.time_scale.value_or(1.0));
+  for (const DriveRoot& drive : options.drives) {
+    DncSetDriveRoot(drive.letter, drive.directory.c_str());
+    // The host reads the library's files too (sizes, what was written).
+    platform::SetDriveRoot(drive.letter, drive.directory);
+  }
+  const char* work_dir = GetCurrentWorkingDirectory();
+  if (work_dir == nullptr) {
+    Say("warning: the current directory is longer than 80 characters; the library's "
+        "exchange files still go there");
+  }
+  SetupConfig(options.job_dir.c_str(), options.program_dir.c_str(), options.extension.c_str(),
+              options.name_format, options.floppy, options.comm_type, options.software_version);
+}
+
+std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
+  std::unique_ptr<SimulatedLine> simulator;
+  std::string port = options.port;
+  if (options.simulate) {
+    simulator = SimulatedLine::Start(options.store, options.sim, options.reaction_ms);
+    if (simulator == nullptr) {
+      Say("tessaly-dnc: cannot create a pseudo-terminal pair for the simulator");
+      return nullptr;
+    }
+    port = simulator->PortPath();
+    Say("simulated controller on " + port + ", its memory in " + Printable(options.store));
+  }
+  const LineCodes& codes = options.line;
+  const int opened =
+      fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits);
+  Say("fOpenComm(" + Printable(port) + ", " + std::to_string(codes.baud) + ", " +
+      std::to_string(codes.byte_size) + ", " + std::to_string(codes.parity) + ", " +
+      std::to_string(codes.stop_bits) + ") = " + std::to_string(opened));
+  if (opened != 1) {
+    Say("tessaly-dnc: cannot open the port " + Printable(port));
+    return nullptr;
+  }
+  return std::unique_ptr<OpenLine>(new OpenLine(std::move(simulator)));
+}
+
+OpenLine::OpenLine(std::unique_ptr<SimulatedLine> simulator) : simulator_(std::move(simulator)) {}
+
+OpenLine::~OpenLine() { Say("fCloseComm() = " + std::to_string(fCloseComm())); }
+
+
+}  // namespace tessaly::host
