@@ -358,6 +358,28 @@ TEST_F(UnsafeNameTest, NameThatWouldLeaveTheProgramDirectoryIsRefused) {
   EXPECT_EQ(programs_.Read("O0001"), "G01\r\n");
 }
 
+TEST_F(TransferTest, DirectoryFileThatCannotBeCreatedEndsBeforeTheControllerIsAsked) {
+  g_szWorkDir = work_.path() + "missing/";
+  EXPECT_EQ(ReceiveDirectory(nullptr), 2);
+  DeleteMutiProgramsAndSetup();
+  EXPECT_EQ(script_.boxes, Messages({30, 30}));
+  EXPECT_TRUE(sim_.FromPc().empty());
+}
+
+TEST_F(TransferTest, ProgramFileThatCannotBeCreatedIsSkipped) {
+  sim_.store.Write("programs/O0001", "A\r\n");
+  sim_.store.Write("programs/O0002", "B\r\n");
+  SetupConfig("", (programs_.path() + "missing/").c_str(), "", 1, 0, 0, 0);
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncSelectLine(w, 1012, 1);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_EQ(script_.boxes, Messages({30, 30}));
+  EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "O0001")));
+}
+
 // ---- Deleting --------------------------------------------------------------
 
 TEST_F(TransferTest, DeletingOneProgramSendsItsWholeName) {
