@@ -5,20 +5,11 @@
 #include <cctype>
 #include <charconv>
 
+#include "buttons.h"
+
 namespace tessaly::host {
 
 namespace {
-
-constexpr unsigned kTypeMask = 0x0F;
-constexpr unsigned kOkOnly = 0x00;
-constexpr unsigned kOkCancel = 0x01;
-constexpr unsigned kYesNoCancel = 0x03;
-constexpr unsigned kYesNo = 0x04;
-
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
 
 std::string Lower(std::string_view text) {
   std::string lower(text);

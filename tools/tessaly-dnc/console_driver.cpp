@@ -6,6 +6,7 @@
 
 #include "console_text.h"
 #include "platform/dos_file.h"
+#include "buttons.h"
 #include "terminal.h"
 
 namespace tessaly::host {
@@ -19,8 +20,6 @@ constexpr int kDirSelectTemplate = 133;
 constexpr int kSetupEditorTemplate = 137;
 constexpr int kToFloppyTemplate = 141;
 
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
 
 // Communication dialog controls.
 constexpr int kIdCaption = 1001;
