@@ -46,10 +46,15 @@ bool ProgramTextCopy::OpenSource(const std::string& path) {
 }
 
 ProgramTextCopy::Outcome ProgramTextCopy::Copy(const std::function<bool()>& before_piece) {
+  // Without a source the target keeps what it holds (a new one goes again).
+  if (source_ == nullptr) {
+    Close();
+    return Outcome::kWriteFailed;
+  }
   copy_started_ = true;
   if (target_ == nullptr) target_ = platform::DosFile::Open(target_path_, "w");
   Outcome outcome = Outcome::kWriteFailed;
-  if (source_ != nullptr && target_ != nullptr) outcome = CopyPieces(before_piece);
+  if (target_ != nullptr) outcome = CopyPieces(before_piece);
   // Buffered pieces that the disk refuses show only when the file closes.
   const bool target_closed = target_ == nullptr || target_->Close();
   if (!target_closed && outcome == Outcome::kCompleted) outcome = Outcome::kWriteFailed;

@@ -153,6 +153,7 @@ TEST_F(TextCopy, AMissingSourceLeavesTheTargetAsItWasOrAbsent) {
     ProgramTextCopy copy;
     EXPECT_TRUE(copy.OpenTarget(FloppyProgramPath(0, name)));
     EXPECT_FALSE(copy.OpenSource(pc.path() + "MISSING.PRG"));
+    EXPECT_EQ(copy.Copy([] { return true; }), Outcome::kWriteFailed);
   }
   EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
   EXPECT_FALSE(floppy.Exists("O0043.NCP"));
