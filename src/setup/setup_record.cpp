@@ -29,7 +29,10 @@ constexpr std::size_t kReposition = 189;
 constexpr std::size_t kOverride = 190;
 constexpr std::size_t kUnit = 191;
 constexpr std::size_t kClampType = 192;
+constexpr std::size_t kUnusedAfterName = 10;
+constexpr std::size_t kUnusedAfterClampType = 193;
 constexpr std::size_t kComments = 194;
+constexpr std::size_t kUnusedAfterComments = 274;
 constexpr std::size_t kEntryCount = 276;
 constexpr std::size_t kSecondCount = 280;
 
@@ -111,6 +114,9 @@ SetupRecordBytes SerializeSetupRecord(const SetupRecord& record) {
   PutField(bytes, kComments, record.comments);
   PutInt32(bytes, kEntryCount, record.entry_count);
   PutInt32(bytes, kSecondCount, record.second_count);
+  PutField(bytes, kUnusedAfterName, record.unused_after_name);
+  PutField(bytes, kUnusedAfterClampType, record.unused_after_clamp_type);
+  PutField(bytes, kUnusedAfterComments, record.unused_after_comments);
   return bytes;
 }
 
@@ -143,6 +149,9 @@ SetupRecord ParseSetupRecord(const SetupRecordBytes& bytes) {
   GetField(bytes, kComments, record.comments);
   record.entry_count = GetInt32(bytes, kEntryCount);
   record.second_count = GetInt32(bytes, kSecondCount);
+  GetField(bytes, kUnusedAfterName, record.unused_after_name);
+  GetField(bytes, kUnusedAfterClampType, record.unused_after_clamp_type);
+  GetField(bytes, kUnusedAfterComments, record.unused_after_comments);
   return record;
 }
 

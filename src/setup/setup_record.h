@@ -47,6 +47,10 @@ struct SetupRecord {
   FixedText<80> comments;
   std::int32_t entry_count = 0;
   std::int32_t second_count = 0;  // carried, not interpreted
+  // Bytes the record does not use, kept as a file had them (zero in a new one).
+  FixedText<2> unused_after_name;
+  FixedText<1> unused_after_clamp_type;
+  FixedText<2> unused_after_comments;
 
   bool operator==(const SetupRecord&) const = default;
 };

@@ -193,6 +193,22 @@ TEST_F(SetupFilesTest, ExistingSetFileKeepsItsEntriesAndCount) {
   EXPECT_EQ(At(gmt_file, gmt::kEntries + 5 * 68, 68), GmtEntry(6, "ABCD", 6000, 1500, -2250, 0, 1000000000));
 }
 
+TEST_F(SetupFilesTest, SavingOverARecordKeepsTheBytesItDoesNotUse) {
+  Bytes record = DefaultSetRecord();
+  for (std::size_t offset : {10u, 11u, 193u, 274u, 275u}) record[offset] = '\x5A';
+  programs_.Write("O1.SET", record);
+
+  CSetupData setup;
+  ASSERT_TRUE(setup.LoadForEdit("O1"));
+  setup.Record().required_sheets = 77;
+  setup.Save(CSetupData::kFromRecord);
+
+  const Bytes saved = Program("O1.SET");
+  ASSERT_EQ(saved.size(), 284u);
+  for (std::size_t offset : {10u, 11u, 193u, 274u, 275u}) EXPECT_EQ(saved[offset], '\x5A') << offset;
+  EXPECT_EQ(Int32At(saved, set::kRequiredSheets), 77);
+}
+
 TEST_F(SetupFilesTest, NewSetFileTakesItsEntriesFromTheGmtFile) {
   Bytes header = Pattern(696);
   Put16(header, gmt::kEntryCount, 3);
