@@ -69,11 +69,16 @@ int ConfirmProgramName(std::string& name) {
 namespace {
 
 // Step 3 of sending: the number the program goes under, and the prefix
-// sent before it when the file does not carry it. False when the user
-// cancelled the number dialog.
+// sent before it when the file does not carry it. False when the file could
+// not be opened again (error 30) or the user cancelled the number dialog.
 bool ChooseProgramNumber(CCommDlg& dialog, const std::string& path) {
   std::string number;
-  if (FindProgramNumber(dialog.m_pFile, path, number)) {
+  const bool found = FindProgramNumber(dialog.m_pFile, path, number);
+  if (dialog.m_pFile == nullptr) {
+    ReportError(30);
+    return false;
+  }
+  if (found) {
     dialog.m_szCncName = number;
     dialog.ShowNames();
     dialog.SetHeaderData(number);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,18 @@ TEST_F(UiTest, QueuedInputComesBeforeATimerDueAtTheSameTime) {
   dialog.on_change = [&] { order.push_back("input"); };
   dialog.DoModal();
   EXPECT_EQ(order, (std::vector<std::string>{"input", "timer"}));
+}
+
+TEST_F(UiTest, DialogLeftByAnExceptionIsNoLongerOpen) {
+  SampleDialog dialog;
+  dialog.on_init = [&] {
+    dialog.SetTimer(1, 10);
+    throw std::runtime_error("out of memory");
+  };
+  EXPECT_THROW(dialog.DoModal(), std::runtime_error);
+  EXPECT_FALSE(IsLiveDialog(&dialog));
+  EXPECT_TRUE(OpenDialogs().empty());
+  EXPECT_FALSE(dialog.HasTimers());
 }
 
 TEST_F(UiTest, MessageBoxGoesThroughTheDriver) {

@@ -81,7 +81,17 @@ int Dialog::DoModal() {
   ended_ = false;
   result_ = IDCANCEL;
   timers_.clear();
-  detail::PushOpenDialog(this);
+  // The dialog leaves the open dialogs however its run ends, an exception
+  // included, so that no message or handle reaches it afterwards.
+  struct OpenWhileRunning {
+    Dialog& dialog;
+    explicit OpenWhileRunning(Dialog& d) : dialog(d) { detail::PushOpenDialog(&dialog); }
+    ~OpenWhileRunning() {
+      detail::PopOpenDialog(&dialog);
+      dialog.timers_.clear();
+      dialog.open_ = false;
+    }
+  } running(*this);
   OnInitDialog();
   if (!ended_) {
     if (AutomationDriver* driver = InstalledDriver()) {
@@ -89,9 +99,6 @@ int Dialog::DoModal() {
     }
   }
   detail::RunModalLoop(*this);
-  detail::PopOpenDialog(this);
-  timers_.clear();
-  open_ = false;
   return result_;
 }
 
