@@ -114,6 +114,8 @@ bool IsRegularFileIn(DIR* directory, const char* name) {
 void InjectFileReadFault(int nth) { g_reads_until_fault = nth; }
 void InjectFileWriteFault(int nth) { g_writes_until_fault = nth; }
 
+bool FileFaultPending() { return g_reads_until_fault > 0 || g_writes_until_fault > 0; }
+
 std::unique_ptr<DosFile> DosFile::Open(const std::string& path, std::string_view mode) {
   const ModeInfo* info = FindMode(mode);
   if (info == nullptr) return nullptr;

@@ -63,6 +63,8 @@ class DosFile {
 // in whichever file it happens. Counting stops after the fault.
 void InjectFileReadFault(int nth);
 void InjectFileWriteFault(int nth);
+// True while an injected fault has not fired yet.
+bool FileFaultPending();
 
 // File-system queries, all through the drive map.
 bool PathExists(const std::string& path);  // a file or a directory

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "api/dnc_config.h"
+#include "link/error_table.h"
 #include "setup/number_text.h"
 #include "setup/record_io.h"
 #include "setup/setup_data.h"
@@ -236,7 +237,15 @@ std::unique_ptr<platform::DosFile> CSetupData::ExportSetupDat(const std::string&
     WriteGmtEntryLines();
   }
   m_pSetupDat->Write("%%");
+  // Setup data cut short by a failing file must not reach the controller.
+  const bool source_failed = (from_set_file ? m_pSetFile : m_pGmtFile)->HasError();
+  const bool written = !m_pSetupDat->HasError() && m_pSetupDat->Close();
   CloseFiles();
+  if (source_failed) {
+    ReportError(38);
+    return nullptr;
+  }
+  if (!written) return nullptr;
   return platform::DosFile::Open(SetupDatPath(), "ra");
 }
 

@@ -47,14 +47,16 @@ std::string ReadProgramDigits(platform::DosFile& file) {
 
 }  // namespace
 
-bool FindProgramNumber(std::unique_ptr<platform::DosFile>& file, const std::string& path,
-                       std::string& number) {
+NumberSearch FindProgramNumber(std::unique_ptr<platform::DosFile>& file, const std::string& path,
+                               std::string& number) {
   std::string found;
   if (file != nullptr && SkipToProgramLetter(*file)) found = ReadProgramDigits(*file);
+  const bool read_failed = file == nullptr || file->HasError();
   file = platform::DosFile::Open(path, "rb");
-  if (found.empty()) return false;
+  if (read_failed) return NumberSearch::kReadFailed;
+  if (found.empty()) return NumberSearch::kNotFound;
   number = found;
-  return true;
+  return NumberSearch::kFound;
 }
 
 int ConfirmProgramName(std::string& name) {
@@ -70,15 +72,20 @@ namespace {
 
 // Step 3 of sending: the number the program goes under, and the prefix
 // sent before it when the file does not carry it. False when the file could
-// not be opened again (error 30) or the user cancelled the number dialog.
+// not be read (error 38) or opened again (error 30), or the user cancelled
+// the number dialog.
 bool ChooseProgramNumber(CCommDlg& dialog, const std::string& path) {
   std::string number;
-  const bool found = FindProgramNumber(dialog.m_pFile, path, number);
+  const NumberSearch search = FindProgramNumber(dialog.m_pFile, path, number);
+  if (search == NumberSearch::kReadFailed) {
+    ReportError(38);
+    return false;
+  }
   if (dialog.m_pFile == nullptr) {
     ReportError(30);
     return false;
   }
-  if (found) {
+  if (search == NumberSearch::kFound) {
     dialog.m_szCncName = number;
     dialog.ShowNames();
     dialog.SetHeaderData(number);

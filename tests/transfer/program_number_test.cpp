@@ -16,7 +16,7 @@ TEST(FindProgramNumber, ReopensTheFileInBinaryModeFromItsStart) {
   dir.Write("P", "O12 (X)\r\nG01\r\n");
   auto file = platform::DosFile::Open(dir.path() + "P", "r");
   std::string number;
-  ASSERT_TRUE(FindProgramNumber(file, dir.path() + "P", number));
+  ASSERT_EQ(FindProgramNumber(file, dir.path() + "P", number), NumberSearch::kFound);
   EXPECT_EQ(number, "O12");
   ASSERT_NE(file, nullptr);
   std::string bytes;

@@ -1,0 +1,126 @@
+// Every file operation of a transfer fails in turn, the first, then the
+// second, ... until a run meets no fault: each run must end cleanly, and a
+// part program that did not arrive whole must never pass in silence.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api/dnc_config.h"
+#include "e2e/script.h"
+#include "platform/dos_file.h"
+#include "setup/setup_data.h"
+#include "support/sim_line.h"
+#include "support/temp_dir.h"
+#include "tessalydnc.h"
+
+namespace tessaly {
+namespace {
+
+constexpr int kSelectDialog = 133;
+
+// One transfer's world: a simulated controller, the PC's directories and a
+// host that answers every dialog the same way.
+struct World {
+  World() {
+    g_szWorkDir = work.path();
+    SetupConfig("", programs.path().c_str(), "NC", 1, 0, 0, 0);
+    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    script.OnOpen(kSelectDialog, [](DncWindow* w) {
+      DncSelectLine(w, 1012, 0);
+      DncClick(w, 1);
+    });
+  }
+  ~World() { g_szWorkDir.clear(); }
+
+  test::SimLine sim;
+  test_support::TempDir programs;
+  test_support::TempDir work;
+  test::Script script;
+};
+
+std::string Program() {
+  std::string program = "O0042 (BRACKET)\r\n";
+  for (int i = 0; i < 80; ++i) program += "X" + std::to_string(i) + ".000 Y12.500\r\n";
+  return program;
+}
+
+class FaultSweep : public ::testing::Test {
+ protected:
+  ~FaultSweep() override {
+    platform::InjectFileReadFault(0);
+    platform::InjectFileWriteFault(0);
+  }
+};
+
+TEST_F(FaultSweep, EveryFailingWriteWhileReceivingIsToldOrHarmless) {
+  const std::string program = Program();
+  for (int nth = 1; nth < 500; ++nth) {
+    World world;
+    world.sim.store.Write("programs/O0042", program);
+    world.sim.store.Write("setup/S0042", "O0042\n3\n");
+    platform::InjectFileWriteFault(nth);
+    EXPECT_EQ(ReceiveProgramAndSetup(), 2) << nth;
+    const bool fired = !platform::FileFaultPending();
+    platform::InjectFileWriteFault(0);
+    const bool whole = world.programs.Exists("O0042.NC") && world.programs.Read("O0042.NC") == program;
+    if (!whole) {
+      EXPECT_FALSE(world.script.boxes.empty()) << "write " << nth << " failed in silence";
+    }
+    if (!fired) {
+      EXPECT_TRUE(whole);
+      EXPECT_TRUE(world.script.boxes.empty());
+      return;
+    }
+  }
+  FAIL() << "a run without a fault never came";
+}
+
+// The program's setup files, with values unlike the defaults.
+void MakeSetupFiles() {
+  CSetupData setup;
+  setup.SetProgram("O0042");
+  setup.Record().customer_name.Set("ACME");
+  setup.Record().required_sheets = 12;
+  setup.Save(CSetupData::kFromRecord);
+}
+
+// The setup text the controller gets when nothing fails.
+std::string SetupTextSentWithoutFaults(const std::string& program) {
+  World world;
+  world.programs.Write("O0042.NC", program);
+  MakeSetupFiles();
+  SendProgramAndSetup("O0042");
+  return world.sim.store.Read("setup/S0042");
+}
+
+TEST_F(FaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
+  const std::string program = Program();
+  const std::string setup_text = SetupTextSentWithoutFaults(program);
+  for (int nth = 1; nth < 5000; ++nth) {
+    World world;
+    world.programs.Write("O0042.NC", program);
+    MakeSetupFiles();
+    platform::InjectFileReadFault(nth);
+    EXPECT_EQ(SendProgramAndSetup("O0042"), 2) << nth;
+    const bool fired = !platform::FileFaultPending();
+    platform::InjectFileReadFault(0);
+    const bool whole = world.sim.store.Exists("programs/O0042") &&
+                       world.sim.store.Read("programs/O0042") == program;
+    if (!whole) {
+      EXPECT_FALSE(world.script.boxes.empty()) << "read " << nth << " failed in silence";
+    }
+    const bool setup_whole = world.sim.store.Exists("setup/S0042") &&
+                             world.sim.store.Read("setup/S0042") == setup_text;
+    if (whole && !setup_whole && world.sim.store.Exists("setup/S0042")) {
+      EXPECT_FALSE(world.script.boxes.empty()) << "read " << nth << " cut the setup data in silence";
+    }
+    if (!fired) {
+      EXPECT_TRUE(whole);
+      return;
+    }
+  }
+  FAIL() << "a run without a fault never came";
+}
+
+}  // namespace
+}  // namespace tessaly
