@@ -381,10 +381,12 @@ bool CLink::StepBlockDelivered() {
 bool CLink::StepEndTransmission() {
   PurgeQueue(0);
   Delay(kEotPauseMs);
-  SerialWriteByte(ascii::EOT);
+  // Nothing answers EOT, so an EOT that did not go out is noticed only here:
+  // the controller never learns that the transmission is complete.
+  const bool sent = SerialWriteByte(ascii::EOT) == 0;
   Delay(kEotPauseMs);
   m_nLinkState = kLinkIdle;
-  m_nStatus = kStatusDone;
+  m_nStatus = sent ? kStatusDone : kStatusFailed;
   ResetLink();
   return true;
 }

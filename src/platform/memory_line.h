@@ -40,6 +40,8 @@ class MemoryLine : public std::enable_shared_from_this<MemoryLine> {
 
   // The `nth` write from `end` from now on (1 = the next one) fails.
   void FailWriteFrom(End end, int nth) { side(end).fail_write_in = nth; }
+  // True while that write fault has not fired yet.
+  bool WriteFaultPending(End end) const { return side(end).fail_write_in > 0; }
   // The next status query at `end` reports the condition once.
   void RaiseReceiveOverflow(End end) { side(end).pending.receive_overflow = true; }
   void RaiseTransmitFull(End end) { side(end).pending.transmit_full = true; }

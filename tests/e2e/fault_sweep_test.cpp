@@ -122,5 +122,26 @@ TEST_F(FaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
   FAIL() << "a run without a fault never came";
 }
 
+TEST_F(FaultSweep, EveryFailingWriteToTheLineIsToldOrHarmless) {
+  const std::string program = Program();
+  for (int nth = 1; nth < 100; ++nth) {
+    World world;
+    world.programs.Write("O0042.NC", program);
+    world.sim.line->FailWriteFrom(platform::End::kPc, nth);
+    EXPECT_EQ(SendProgramAndSetup("O0042"), 2) << nth;
+    const bool whole = world.sim.store.Exists("programs/O0042") &&
+                       world.sim.store.Read("programs/O0042") == program;
+    if (!whole) {
+      EXPECT_FALSE(world.script.boxes.empty()) << "line write " << nth << " failed in silence";
+    }
+    if (world.sim.line->WriteFaultPending(platform::End::kPc)) {
+      EXPECT_TRUE(whole);
+      EXPECT_TRUE(world.script.boxes.empty());
+      return;
+    }
+  }
+  FAIL() << "a run without a fault never came";
+}
+
 }  // namespace
 }  // namespace tessaly
