@@ -168,10 +168,6 @@ bool Dialog::IsDlgButtonChecked(int id) const {
   return control != nullptr && control->checked;
 }
 
-void Dialog::EnableItem(int id, bool enabled) {
-  if (Control* control = Edit(id)) control->enabled = enabled;
-}
-
 void Dialog::ListResetContent(int id) {
   Control* control = Edit(id);
   if (control == nullptr) return;
@@ -208,18 +204,6 @@ int Dialog::ListGetCurSel(int id) const {
   return control == nullptr ? -1 : control->current;
 }
 
-void Dialog::ListSetCurSel(int id, int index) {
-  Control* control = Edit(id);
-  if (control == nullptr || !IsList(*control)) return;
-  std::fill(control->line_selected.begin(), control->line_selected.end(), false);
-  if (index >= 0 && index < static_cast<int>(control->lines.size())) {
-    control->line_selected[static_cast<std::size_t>(index)] = true;
-    control->current = index;
-  } else {
-    control->current = -1;
-  }
-}
-
 bool Dialog::ListGetSel(int id, int index) const {
   const Control* control = Find(id);
   if (control == nullptr || index < 0 ||
@@ -231,20 +215,6 @@ bool Dialog::ListGetSel(int id, int index) const {
 
 void Dialog::ListSetTabStops(int id, std::vector<int> stops) {
   if (Control* control = Edit(id)) control->tab_stops = std::move(stops);
-}
-
-int Dialog::ComboAddString(int id, std::string_view text) {
-  Control* control = Edit(id);
-  if (control == nullptr || !IsCombo(*control)) return -1;
-  control->lines.emplace_back(text);
-  return static_cast<int>(control->lines.size()) - 1;
-}
-
-void Dialog::ComboResetContent(int id) {
-  Control* control = Edit(id);
-  if (control == nullptr || !IsCombo(*control)) return;
-  control->lines.clear();
-  control->current = -1;
 }
 
 void Dialog::ComboSetCurSel(int id, int index) {
@@ -333,7 +303,7 @@ int Dialog::QueueSelectLine(int id, int index) {
 
 void Dialog::ApplyTypedText(int id, const std::string& text) {
   Control* control = Edit(id);
-  if (control == nullptr || !control->enabled) return;
+  if (control == nullptr) return;
   control->text = text;
   control->sel_start = control->sel_end = static_cast<int>(text.size());
   focus_ = id;
@@ -342,14 +312,14 @@ void Dialog::ApplyTypedText(int id, const std::string& text) {
 
 void Dialog::ApplyClick(int id) {
   Control* control = Edit(id);
-  if (control == nullptr || !control->enabled) return;
+  if (control == nullptr) return;
   if (control->kind == ControlKind::kCheckBox) control->checked = !control->checked;
   DispatchCommand(id, Notify::kClicked);
 }
 
 void Dialog::ApplySelectLine(int id, int index) {
   Control* control = Edit(id);
-  if (control == nullptr || !control->enabled) return;
+  if (control == nullptr) return;
   if (index < 0 || index >= static_cast<int>(control->lines.size())) return;
   if (IsCombo(*control)) {
     ComboSetCurSel(id, index);

@@ -33,7 +33,6 @@ struct Control {
   int sel_start = 0;
   int sel_end = 0;
   bool checked = false;
-  bool enabled = true;
   std::vector<std::string> lines;      // list or combo box
   std::vector<bool> line_selected;     // list box
   int current = -1;                    // caret line of a list, chosen item of a combo
@@ -59,7 +58,6 @@ class Dialog {
   void CenterWindow() {}
   void ShowWindow() {}
 
-  bool HasItem(int id) const { return Find(id) != nullptr; }
   // Programmatic text change; an edit control notifies kChanged.
   void SetDlgItemText(int id, std::string_view text);
   std::string GetDlgItemText(int id) const;
@@ -73,7 +71,6 @@ class Dialog {
   int GetFocusId() const { return focus_; }
   void CheckDlgButton(int id, bool checked);
   bool IsDlgButtonChecked(int id) const;
-  void EnableItem(int id, bool enabled);
 
   // List boxes.
   void ListResetContent(int id);
@@ -83,13 +80,10 @@ class Dialog {
   std::string ListGetText(int id, int index) const;
   // The caret line (the line that has the focus), -1 when none.
   int ListGetCurSel(int id) const;
-  void ListSetCurSel(int id, int index);
   bool ListGetSel(int id, int index) const;
   void ListSetTabStops(int id, std::vector<int> stops);
 
   // Combo boxes (drop-down lists).
-  int ComboAddString(int id, std::string_view text);
-  void ComboResetContent(int id);
   void ComboSetCurSel(int id, int index);
   int ComboGetCurSel(int id) const;
 
