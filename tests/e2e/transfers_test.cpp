@@ -9,6 +9,7 @@
 #include "link/error_table.h"
 #include "setup/setup_data.h"
 #include "e2e/script.h"
+#include "support/error_texts.h"
 #include "support/sim_line.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
@@ -32,23 +33,13 @@ constexpr int kNumberDialog = 131;
 constexpr int kViewDialog = 132;
 constexpr int kSelectDialog = 133;
 
-std::string Message(int code) { return std::string(ErrorMessage(code)); }
+using test::WithFault;
 
-std::vector<std::string> Messages(std::initializer_list<int> codes) {
-  std::vector<std::string> texts;
-  for (int code : codes) texts.push_back(Message(code));
-  return texts;
-}
+std::vector<std::string> Messages(std::initializer_list<int> codes) { return test::ErrorTexts(codes); }
 
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
   return text;
-}
-
-sim::Options WithFault(sim::Fault fault) {
-  sim::Options options;
-  options.faults = {fault};
-  return options;
 }
 
 class TransferTest : public ::testing::Test {
@@ -472,7 +463,7 @@ TEST_P(FailureTest, LinkMessageIsFollowedByTheSummary) {
   GetParam().run(script_);
   std::vector<std::string> expected;
   if (GetParam().question != nullptr) expected.emplace_back(GetParam().question);
-  for (int code : GetParam().errors) expected.push_back(Message(code));
+  for (const std::string& text : test::ErrorTexts(GetParam().errors)) expected.push_back(text);
   EXPECT_EQ(script_.boxes, expected);
 }
 

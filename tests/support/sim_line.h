@@ -16,6 +16,13 @@
 
 namespace tessaly::test {
 
+// Simulator options that commit one fault.
+inline sim::Options WithFault(sim::Fault fault) {
+  sim::Options options;
+  options.faults = {fault};
+  return options;
+}
+
 class SimLine {
  public:
   explicit SimLine(sim::Options options = {}) {

@@ -10,6 +10,7 @@
 #include "link/error_table.h"
 #include "platform/dos_file.h"
 #include "platform/ui/automation.h"
+#include "support/error_texts.h"
 #include "support/recording_driver.h"
 #include "support/sim_line.h"
 #include "support/wire_bytes.h"
@@ -24,11 +25,9 @@ using test::Concat;
 using test::Data;
 using test::Header;
 
-std::vector<std::string> Messages(const std::vector<int>& codes) {
-  std::vector<std::string> texts;
-  for (int code : codes) texts.emplace_back(ErrorMessage(code));
-  return texts;
-}
+using test::WithFault;
+
+std::vector<std::string> Messages(const std::vector<int>& codes) { return test::ErrorTexts(codes); }
 
 // A communication dialog whose start timer runs the test's body instead of
 // an operation.
@@ -154,12 +153,6 @@ TEST_F(PhaseLoopTest, DirectoryRequestGoesOutAsTheSevenBytes) {
   ASSERT_GE(from_pc.size(), 9u);
   EXPECT_EQ(Bytes(from_pc.begin(), from_pc.begin() + 9),
             B({0x05, 0x01, 0x52, 0x4E, 0x44, 0x02, 0x03, 0x59, 0x04}));
-}
-
-sim::Options WithFault(sim::Fault fault) {
-  sim::Options options;
-  options.faults = {fault};
-  return options;
 }
 
 sim::Options WithBlockSize(std::size_t size) {
