@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "api/guard.h"
 #include "link/comm_port.h"
 #include "platform/dos_file.h"

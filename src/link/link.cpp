@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 #include "link/serial.h"
 
 namespace tessaly {

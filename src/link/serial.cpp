@@ -1,6 +1,6 @@
 #include "link/serial.h"
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 #include "platform/ui/message_box.h"
 
 namespace tessaly {

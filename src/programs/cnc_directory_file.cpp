@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 #include "platform/dos_file.h"
 #include "programs/program_directory.h"
 #include "programs/program_paths.h"

@@ -1,6 +1,6 @@
 #include "programs/program_paths.h"
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 
 namespace tessaly {
 

@@ -1,6 +1,6 @@
 #include "programs/program_text_copy.h"
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 
 namespace tessaly {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "platform/dos_file.h"
 #include "setup/byte_layout.h"
 #include "setup/units.h"

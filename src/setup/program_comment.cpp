@@ -1,6 +1,6 @@
 #include "setup/program_comment.h"
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 #include "platform/dos_file.h"
 #include "platform/unique_file.h"
 

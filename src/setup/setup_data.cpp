@@ -1,7 +1,7 @@
 #include "setup/setup_data.h"
 
-#include "api/dnc_config.h"
-#include "link/error_table.h"
+#include "config/dnc_config.h"
+#include "config/error_table.h"
 #include "platform/local_time.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"

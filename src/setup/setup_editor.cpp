@@ -1,6 +1,6 @@
 #include "setup/setup_editor.h"
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "platform/ui/validation.h"
 #include "resources/setup_editor_ids.h"
 #include "resources/templates.h"

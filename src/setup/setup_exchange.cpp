@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "api/dnc_config.h"
-#include "link/error_table.h"
+#include "config/dnc_config.h"
+#include "config/error_table.h"
 #include "setup/number_text.h"
 #include "setup/record_io.h"
 #include "setup/setup_data.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "api/dnc_config.h"
-#include "link/error_table.h"
+#include "config/dnc_config.h"
+#include "config/error_table.h"
 #include "link/serial.h"
 #include "resources/templates.h"
 #include "transfer/routes.h"

@@ -3,7 +3,7 @@
 // window message.
 #include <tuple>
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 #include "link/serial.h"
 #include "platform/ui/message_loop.h"
 #include "transfer/comm_dialog.h"

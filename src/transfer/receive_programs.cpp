@@ -1,7 +1,7 @@
 // Receiving the controller's directory, and the part programs picked from
 // it with their setup data.
-#include "api/dnc_config.h"
-#include "link/error_table.h"
+#include "config/dnc_config.h"
+#include "config/error_table.h"
 #include "link/serial.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/dir_select_dlg.h"

@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "api/dnc_config.h"
-#include "link/error_table.h"
+#include "config/dnc_config.h"
+#include "config/error_table.h"
 #include "link/serial.h"
 #include "programs/prog_num_dlg.h"
 #include "programs/program_names.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"

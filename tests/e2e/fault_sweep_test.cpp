@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/dos_file.h"
 #include "setup/setup_data.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "api/dnc_config.h"
-#include "link/error_table.h"
+#include "config/dnc_config.h"
+#include "config/error_table.h"
 #include "setup/setup_data.h"
 #include "e2e/script.h"
 #include "support/error_texts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "programs/program_directory.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"

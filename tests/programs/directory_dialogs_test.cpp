@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "automation_script.h"
 #include "platform/ui/automation.h"
 #include "programs/dir_select_dlg.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "platform/ui/automation.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/local_time.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 
 namespace tessaly::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 #include "link/link.h"
 #include "link/serial.h"
 #include "platform/memory_line.h"

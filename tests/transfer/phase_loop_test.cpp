@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "link/error_table.h"
+#include "config/error_table.h"
 #include "platform/dos_file.h"
 #include "platform/ui/automation.h"
 #include "support/error_texts.h"

@@ -1,4 +1,4 @@
-#include "api/dnc_config.h"
+#include "config/dnc_config.h"
 
 #include "platform/dos_file.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-#include "link/error_table.h"
+#include "config/error_table.h"
 
 #include <array>
 
