@@ -3,7 +3,14 @@
 # missing. Run as root on a fresh Debian 12 machine; a no-op when all is there.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev)
+packages=(
+  cmake g++ make libgtest-dev libgmock-dev  # build and unit tests
+  clang libclang-rt-14-dev                  # fuzz targets (libFuzzer)
+  libcli11-dev                              # command lines of the programs
+  libwxgtk3.2-dev xvfb xauth xdotool        # the windowed dialogs and their tests
+  ser2net socat                             # network serial and line tests
+  lrzsz                                     # the benchmark's peer
+)
 
 missing=()
 for package in "${packages[@]}"; do
