@@ -17,4 +17,8 @@ std::string ProgramNameFromNumber(int number);
 // part programs, 'J' for job schedules); O, O0000, O12345 and O12A fail.
 bool IsValidName(char letter, std::string_view name);
 
+// True when `name`, put after a directory, names a file in that directory:
+// not empty, not "." or "..", and without '/', '\' or control characters.
+bool StaysInDirectory(std::string_view name);
+
 }  // namespace tessaly

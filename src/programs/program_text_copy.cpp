@@ -1,6 +1,7 @@
 #include "programs/program_text_copy.h"
 
 #include "config/error_table.h"
+#include "platform/unique_file.h"
 
 namespace tessaly {
 
@@ -24,20 +25,18 @@ std::string ReadPiece(platform::DosFile& source) {
 
 }  // namespace
 
-ProgramTextCopy::~ProgramTextCopy() {
-  Close();
-  if (target_created_ && !copy_started_) platform::RemoveFile(target_path_);
-}
+ProgramTextCopy::~ProgramTextCopy() { Discard(); }
 
 bool ProgramTextCopy::OpenTarget(const std::string& path) {
   target_path_ = path;
-  if (platform::PathExists(path)) {
-    // Opening for update proves the file writable without emptying it.
-    return platform::DosFile::Open(path, "rb+") != nullptr;
-  }
-  target_ = platform::DosFile::Open(path, "w");
-  target_created_ = target_ != nullptr;
-  return target_created_;
+  // A file there that cannot be written to is not replaced either, as on a
+  // DOS disk; opening it for update leaves it as it is.
+  if (platform::PathExists(path) && platform::DosFile::Open(path, "rb+") == nullptr) return false;
+  copy_path_ = platform::CreateUniqueFile(path + "~");
+  if (copy_path_.empty()) return false;
+  copy_ = platform::DosFile::Open(copy_path_, "w");
+  if (copy_ == nullptr) Discard();
+  return copy_ != nullptr;
 }
 
 bool ProgramTextCopy::OpenSource(const std::string& path) {
@@ -46,19 +45,13 @@ bool ProgramTextCopy::OpenSource(const std::string& path) {
 }
 
 ProgramTextCopy::Outcome ProgramTextCopy::Copy(const std::function<bool()>& before_piece) {
-  // Without a source the target keeps what it holds (a new one goes again).
-  if (source_ == nullptr) {
-    Close();
-    return Outcome::kWriteFailed;
-  }
-  copy_started_ = true;
-  if (target_ == nullptr) target_ = platform::DosFile::Open(target_path_, "w");
   Outcome outcome = Outcome::kWriteFailed;
-  if (target_ != nullptr) outcome = CopyPieces(before_piece);
+  if (source_ != nullptr && copy_ != nullptr) outcome = CopyPieces(before_piece);
+  source_.reset();
   // Buffered pieces that the disk refuses show only when the file closes.
-  const bool target_closed = target_ == nullptr || target_->Close();
-  if (!target_closed && outcome == Outcome::kCompleted) outcome = Outcome::kWriteFailed;
-  Close();
+  const bool closed = copy_ != nullptr && copy_->Close();
+  if (outcome == Outcome::kCompleted && !(closed && Replace())) outcome = Outcome::kWriteFailed;
+  Discard();
   return outcome;
 }
 
@@ -70,14 +63,22 @@ ProgramTextCopy::Outcome ProgramTextCopy::CopyPieces(const std::function<bool()>
       return Outcome::kReadFailed;
     }
     if (piece.empty()) return Outcome::kCompleted;
-    if (!target_->Write(piece)) return Outcome::kWriteFailed;
+    if (!copy_->Write(piece)) return Outcome::kWriteFailed;
   }
   return Outcome::kStopped;
 }
 
-void ProgramTextCopy::Close() {
+bool ProgramTextCopy::Replace() {
+  if (!platform::RenameFile(copy_path_, target_path_)) return false;
+  copy_path_.clear();
+  return true;
+}
+
+void ProgramTextCopy::Discard() {
   source_.reset();
-  target_.reset();
+  copy_.reset();
+  if (!copy_path_.empty()) platform::RemoveFile(copy_path_);
+  copy_path_.clear();
 }
 
 }  // namespace tessaly

@@ -18,6 +18,9 @@ const Entry kTemplates[] = {
     {132, &DirViewTemplate},
     {133, &DirSelectTemplate},
     {137, &EditSetupTemplate},
+    {140, &MailTemplate},
+    {141, &ToFloppyTemplate},
+    {142, &FromFloppyTemplate},
 };
 
 }  // namespace

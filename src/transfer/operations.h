@@ -25,6 +25,9 @@ void DeleteSingleProgram(CCommDlg& dialog);
 // 'M': pick programs from the directory and delete each.
 void DeleteSeveralPrograms(CCommDlg& dialog);
 
+// 'L': send MAIL.DAT.
+void SendMailFile(CCommDlg& dialog);
+
 // Receives the directory into the opened CNCDIR.DAT and lets the user mark
 // programs in `mode` ('R' receive, 'D' delete); false when there is nothing
 // to go on with.
