@@ -242,7 +242,9 @@ std::string_view UsageText() {
         "usage: cncsim --store DIR [--device PATH | --pty] [--log FILE] [options...]\n"
         "Plays the CNC controller's side of the serial link. K is a block number\n"
         "(0 = the first block of the exchange in that direction) or 'all'.\n"
-        "BYTE is a number, e.g. 0x41.\n\n";
+        "BYTE is a number, e.g. 0x41.\n"
+        "Each mail received is kept as DIR/mail/0001.txt, 0002.txt, ... (one file\n"
+        "per mail, its bytes as received).\n\n";
     for (const OptionSpec& spec : kOptions) {
       std::string left = "  " + std::string(spec.name);
       if (!spec.argument.empty()) left += ' ' + std::string(spec.argument);

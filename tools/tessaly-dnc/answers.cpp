@@ -55,7 +55,9 @@ std::optional<AnswerKind> KeywordAnswer(std::string_view word) {
   const std::string lower = Lower(word);
   if (lower == "yes") return AnswerKind::kYes;
   if (lower == "no") return AnswerKind::kNo;
-  if (lower == "ok" || lower == "save") return AnswerKind::kOk;
+  if (lower == "ok" || lower == "save" || lower == "send" || lower == "transfer") {
+    return AnswerKind::kOk;
+  }
   if (lower == "cancel") return AnswerKind::kCancel;
   return std::nullopt;
 }
@@ -143,6 +145,15 @@ constexpr std::array kSetupFields = {
     FieldSpec{"optional-stop", 1046, FieldKind::kCheck},
     FieldSpec{"reposition", 1047, FieldKind::kCheck},
     FieldSpec{"override", 1048, FieldKind::kCheck},
+};
+
+// The mail composer and the copy from floppy.
+constexpr std::array kOtherFields = {
+    FieldSpec{"from", 1050, FieldKind::kText},
+    FieldSpec{"to", 1051, FieldKind::kText},
+    FieldSpec{"subject", 1052, FieldKind::kText},
+    FieldSpec{"message", 1053, FieldKind::kLines},
+    FieldSpec{"drive", 1063, FieldKind::kChoice},
 };
 
 }  // namespace
@@ -292,11 +303,27 @@ std::optional<FieldSpec> FindField(std::string_view name_or_id) {
   const bool by_id = IsDigits(name_or_id) && error == std::errc() &&
                      end == name_or_id.data() + name_or_id.size();
   const std::string lower = Lower(name_or_id);
-  for (const FieldSpec& spec : kSetupFields) {
-    if (by_id ? spec.id == id : spec.name == lower) return spec;
+  for (const std::span<const FieldSpec> fields : {std::span<const FieldSpec>(kSetupFields),
+                                                  std::span<const FieldSpec>(kOtherFields)}) {
+    for (const FieldSpec& spec : fields) {
+      if (by_id ? spec.id == id : spec.name == lower) return spec;
+    }
   }
   if (by_id) return FieldSpec{"", id, FieldKind::kText};
   return std::nullopt;
+}
+
+std::string WithLineBreaks(std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
+      text += "\r\n";
+      ++i;
+    } else {
+      text += value[i];
+    }
+  }
+  return text;
 }
 
 std::optional<bool> ParseSwitch(std::string_view value) {

@@ -74,18 +74,26 @@ std::optional<std::vector<int>> ResolveSelection(const Selection& selection,
                                                  std::span<const std::string> names,
                                                  std::string& error);
 
-// The setup editor's fields by name, for "customer=ACME".
-enum class FieldKind { kText, kChoice, kCheck };
+// The fields of the setup editor, the mail composer and the copy from
+// floppy by name, for "customer=ACME", "message=AB\nCD", "drive=B".
+enum class FieldKind {
+  kText,
+  kLines,  // several lines: "\n" in the value is a line break
+  kChoice,
+  kCheck,
+};
 struct FieldSpec {
   std::string_view name;
   int id;
   FieldKind kind;
 };
 std::span<const FieldSpec> SetupEditorFields();
-// A setup editor field by its name (case-insensitive), or any control by its
-// id ("1020"; an id that is not a setup editor field has no name and counts
-// as text, or as a list when the control turns out to have lines).
+// A field by its name (case-insensitive), or any control by its id ("1020";
+// an id that is no named field has no name and counts as text, or as a list
+// when the control turns out to have lines).
 std::optional<FieldSpec> FindField(std::string_view name_or_id);
+// The text a multi-line field takes: each "\n" of `value` becomes CR LF.
+std::string WithLineBreaks(std::string_view value);
 // "on"/"off" (also yes/no, 1/0) for a check box; nothing for anything else.
 std::optional<bool> ParseSwitch(std::string_view value);
 

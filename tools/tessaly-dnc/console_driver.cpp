@@ -18,8 +18,9 @@ constexpr int kProgNumTemplate = 131;
 constexpr int kDirViewTemplate = 132;
 constexpr int kDirSelectTemplate = 133;
 constexpr int kSetupEditorTemplate = 137;
+constexpr int kMailTemplate = 140;
 constexpr int kToFloppyTemplate = 141;
-
+constexpr int kFromFloppyTemplate = 142;
 
 // Communication dialog controls.
 constexpr int kIdCaption = 1001;
@@ -45,6 +46,13 @@ constexpr int kIdSetupProgram = 1024;
 constexpr int kIdFloppyStatus = 1060;
 constexpr int kIdFloppySource = 1061;
 constexpr int kIdFloppyTarget = 1062;
+// Copy from floppy.
+constexpr int kIdFloppyDrive = 1063;
+constexpr int kIdFloppyFiles = 1064;
+constexpr int kIdFloppyTransferStatus = 1065;
+// Mail composer.
+constexpr int kIdMailDate = 1054;
+constexpr int kIdMailTime = 1055;
 
 const std::string kIndent = "   ";
 
@@ -112,9 +120,32 @@ std::string FloppyProgress(DncWindow* window) {
   return Printable(line);
 }
 
-bool ShowsProgressOnly(int template_id) {
+// A dialog that runs a copy or a transfer wants no answers, only watching.
+bool ShowsProgressOnly(DncWindow* window) {
+  const int template_id = DncWindowTemplate(window);
+  if (template_id == kFromFloppyTemplate) return !Text(window, kIdFloppyTransferStatus).empty();
   return template_id == kCommTemplate || template_id == kToFloppyTemplate;
 }
+
+std::string Progress(DncWindow* window) {
+  switch (DncWindowTemplate(window)) {
+    case kCommTemplate: return CommProgress(window);
+    case kToFloppyTemplate: return FloppyProgress(window);
+    default: {
+      const std::string status = Text(window, kIdFloppyTransferStatus);
+      return Printable(status.substr(0, status.find('\n')));
+    }
+  }
+}
+
+// The list that select= marks in a dialog; 0 when it has none.
+int SelectionList(int template_id) {
+  if (template_id == kDirSelectTemplate) return kIdList;
+  if (template_id == kFromFloppyTemplate) return kIdFloppyFiles;
+  return 0;
+}
+
+// A list item as typed: without case, and the colon of a drive optional.
 
 struct PromptFor {
   Prompt kind;
@@ -127,6 +158,11 @@ PromptFor DialogPrompt(int template_id) {
     case kDirSelectTemplate:
       return {Prompt::kSelect, "lines to mark (e.g. 0,2 or O0042 or all), or cancel > "};
     case kSetupEditorTemplate: return {Prompt::kDialog, "FIELD=TEXT, save, or cancel > "};
+    case kMailTemplate:
+      return {Prompt::kDialog,
+              "from=, to=, subject=, message= (\\n for a line break), send, or cancel > "};
+    case kFromFloppyTemplate:
+      return {Prompt::kSelect, "drive=A or B, files to copy (e.g. 0,2 or O0042 or all), or cancel > "};
     default: return {Prompt::kDialog, "ID=TEXT, ok, or cancel > "};
   }
 }
@@ -136,6 +172,11 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string ItemKey(std::string text) {
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  return Lower(text);
+}
+
 std::string_view ButtonName(int button) {
   switch (button) {
     case 1: return "ok";
@@ -143,6 +184,13 @@ std::string_view ButtonName(int button) {
     case 7: return "no";
     default: return "cancel";
   }
+}
+
+bool IsChoice(DncWindow* window, const Answer& answer) {
+  if (answer.kind != AnswerKind::kSetField) return false;
+  const std::optional<FieldSpec> field = FindField(answer.field);
+  return field && (field->kind == FieldKind::kChoice ||
+                   (field->name.empty() && DncItemCount(window, field->id) >= 0));
 }
 
 std::string Problem(const Answer& answer, const std::string& why) {
@@ -208,7 +256,7 @@ void ConsoleDriver::Opened(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   Say(kIndent + "-- " + Printable(Title(window)));
   progress_.erase(window);
-  if (ShowsProgressOnly(template_id)) {
+  if (ShowsProgressOnly(window)) {
     ShowProgress(window);
     return;
   }
@@ -217,12 +265,16 @@ void ConsoleDriver::Opened(DncWindow* window) {
     DncClick(window, kIdOk);
     return;
   }
+  if (template_id == kMailTemplate) {
+    SayIndented("Date : " + Printable(Text(window, kIdMailDate)) +
+                "    Time : " + Printable(Text(window, kIdMailTime)));
+  }
   AnswerDialog(window);
 }
 
 void ConsoleDriver::Idle(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
-  if (ShowsProgressOnly(template_id)) {
+  if (ShowsProgressOnly(window)) {
     ShowProgress(window);
   } else if (template_id == kDirViewTemplate) {
     DncClick(window, kIdOk);
@@ -234,8 +286,7 @@ void ConsoleDriver::Idle(DncWindow* window) {
 }
 
 void ConsoleDriver::ShowProgress(DncWindow* window) {
-  const std::string line = DncWindowTemplate(window) == kCommTemplate ? CommProgress(window)
-                                                                       : FloppyProgress(window);
+  const std::string line = Progress(window);
   std::string& shown = progress_[window];
   if (line.empty() || line == shown) return;
   shown = line;
@@ -255,6 +306,15 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
               "    No. of programs remaining : " + Printable(Text(window, kIdProgramsRemaining)));
   SayIndented("Memory remaining : " + Printable(Trim(Text(window, kIdMemoryRemaining))) +
               "    Memory remaining in feet : " + Printable(Text(window, kIdMemoryFeet)));
+}
+
+void ConsoleDriver::ShowFloppyFiles(DncWindow* window) {
+  SayIndented("Drive : " + Printable(Text(window, kIdFloppyDrive)));
+  const std::vector<std::string> lines = Lines(window, kIdFloppyFiles);
+  if (lines.empty()) SayIndented("(no VELDA II files)");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SayIndented("[" + std::to_string(i) + "] " + Printable(lines[i]));
+  }
 }
 
 void ConsoleDriver::ShowSetupFields(DncWindow* window) {
@@ -278,6 +338,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   const PromptFor prompt = DialogPrompt(template_id);
   if (template_id == kSetupEditorTemplate && answers_.WillAskPerson()) ShowSetupFields(window);
+  if (template_id == kFromFloppyTemplate) ShowFloppyFiles(window);
   while (true) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
@@ -289,7 +350,9 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
       const std::string problem = Apply(window, answer);
       if (problem.empty()) {
         if (batch.origin == Origin::kScript) SayIndented("-> " + Printable(Describe(answer)));
-        if (IsFinal(answer)) return;
+        // A choice can change what the dialog shows (the files of another
+        // drive): the dialog takes it before the next answer.
+        if (IsFinal(answer) || IsChoice(window, answer)) return;
         continue;
       }
       if (batch.origin == Origin::kScript) {
@@ -328,22 +391,24 @@ std::string ConsoleDriver::Apply(DncWindow* window, const Answer& answer) {
 
 std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
   const std::optional<FieldSpec> field = FindField(answer.field);
-  const bool is_setup_field = field && !field->name.empty();
-  if (!field || (is_setup_field && DncWindowTemplate(window) != kSetupEditorTemplate)) {
+  const bool is_named = field && !field->name.empty();
+  std::array<char, 1> none{};
+  if (!field || DncItemText(window, field->id, none.data(), 1) < 0) {
     return Problem(answer, "names no field of this dialog");
   }
   // A control known only by its id takes an item when it is a list.
-  const bool is_list = !is_setup_field && DncItemCount(window, field->id) >= 0;
+  const bool is_list = !is_named && DncItemCount(window, field->id) >= 0;
   switch (is_list ? FieldKind::kChoice : field->kind) {
     case FieldKind::kText:
-      if (DncSetItemText(window, field->id, answer.value.c_str()) < 0) {
-        return Problem(answer, "names no field of this dialog");
-      }
+      DncSetItemText(window, field->id, answer.value.c_str());
+      return {};
+    case FieldKind::kLines:
+      DncSetItemText(window, field->id, WithLineBreaks(answer.value).c_str());
       return {};
     case FieldKind::kChoice: {
       const std::vector<std::string> lines = Lines(window, field->id);
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (Lower(lines[i]) == Lower(answer.value)) {
+        if (ItemKey(lines[i]) == ItemKey(answer.value)) {
           DncSelectLine(window, field->id, static_cast<int>(i));
           return {};
         }
@@ -360,16 +425,15 @@ std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
 }
 
 std::string ConsoleDriver::ApplySelection(DncWindow* window, const Answer& answer) {
-  if (DncWindowTemplate(window) != kDirSelectTemplate) {
-    return Problem(answer, "fits only the directory selection");
-  }
+  const int list = SelectionList(DncWindowTemplate(window));
+  if (list == 0) return Problem(answer, "fits only a list of programs to pick");
   std::vector<std::string> names;
-  for (const std::string& line : Lines(window, kIdList)) names.push_back(LineProgramName(line));
+  for (const std::string& line : Lines(window, list)) names.push_back(LineProgramName(line));
   std::string why;
   const std::optional<std::vector<int>> lines =
       ResolveSelection(*ParseSelection(answer.value), names, why);
   if (!lines) return Problem(answer, "does not fit: " + Printable(why));
-  for (const int line : *lines) DncSelectLine(window, kIdList, line);
+  for (const int line : *lines) DncSelectLine(window, list, line);
   DncClick(window, kIdOk);
   return {};
 }

@@ -33,6 +33,7 @@ class ConsoleDriver {
   void ShowProgress(DncWindow* window);
   void ShowDirectory(DncWindow* window);
   void ShowSetupFields(DncWindow* window);
+  void ShowFloppyFiles(DncWindow* window);
   void AnswerDialog(DncWindow* window);
   // Carries out one answer on the dialog; empty, or what did not fit.
   std::string Apply(DncWindow* window, const Answer& answer);
