@@ -136,6 +136,18 @@ TEST_F(FromFloppy, AMissingProgramDirectoryIsToldWithTheFirstTargetAndCopiesNoth
   EXPECT_TRUE(FilesOf(programs).empty());
 }
 
+TEST_F(FromFloppy, ALongProgramDirectoryIsHeldWhole) {
+  drive_a.Write("O0001.NCP", "N1\n");
+  const std::string deep(120, 'D');
+  programs.MakeDirectory(deep);
+  const std::string directory = programs.path() + deep + "/";
+  SetupConfig("", directory.c_str(), "NC", 1, 0, 0, 0);
+  MarkAndTransfer({0});
+  RenameFromVeldaii();
+  EXPECT_EQ(programs.Read(deep + "/O0001.NC"), "N1\r\n");
+  EXPECT_TRUE(script.boxes.empty());
+}
+
 TEST_F(FromFloppy, CancelDuringTheSecondOfThreeKeepsTheFirstAndTheSecondsFormerCopy) {
   for (const char* name : {"O0001", "O0002", "O0003"}) {
     drive_a.Write(std::string(name) + ".NCP", ProgramText(name, 300));
