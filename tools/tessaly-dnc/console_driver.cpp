@@ -145,8 +145,6 @@ int SelectionList(int template_id) {
   return 0;
 }
 
-// A list item as typed: without case, and the colon of a drive optional.
-
 struct PromptFor {
   Prompt kind;
   std::string_view text;
@@ -162,7 +160,8 @@ PromptFor DialogPrompt(int template_id) {
       return {Prompt::kDialog,
               "from=, to=, subject=, message= (\\n for a line break), send, or cancel > "};
     case kFromFloppyTemplate:
-      return {Prompt::kSelect, "drive=A or B, files to copy (e.g. 0,2 or O0042 or all), or cancel > "};
+      return {Prompt::kSelect,
+              "drive=A or B, files to copy (e.g. 0,2 or O0042 or all), or cancel > "};
     default: return {Prompt::kDialog, "ID=TEXT, ok, or cancel > "};
   }
 }
@@ -172,6 +171,7 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// A list item as typed: without case, and the colon of a drive optional.
 std::string ItemKey(std::string text) {
   if (!text.empty() && text.back() == ':') text.pop_back();
   return Lower(text);
