@@ -183,6 +183,22 @@ TEST_F(EntryTest, ADefaultJobShowsZerosNoStopAndTheBlankStatus) {
                                               "-      -"}));
 }
 
+TEST_F(EntryTest, TheTitleStopLinesAndInputLimitsAreThoseOfTheDialog) {
+  JobBlock job = DefaultJobBlock(3);
+  std::vector<std::string> seen;
+  Run(job, [&](ui::Dialog& d) {
+    seen.push_back(d.GetWindowText());
+    for (const std::string& line : Lines(d, ids::kIdStop)) seen.push_back(line);
+    for (const int id : {ids::kIdProgramNo, ids::kIdPriority, ids::kIdSheetsRequired,
+                         ids::kIdHours, ids::kIdMinutes, ids::kIdSeconds}) {
+      seen.push_back(std::to_string(id) + ":" + std::to_string(d.QueueSetText(id, "123456")));
+    }
+    d.QueueClick(ui::IDCANCEL);
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Edit Job Schedule Entry", "N", "Y", "1076:4",
+                                            "1077:1", "1078:4", "1083:2", "1084:2", "1085:2"}));
+}
+
 TEST_F(EntryTest, ProgramZeroClearsTheWholeJob) {
   JobBlock job = Job({{JobField::kProgram, "PNO0042"}, {JobField::kPriority, "JP3"},
                       {JobField::kSheetsRequired, "SR10"}, {JobField::kSheetsDone, "SD5"},
@@ -269,7 +285,13 @@ class ChooserTest : public ScheduleFixture {
 };
 
 TEST_F(ChooserTest, OpensWithZeroAndOkGivesJ0000) {
-  EXPECT_EQ(Run(Click(ui::IDOK)), "J0000");
+  std::string title;
+  EXPECT_EQ(Run([&](ui::Dialog& d) {
+              title = d.GetWindowText();
+              d.QueueClick(ui::IDOK);
+            }),
+            "J0000");
+  EXPECT_EQ(title, "Job Files");
   EXPECT_EQ(result_, ui::IDOK);
   EXPECT_EQ(shown_, "0");
   EXPECT_EQ(complaint_, "");
