@@ -83,6 +83,12 @@ TEST(CommandLineTest, HelpNeedsNothingElse) {
   EXPECT_TRUE(parsed.command->help);
 }
 
+TEST(CommandLineTest, HelpSaysHowToGiveAJobSchedule) {
+  const std::string_view usage = UsageText();
+  EXPECT_NE(usage.find("DIR/schedule.dat"), std::string_view::npos);
+  EXPECT_NE(usage.find("  --schedule FILE "), std::string_view::npos);
+}
+
 TEST(CommandLineTest, BadArgumentsAreRefusedWithTheReason) {
   const struct {
     std::vector<std::string> args;
