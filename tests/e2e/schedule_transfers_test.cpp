@@ -269,6 +269,25 @@ TEST_F(ScheduleTransferTest, AnAnswerWithoutABlockLeavesAnEmptyScheduleDat) {
   EXPECT_EQ(work_.Read("SCHEDULE.DAT"), "");
 }
 
+class SilentControllerTest : public ScheduleTransferTest {
+ protected:
+  SilentControllerTest() : ScheduleTransferTest(test::WithFault({sim::FaultKind::kNoAnswer})) {}
+};
+
+TEST_F(SilentControllerTest, CancelWhileWaitingForTheScheduleEndsWithDleEotAndNoMessage) {
+  sim_.store.Write("schedule.dat", ScheduleText("J0042"));
+  SaveInEditor();
+  script_.OnIdle(130, [](DncWindow* w) {
+    if (platform::TheClock().NowMs() >= 3000) DncClick(w, 2);
+  });
+  ReceiveJobSchedule();
+  const Bytes from_pc = sim_.FromPc();
+  ASSERT_GE(from_pc.size(), 2u);
+  EXPECT_EQ(Bytes(from_pc.end() - 2, from_pc.end()), B({0x10, 0x04}));
+  EXPECT_TRUE(script_.boxes.empty());
+  EXPECT_TRUE(editor_name_.empty());
+}
+
 class ControllerLineEndsTest : public ScheduleTransferTest {
  protected:
   ControllerLineEndsTest() : ScheduleTransferTest(test::WithFault({sim::FaultKind::kCrLfLines})) {}
