@@ -105,7 +105,7 @@ void CJobSchedule::StoreToken(const std::string& key, const std::string& token,
   }
   if (current_job == 0) return;
   JobBlock job = m_record.Job(current_job);
-  PutText(job.bytes, slot->offset, slot->width, token);
+  job.Set(static_cast<JobField>(slot - kJobSlots.data()), token);
   m_record.SetJob(current_job, job);
 }
 
