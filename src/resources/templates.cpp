@@ -21,6 +21,9 @@ const Entry kTemplates[] = {
     {140, &MailTemplate},
     {141, &ToFloppyTemplate},
     {142, &FromFloppyTemplate},
+    {148, &JobFileTemplate},
+    {149, &JobScheduleTemplate},
+    {150, &JobEntryTemplate},
 };
 
 }  // namespace

@@ -175,7 +175,9 @@ TEST_F(TextCopy, ACopyThatFailsOrStopsLeavesTheTargetAsItWas) {
       platform::InjectFileWriteFault(0);
       EXPECT_EQ(driver.Texts(), c.messages);
       EXPECT_EQ(floppy.Exists("O0042.NCP"), former);
-      if (former) EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
+      if (former) {
+        EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
+      }
       EXPECT_EQ(platform::ListMatching(floppy.path(), "*").size(), former ? 1u : 0u);
     }
   }
