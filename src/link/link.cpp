@@ -165,12 +165,10 @@ Reply CLink::ReadReply() {
   return Reply::kOther;
 }
 
-void CLink::AppendByte(std::uint8_t byte) {
-  if (m_nBlockLen >= static_cast<int>(kBlockBufferSize)) {
-    ReportError(20);
-    return;
-  }
+bool CLink::AppendByte(std::uint8_t byte) {
+  if (m_nBlockLen >= static_cast<int>(kBlockBufferSize)) return false;
   m_block[static_cast<std::size_t>(m_nBlockLen++)] = byte;
+  return true;
 }
 
 void CLink::WriteBlock() {
@@ -331,10 +329,10 @@ bool CLink::StepReceiveBlock() {
   bool read_any = false;
   for (int byte = SerialReadByte(); byte >= 0; byte = SerialReadByte()) {
     read_any = true;
-    if (byte == ascii::ETX || byte == ascii::ETB) {
-      StartTimer(kBlockTimer, kNextByteMs);
-      AppendByte(static_cast<std::uint8_t>(byte));
-      m_nLinkState = kLinkCheckBlock;
+    if (byte == ascii::EOT && m_nBlockLen > 0) {
+      // Inside a block EOT breaks it off, which no more completes the
+      // reception than silence does; the abort ends the receiving.
+      m_nLinkState = kLinkAbort;
       break;
     }
     if (byte == ascii::EOT) {
@@ -343,7 +341,15 @@ bool CLink::StepReceiveBlock() {
       break;
     }
     StartTimer(kBlockTimer, kNextByteMs);
-    AppendByte(static_cast<std::uint8_t>(byte));
+    if (!AppendByte(static_cast<std::uint8_t>(byte))) {
+      // Nothing of a block that overran the buffer is delivered.
+      Fail(20);
+      break;
+    }
+    if (byte == ascii::ETX || byte == ascii::ETB) {
+      m_nLinkState = kLinkCheckBlock;
+      break;
+    }
   }
   if (TimerExpired(kBlockTimer)) {
     m_nLinkState = kLinkAbort;

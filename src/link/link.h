@@ -134,7 +134,8 @@ class CLink {
  private:
   Reply ReadReply();
   void ToggleAckChar() { m_nAckChar = m_nAckChar == '0' ? '1' : '0'; }
-  void AppendByte(std::uint8_t byte);
+  // False when the block buffer is full.
+  bool AppendByte(std::uint8_t byte);
   void WriteBlock();
   void Fail(int error);  // abort, then report
 
