@@ -126,9 +126,10 @@ bool MakeTermios(const termios& current, const LineSettings& settings, termios& 
   speed_t speed = 0;
   if (!SpeedCode(settings.baud, speed)) return false;
   termios tio = current;
-  // Software flow control (IXON, IXOFF, IXANY) stays as it was.
+  // Software flow control goes too: XON and XOFF are data and check
+  // characters on this line, and a Linux tty starts with IXON on.
   tio.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
-                   IUCLC | IMAXBEL);
+                   IUCLC | IMAXBEL | IXON | IXOFF | IXANY);
   tio.c_oflag &= ~OPOST;
   tio.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
   // CRTSCTS stays as it was; CLOCAL so that a line without carrier detect

@@ -17,9 +17,10 @@ namespace tessaly::platform {
 std::string DevicePathForPort(const std::string& name);
 
 // The line settings that `ApplySettings` hands the driver: `current` with
-// raw, byte-transparent input and output, reads that return at once, and
-// baud rate, byte size, parity and stop bits from `settings`. Flow control
-// stays as `current` had it. False when the baud rate has no termios speed.
+// raw, byte-transparent input and output without software flow control,
+// reads that return at once, and baud rate, byte size, parity and stop bits
+// from `settings`. Hardware flow control stays as `current` had it. False
+// when the baud rate has no termios speed.
 bool MakeTermios(const termios& current, const LineSettings& settings, termios& out);
 
 // nullptr when the device cannot be opened, is not a terminal, or is held

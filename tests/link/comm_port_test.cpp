@@ -1,5 +1,9 @@
 #include "link/comm_port.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -36,10 +40,11 @@ class CommOnPseudoTerminal : public ::testing::Test {
   void SetUp() override { ASSERT_NE(pty_.master, nullptr); }
   void TearDown() override { g_hComm.reset(); }
 
-  // Reads `count` bytes with SerialReadByte, waiting for each.
-  std::vector<int> ReadAtLibrary(std::size_t count) {
+  // Reads `count` bytes with SerialReadByte, waiting for each at most
+  // `patience_ms`.
+  std::vector<int> ReadAtLibrary(std::size_t count, platform::Millis patience_ms = platform::kForever) {
     std::vector<int> bytes;
-    while (bytes.size() < count && g_hComm->WaitReadable(platform::kForever)) {
+    while (bytes.size() < count && g_hComm->WaitReadable(patience_ms)) {
       bytes.push_back(SerialReadByte());
     }
     return bytes;
@@ -191,6 +196,29 @@ TEST_F(CommOnPseudoTerminal, LineIsByteTransparentBothWays) {
   // An echo of the bytes sent up would arrive here first.
   EXPECT_EQ(ReadAtMaster(256), expect_down);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+// Another program left software flow control on, as a Linux tty starts:
+// the kernel would take 0x11 and 0x13 off the line as XON and XOFF.
+TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAsData) {
+  {
+    const int fd = ::open(pty_.slave_path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+    tio.c_iflag |= IXON | IXOFF | IXANY;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  // A block that holds both, then one whose check character is XOFF.
+  const std::vector<std::uint8_t> blocks = {0x02, 0x41, 0x11, 0x42, 0x13, 0x43, 0x03, 0x41,
+                                            0x02, 'P',  '@',  0x03, 0x13};
+  ASSERT_EQ(pty_.master->Write(blocks.data(), blocks.size()), static_cast<long>(blocks.size()));
+  ASSERT_EQ(ReadAtLibrary(blocks.size(), 10000), std::vector<int>(blocks.begin(), blocks.end()));
+  // And they leave the library unchanged, without holding its output back.
+  ASSERT_EQ(fXmitBuffer(blocks.data(), blocks.size()), static_cast<int>(blocks.size()));
+  EXPECT_EQ(ReadAtMaster(blocks.size()), std::vector<int>(blocks.begin(), blocks.end()));
 }
 
 TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {

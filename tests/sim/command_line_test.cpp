@@ -51,7 +51,8 @@ TEST(CommandLineTest, FaultOptionsAndTheirExchange) {
              "--exchange",  "0",     "--no-block",    "--no-del-after-enq",
              "--after-enq", "0x41",  "--cut",         "1,5",
              "--no-check",  "3",     "--bad-check",   "all",
-             "--etb",       "0",     "--after-eot",   "32"});
+             "--etb",       "0",     "--after-eot",   "32",
+             "--eot-cut",   "1,21",  "--run-on",      "0,3000"});
   ASSERT_TRUE(parsed.command) << parsed.error;
   const std::vector<Fault> expected = {
       {FaultKind::kNakBlock, 1, 1, 0, 0},
@@ -69,6 +70,8 @@ TEST(CommandLineTest, FaultOptionsAndTheirExchange) {
       {FaultKind::kWrongCheck, kEveryBlock, 1, 0, 0},
       {FaultKind::kEtbEnding, 0, 1, 0, 0},
       {FaultKind::kByteAfterEot, kEveryBlock, 1, 32, 0},
+      {FaultKind::kEotInsideBlock, 1, 21, 0, 0},
+      {FaultKind::kRunOnBlock, 0, 3000, 0, 0},
   };
   EXPECT_EQ(parsed.command->options.faults, expected);
 }
