@@ -296,6 +296,24 @@ TEST_F(SetupEditorTest, FailureWhileCommentingKeepsThePartProgramAsItWas) {
   }
 }
 
+TEST_F(SetupEditorTest, SavingWhatWasShownKeepsEveryLength) {
+  Bytes record = DefaultSetRecord();
+  const std::int32_t clamps[] = {1001, 1005, 2003, -1234};
+  for (std::size_t i = 0; i < 4; ++i) Put32(record, set::kClamp1 + 4 * i, clamps[i]);
+  Put32(record, set::kSizeX, 95999);
+  Put32(record, set::kSizeY, 4001);
+  Put32(record, set::kThickness, 59);
+  programs_.Write("O1234.SET", record);
+  Session session{{}, [](DncWindow* w) { DncClick(w, 1); }};
+  Run(session);
+  EXPECT_TRUE(session.boxes.empty());
+  const Bytes saved = Program("O1234.SET");
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Int32At(saved, set::kClamp1 + 4 * i), clamps[i]);
+  EXPECT_EQ(Int32At(saved, set::kSizeX), 95999);
+  EXPECT_EQ(Int32At(saved, set::kSizeY), 4001);
+  EXPECT_EQ(Int32At(saved, set::kThickness), 59);
+}
+
 TEST_F(SetupEditorTest, ClosingWithoutSaveWritesNothing) {
   const Bytes gmt_file(696, '\0');
   const struct {
