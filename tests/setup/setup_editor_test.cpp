@@ -2,6 +2,8 @@
 // of the public header, with the files it leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,6 +237,31 @@ TEST_F(SetupEditorTest, CommentLineGoesIntoThePartProgram) {
     EXPECT_EQ(At(Program(std::string(c.program) + ".SET"), set::kComments, 4), Padded("ABC", 4));
   }
   EXPECT_EQ(ProgramFiles().size(), 18u);  // no copy left behind
+}
+
+// The comment must stay a comment: what would close it, open another or
+// start a line of its own becomes a space in the program, while the setup
+// record keeps the text as typed.
+TEST_F(SetupEditorTest, CommentCannotPutCommandsIntoThePartProgram) {
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {"OK) G00 X-99. Y-99. (\rM98 P9999", "OK  G00 X-99. Y-99.   M98 P9999"},
+      {"A\nM30\r\n(B)", "A M30   B "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    programs_.Write("O1234.NCP", "O1234\r\nG00 X1\r\n");
+    std::filesystem::remove(programs_.path() + "O1234.SET");
+    std::filesystem::remove(programs_.path() + "O1234.GMT");
+    RunNew([&](DncWindow* w) {
+      DncSetItemText(w, 1036, c.typed);
+      DncClick(w, 1);
+    });
+    EXPECT_EQ(Program("O1234.NCP"), std::string("O1234\r\n(") + c.written + ")\r\r\nG00 X1\r\n");
+    EXPECT_EQ(At(Program("O1234.SET"), set::kComments, std::strlen(c.typed)), c.typed);
+  }
 }
 
 TEST_F(SetupEditorTest, EverySaveWithACommentAddsOneLine) {
