@@ -24,8 +24,17 @@ constexpr int kMaxNakRepeats = 3;
 constexpr unsigned kEnqTimer = 1;
 constexpr unsigned kBlockTimer = 2;
 
-void WriteBytes(std::initializer_list<std::uint8_t> bytes) {
-  for (std::uint8_t byte : bytes) SerialWriteByte(byte);
+constexpr int kTransmitQueueFull = 44;
+constexpr int kWriteTimedOut = 1;
+
+// Control bytes, each waiting for the line at most `timeout_ms`: 0 when all
+// went out, else SerialWriteByte's result for the first that did not.
+int WriteBytes(std::initializer_list<std::uint8_t> bytes, platform::Millis timeout_ms) {
+  for (std::uint8_t byte : bytes) {
+    const int result = SerialWriteByte(byte, timeout_ms);
+    if (result != 0) return result;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -171,11 +180,44 @@ bool CLink::AppendByte(std::uint8_t byte) {
   return true;
 }
 
+bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes, platform::Millis timeout_ms) {
+  if (WriteBytes(bytes, timeout_ms) != kWriteTimedOut) return false;
+  Fail(kTransmitQueueFull);
+  return true;
+}
+
 void CLink::WriteBlock() {
-  fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
+  const int written = fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
+  // A block that failed to go out is not written again: the wait for its
+  // reply tells how the exchange ends.
+  m_nBlockSent = written < 0 ? m_nBlockLen : written;
+}
+
+bool CLink::StepWriteRest() {
+  const auto sent = static_cast<std::size_t>(m_nBlockSent);
+  const int written = SerialWriteMore(m_block.data() + sent, static_cast<std::size_t>(m_nBlockLen) - sent);
+  if (written != 0) {
+    m_nBlockSent = written < 0 ? m_nBlockLen : m_nBlockSent + written;
+    return true;
+  }
+  // The block's reply time-out bounds the wait for the line as well.
+  if (!TimerExpired(kBlockTimer)) return false;
+  Fail(kTransmitQueueFull);
+  return true;
+}
+
+void CLink::GiveUpWaiting() {
+  for (unsigned id : {kEnqTimer, kBlockTimer}) {
+    if (!m_bTimerExpired[id]) OnTimerExpired(id);
+  }
+  m_nEnqRetries = kMaxEnqExtensions + 1;
+  m_nNoReplyRetries = kMaxReplyExtensions + 1;
 }
 
 bool CLink::LinkStep() {
+  // Nothing can come from a line that hung up: every wait ends now, as it
+  // would for a controller that stopped answering.
+  if (SerialLineHungUp()) GiveUpWaiting();
   switch (m_nLinkState) {
     case kLinkIdle: return StepIdle();
     case kLinkBid: return StepBid();
@@ -210,7 +252,7 @@ bool CLink::StepIdle() {
 }
 
 bool CLink::StepBid() {
-  SerialWriteByte(ascii::ENQ);
+  if (TimedOutWriting({ascii::ENQ}, kEnqWaitMs)) return true;
   StartTimer(kEnqTimer, kEnqWaitMs);
   m_nLinkState = kLinkWaitAck0;
   return true;
@@ -250,6 +292,7 @@ bool CLink::StepSendBlock(const std::vector<std::uint8_t>& block) {
 }
 
 bool CLink::StepWaitBlockReply() {
+  if (WaitsToWrite()) return StepWriteRest();
   const int reply_state = m_nReplyState;
   switch (ReadReply()) {
     case Reply::kAcknowledged:
@@ -298,7 +341,9 @@ bool CLink::StepWaitBlockReply() {
 }
 
 bool CLink::StepAbort() {
-  WriteBytes({ascii::DLE, ascii::EOT});
+  // Nothing answers the abort; a line that does not take it is not waited
+  // for long.
+  WriteBytes({ascii::DLE, ascii::EOT}, kEotPauseMs);
   m_nStatus = kStatusFailed;
   m_nLinkState = kLinkIdle;
   ResetLink();
@@ -317,7 +362,7 @@ bool CLink::StepControllerBids() {
     return true;
   }
   // The first acknowledgement carries the digit '0' as written.
-  WriteBytes({ascii::DLE, '0'});
+  if (TimedOutWriting({ascii::DLE, '0'}, kBlockReplyMs)) return true;
   ToggleAckChar();
   m_bReceiving = 1;
   StartTimer(kBlockTimer, kFirstBlockMs);
@@ -370,7 +415,9 @@ bool CLink::StepCheckBlock() {
     Fail(28);
     return true;
   }
-  WriteBytes({ascii::DLE, static_cast<std::uint8_t>(m_nAckChar)});
+  if (TimedOutWriting({ascii::DLE, static_cast<std::uint8_t>(m_nAckChar)}, kBlockReplyMs)) {
+    return true;
+  }
   ToggleAckChar();
   m_bBlockReady = 1;
   m_nLinkState = kLinkBlockDelivered;
@@ -389,7 +436,7 @@ bool CLink::StepEndTransmission() {
   Delay(kEotPauseMs);
   // Nothing answers EOT, so an EOT that did not go out is noticed only here:
   // the controller never learns that the transmission is complete.
-  const bool sent = SerialWriteByte(ascii::EOT) == 0;
+  const bool sent = SerialWriteByte(ascii::EOT, kEotPauseMs) == 0;
   Delay(kEotPauseMs);
   m_nLinkState = kLinkIdle;
   m_nStatus = sent ? kStatusDone : kStatusFailed;

@@ -38,21 +38,27 @@ class TermiosPort : public SerialPort {
   TermiosPort& operator=(const TermiosPort&) = delete;
 
   bool Ready() const override;
-  int PollDescriptor() const override { return fd_; }
+  int PollDescriptor() const override;
   bool GetSettings(LineSettings& settings) override;
   bool ApplySettings(const LineSettings& settings) override;
   bool SetQueueSizes(std::size_t input, std::size_t output) override;
   int ReadByte() override;
-  long Write(const std::uint8_t* data, std::size_t length) override;
+  long WriteSome(const std::uint8_t* data, std::size_t length) override;
+  bool CanWrite() const override;
   PortStatus TakeStatus() override;
   bool Purge(Queue queue) override;
+  bool HungUp() const override;
 
  private:
-  bool WaitWritable() const;
+  // The events poll() reports for the descriptor at once, 0 when none.
+  short PollNow(short events) const;
   bool OverrunsGrew();
 
   int fd_;
   bool exclusive_;
+  // Once the far end has gone it stays gone: the descriptor would report
+  // itself ready on every poll without a byte to read.
+  mutable bool hung_up_ = false;
   std::size_t output_queue_size_ = 2048;
   unsigned overruns_seen_ = 0;
 };

@@ -206,6 +206,57 @@ TEST_F(UnansweredBidTest, CancelWhileWaitingForTheAcknowledgementReturnsTwo) {
   EXPECT_TRUE(script_.boxes.empty());
 }
 
+// The PC's side of the line takes the bid, the header block and part of the
+// first data block, then nothing more, as under XOFF, CTS held low or a
+// peer that stopped reading.
+class StalledLineTest : public TransferTest {
+ protected:
+  static constexpr std::size_t kTaken = 1 + 10 + 100;
+
+  StalledLineTest() {
+    programs_.Write("O12", "O12\r\n" + std::string(600, 'X') + "\r\n");
+    sim_.line->StopTakingFrom(platform::End::kPc, kTaken);
+  }
+
+  // When the last byte the line took went out.
+  platform::Millis StalledAt() const { return PcByteTime(kTaken - 1); }
+};
+
+TEST_F(StalledLineTest, WriteGivesUpAfterTheReplyTimeOut) {
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(script_.boxes, Messages({44, 36}));
+  ASSERT_FALSE(script_.box_times.empty());
+  EXPECT_EQ(script_.box_times[0], StalledAt() + 10000);
+  EXPECT_EQ(sim_.FromPc().size(), kTaken);
+}
+
+TEST_F(StalledLineTest, CancelIsSeenWhileTheWriteWaits) {
+  bool clicked = false;
+  script_.OnIdle(130, [&](DncWindow* w) {
+    if (clicked || sim_.FromPc().size() < kTaken) return;
+    if (platform::TheClock().NowMs() >= StalledAt() + 500) clicked = DncClick(w, 2) == 0;
+  });
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(script_.boxes.empty());
+  EXPECT_LT(sim_.clock.NowMs(), StalledAt() + 10000);
+}
+
+// The cable is cut in the middle of a long program, as when a device server
+// goes away: the send ends at once with the message of a controller that
+// stopped answering, and no write failure of its own.
+TEST_F(TransferTest, LineThatHangsUpInTheMiddleOfASendEndsItAtOnce) {
+  std::string program = "O12\r\n";
+  while (program.size() < 20000) program += "G01 X1.000 Y2.000\r\n";
+  programs_.Write("O12", program);
+  constexpr std::size_t kCutAfter = 1 + 10 + 3 * (512 + 2) + 300;
+  sim_.line->HangUpAfter(platform::End::kPc, kCutAfter);
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(script_.boxes, Messages({40, 36}));
+  ASSERT_FALSE(script_.box_times.empty());
+  EXPECT_EQ(script_.box_times[0], PcByteTime(kCutAfter - 1));
+}
+
 // ---- Receiving -------------------------------------------------------------
 
 sim::Options SmallBlocks() {
@@ -543,7 +594,7 @@ class BrokenBlockTest : public TransferTest, public ::testing::WithParamInterfac
 // A broken block is never taken for the end of the program: the link
 // aborts, the reception fails with its messages shown once each, and no
 // setup data are asked for.
-TEST_P(BrokenBlockTest, AbortsTheReceptionAndKeepsNoProgram) {
+TEST_P(BrokenBlockTest, AbortsTheReceptionAndAsksForNoSetupData) {
   const BrokenBlockCase& c = GetParam();
   sim_.store.Write(std::string("programs/") + c.program,
                    "O0077 (PART)\nG90 G70\nG92 X50. Y40.\nG00 X1.5 Y2.\nM30\n");

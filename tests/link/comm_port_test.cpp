@@ -221,6 +221,37 @@ TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAs
   EXPECT_EQ(ReadAtMaster(blocks.size()), std::vector<int>(blocks.begin(), blocks.end()));
 }
 
+// The far end reads nothing, so the pseudo-terminal's buffers fill up: the
+// port's write gives up after its time on the clock with what went out.
+TEST_F(CommOnPseudoTerminal, WriteToALineThatStopsTakingBytesEndsAfterItsTimeOut) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  platform::ManualClock clock{0};
+  platform::InstallClock(&clock);
+  const std::vector<std::uint8_t> flood(1 << 20, 'x');
+  const long written = g_hComm->Write(flood.data(), flood.size(), 200);
+  platform::InstallClock(nullptr);
+  EXPECT_GE(written, 0);
+  EXPECT_LT(written, static_cast<long>(flood.size()));
+  EXPECT_EQ(clock.NowMs(), 200);
+  EXPECT_FALSE(g_hComm->CanWrite());
+  EXPECT_FALSE(g_hComm->HungUp());
+}
+
+// Once the far end is gone the port says so, and offers no descriptor that
+// would wake every wait at once.
+TEST_F(CommOnPseudoTerminal, PortSeesTheFarEndGo) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  EXPECT_FALSE(g_hComm->HungUp());
+  pty_.master.reset();
+  EXPECT_TRUE(g_hComm->HungUp());
+  EXPECT_EQ(g_hComm->PollDescriptor(), -1);
+  EXPECT_EQ(SerialReadByte(), -1);
+  const std::uint8_t byte = 'A';
+  EXPECT_EQ(fXmitBuffer(&byte, 1), -1);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+  EXPECT_EQ(CloseComm(), 1);
+}
+
 TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {
   const std::uint8_t stale[] = {'o', 'l', 'd'};
   ASSERT_EQ(pty_.master->Write(stale, sizeof stale), 3);
