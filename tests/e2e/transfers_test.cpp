@@ -402,6 +402,15 @@ TEST_F(UnsafeNameTest, NameThatWouldLeaveTheProgramDirectoryIsRefused) {
   EXPECT_EQ(programs_.Read("O0001"), "G01\r\n");
 }
 
+// Marks the first program of the directory and receives it.
+int ReceiveTheFirstProgram(test::Script& script) {
+  script.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  return ReceiveProgramAndSetup();
+}
+
 // A drive letter would place the files through the drive map, outside the
 // part program directory (here the current directory, an empty prefix).
 class DriveLetterNameTest : public TransferTest {
@@ -417,11 +426,7 @@ class DriveLetterNameTest : public TransferTest {
 
 TEST_F(DriveLetterNameTest, NameWithADriveLetterIsRefused) {
   sim_.store.Write("programs/C:EVIL", "G01\r\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
-  });
-  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_EQ(ReceiveTheFirstProgram(script_), 2);
   EXPECT_EQ(script_.boxes, Messages({30}));
   EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "C:EVIL")));
   EXPECT_TRUE(std::filesystem::is_empty(drive_c_.path()));
@@ -561,14 +566,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Blocks that break off --------------------------------------------------
 
-void ReceiveTheOnlyProgram(test::Script& script) {
-  script.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
-  });
-  ReceiveProgramAndSetup();
-}
-
 // The program's answer is the second exchange, after the directory's.
 sim::Options ProgramAnswerFault(sim::FaultKind kind, int block, int count, std::size_t block_size) {
   sim::Options options;
@@ -598,7 +595,7 @@ TEST_P(BrokenBlockTest, AbortsTheReceptionAndAsksForNoSetupData) {
   const BrokenBlockCase& c = GetParam();
   sim_.store.Write(std::string("programs/") + c.program,
                    "O0077 (PART)\nG90 G70\nG92 X50. Y40.\nG00 X1.5 Y2.\nM30\n");
-  ReceiveTheOnlyProgram(script_);
+  ReceiveTheFirstProgram(script_);
   EXPECT_EQ(script_.boxes, test::ErrorTexts(c.errors));
   EXPECT_TRUE(Contains(sim_.FromPc(), B({0x10, 0x04})));
   EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'S', std::string("S") + (c.program + 1))));
