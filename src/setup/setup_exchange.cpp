@@ -40,11 +40,6 @@ int ReadValue(platform::DosFile& file, std::string& value, std::string* key, std
 
 char FirstChar(const std::string& value) { return value.empty() ? '\0' : value[0]; }
 
-std::string TimeText(std::int32_t seconds) {
-  return FormatTwoDigits(seconds / 3600) + ':' + FormatTwoDigits(seconds / 60 % 60) + ':' +
-         FormatTwoDigits(seconds % 60);
-}
-
 // What a record line needs beyond the record.
 struct LineContext {
   const std::string& program_name;
@@ -96,7 +91,7 @@ constexpr RecordLine kProgramNameLine{
     [](SetupRecord& r, const std::string& v) { r.program_name.Set(v.substr(0, 8)); }};
 
 constexpr RecordLine kTimeLine{
-    [](const SetupRecord& r, const LineContext&) { return TimeText(r.time_estimate); },
+    [](const SetupRecord& r, const LineContext&) { return FormatDuration(r.time_estimate); },
     [](SetupRecord& r, const std::string& v) { r.time_estimate = ParseTimeEstimate(v); }};
 
 constexpr RecordLine kMaterialTypeLine{
