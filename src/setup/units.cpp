@@ -1,6 +1,8 @@
 #include "setup/units.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -57,9 +59,16 @@ double FromThousandths(std::int32_t thousandths) { return thousandths * 0.001; }
 
 std::string ThousandthsToText(std::int32_t thousandths) {
   const long long magnitude = std::llabs(static_cast<long long>(thousandths));
-  std::string fraction = std::to_string(magnitude % 1000);
-  fraction.insert(0, 3 - fraction.size(), '0');
-  return (thousandths < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
+  std::array<char, 16> text{};
+  char* end = text.data();
+  if (thousandths < 0) *end++ = '-';
+  end = std::to_chars(end, text.data() + text.size(), magnitude / 1000).ptr;
+  const auto fraction = static_cast<int>(magnitude % 1000);
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + fraction / 100);
+  *end++ = static_cast<char>('0' + fraction / 10 % 10);
+  *end++ = static_cast<char>('0' + fraction % 10);
+  return std::string(text.data(), end);
 }
 
 bool IsMetric(char unit) { return unit == 'M'; }
