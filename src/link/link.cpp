@@ -180,7 +180,8 @@ bool CLink::AppendByte(std::uint8_t byte) {
   return true;
 }
 
-bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes, platform::Millis timeout_ms) {
+bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes,
+                            platform::Millis timeout_ms) {
   if (WriteBytes(bytes, timeout_ms) != kWriteTimedOut) return false;
   Fail(kTransmitQueueFull);
   return true;
@@ -195,7 +196,8 @@ void CLink::WriteBlock() {
 
 bool CLink::StepWriteRest() {
   const auto sent = static_cast<std::size_t>(m_nBlockSent);
-  const int written = SerialWriteMore(m_block.data() + sent, static_cast<std::size_t>(m_nBlockLen) - sent);
+  const auto length = static_cast<std::size_t>(m_nBlockLen);
+  const int written = SerialWriteMore(m_block.data() + sent, length - sent);
   if (written != 0) {
     m_nBlockSent = written < 0 ? m_nBlockLen : m_nBlockSent + written;
     return true;

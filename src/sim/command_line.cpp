@@ -185,7 +185,7 @@ constexpr std::array kOptions = {
                ByteFault<FaultKind::kByteAfterEnq>},
     OptionSpec{"--cut", "K,M", "fall silent inside sent block K after M of its bytes",
                CountedFault<FaultKind::kSilentInsideBlock, 0>},
-    OptionSpec{"--eot-cut", "K,M", "end the answer with EOT DEL inside sent block K after M of its bytes",
+    OptionSpec{"--eot-cut", "K,M", "end the answer with EOT DEL inside sent block K after M bytes",
                CountedFault<FaultKind::kEotInsideBlock, 0>},
     OptionSpec{"--run-on", "K,N", "follow the data of sent block K with N more bytes and no ETX",
                CountedFault<FaultKind::kRunOnBlock, 0>},

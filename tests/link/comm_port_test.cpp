@@ -42,7 +42,8 @@ class CommOnPseudoTerminal : public ::testing::Test {
 
   // Reads `count` bytes with SerialReadByte, waiting for each at most
   // `patience_ms`.
-  std::vector<int> ReadAtLibrary(std::size_t count, platform::Millis patience_ms = platform::kForever) {
+  std::vector<int> ReadAtLibrary(std::size_t count,
+                                 platform::Millis patience_ms = platform::kForever) {
     std::vector<int> bytes;
     while (bytes.size() < count && g_hComm->WaitReadable(patience_ms)) {
       bytes.push_back(SerialReadByte());

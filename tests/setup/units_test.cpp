@@ -33,8 +33,9 @@ TEST(ToThousandths, TakesTheNearestThousandthOnlyWhenTheProductLandsAHairOffIt) 
     double value;
     std::int32_t thousandths;
   } cases[] = {
-      {1.001, 1001}, {1.005, 1005},   {12.3456, 12345}, {-1.2345, -1234}, {2.3, 2300},
-      {0.1 + 0.2, 300}, {1.0009, 1000}, {-1.0009, -1000}, {0.0, 0},       {1e12, std::numeric_limits<std::int32_t>::max()},
+      {1.001, 1001},    {1.005, 1005},   {12.3456, 12345}, {-1.2345, -1234}, {2.3, 2300},
+      {0.1 + 0.2, 300}, {1.0009, 1000},  {-1.0009, -1000}, {0.0, 0},
+      {1e12, std::numeric_limits<std::int32_t>::max()},
   };
   for (const auto& c : cases) EXPECT_EQ(ToThousandths(c.value), c.thousandths) << c.value;
   EXPECT_EQ(ToThousandths(std::numeric_limits<double>::quiet_NaN()), 0);
