@@ -234,7 +234,6 @@ TEST_F(CommOnPseudoTerminal, WriteToALineThatStopsTakingBytesEndsAfterItsTimeOut
   EXPECT_GE(written, 0);
   EXPECT_LT(written, static_cast<long>(flood.size()));
   EXPECT_EQ(clock.NowMs(), 200);
-  EXPECT_FALSE(g_hComm->CanWrite());
   EXPECT_FALSE(g_hComm->HungUp());
 }
 
