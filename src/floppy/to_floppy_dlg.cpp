@@ -50,7 +50,7 @@ void CToFloppyDlg::OnCancel() {
 
 void CToFloppyDlg::CopyToFloppy() {
   // A name with a separator in it would put the file outside the root.
-  if (!StaysInDirectory(m_strTargetName)) {
+  if (!StaysInItsDirectory(m_strTargetName)) {
     ShowCannotOpen(m_strTargetPath);
     return;
   }

@@ -46,7 +46,7 @@ void CProgramDirectory::ScanDrive(int drive_index) {
   for (const std::string& file_name : platform::ListMatching(FloppyRoot(drive_index), pattern)) {
     ProgramEntry entry;
     entry.name = NameWithoutExtension(file_name);
-    if (entry.name.size() > kNameWidth || !StaysInDirectory(entry.name)) continue;
+    if (entry.name.size() > kNameWidth || !StaysInItsDirectory(entry.name)) continue;
     InsertEntry(ProgramList::kLocal, std::move(entry));
   }
 }

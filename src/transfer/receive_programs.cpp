@@ -38,9 +38,7 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
 
 // Receives one marked program into the part program directory.
 void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
-  // A name from the controller that would put the file outside the part
-  // program directory is never used as a path.
-  if (!StaysInDirectory(name)) {
+  if (!StaysInItsDirectory(name)) {
     ReportError(30);
     return;
   }

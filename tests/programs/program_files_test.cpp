@@ -44,9 +44,9 @@ TEST(ProgramNames, IsValidNameWantsTheLetterAndOneToFourDigitsNotAllZero) {
 TEST(ProgramNames, OnlyANameWithoutSeparatorsStaysInItsDirectory) {
   const std::pair<const char*, bool> cases[] = {
       {"O0042", true},  {"..X", true},   {"", false},     {".", false},      {"..", false},
-      {"../X", false},  {"A\\B", false}, {"A\x01", false}, {"A\x7F", false},
+      {"../X", false},  {"A\\B", false}, {"A\x01", false}, {"A\x7F", false}, {"C:X", false},
   };
-  for (const auto& [name, stays] : cases) EXPECT_EQ(StaysInDirectory(name), stays) << name;
+  for (const auto& [name, stays] : cases) EXPECT_EQ(StaysInItsDirectory(name), stays) << name;
 }
 
 class ProgramPaths : public ::testing::Test {
