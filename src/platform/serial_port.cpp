@@ -19,9 +19,12 @@ bool SerialPort::WaitReadable(Millis timeout_ms) {
   return Ready();
 }
 
-std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name) {
-  if (InstalledOpener()) return InstalledOpener()(name);
-  return OpenTermiosPort(name);
+std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, std::string* error) {
+  std::string why = name + ": no such port";
+  std::unique_ptr<SerialPort> port =
+      InstalledOpener() ? InstalledOpener()(name) : OpenTermiosPort(name, why);
+  if (port == nullptr && error != nullptr) *error = why;
+  return port;
 }
 
 void InstallPortOpener(PortOpener opener) { InstalledOpener() = std::move(opener); }
