@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "link/link.h"
 
@@ -25,13 +26,20 @@ std::string Hex(std::uint8_t byte) {
   return text.data();
 }
 
+std::string Bracketed(std::string_view name) {
+  std::string word = "<";
+  word += name;
+  word += '>';
+  return word;
+}
+
 // The word for a byte that never joins a run of text; empty for one that may.
 std::string NamedWord(std::uint8_t byte) {
-  if (byte < kControlNames.size()) return std::string("<") + kControlNames[byte] + ">";
+  if (byte < kControlNames.size()) return Bracketed(kControlNames[byte]);
   if (byte == ' ') return "<SP>";
   if (byte == '<') return "<LT>";
   if (byte == ascii::DEL) return "<DEL>";
-  if (byte >= 0x80) return "<" + Hex(byte) + ">";
+  if (byte >= 0x80) return Bracketed(Hex(byte));
   return {};
 }
 
@@ -62,7 +70,7 @@ void TraceFormatter::AddByte(TraceDirection direction, platform::Millis ms, std:
   }
   if (!in_line_ || direction != direction_) StartLine(direction, ms);
   if (check_next_) {
-    AddWord("<BCC " + Hex(byte) + ">");
+    AddWord(Bracketed("BCC " + Hex(byte)));
     check_next_ = false;
     EndLine();
     return;

@@ -45,8 +45,7 @@ std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
       std::to_string(codes.byte_size) + ", " + std::to_string(codes.parity) + ", " +
       std::to_string(codes.stop_bits) + ") = " + std::to_string(opened));
   if (opened != 1) {
-    Say("tessaly-dnc: cannot open the port " + Printable(port) + ": " +
-        Printable(DncPortError()));
+    Say("tessaly-dnc: cannot open the port: " + Printable(DncPortError()));
     return nullptr;
   }
   return std::unique_ptr<OpenLine>(new OpenLine(std::move(simulator)));
