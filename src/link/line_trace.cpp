@@ -62,6 +62,13 @@ void TraceFormatter::Add(TraceDirection direction, platform::Millis ms,
 }
 
 void TraceFormatter::AddByte(TraceDirection direction, platform::Millis ms, std::uint8_t byte) {
+  // The check character ends its block whatever its value, ENQ included.
+  if (check_next_ && in_line_ && direction == direction_) {
+    AddWord(Bracketed("BCC " + Hex(byte)));
+    check_next_ = false;
+    EndLine();
+    return;
+  }
   if (byte == ascii::ENQ && in_paragraph_) {
     EndLine();
     text_ += '\n';
@@ -69,12 +76,6 @@ void TraceFormatter::AddByte(TraceDirection direction, platform::Millis ms, std:
     exchange_ended_ = true;
   }
   if (!in_line_ || direction != direction_) StartLine(direction, ms);
-  if (check_next_) {
-    AddWord(Bracketed("BCC " + Hex(byte)));
-    check_next_ = false;
-    EndLine();
-    return;
-  }
   const std::string named = NamedWord(byte);
   if (!named.empty()) {
     AddWord(named);

@@ -52,6 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"check letter",
                   {{kPc, 0, {0x02, 'A', 0x03, 'B'}}, {kPc, 5, {0x01, 0x10, 'N', 'P', 'Q'}}},
                   "0.000 PC>CNC <STX> A <ETX> <BCC 0x42>\n0.005 PC>CNC <SOH> <DLE> N P Q\n"},
+        // A check character of 0x05 is no ENQ: the exchange goes on (and
+        // bytes in one direction stay on one line).
+        TraceCase{"check enq",
+                  {{kPc, 0, {0x05}}, {kPc, 1, {0x01, 'S', 'N', 'P', 0x02, 'O', '0', '0', '4', '2',
+                                               0x03, 0x05}}},
+                  "0.000 PC>CNC <ENQ> <SOH> S N P <STX> O0042 <ETX> <BCC 0x05>\n"},
         // Each exchange begins with ENQ and gets its paragraph; the reply of
         // the other side is a line of its own.
         TraceCase{"paragraphs",
