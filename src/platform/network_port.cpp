@@ -29,6 +29,7 @@ constexpr std::string_view kRfc2217Scheme = "rfc2217://";
 constexpr Millis kConnectTimeoutMs = 5000;
 constexpr Millis kWriteTimeoutMs = 10000;
 constexpr Millis kAnswerTimeoutMs = 2000;
+constexpr Millis kCloseTimeoutMs = 1000;
 
 int PollFor(int fd, short events, Millis timeout_ms) {
   pollfd fds{fd, events, 0};
@@ -84,7 +85,10 @@ int Connect(const NetworkAddress& address, std::string& error) {
 class NetworkPort final : public SerialPort {
  public:
   NetworkPort(int fd, bool rfc2217) : fd_(fd), rfc2217_(rfc2217) {}
-  ~NetworkPort() override { ::close(fd_); }
+  ~NetworkPort() override {
+    CloseGracefully();
+    ::close(fd_);
+  }
   NetworkPort(const NetworkPort&) = delete;
   NetworkPort& operator=(const NetworkPort&) = delete;
 
@@ -137,6 +141,21 @@ class NetworkPort final : public SerialPort {
   bool SendGreeting() { return !rfc2217_ || Send(TelnetGreeting()); }
 
  private:
+  // A server such as ser2net turns the next client away until it has let
+  // go of its device; it closes its end when it has. Waiting for that (a
+  // moment at most) lets the next open, right after a CheckCommPort, in.
+  void CloseGracefully() {
+    if (dead_ || ::shutdown(fd_, SHUT_WR) != 0) return;
+    const Millis deadline = TheClock().NowMs() + kCloseTimeoutMs;
+    std::array<std::uint8_t, 512> ignored{};
+    while (true) {
+      const Millis left = deadline - TheClock().NowMs();
+      if (left <= 0 || PollFor(fd_, POLLIN, left) <= 0) return;
+      const ssize_t got = ::recv(fd_, ignored.data(), ignored.size(), 0);
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return;
+    }
+  }
+
   int WaitingOnSocket() const {
     int waiting = 0;
     return !dead_ && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;

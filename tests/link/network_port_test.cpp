@@ -161,9 +161,15 @@ TEST_P(OverSer2net, EveryByteValueCrossesBothWays) {
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
+// ser2net turns a client away until it has let go of the device after the
+// last one, so a check must leave it time to do so before the open.
 TEST_P(OverSer2net, CheckCommTellsWhetherTheServerAcceptsAConnection) {
-  EXPECT_EQ(CheckComm(Name()), 1);
-  EXPECT_EQ(PortError(), "");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(CheckComm(Name()), 1);
+    EXPECT_EQ(PortError(), "");
+    EXPECT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
+    EXPECT_EQ(CloseComm(), 1);
+  }
   server_.Stop();
   EXPECT_EQ(CheckComm(Name()), 0);
   const int port = GetParam() ? server_.rfc2217_port : server_.raw_port;
@@ -217,7 +223,6 @@ TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
     EXPECT_EQ(seen.baud, c.settings.baud);
     EXPECT_EQ(seen.stop_bits, c.settings.stop_bits);
     CloseComm();
-    server.WaitUntilReleased();
   }
   EXPECT_THAT(driver.Messages(), IsEmpty());
 }

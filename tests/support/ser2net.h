@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <sstream>
-#include <filesystem>
 #include <utility>
 #include <fstream>
 #include <string>
@@ -99,16 +98,6 @@ class Ser2net {
   const int raw_port = ports.first;
   const int rfc2217_port = ports.second;
 
-  // Waits until the server has closed the device after its last client
-  // left: until then it turns a new client away.
-  void WaitUntilReleased() const {
-    for (int tries = 0; tries < 1000; ++tries) {
-      if (!HoldsDevice()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "ser2net keeps " << pty.slave_path << " open";
-  }
-
  private:
   void Start() {
     const std::string config = dir.path() + "ser2net.yaml";
@@ -131,15 +120,6 @@ class Ser2net {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "ser2net does not listen";
-  }
-
-  bool HoldsDevice() const {
-    const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
-      if (std::filesystem::read_symlink(entry.path(), error) == pty.slave_path) return true;
-    }
-    return false;
   }
 
   pid_t pid_ = 0;

@@ -142,16 +142,6 @@ for _ in $(seq 200); do
 done
 listens $dropping || fail "ser2net does not listen"
 
-# ser2net turns a new client away until it has closed the device after the
-# last one.
-released() {
-  for _ in $(seq 200); do
-    ls -l "/proc/$ser2net_pid/fd" | grep -q "$1\$" || return 0
-    sleep 0.05
-  done
-  fail "ser2net keeps $1 open"
-}
-
 send_and_receive() {
   local port=$1 name=$2
   shift 2
@@ -159,12 +149,10 @@ send_and_receive() {
   run_host 0 --port "$port" --program-dir programs/ --extension NC "$@" \
     SendProgramAndSetup "$name"
   cmp -s "programs/$name.NC" "served/store/programs/$name" || fail "$port: the send did not arrive"
-  released "$served_port"
   run_host 0 --port "$port" --program-dir "received-$name/" --extension NC "$@" \
     --answers "select=$name" ReceiveProgramAndSetup
   cmp -s "programs/$name.NC" "received-$name/$name.NC" ||
     fail "$port: the program did not come back as sent"
-  released "$served_port"
 }
 mkdir received-O0011 received-O0012
 send_and_receive "socket://127.0.0.1:$raw" O0011
