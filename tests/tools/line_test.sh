@@ -108,8 +108,11 @@ grep -q "^[0-9.]* PC>CNC <SOH> S N P <STX> O0042 <ETX> <BCC 0x" trace.txt ||
   fail "the header block is not in the trace as words"
 
 # --- Serial device servers --------------------------------------------------
-start_cncsim served
-served_pid=$sim_pid served_port=$sim_port
+# One controller behind each of the server's ports, as on a shop floor.
+start_cncsim raw
+raw_port=$sim_port
+start_cncsim rfc2217
+rfc2217_port=$sim_port
 # The slow controller sends one byte per 10 bit times at 1200 baud, so that
 # the server can go away in the middle of its block.
 write_program slow/store/programs/O0077 O0077 40
@@ -125,10 +128,10 @@ done
 cat > ser2net.yaml <<YAML
 connection: &raw
   accepter: tcp,127.0.0.1,$raw
-  connector: serialdev,$served_port,9600n81,local
+  connector: serialdev,$raw_port,9600n81,local
 connection: &rfc2217
   accepter: telnet(rfc2217),tcp,127.0.0.1,$rfc2217
-  connector: serialdev,$served_port,9600n81,local
+  connector: serialdev,$rfc2217_port,9600n81,local
 connection: &dropping
   accepter: tcp,127.0.0.1,$dropping
   connector: serialdev,$slow_port,9600n81,local
@@ -143,22 +146,22 @@ done
 listens $dropping || fail "ser2net does not listen"
 
 send_and_receive() {
-  local port=$1 name=$2
-  shift 2
+  local port=$1 name=$2 store=$3/store
+  shift 3
   write_program "programs/$name.NC" "$name" 300
   run_host 0 --port "$port" --program-dir programs/ --extension NC "$@" \
     SendProgramAndSetup "$name"
-  cmp -s "programs/$name.NC" "served/store/programs/$name" || fail "$port: the send did not arrive"
+  cmp -s "programs/$name.NC" "$store/programs/$name" || fail "$port: the send did not arrive"
   run_host 0 --port "$port" --program-dir "received-$name/" --extension NC "$@" \
     --answers "select=$name" ReceiveProgramAndSetup
   cmp -s "programs/$name.NC" "received-$name/$name.NC" ||
     fail "$port: the program did not come back as sent"
 }
 mkdir received-O0011 received-O0012
-send_and_receive "socket://127.0.0.1:$raw" O0011
+send_and_receive "socket://127.0.0.1:$raw" O0011 raw
 # (ser2net gives the device its settings back when the client leaves; the
 # settings an open makes are checked while it lasts in test_network_serial.)
-send_and_receive "rfc2217://127.0.0.1:$rfc2217" O0012 --line 8,4,0,1
+send_and_receive "rfc2217://127.0.0.1:$rfc2217" O0012 rfc2217 --line 8,4,0,1
 
 # The server goes away in the middle of a received block: the exchange
 # fails with its message, the port closes, and the host goes on to its end.
