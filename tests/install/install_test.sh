@@ -29,7 +29,13 @@ for file in "$prefix/include/tessalydnc.h" "$libdir/libtessalydnc.so" \
 done
 objdump -p "$libdir/libtessalydnc.so" | grep -q "SONAME *libtessalydnc.so.0$" ||
   fail "the library has no SONAME libtessalydnc.so.0"
-"$prefix/bin/tessaly-dnc" --help > /dev/null || fail "the installed tessaly-dnc does not run"
+# Each program's man page names every option its --help names.
+for program in cncsim tessaly-dnc; do
+  man_page=$prefix/share/man/man1/$program.1
+  for option in $("$prefix/bin/$program" --help | grep -o '^  --[a-z-]*'); do
+    grep -qF -- "${option//-/\\-}" "$man_page" || fail "$program.1 does not name $option"
+  done
+done
 
 # pkg-config
 export PKG_CONFIG_PATH=$libdir/pkgconfig
