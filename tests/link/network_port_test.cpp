@@ -6,6 +6,7 @@
 #include <deque>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/comm_port.h"
@@ -225,6 +226,90 @@ TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
     CloseComm();
   }
   EXPECT_THAT(driver.Messages(), IsEmpty());
+}
+
+// A Telnet server of the test's own on loopback: it takes one client,
+// collects what the client sends until `expected` bytes came, then answers
+// with `answer` (nothing, for a server that never answers an option) and
+// keeps the connection open until the test ends.
+class ScriptedServer {
+ public:
+  ScriptedServer(std::size_t expected, Bytes answer)
+      : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, expected, answer = std::move(answer)] {
+      client_ = ::accept(listener_, nullptr, nullptr);
+      std::uint8_t byte = 0;
+      while (received_.size() < expected && ::recv(client_, &byte, 1, 0) == 1) {
+        received_.push_back(byte);
+      }
+      if (!answer.empty()) ::send(client_, answer.data(), answer.size(), MSG_NOSIGNAL);
+    });
+  }
+  ~ScriptedServer() {
+    if (thread_.joinable()) thread_.join();
+    ::close(client_);
+    ::close(listener_);
+  }
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  std::string Name() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+  // What the client sent; read once the client is done.
+  const Bytes& Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  int listener_;
+  int client_ = -1;
+  int port_ = 0;
+  Bytes received_;
+  std::thread thread_;
+};
+
+Bytes Concatenated(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// What fOpenComm's codes 7, 4, 0, 0 make of the line: 9600 baud, 8 bits, no
+// parity, two stop bits.
+const LineSettings k9600Eight{9600, 8, Parity::kNone, 2};
+
+// The client sends its offers and the four line commands, nothing else (no
+// modem lines, no flow control, no purge), whether or not they are answered.
+TEST(Rfc2217Open, SendsOnlyTheLineSettingsAndWaitsForNoAnswerWithoutEnd) {
+  test::RecordingDriver driver;
+  const Bytes sent = Concatenated(platform::TelnetGreeting(),
+                                  platform::LineSettingsCommands(k9600Eight));
+  ScriptedServer silent(sent.size(), {});
+  EXPECT_EQ(OpenComm(silent.Name(), 7, 4, 0, 0), 1) << PortError();
+  EXPECT_EQ(silent.Received(), sent);
+  EXPECT_THAT(driver.Messages(), IsEmpty());
+  CloseComm();
+}
+
+TEST(Rfc2217Open, FailsWhenTheServerTookOtherSettings) {
+  test::RecordingDriver driver;
+  const Bytes sent = Concatenated(platform::TelnetGreeting(),
+                                  platform::LineSettingsCommands(k9600Eight));
+  // It answers each command, with 4800 baud for the 9600 asked.
+  ScriptedServer other(sent.size(), {255, 250, 44, 101, 0, 0, 0x12, 0xC0, 255, 240,  //
+                                     255, 250, 44, 102, 8, 255, 240,                 //
+                                     255, 250, 44, 103, 1, 255, 240,                 //
+                                     255, 250, 44, 104, 2, 255, 240});
+  EXPECT_EQ(OpenComm(other.Name(), 7, 4, 0, 0), 0);
+  EXPECT_THAT(driver.Texts(), ElementsAre("Fail to Setup comm State."));
+  EXPECT_EQ(g_hComm, nullptr);
 }
 
 }  // namespace
