@@ -235,15 +235,8 @@ TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
 class ScriptedServer {
  public:
   ScriptedServer(std::size_t expected, Bytes answer)
-      : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+      : listener_(test::BindLoopback(port_)) {
     ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this, expected, answer = std::move(answer)] {
       client_ = ::accept(listener_, nullptr, nullptr);
       std::uint8_t byte = 0;
@@ -269,9 +262,9 @@ class ScriptedServer {
   }
 
  private:
+  int port_ = 0;
   int listener_;
   int client_ = -1;
-  int port_ = 0;
   Bytes received_;
   std::thread thread_;
 };

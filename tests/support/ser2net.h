@@ -27,23 +27,27 @@ extern char** environ;
 
 namespace tessaly::test {
 
+// A socket bound to a free port of 127.0.0.1, and that port.
+inline int BindLoopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 // Two loopback ports nobody listens on right now.
 inline std::pair<int, int> FreeLoopbackPorts() {
-  int fds[2];
-  int ports[2];
-  for (int i = 0; i < 2; ++i) {
-    fds[i] = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fds[i], reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fds[i], reinterpret_cast<sockaddr*>(&address), &size);
-    ports[i] = ntohs(address.sin_port);
-  }
-  ::close(fds[0]);
-  ::close(fds[1]);
-  return {ports[0], ports[1]};
+  std::pair<int, int> ports;
+  const int first = BindLoopback(ports.first);
+  const int second = BindLoopback(ports.second);
+  ::close(first);
+  ::close(second);
+  return ports;
 }
 
 // True when a socket listens on 127.0.0.1:`port`, found without connecting
