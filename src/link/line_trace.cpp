@@ -183,12 +183,14 @@ class TracedPort final : public platform::SerialPort {
     }
     return byte;
   }
-  long Write(const std::uint8_t* data, std::size_t length) override {
-    const long written = inner_->Write(data, length);
+  long WriteSome(const std::uint8_t* data, std::size_t length) override {
+    const long written = inner_->WriteSome(data, length);
     if (written > 0) Record(TraceDirection::kPcToCnc, {data, static_cast<std::size_t>(written)});
     if (written < 0) formatter_.Remark("write failed");
     return written;
   }
+  bool CanWrite() const override { return inner_->CanWrite(); }
+  bool HungUp() const override { return inner_->HungUp(); }
   platform::PortStatus TakeStatus() override { return inner_->TakeStatus(); }
   bool Purge(platform::Queue queue) override { return inner_->Purge(queue); }
 

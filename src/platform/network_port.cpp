@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -31,14 +32,17 @@ constexpr Millis kWriteTimeoutMs = 10000;
 constexpr Millis kAnswerTimeoutMs = 2000;
 constexpr Millis kCloseTimeoutMs = 1000;
 
+// The events of `fd` that came within `timeout_ms` (0: looks once), 0 when
+// none did, -1 on failure.
 int PollFor(int fd, short events, Millis timeout_ms) {
   pollfd fds{fd, events, 0};
   const Millis deadline = TheClock().NowMs() + timeout_ms;
   while (true) {
-    const Millis left = deadline - TheClock().NowMs();
-    if (left <= 0) return 0;
+    const Millis left = std::max<Millis>(deadline - TheClock().NowMs(), 0);
     const int rc = ::poll(&fds, 1, static_cast<int>(left));
-    if (rc >= 0 || errno != EINTR) return rc > 0 ? fds.revents : rc;
+    if (rc > 0) return fds.revents;
+    if (rc == 0) return 0;
+    if (errno != EINTR) return -1;
   }
 }
 
@@ -109,15 +113,9 @@ class NetworkPort final : public SerialPort {
     received_.pop_front();
     return byte;
   }
-  long Write(const std::uint8_t* data, std::size_t length) override {
-    std::vector<std::uint8_t> wire;
-    if (rfc2217_) {
-      AppendEscaped({data, length}, wire);
-    } else {
-      wire.assign(data, data + length);
-    }
-    return Send(wire) ? static_cast<long>(length) : -1;
-  }
+  long WriteSome(const std::uint8_t* data, std::size_t length) override;
+  bool CanWrite() const override { return !dead_ && (PollFor(fd_, POLLOUT, 0) & POLLOUT) != 0; }
+  bool HungUp() const override { return dead_; }
   PortStatus TakeStatus() override {
     PortStatus status;
     status.input_queued = received_.size() + static_cast<std::size_t>(WaitingOnSocket());
@@ -203,6 +201,39 @@ class NetworkPort final : public SerialPort {
   std::deque<std::uint8_t> received_;
   TelnetDecoder decoder_;
 };
+
+// Sends what the network takes now of the bytes' wire form and counts the
+// bytes that went out whole. An escape cut in two is completed at once: a
+// lone IAC on the wire would start a Telnet command.
+long NetworkPort::WriteSome(const std::uint8_t* data, std::size_t length) {
+  if (dead_) return -1;
+  std::vector<std::uint8_t> wire;
+  if (rfc2217_) {
+    AppendEscaped({data, length}, wire);
+  } else {
+    wire.assign(data, data + length);
+  }
+  const ssize_t sent = ::send(fd_, wire.data(), wire.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0) {
+    if (errno == EAGAIN || errno == EINTR) return 0;
+    dead_ = true;
+    return -1;
+  }
+  std::size_t on_wire = 0;
+  std::size_t taken = 0;
+  while (taken < length) {
+    const std::size_t size = rfc2217_ && data[taken] == telnet::kIac ? 2 : 1;
+    if (on_wire + size > static_cast<std::size_t>(sent)) break;
+    on_wire += size;
+    ++taken;
+  }
+  if (on_wire < static_cast<std::size_t>(sent)) {
+    const std::uint8_t second = telnet::kIac;
+    if (!Send({&second, 1})) return -1;
+    ++taken;
+  }
+  return static_cast<long>(taken);
+}
 
 // The server answers each line command with the value it took; a server
 // that stays silent is not waited for longer than a moment, and one that

@@ -178,19 +178,23 @@ TEST_P(OverSer2net, CheckCommTellsWhetherTheServerAcceptsAConnection) {
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
-// A dropped connection is a dead line: no byte, failed writes, and a wait
-// on it that runs to its deadline instead of waking up for nothing.
-TEST_P(OverSer2net, ServerGoingAwayLeavesADeadLine) {
+// A dropped connection is a hung-up line: no byte, failed writes (the
+// link's own messages tell the user), and a wait on it that runs to its
+// deadline instead of waking up for nothing.
+TEST_P(OverSer2net, ServerGoingAwayHangsTheLineUp) {
   ASSERT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
+  EXPECT_FALSE(SerialLineHungUp());
   server_.Stop();
   EXPECT_FALSE(g_hComm->WaitReadable(50));
   EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_TRUE(SerialLineHungUp());
   EXPECT_EQ(g_hComm->PollDescriptor(), -1);
+  EXPECT_FALSE(g_hComm->CanWrite());
   const std::uint8_t enq = 0x05;
   EXPECT_EQ(fXmitBuffer(&enq, 1), -1);
-  EXPECT_EQ(SerialWriteByte(enq), -1);
+  EXPECT_EQ(SerialWriteByte(enq, 1000), -1);
   EXPECT_EQ(CloseComm(), 1);
-  EXPECT_THAT(driver_.Texts(), ElementsAre("WriteFile fails in fXmitBuffer"));
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OverSer2net, ::testing::Bool(),
