@@ -1,9 +1,9 @@
 // Serial ports behind a serial device server on the network: a raw TCP
 // connection ("socket://HOST:PORT"), or a Telnet connection with the
 // COM-PORT option of RFC 2217 ("rfc2217://HOST:PORT") that sets the
-// server's line as fOpenComm asks. A connection that drops is a dead line:
-// nothing more is read or written, and waits on it run to their deadline
-// instead of waking up at once.
+// server's line as fOpenComm asks. A connection that drops is a line that
+// hung up: nothing more is read or written, and waits on it run to their
+// deadline instead of waking up at once.
 #pragma once
 
 #include <memory>
