@@ -9,6 +9,7 @@
 #include "floppy/from_floppy_dlg.h"
 #include "floppy/to_floppy_dlg.h"
 #include "link/comm_port.h"
+#include "link/line_trace.h"
 #include "mail/mail_dlg.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
@@ -80,6 +81,12 @@ int fCloseComm(void) {
 
 int CheckCommPort(const char* port) {
   return Guarded(0, [&] { return tessaly::CheckComm(Text(port)); });
+}
+
+const char* DncPortError(void) { return tessaly::PortError().c_str(); }
+
+int DncSetTrace(const char* path) {
+  return Guarded(0, [&] { return tessaly::SetTrace(Text(path)) ? 1 : 0; });
 }
 
 int SendProgramAndSetup(const char* program_name) {
