@@ -47,6 +47,8 @@ struct HostOptions {
   std::optional<double> time_scale;  // DncSetTimeScale; 1 when not given
   // Scripted answers; without --answers the person at the terminal is asked.
   std::optional<std::vector<Answer>> answers;
+  // The library's own windows answer instead of the terminal (no driver).
+  bool windows = false;
   bool demo = false;
   bool help = false;
   // The export and its arguments.
