@@ -77,6 +77,8 @@ class WxBackend final : public WindowBackend {
   void CloseWindow(DialogView& dialog) override {
     auto window = windows_.find(&dialog);
     if (window == windows_.end()) return;
+    // Out of sight now; the toolkit deletes it when it is idle.
+    window->second->Hide();
     window->second->Destroy();
     windows_.erase(window);
     if (DialogWindow* outer = owners_[&dialog]) {
