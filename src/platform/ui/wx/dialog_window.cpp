@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "line_list.h"
+#include "sunken_label.h"
 #include "toolkit.h"
 
 namespace tessaly::ui::wx {
@@ -63,7 +64,7 @@ long TextAlignment(unsigned style) {
 
 // A fixed label's '&' marks its mnemonic; a text the dialog puts into a
 // control (a name, a count) is shown as it is.
-void SetStaticText(wxStaticText& label, const Control& control, bool fixed) {
+void SetStaticText(wxControl& label, const Control& control, bool fixed) {
   const wxString text = ToWidget(control, control.text);
   if (fixed) {
     label.SetLabel(text);
@@ -172,9 +173,11 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
     case ControlKind::kStatic:
       break;
   }
-  long style = TextAlignment(control.style) | wxST_NO_AUTORESIZE;
-  if (control.style & style::kSunken) style |= wxBORDER_SUNKEN;
-  return new wxStaticText(this, id, wxString(), rect.GetPosition(), rect.GetSize(), style);
+  if (control.style & style::kSunken) {
+    return new SunkenLabel(this, id, rect, static_cast<int>(TextAlignment(control.style)));
+  }
+  return new wxStaticText(this, id, wxString(), rect.GetPosition(), rect.GetSize(),
+                          TextAlignment(control.style) | wxST_NO_AUTORESIZE);
 }
 
 void DialogWindow::MirrorControl(std::size_t index, const Control& now) {
@@ -187,7 +190,7 @@ void DialogWindow::MirrorControl(std::size_t index, const Control& now) {
   switch (now.kind) {
     case ControlKind::kStatic:
       if (first || was->text != now.text) {
-        SetStaticText(*static_cast<wxStaticText*>(widget), now, fixed);
+        SetStaticText(*static_cast<wxControl*>(widget), now, fixed);
       }
       break;
     case ControlKind::kPushButton:
