@@ -126,7 +126,10 @@ class WxBackend final : public WindowBackend {
 // Starts the toolkit unless the host has already (a host that is itself a
 // wxWidgets program keeps its own application object).
 bool StartToolkit(std::string& why) {
-  if (wxTheApp != nullptr) return true;
+  if (wxTheApp != nullptr) {
+    if (!wxTheApp->IsGUI()) why = "the host runs wxWidgets without its windows";
+    return wxTheApp->IsGUI();
+  }
   static char name[] = "tessalydnc";
   static char* argv[] = {name, nullptr};
   static int argc = 1;

@@ -83,6 +83,14 @@ int MnemonicOf(const std::string& text) {
   return 0;
 }
 
+// Whether a control's model is as the window last showed it.
+bool Same(const Control& was, const Control& now) {
+  return was.text == now.text && was.checked == now.checked && was.limit == now.limit &&
+         was.sel_start == now.sel_start && was.sel_end == now.sel_end && was.lines == now.lines &&
+         was.line_selected == now.line_selected && was.current == now.current &&
+         was.tab_stops == now.tab_stops;
+}
+
 bool TakesFocus(const Control& control) {
   return control.kind != ControlKind::kStatic && control.kind != ControlKind::kGroupBox;
 }
@@ -180,12 +188,13 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
                           TextAlignment(control.style) | wxST_NO_AUTORESIZE);
 }
 
-void DialogWindow::MirrorControl(std::size_t index, const Control& now) {
+bool DialogWindow::MirrorControl(std::size_t index, const Control& now) {
   wxWindow* widget = widgets_[index];
   const Control* was = index < shown_.size() ? &shown_[index] : nullptr;
   const bool first = was == nullptr;
   const DialogTemplate& tpl = view_.Template();
   const bool fixed = index < tpl.controls.size() && tpl.controls[index].id == kNoId;
+  if (!first && Same(*was, now)) return false;
   mirroring_ = true;
   switch (now.kind) {
     case ControlKind::kStatic:
@@ -235,6 +244,7 @@ void DialogWindow::MirrorControl(std::size_t index, const Control& now) {
     }
   }
   mirroring_ = false;
+  return true;
 }
 
 void DialogWindow::Mirror() {
@@ -244,9 +254,13 @@ void DialogWindow::Mirror() {
   }
   const std::vector<Control>& controls = view_.Controls();
   const std::size_t count = std::min(controls.size(), widgets_.size());
-  for (std::size_t i = 0; i < count; ++i) MirrorControl(i, controls[i]);
-  shown_ = controls;
+  bool changed = false;
+  for (std::size_t i = 0; i < count; ++i) changed |= MirrorControl(i, controls[i]);
+  if (changed) shown_ = controls;
   MirrorFocus();
+  // Painted now, not when the toolkit next gets to it: a transfer may go on
+  // (or pause) before the library's loop lets the toolkit run again.
+  if (changed) Update();
 }
 
 void DialogWindow::MirrorFocus() {

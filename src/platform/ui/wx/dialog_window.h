@@ -25,7 +25,8 @@ class DialogWindow final : public wxDialog {
 
  private:
   wxWindow* MakeControl(const Control& control, const wxRect& rect);
-  void MirrorControl(std::size_t index, const Control& now);
+  // False when the control's model had not changed.
+  bool MirrorControl(std::size_t index, const Control& now);
   void MirrorFocus();
   void OnCharHook(wxKeyEvent& event);
   bool PressMnemonic(int key);
