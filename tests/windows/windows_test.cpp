@@ -310,6 +310,55 @@ TEST_F(WindowsTest, TypedNumberAndEnterCloseTheNumberDialogWithItsProgramName) {
   EXPECT_EQ(person.Finish(), 0);
 }
 
+// A dialog on the setup editor's template that, once shown, has a person
+// type into its multi-line comments: Ctrl+Enter breaks the line, Enter
+// presses the default button.
+class CommentsTyped final : public ui::Dialog {
+ public:
+  static constexpr int kComments = 1036;
+  CommentsTyped() : ui::Dialog(resources::Template(137)) {}
+  std::string comments_at_ok;
+  int script_status = -1;
+
+ protected:
+  bool OnInitDialog() override {
+    SetTimer(1, 200);
+    return true;
+  }
+  void OnTimer(unsigned id) override {
+    KillTimer(id);
+    wxTopLevelWindow* window = ShownWindowTitled("Edit Setup File");
+    if (window == nullptr || window->FindWindow(kComments) == nullptr) {
+      ADD_FAILURE() << "no comments field on the screen";
+      EndDialog(ui::IDCANCEL);
+      return;
+    }
+    const wxPoint middle = window->FindWindow(kComments)->GetScreenRect().GetPosition() +
+                           wxPoint(10, 10);
+    person_ = std::make_unique<Script>(
+        FocusWindow("Edit Setup File") + " && xdotool mousemove --sync " +
+        std::to_string(middle.x) + " " + std::to_string(middle.y) +
+        " click 1 && xdotool type --delay 30 abc && xdotool key ctrl+Return && "
+        "xdotool type --delay 30 def && xdotool key Return");
+  }
+  void OnOK() override {
+    comments_at_ok = GetDlgItemText(kComments);
+    if (person_) script_status = person_->Finish();
+    EndDialog(ui::IDOK);
+  }
+
+ private:
+  std::unique_ptr<Script> person_;
+};
+
+TEST_F(WindowsTest, CtrlEnterBreaksAMultiLineEditsLineAndEnterPressesTheDefaultButton) {
+  Watchdog watchdog("the comments typed into the setup editor's template");
+  CommentsTyped dialog;
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(dialog.comments_at_ok, "abc\r\ndef");
+  EXPECT_EQ(dialog.script_status, 0);
+}
+
 // The pseudo-terminal the library's port is opened on; the test holds the
 // controller's end.
 class OpenLine {
