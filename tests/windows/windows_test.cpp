@@ -157,19 +157,31 @@ class WindowsTest : public ::testing::Test {
 
 // --- every template as a window ---------------------------------------------
 
-// A dialog on any template that looks at its own window once it is shown.
-class Probe final : public ui::Dialog {
+// A dialog on any template that acts once its window is on the screen.
+class ShownDialog : public ui::Dialog {
  public:
-  Probe(const DialogTemplate& tpl, std::function<void()> look)
-      : ui::Dialog(tpl), look_(std::move(look)) {}
+  using ui::Dialog::Dialog;
 
  protected:
+  virtual void Shown() = 0;
   bool OnInitDialog() override {
     SetTimer(1, 200);
     return true;
   }
   void OnTimer(unsigned id) override {
     KillTimer(id);
+    Shown();
+  }
+};
+
+// ... that looks at its own window and closes.
+class Probe final : public ShownDialog {
+ public:
+  Probe(const DialogTemplate& tpl, std::function<void()> look)
+      : ShownDialog(tpl), look_(std::move(look)) {}
+
+ protected:
+  void Shown() override {
     look_();
     EndDialog(ui::IDOK);
   }
@@ -313,20 +325,15 @@ TEST_F(WindowsTest, TypedNumberAndEnterCloseTheNumberDialogWithItsProgramName) {
 // A dialog on the setup editor's template that, once shown, has a person
 // type into its multi-line comments: Ctrl+Enter breaks the line, Enter
 // presses the default button.
-class CommentsTyped final : public ui::Dialog {
+class CommentsTyped final : public ShownDialog {
  public:
   static constexpr int kComments = 1036;
-  CommentsTyped() : ui::Dialog(resources::Template(137)) {}
+  CommentsTyped() : ShownDialog(resources::Template(137)) {}
   std::string comments_at_ok;
   int script_status = -1;
 
  protected:
-  bool OnInitDialog() override {
-    SetTimer(1, 200);
-    return true;
-  }
-  void OnTimer(unsigned id) override {
-    KillTimer(id);
+  void Shown() override {
     wxTopLevelWindow* window = ShownWindowTitled("Edit Setup File");
     if (window == nullptr || window->FindWindow(kComments) == nullptr) {
       ADD_FAILURE() << "no comments field on the screen";
