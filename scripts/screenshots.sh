@@ -21,6 +21,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$host" --demo > demo.log
+# The README's job schedule: J0042 with two jobs.
+mkdir jobs
+"$host" --job-dir jobs/ --answers \
+  "job=42;jobs=1,3;program=42;sheets=10;stop=Y;ok;program=7;hours=1;minutes=30;ok;save" \
+  EditJobSchedule > schedule.log
 demo=(--program-dir tessaly-demo/programs/ --extension NC)
 line=(--simulate --store tessaly-demo/cnc-store/)
 
@@ -33,6 +38,7 @@ find_window() {
   done
   [[ -n $w ]] || { echo "screenshots: no window \"$1\"" >&2; exit 1; }
   xdotool windowfocus --sync "$w"
+  sleep 0.3  # the toolkit takes input once it has seen the window mapped
 }
 
 # Writes the window $w into $1 once it has settled.
@@ -86,6 +92,23 @@ shoot 133-directory-select.png
 xdotool key Escape
 wait
 shots+=(133)
+
+"$host" --windows --job-dir jobs/ EditJobSchedule > /dev/null &
+find_window "Job Files"
+xdotool type --delay 50 42
+shoot 148-job-file.png
+xdotool key Return
+find_window "Edit Job Schedule"
+click_at "$w" 298 255 40 46  # the first job
+shoot 149-job-schedule.png
+xdotool key alt+e
+find_window "Edit Job Schedule Entry"
+shoot 150-job-entry.png
+xdotool key Escape
+find_window "Edit Job Schedule"
+xdotool key Escape
+wait
+shots+=(148 149 150)
 
 # Every template of the library should have its picture.
 for id in $(grep -oE '^ *\{[0-9]+, &' "$top/src/resources/templates.cpp" | grep -oE '[0-9]+'); do

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ class VirtualDisplay {
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A test program that is killed takes its server with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::dup2(fds[1], 3);  // -displayfd writes the number it chose here
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 2);

@@ -117,9 +117,15 @@ std::string FindWindow(const std::string& title) {
          "' 2>/dev/null | head -n 1); [ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ]";
 }
 
-// ... and give it the keyboard.
+// ... and give it the keyboard, once the toolkit has seen it mapped.
 std::string FocusWindow(const std::string& title) {
-  return FindWindow(title) + " && timeout 20 xdotool windowfocus --sync \"$w\"";
+  return FindWindow(title) + " && timeout 20 xdotool windowfocus --sync \"$w\" && sleep 0.3";
+}
+
+// Waits until no window titled `title` is on the screen.
+std::string WindowGone(const std::string& title) {
+  return "for i in $(seq 200); do xdotool search --onlyvisible --name '" + RegexOf(title) +
+         "' > /dev/null 2>&1 || break; sleep 0.1; done";
 }
 
 // Every message box the toolkit shows, with its caption. Boxes that are not
@@ -364,6 +370,30 @@ TEST_F(WindowsTest, CtrlEnterBreaksAMultiLineEditsLineAndEnterPressesTheDefaultB
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
   EXPECT_EQ(dialog.comments_at_ok, "abc\r\ndef");
   EXPECT_EQ(dialog.script_status, 0);
+}
+
+// A dialog that opens the number dialog on top of itself once shown.
+class UnderTheNumberDialog final : public ShownDialog {
+ public:
+  UnderTheNumberDialog() : ShownDialog(resources::Template(137)) {}
+  int inner_result = -1;
+
+ protected:
+  void Shown() override {
+    CProgNumDlg inner;
+    inner_result = inner.DoModal();
+  }
+};
+
+TEST_F(WindowsTest, ADialogTakesKeysAgainOnceTheDialogOpenedOnTopOfItCloses) {
+  Watchdog watchdog("the setup editor's template under the number dialog");
+  Script person(FocusWindow("Enter Part Program Number") + " && xdotool key Escape && " +
+                WindowGone("Enter Part Program Number") + " && " + FocusWindow("Edit Setup File") +
+                " && xdotool key Escape");
+  UnderTheNumberDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+  EXPECT_EQ(dialog.inner_result, ui::IDCANCEL);
+  EXPECT_EQ(person.Finish(), 0);
 }
 
 // The pseudo-terminal the library's port is opened on; the test holds the

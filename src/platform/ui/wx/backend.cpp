@@ -69,7 +69,7 @@ class WxBackend final : public WindowBackend {
  public:
   void OpenWindow(DialogView& dialog, DialogView* owner) override {
     DialogWindow* outer = WindowOf(owner);
-    if (outer != nullptr) outer->Disable();
+    if (outer != nullptr) outer->Suspend();
     windows_[&dialog] = new DialogWindow(dialog, outer);
     owners_[&dialog] = outer;
   }
@@ -81,10 +81,7 @@ class WxBackend final : public WindowBackend {
     window->second->Hide();
     window->second->Destroy();
     windows_.erase(window);
-    if (DialogWindow* outer = owners_[&dialog]) {
-      outer->Enable();
-      outer->Raise();
-    }
+    if (DialogWindow* outer = owners_[&dialog]) outer->Resume();
     owners_.erase(&dialog);
   }
 

@@ -277,6 +277,18 @@ void DialogWindow::MirrorFocus() {
   }
 }
 
+void DialogWindow::Suspend() {
+  const int index = IndexOf(FindFocus());
+  focus_before_suspend_ = index >= 0 ? widgets_[static_cast<std::size_t>(index)] : FirstTabStop();
+  Disable();
+}
+
+void DialogWindow::Resume() {
+  Enable();
+  Raise();
+  if (focus_before_suspend_ != nullptr) focus_before_suspend_->SetFocus();
+}
+
 int DialogWindow::IndexOf(const wxWindow* window) const {
   for (std::size_t i = 0; i < widgets_.size(); ++i) {
     for (const wxWindow* w = window; w != nullptr && w != this; w = w->GetParent()) {

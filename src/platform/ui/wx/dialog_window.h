@@ -21,7 +21,10 @@ class DialogWindow final : public wxDialog {
   // Brings the window up to date with what changed in the model since the
   // last call.
   void Mirror();
-  DialogView& View() { return view_; }
+  // While a dialog opened on top of this one runs: no input, and back
+  // afterwards with the focus where it was.
+  void Suspend();
+  void Resume();
 
  private:
   wxWindow* MakeControl(const Control& control, const wxRect& rect);
@@ -41,6 +44,7 @@ class DialogWindow final : public wxDialog {
   std::vector<Control> shown_;      // the model as last mirrored
   std::string title_;
   int focus_moves_ = 0;
+  wxWindow* focus_before_suspend_ = nullptr;
   bool mirroring_ = false;  // a change the window makes itself is no input
 };
 
