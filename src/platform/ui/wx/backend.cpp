@@ -1,5 +1,6 @@
 // The windowed backend on wxWidgets: its entry point, the toolkit's start,
 // the windows of the open dialogs, message boxes and the file request.
+#include <cctype>
 #include <clocale>
 #include <map>
 #include <memory>
@@ -65,6 +66,24 @@ int Answer(int wx_result, unsigned type) {
   return 0;
 }
 
+// The pattern matching names whatever their case, as the file names of the
+// original platform do: "*.skd" also finds J0042.SKD.
+std::string AnyCase(std::string_view pattern) {
+  std::string any;
+  for (char c : pattern) {
+    const unsigned char letter = static_cast<unsigned char>(c);
+    if (std::isalpha(letter)) {
+      any += '[';
+      any += static_cast<char>(std::tolower(letter));
+      any += static_cast<char>(std::toupper(letter));
+      any += ']';
+    } else {
+      any += c;
+    }
+  }
+  return any;
+}
+
 class WxBackend final : public WindowBackend {
  public:
   void OpenWindow(DialogView& dialog, DialogView* owner) override {
@@ -101,9 +120,10 @@ class WxBackend final : public WindowBackend {
 
   bool FileOpen(std::string_view directory, std::string_view pattern,
                 std::string& chosen) override {
-    const wxString filter = wxString::FromUTF8(std::string(pattern));
+    const wxString filter =
+        wxString::FromUTF8(std::string(pattern)) + "|" + wxString::FromUTF8(AnyCase(pattern));
     wxFileDialog dialog(nullptr, "Open", wxString::FromUTF8(std::string(directory)), wxString(),
-                        filter + "|" + filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                        filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return false;
     chosen = dialog.GetPath().utf8_string();
     return true;
