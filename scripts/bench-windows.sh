@@ -10,7 +10,7 @@ top=$PWD
 if [[ -z ${TESSALY_BENCH_INSIDE:-} ]]; then
   scripts/install-deps.sh
   [[ -x build/bench-windows && -x build/tessaly-dnc ]] || scripts/build.sh build
-  export TESSALY_BENCH_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  export TESSALY_BENCH_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 

@@ -11,7 +11,7 @@ if [[ -z ${TESSALY_SCREENSHOTS_INSIDE:-} ]]; then
   scripts/install-deps.sh
   [[ -x build/tessaly-dnc && -f build/libtessalydnc-wx.so ]] || scripts/build.sh build
   mkdir -p docs/screenshots
-  export TESSALY_SCREENSHOTS_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  export TESSALY_SCREENSHOTS_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 

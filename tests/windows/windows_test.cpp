@@ -29,6 +29,7 @@
 
 #include "platform/pseudo_terminal.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/windows.h"
 #include "programs/prog_num_dlg.h"
 #include "resources/templates.h"
@@ -156,6 +157,7 @@ class WindowsTest : public ::testing::Test {
     ::setenv("TESSALY_UI", "windowed", 1);
     ::setenv("GDK_BACKEND", "x11", 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);  // no session bus to keep settings on
     ::unsetenv("WAYLAND_DISPLAY");
     ASSERT_TRUE(ui::windows::InUse(true)) << "libtessalydnc-wx.so did not load";
   }
@@ -370,6 +372,20 @@ TEST_F(WindowsTest, CtrlEnterBreaksAMultiLineEditsLineAndEnterPressesTheDefaultB
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
   EXPECT_EQ(dialog.comments_at_ok, "abc\r\ndef");
   EXPECT_EQ(dialog.script_status, 0);
+}
+
+TEST_F(WindowsTest, TheFileRequestIsTheDesktopsOpenDialogInTheGivenDirectoryWithThePattern) {
+  test_support::TempDir dir;
+  dir.Write("J0042.SKD", "");
+  dir.Write("J0007.TXT", "");
+  Watchdog watchdog("the open dialog");
+  // The pattern in lower case lists the upper-case file: the only line,
+  // chosen with Down and Enter.
+  Script person(FocusWindow("Open") + " && xdotool key --delay 200 Down Return");
+  std::string chosen;
+  EXPECT_TRUE(ui::RequestFileOpen(dir.path(), "*.skd", chosen));
+  EXPECT_EQ(chosen, dir.path() + "J0042.SKD");
+  EXPECT_EQ(person.Finish(), 0);
 }
 
 // A dialog that opens the number dialog on top of itself once shown.
