@@ -1,5 +1,8 @@
 #include "host.h"
 
+#include <cstdlib>
+#include <optional>
+
 #include "answer_source.h"
 #include "console_driver.h"
 #include "console_text.h"
@@ -27,7 +30,13 @@ void SayUnusedAnswers(const AnswerSource& answers) {
 int RunHost(const HostOptions& options) {
   const ExportCommand& command = *FindExport(options.command);
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
-  ConsoleDriver driver(answers);
+  std::optional<ConsoleDriver> driver;
+  if (options.windows) {
+    // Asked for windows, a missing display or backend is said, not skipped.
+    setenv("TESSALY_UI", "windowed", 0);
+  } else {
+    driver.emplace(answers);
+  }
   ConfigureLibrary(options);
   std::unique_ptr<OpenLine> line;
   if (!options.port.empty() || options.simulate) {
