@@ -1,5 +1,9 @@
 #include "host.h"
 
+#include <atomic>
+
+#include "platform/stop_signal.h"
+
 #include "answer_source.h"
 #include "console_driver.h"
 #include "console_text.h"
@@ -12,6 +16,8 @@ namespace tessaly::host {
 namespace {
 
 constexpr int kNoDialog = -1;
+// A process ended by a signal exits with 128 plus its number, as shells do.
+constexpr int kSignalExitBase = 128;
 
 void SayUnusedAnswers(const AnswerSource& answers) {
   if (answers.Unused().empty()) return;
@@ -25,6 +31,8 @@ void SayUnusedAnswers(const AnswerSource& answers) {
 }  // namespace
 
 int RunHost(const HostOptions& options) {
+  static std::atomic<bool> stop{false};
+  platform::StopOnSignals(stop);
   const ExportCommand& command = *FindExport(options.command);
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
   ConsoleDriver driver(answers);
@@ -37,6 +45,10 @@ int RunHost(const HostOptions& options) {
   const std::optional<int> result = RunExport(options, command, options.arguments);
   line.reset();
   SayUnusedAnswers(answers);
+  if (const int signal = platform::StopSignal(); signal != 0) {
+    Say("tessaly-dnc: interrupted");
+    return kSignalExitBase + signal;
+  }
   return command.needs_line && result == kNoDialog ? 1 : 0;
 }
 
