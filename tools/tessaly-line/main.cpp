@@ -26,6 +26,9 @@ using Nanos = std::int64_t;
 constexpr Nanos kNanosPerMilli = 1000000;
 constexpr platform::Millis kStopCheckMs = 200;
 constexpr Nanos kPauseNs = 100 * kNanosPerMilli;
+// What a line's transmit buffer holds: a writer that is further ahead waits,
+// as on a real port, instead of seeing its bytes taken at once.
+constexpr std::size_t kBufferBytes = 4096;
 
 Nanos NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -50,13 +53,17 @@ class Cable {
         to_host_{peer, host, {}, 0, 0} {}
 
   void Run(const std::atomic<bool>& stop) {
-    platform::Waitable* const sources[] = {&to_peer_.from, &to_host_.from};
     while (!stop.load()) {
       const Nanos now = NowNs();
       Take(to_peer_, now, true);
       Take(to_host_, now, false);
       Deliver(to_peer_, now, false);
       Deliver(to_host_, now, true);
+      // A full lane reads no more, so its writer is not waited on.
+      std::vector<platform::Waitable*> sources;
+      for (Lane* lane : {&to_peer_, &to_host_}) {
+        if (lane->queue.size() < kBufferBytes) sources.push_back(&lane->from);
+      }
       platform::TheClock().WaitUntil(sources, WakeMs());
     }
   }
@@ -85,7 +92,9 @@ class Cable {
   }
 
   void Take(Lane& lane, Nanos now, bool from_host) {
-    for (int byte = lane.from.ReadByte(); byte >= 0; byte = lane.from.ReadByte()) {
+    while (lane.queue.size() < kBufferBytes) {
+      const int byte = lane.from.ReadByte();
+      if (byte < 0) break;
       Event(now);
       if (from_host && awaiting_host_) {
         const Nanos turnaround = now - delivered_to_host_ns_;
