@@ -2,7 +2,7 @@
 
 #include "config/error_table.h"
 #include "platform/dos_file.h"
-#include "platform/replacement.h"
+#include "platform/replace_file.h"
 
 namespace tessaly {
 
@@ -50,16 +50,11 @@ bool WriteCommentedCopy(platform::DosFile& source, platform::DosFile& target,
 void InsertCommentLine(const std::string& program_path, const std::string& comment) {
   auto source = platform::DosFile::Open(program_path, "r");
   if (!source) return;
-  platform::Replacement copy(program_path);
-  if (copy.Path().empty()) return;
-  bool written = false;
-  if (auto target = platform::DosFile::Open(copy.Path(), "w")) {
-    written = WriteCommentedCopy(*source, *target, comment);
+  platform::ReplaceFile(program_path, "w", [&](platform::DosFile& target) {
+    const bool written = WriteCommentedCopy(*source, target, comment);
     if (!written && source->HasError()) ReportError(kCanNotReadFile);
-    written = target->Close() && written;
-  }
-  source.reset();
-  if (written) copy.Commit();
+    return written;
+  });
 }
 
 }  // namespace tessaly

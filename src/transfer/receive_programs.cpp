@@ -3,7 +3,7 @@
 #include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "link/serial.h"
-#include "platform/replacement.h"
+#include "platform/replace_file.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/dir_select_dlg.h"
 #include "programs/dir_view_dlg.h"

@@ -35,17 +35,21 @@ class ConsoleDriver {
   bool CancelWhenInterrupted(DncWindow* window);
   void ShowProgress(DncWindow* window);
   void ShowDirectory(DncWindow* window);
-  void ShowSetupFields(DncWindow* window);
+  void ShowComplaint(DncWindow* window);
+  void ShowSchedule(DncWindow* window);
+  // The fields of an editor, for the person who is asked.
+  void ShowFields(DncWindow* window);
   void AnswerDialog(DncWindow* window);
   // Carries out one answer on the dialog; empty, or what did not fit.
   std::string Apply(DncWindow* window, const Answer& answer);
   std::string ApplyField(DncWindow* window, const Answer& answer);
   std::string ApplySelection(DncWindow* window, const Answer& answer);
+  std::string ApplyJobs(DncWindow* window, const Answer& answer);
   int AnswerFileOpen(const std::string& directory, const std::string& pattern, char* out,
                      int size);
 
   AnswerSource& answers_;
-  // The last progress line shown for each communication dialog.
+  // The last progress line (or job list) shown for each dialog.
   std::map<DncWindow*, std::string> progress_;
   // The dialogs already told of the interruption.
   std::set<DncWindow*> cancelled_;

@@ -1,6 +1,5 @@
-#include "platform/replacement.h"
+#include "platform/replace_file.h"
 
-#include "platform/dos_file.h"
 #include "platform/unique_file.h"
 
 namespace tessaly::platform {
@@ -17,6 +16,18 @@ bool Replacement::Commit() {
   const bool renamed = RenameFile(path_, target_);
   if (renamed) path_.clear();
   return renamed;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view mode,
+                 const std::function<bool(DosFile&)>& write) {
+  Replacement replacement(path);
+  if (replacement.Path().empty()) return false;
+  bool written = false;
+  if (auto copy = DosFile::Open(replacement.Path(), mode)) {
+    written = write(*copy);
+    written = copy->Close() && written;
+  }
+  return written && replacement.Commit();
 }
 
 }  // namespace tessaly::platform
