@@ -64,10 +64,11 @@ World::World() {
   root_ = pattern + "/";
   work_ = MakeDirectory(root_ + "work/");
   programs_ = MakeDirectory(root_ + "programs/");
+  jobs_ = MakeDirectory(root_ + "jobs/");
   drive_c_ = MakeDirectory(root_ + "c/");
   MakeDirectory(drive_c_ + "KLD7F/PERM/");
   g_szWorkDir = work_;
-  SetupConfig("", programs_.c_str(), "", 1, 0, 0, 0);
+  SetupConfig(jobs_.c_str(), programs_.c_str(), "", 1, 0, 0, 0);
   DncSetDriveRoot('C', drive_c_.c_str());
   DncSetAutomation(&AnswerBox, &AnswerDialog, &NoFile, nullptr);
 }
@@ -83,7 +84,7 @@ void World::WriteFile(const std::string& path, std::span<const std::uint8_t> byt
 }
 
 void World::Clear() const {
-  for (const std::string& directory : {work_, programs_}) {
+  for (const std::string& directory : {work_, programs_, jobs_}) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
       std::filesystem::remove_all(entry.path(), ignored);

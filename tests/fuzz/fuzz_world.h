@@ -21,12 +21,14 @@ class World {
   // both ending in '/'.
   const std::string& work() const { return work_; }
   const std::string& programs() const { return programs_; }
+  // The job schedule directory, ending in '/'.
+  const std::string& jobs() const { return jobs_; }
   // Root of drive C: (the machine parameter file lives below it).
   const std::string& drive_c() const { return drive_c_; }
 
   // Writes `bytes` as the file at `path`, replacing it.
   static void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes);
-  // Removes every file the last run left in the two directories.
+  // Removes every file the last run left in the three directories.
   void Clear() const;
 
  private:
@@ -36,6 +38,7 @@ class World {
   std::string root_;
   std::string work_;
   std::string programs_;
+  std::string jobs_;
   std::string drive_c_;
 };
 

@@ -33,6 +33,8 @@ constexpr int kIdNo = 7;
 constexpr int kNumberDialog = 131;
 constexpr int kViewDialog = 132;
 constexpr int kSelectDialog = 133;
+constexpr int kJobChooser = 148;
+constexpr int kJobEditor = 149;
 
 // ---- Files -------------------------------------------------------------------
 
@@ -42,7 +44,9 @@ class Scratch {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-soak-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     root_ = pattern + "/";
-    for (const char* dir : {"work/", "programs/", "store/"}) std::filesystem::create_directory(root_ + dir);
+    for (const char* dir : {"work/", "programs/", "store/", "jobs/"}) {
+      std::filesystem::create_directory(root_ + dir);
+    }
   }
   ~Scratch() {
     std::error_code ignored;
@@ -54,6 +58,7 @@ class Scratch {
   std::string work() const { return root_ + "work/"; }
   std::string programs() const { return root_ + "programs/"; }
   std::string store() const { return root_ + "store/"; }
+  std::string jobs() const { return root_ + "jobs/"; }
 
  private:
   std::string root_;
@@ -94,7 +99,45 @@ std::string Program(Rng& rng, const std::string& name) {
   return text;
 }
 
-enum class Operation { kSend, kReceiveDirectory, kReceivePrograms, kDeleteOne, kDeleteSeveral };
+// A job schedule as SCHEDULE.DAT carries it over the line, and as its .SKD
+// record file holds it.
+std::string ScheduleText(const std::string& name, int sheets) {
+  std::string text = "SN" + name + "\nST0\nED04/09/97\nCD04/09/97%";
+  for (int job = 1; job <= 18; ++job) {
+    text += "JN" + std::to_string(job) + "\nPNO0000\nJP0\nSR" + std::to_string(job == 1 ? sheets : 0) +
+            "\nSD0\nSF0\nTE0\nTA0\nJS0%";
+  }
+  return text;
+}
+
+constexpr std::size_t kScheduleRecordSize = 1166;
+
+std::string ScheduleRecord(const std::string& name, int sheets) {
+  std::string record(kScheduleRecordSize, '\0');
+  const auto place = [&record](std::size_t at, const std::string& text) { record.replace(at, text.size(), text); };
+  place(0, "SN" + name);
+  for (int job = 1; job <= 18; ++job) {
+    const std::size_t at = 12 + 62 * static_cast<std::size_t>(job - 1);
+    place(at, "JN" + std::to_string(job));
+    place(at + 6, "PNO0000");
+    place(at + 14, "JP0");
+    place(at + 18, "SR" + std::to_string(job == 1 ? sheets : 0));
+    for (const auto& [offset, text] : {std::pair<std::size_t, const char*>{26, "SD0"},
+                                       {34, "SF0"}, {38, "TE0"}, {48, "TA0"}, {58, "JS0"}}) {
+      place(at + offset, text);
+    }
+  }
+  place(1128, "ST0");
+  place(1138, "ED04/09/97");
+  place(1152, "CD04/09/97");
+  return record;
+}
+
+enum class Operation {
+  kSend, kReceiveDirectory, kReceivePrograms, kDeleteOne, kDeleteSeveral, kSendSchedule,
+  kReceiveSchedule
+};
+constexpr int kOperationCount = 7;
 
 const char* OperationName(Operation operation) {
   switch (operation) {
@@ -103,6 +146,8 @@ const char* OperationName(Operation operation) {
     case Operation::kReceivePrograms: return "receive-programs";
     case Operation::kDeleteOne: return "delete-one";
     case Operation::kDeleteSeveral: return "delete-several";
+    case Operation::kSendSchedule: return "send-schedule";
+    case Operation::kReceiveSchedule: return "receive-schedule";
   }
   return "";
 }
@@ -115,9 +160,11 @@ enum class FileFault { kNone, kRead, kWrite };
 
 FileFault FileFaultFor(Operation operation) {
   switch (operation) {
-    case Operation::kSend: return FileFault::kRead;
+    case Operation::kSend:
+    case Operation::kSendSchedule: return FileFault::kRead;
     case Operation::kReceivePrograms:
-    case Operation::kReceiveDirectory: return FileFault::kWrite;
+    case Operation::kReceiveDirectory:
+    case Operation::kReceiveSchedule: return FileFault::kWrite;
     default: return FileFault::kNone;
   }
 }
@@ -183,7 +230,7 @@ struct Host {
     }
     const std::string question = text;
     const std::size_t colon = question.find(": File Already Exists");
-    if (colon == std::string::npos) return kIdYes;  // delete: yes
+    if (colon == std::string::npos) return kIdYes;  // delete, or a schedule to replace
     const bool yes = Chance(*host->rng, 70);
     host->overwrite[question.substr(0, colon)] = yes;
     return yes ? kIdYes : kIdNo;
@@ -198,7 +245,10 @@ struct Host {
     } else if (id == kSelectDialog) {
       for (int line : host->select) DncSelectLine(window, 1012, line);
       DncClick(window, kIdOk);
-    } else if (id == kViewDialog) {
+    } else if (id == kJobChooser) {
+      DncSetItemText(window, 1071, host->number.c_str());
+      DncClick(window, kIdOk);
+    } else if (id == kViewDialog || id == kJobEditor) {
       DncClick(window, kIdOk);
     }
   }
@@ -244,10 +294,29 @@ struct Stage {
   std::map<std::string, std::string> local;   // programs on the PC before
   std::string sent;                           // the program sent (send only)
   std::set<std::string> chosen;               // programs marked or numbered
+  std::string schedule;                       // the job schedule's name
+  std::optional<std::string> former_record;   // its .SKD file before
 };
 
+Stage PrepareSchedule(Rng& rng, Operation operation, Host& host) {
+  Stage stage{operation, {}, {}, {}, {}, {}, {}};
+  const int number = Pick(rng, 1, 99);
+  stage.schedule = "J" + Name(number).substr(1);
+  host.number = std::to_string(number);
+  if (operation == Operation::kSendSchedule || Chance(rng, 40)) {
+    stage.former_record = ScheduleRecord(stage.schedule, Pick(rng, 0, 500));
+  }
+  if (operation == Operation::kReceiveSchedule) {
+    stage.store["schedule.dat"] = ScheduleText(stage.schedule, Pick(rng, 0, 500));
+  }
+  return stage;
+}
+
 Stage Prepare(Rng& rng, Operation operation, Host& host) {
-  Stage stage{operation, {}, {}, {}, {}};
+  if (operation == Operation::kSendSchedule || operation == Operation::kReceiveSchedule) {
+    return PrepareSchedule(rng, operation, host);
+  }
+  Stage stage{operation, {}, {}, {}, {}, {}, {}};
   const int count = Pick(rng, operation == Operation::kReceiveDirectory ? 0 : 1, 3);
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) names.push_back(Name(Pick(rng, 1, 40) * 10 + i));
@@ -281,7 +350,17 @@ void Run(const Stage& stage) {
     case Operation::kReceivePrograms: ReceiveProgramAndSetup(); break;
     case Operation::kDeleteOne: DeleteSingleProgramAndSetup(); break;
     case Operation::kDeleteSeveral: DeleteMutiProgramsAndSetup(); break;
+    case Operation::kSendSchedule: SendJobSchedule(); break;
+    case Operation::kReceiveSchedule: ReceiveJobSchedule(); break;
   }
+}
+
+bool LeftTemporaryFile(const std::string& directory, std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    name = entry.path().filename().string();
+    if (name.find('~') != std::string::npos) return true;
+  }
+  return false;
 }
 
 std::string CheckSend(const Stage& stage, const Scratch& scratch, bool failed) {
@@ -307,11 +386,8 @@ std::string CheckReceivedPrograms(const Stage& stage, const Scratch& scratch, co
     if (!wanted && now != former) return name + " changed though it was not to be received";
     if (!failed && wanted && now != source) return "no message, yet " + name + " differs";
   }
-  for (const auto& entry : std::filesystem::directory_iterator(scratch.programs())) {
-    if (entry.path().filename().string().find('~') != std::string::npos) {
-      return "a temporary file was left: " + entry.path().filename().string();
-    }
-  }
+  std::string name;
+  if (LeftTemporaryFile(scratch.programs(), name)) return "a temporary file was left: " + name;
   return "";
 }
 
@@ -330,12 +406,35 @@ std::string CheckDeleted(const Stage& stage, const Scratch& scratch, bool failed
   return "";
 }
 
+// The controller takes a schedule sent as its own, with the lines the
+// exported SCHEDULE.DAT had (its CR LF go out as LF).
+std::string CheckSentSchedule(const Scratch& scratch, bool failed) {
+  const std::optional<std::string> stored = Read(scratch.store() + "schedule.dat");
+  std::string exported = Read(scratch.work() + "SCHEDULE.DAT").value_or("");
+  std::erase(exported, '\r');
+  if (!failed) return stored == exported ? "" : "no message, yet the controller's schedule differs";
+  return !stored || stored == exported ? "" : "the controller holds a cut schedule";
+}
+
+std::string CheckReceivedSchedule(const Stage& stage, const Scratch& scratch, bool failed) {
+  const std::optional<std::string> now = Read(scratch.jobs() + stage.schedule + ".SKD");
+  std::string name;
+  if (LeftTemporaryFile(scratch.jobs(), name)) return "a temporary file was left: " + name;
+  if (now && now != stage.former_record && now->size() != kScheduleRecordSize) {
+    return stage.schedule + ".SKD is cut";
+  }
+  if (!failed && !now) return "no message, yet " + stage.schedule + ".SKD is missing";
+  return "";
+}
+
 std::string Check(const Stage& stage, const Scratch& scratch, const Host& host,
                   const sim::Options& options, bool failed) {
   switch (stage.operation) {
     case Operation::kSend: return CheckSend(stage, scratch, failed);
     case Operation::kReceiveDirectory: return CheckDirectory(scratch, options, failed);
     case Operation::kReceivePrograms: return CheckReceivedPrograms(stage, scratch, host, failed);
+    case Operation::kSendSchedule: return CheckSentSchedule(scratch, failed);
+    case Operation::kReceiveSchedule: return CheckReceivedSchedule(stage, scratch, failed);
     default: return CheckDeleted(stage, scratch, failed);
   }
 }
@@ -346,7 +445,7 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   std::seed_seq mix{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
                     static_cast<std::uint32_t>(index)};
   Rng rng(mix);
-  const auto operation = static_cast<Operation>(Pick(rng, 0, 4));
+  const auto operation = static_cast<Operation>(Pick(rng, 0, kOperationCount - 1));
   Host host;
   host.rng = &rng;
   const Stage stage = Prepare(rng, operation, host);
@@ -358,7 +457,10 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   if (fault.controller) options.faults = {*fault.controller};
 
   Scratch scratch;
-  for (const auto& [name, text] : stage.store) Write(scratch.store() + "programs/" + name, text);
+  for (const auto& [name, text] : stage.store) {
+    Write(scratch.store() + (name == "schedule.dat" ? "" : "programs/") + name, text);
+  }
+  if (stage.former_record) Write(scratch.jobs() + stage.schedule + ".SKD", *stage.former_record);
   for (const auto& [name, text] : stage.local) Write(scratch.programs() + name, text);
   Outcome outcome;
   outcome.operation = OperationName(operation);
@@ -366,7 +468,7 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   {
     Line line(options, scratch.store());
     g_szWorkDir = scratch.work();
-    SetupConfig("", scratch.programs().c_str(), "", 1, 0, 0, 0);
+    SetupConfig(scratch.jobs().c_str(), scratch.programs().c_str(), "", 1, 0, 0, 0);
     DncSetAutomation(&Host::OnBox, &Host::OnDialog, nullptr, &host);
     fOpenComm("SIM", 7, 4, 0, 1);
     if (fault.file == FileFault::kRead) platform::InjectFileReadFault(fault.nth);
