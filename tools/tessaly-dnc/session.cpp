@@ -9,6 +9,9 @@ namespace tessaly::host {
 
 void ConfigureLibrary(const HostOptions& options) {
   DncSetTimeScale(options.time_scale.value_or(1.0));
+  if (!options.trace.empty() && DncSetTrace(options.trace.c_str()) != 1) {
+    Say("warning: the trace " + Printable(options.trace) + " cannot be created; no trace");
+  }
   for (const DriveRoot& drive : options.drives) {
     DncSetDriveRoot(drive.letter, drive.directory.c_str());
     // The host reads the library's files too (sizes, what was written).
@@ -42,7 +45,7 @@ std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
       std::to_string(codes.byte_size) + ", " + std::to_string(codes.parity) + ", " +
       std::to_string(codes.stop_bits) + ") = " + std::to_string(opened));
   if (opened != 1) {
-    Say("tessaly-dnc: cannot open the port " + Printable(port));
+    Say("tessaly-dnc: cannot open the port: " + Printable(DncPortError()));
     return nullptr;
   }
   return std::unique_ptr<OpenLine>(new OpenLine(std::move(simulator)));
