@@ -151,9 +151,12 @@ ratios() {
   awk -v b="$baud" '$(NF-2) == b { wall[$1 " " $2] = $(NF-1); cpu[$1 " " $2] = $NF }
     END {
       z = "zmodem sz>rz"
-      for (k in wall) if (k != z && wall[z] > 0)
-        printf "%s at %s: %.2f x the wall time of ZMODEM, %.2f x its CPU time\n",
-               k, b, wall[k] / wall[z], (cpu[z] > 0 ? cpu[k] / cpu[z] : 0)
+      for (k in wall) if (k != z && wall[z] > 0) {
+        printf "%s at %s: %.2f x the wall time of ZMODEM", k, b, wall[k] / wall[z]
+        if (cpu[z] > 0) printf ", %.0f x the CPU time of sz", cpu[k] / cpu[z]
+        else printf " (sz used too little CPU to compare)"
+        printf "\n"
+      }
     }' "$work/ratios"
 }
 
