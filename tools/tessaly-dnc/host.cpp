@@ -1,6 +1,8 @@
 #include "host.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/stop_signal.h"
 
@@ -31,11 +33,19 @@ void SayUnusedAnswers(const AnswerSource& answers) {
 }  // namespace
 
 int RunHost(const HostOptions& options) {
-  static std::atomic<bool> stop{false};
-  platform::StopOnSignals(stop);
   const ExportCommand& command = *FindExport(options.command);
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
-  ConsoleDriver driver(answers);
+  std::optional<ConsoleDriver> driver;
+  if (options.windows) {
+    // Asked for windows, a missing display or backend is said, not skipped.
+    setenv("TESSALY_UI", "windowed", 0);
+  } else {
+    driver.emplace(answers);
+    // The console driver turns Ctrl-C and SIGTERM into Cancel; with windows
+    // they keep ending the process at once.
+    static std::atomic<bool> stop{false};
+    platform::StopOnSignals(stop);
+  }
   ConfigureLibrary(options);
   std::unique_ptr<OpenLine> line;
   if (!options.port.empty() || options.simulate) {

@@ -138,6 +138,11 @@ constexpr std::array kOptions = {
                  p.options.answers = std::move(parsed.answers);
                  return true;
                }},
+    OptionSpec{"--windows", "", "the library's own windows instead of the terminal",
+               [](Parser& p, std::string_view) {
+                 p.options.windows = true;
+                 return true;
+               }},
     OptionSpec{"--demo", "", "run the demo against the simulator (see README)",
                [](Parser& p, std::string_view) {
                  p.options.demo = true;
@@ -198,6 +203,9 @@ std::optional<std::string> CheckCommand(const Parser& parser) {
 std::optional<std::string> CheckLine(const Parser& parser) {
   const auto given = [&parser](std::string_view name) { return parser.given.contains(name); };
   if (given("--port") && given("--simulate")) return "--port and --simulate exclude each other";
+  if (given("--windows") && given("--answers")) {
+    return "--windows and --answers exclude each other: a person answers the windows";
+  }
   if ((given("--store") || given("--sim") || given("--reaction")) && !given("--simulate")) {
     return "--store, --sim and --reaction need --simulate";
   }

@@ -48,6 +48,8 @@ struct HostOptions {
   std::string trace;                 // DncSetTrace; none when empty
   // Scripted answers; without --answers the person at the terminal is asked.
   std::optional<std::vector<Answer>> answers;
+  // The library's own windows answer instead of the terminal (no driver).
+  bool windows = false;
   bool demo = false;
   bool help = false;
   // The export and its arguments.
