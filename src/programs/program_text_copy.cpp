@@ -1,7 +1,6 @@
 #include "programs/program_text_copy.h"
 
 #include "config/error_table.h"
-#include "platform/unique_file.h"
 
 namespace tessaly {
 
@@ -25,17 +24,13 @@ std::string ReadPiece(platform::DosFile& source) {
 
 }  // namespace
 
-ProgramTextCopy::~ProgramTextCopy() { Discard(); }
-
 bool ProgramTextCopy::OpenTarget(const std::string& path) {
-  target_path_ = path;
   // A file there that cannot be written to is not replaced either, as on a
   // DOS disk; opening it for update leaves it as it is.
   if (platform::PathExists(path) && platform::DosFile::Open(path, "rb+") == nullptr) return false;
-  copy_path_ = platform::CreateUniqueFile(path + "~");
-  if (copy_path_.empty()) return false;
-  copy_ = platform::DosFile::Open(copy_path_, "w");
-  if (copy_ == nullptr) Discard();
+  replacement_.emplace(path);
+  if (!replacement_->Path().empty()) copy_ = platform::DosFile::Open(replacement_->Path(), "w");
+  if (copy_ == nullptr) replacement_.reset();
   return copy_ != nullptr;
 }
 
@@ -50,8 +45,11 @@ ProgramTextCopy::Outcome ProgramTextCopy::Copy(const std::function<bool()>& befo
   source_.reset();
   // Buffered pieces that the disk refuses show only when the file closes.
   const bool closed = copy_ != nullptr && copy_->Close();
-  if (outcome == Outcome::kCompleted && !(closed && Replace())) outcome = Outcome::kWriteFailed;
-  Discard();
+  copy_.reset();
+  if (outcome == Outcome::kCompleted && !(closed && replacement_->Commit())) {
+    outcome = Outcome::kWriteFailed;
+  }
+  replacement_.reset();
   return outcome;
 }
 
@@ -66,19 +64,6 @@ ProgramTextCopy::Outcome ProgramTextCopy::CopyPieces(const std::function<bool()>
     if (!copy_->Write(piece)) return Outcome::kWriteFailed;
   }
   return Outcome::kStopped;
-}
-
-bool ProgramTextCopy::Replace() {
-  if (!platform::RenameFile(copy_path_, target_path_)) return false;
-  copy_path_.clear();
-  return true;
-}
-
-void ProgramTextCopy::Discard() {
-  source_.reset();
-  copy_.reset();
-  if (!copy_path_.empty()) platform::RemoveFile(copy_path_);
-  copy_path_.clear();
 }
 
 }  // namespace tessaly

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 
 namespace tessaly {
 
@@ -24,8 +26,8 @@ class ProgramTextCopy {
   };
 
   ProgramTextCopy() = default;
-  // Closes what is still open and removes the temporary file.
-  ~ProgramTextCopy();
+  // Closes what is still open; the copy's own file goes with it.
+  ~ProgramTextCopy() = default;
   ProgramTextCopy(const ProgramTextCopy&) = delete;
   ProgramTextCopy& operator=(const ProgramTextCopy&) = delete;
 
@@ -45,14 +47,11 @@ class ProgramTextCopy {
 
  private:
   Outcome CopyPieces(const std::function<bool()>& before_piece);
-  // Puts the finished copy in the target's place; false when it did not go.
-  bool Replace();
-  void Discard();
 
   std::unique_ptr<platform::DosFile> source_;
+  // The copy's own file, and the copy written into it (closed first).
+  std::optional<platform::Replacement> replacement_;
   std::unique_ptr<platform::DosFile> copy_;
-  std::string target_path_;
-  std::string copy_path_;  // the temporary file; empty when there is none
 };
 
 }  // namespace tessaly

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class ConsoleDriver {
   int AnswerMessageBox(const std::string& text, unsigned type);
   void Opened(DncWindow* window);
   void Idle(DncWindow* window);
+  // True when a stop signal came and `window` was told to cancel.
+  bool CancelWhenInterrupted(DncWindow* window);
   void ShowProgress(DncWindow* window);
   void ShowDirectory(DncWindow* window);
   void ShowComplaint(DncWindow* window);
@@ -49,6 +52,8 @@ class ConsoleDriver {
   AnswerSource& answers_;
   // The last progress line (or job list) shown for each dialog.
   std::map<DncWindow*, std::string> progress_;
+  // The dialogs already told of the interruption.
+  std::set<DncWindow*> cancelled_;
 };
 
 }  // namespace tessaly::host

@@ -9,8 +9,8 @@ namespace {
 
 void SayProgramSize(const HostOptions& options, const std::string& name) {
   const std::string path = ProgramPath(options, name);
-  const std::optional<std::string> bytes = ReadFile(path);
-  Say(bytes ? "sending " + Printable(path) + " (" + std::to_string(bytes->size()) + " bytes)"
+  const std::optional<FileState> state = StateOf(path);
+  Say(state ? "sending " + Printable(path) + " (" + std::to_string(state->size) + " bytes)"
             : Printable(path) + ": cannot be read");
 }
 

@@ -1,7 +1,6 @@
 #include "files.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "platform/dos_file.h"
 
@@ -28,16 +27,29 @@ std::vector<std::string> FilesIn(const std::string& directory, const std::string
   return paths;
 }
 
+std::optional<FileState> StateOf(const std::string& path) {
+  auto file = platform::DosFile::Open(path, "rb");
+  if (file == nullptr) return std::nullopt;
+  // FNV-1a over the bytes as they are read: memory stays flat whatever the
+  // size of the file.
+  FileState state{file->ModifiedTime(), 0, 14695981039346656037ULL};
+  unsigned char chunk[4096];
+  while (const std::size_t got = file->Read(chunk, sizeof chunk)) {
+    state.size += got;
+    for (std::size_t i = 0; i < got; ++i) state.hash = (state.hash ^ chunk[i]) * 1099511628211ULL;
+  }
+  if (file->HasError()) return std::nullopt;
+  return state;
+}
+
 Snapshot TakeSnapshot(const std::vector<Place>& places) {
   Snapshot snapshot;
   for (const Place& place : places) {
     for (const std::string& path : FilesIn(place.directory, place.pattern)) {
-      const std::optional<std::string> bytes = ReadFile(path);
-      if (!bytes) continue;
+      const std::optional<FileState> state = StateOf(path);
+      if (!state) continue;
       // "./CNCDIR.DAT" and "CNCDIR.DAT" are one file.
-      const std::string key = path.starts_with("./") ? path.substr(2) : path;
-      snapshot[key] = FileState{platform::FileModifiedTime(path), bytes->size(),
-                                 std::hash<std::string>{}(*bytes)};
+      snapshot[path.starts_with("./") ? path.substr(2) : path] = *state;
     }
   }
   return snapshot;

@@ -26,9 +26,11 @@ struct Place {
 struct FileState {
   std::int64_t modified = 0;
   std::size_t size = 0;
-  std::size_t hash = 0;
+  std::uint64_t hash = 0;
   bool operator==(const FileState&) const = default;
 };
+// Read in pieces; nothing when the file cannot be read.
+std::optional<FileState> StateOf(const std::string& path);
 using Snapshot = std::map<std::string, FileState>;
 
 Snapshot TakeSnapshot(const std::vector<Place>& places);

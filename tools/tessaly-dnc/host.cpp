@@ -1,7 +1,10 @@
 #include "host.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+
+#include "platform/stop_signal.h"
 
 #include "answer_source.h"
 #include "console_driver.h"
@@ -15,6 +18,8 @@ namespace tessaly::host {
 namespace {
 
 constexpr int kNoDialog = -1;
+// A process ended by a signal exits with 128 plus its number, as shells do.
+constexpr int kSignalExitBase = 128;
 
 void SayUnusedAnswers(const AnswerSource& answers) {
   if (answers.Unused().empty()) return;
@@ -36,6 +41,10 @@ int RunHost(const HostOptions& options) {
     setenv("TESSALY_UI", "windowed", 0);
   } else {
     driver.emplace(answers);
+    // The console driver turns Ctrl-C and SIGTERM into Cancel; with windows
+    // they keep ending the process at once.
+    static std::atomic<bool> stop{false};
+    platform::StopOnSignals(stop);
   }
   ConfigureLibrary(options);
   std::unique_ptr<OpenLine> line;
@@ -46,6 +55,10 @@ int RunHost(const HostOptions& options) {
   const std::optional<int> result = RunExport(options, command, options.arguments);
   line.reset();
   SayUnusedAnswers(answers);
+  if (const int signal = platform::StopSignal(); signal != 0) {
+    Say("tessaly-dnc: interrupted");
+    return kSignalExitBase + signal;
+  }
   return command.needs_line && result == kNoDialog ? 1 : 0;
 }
 
