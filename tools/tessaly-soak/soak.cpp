@@ -208,6 +208,10 @@ int LastFileCall(Operation operation, FileFault file) {
   return operation == Operation::kMail && file == FileFault::kWrite ? 1 : 60;
 }
 
+// The last write to the line a fault may fall on. A mail is short: ENQ, its
+// header, three blocks of 512 at most and EOT, and as many replies.
+int LastLineWrite(Operation operation) { return operation == Operation::kMail ? 6 : 60; }
+
 struct Fault {
   std::string name = "none";
   std::optional<sim::Fault> controller;
@@ -247,7 +251,7 @@ Fault DrawFault(Rng& rng, Operation operation) {
     fault.name = fault.file == FileFault::kRead ? "file-read" : "file-write";
     return fault;
   }
-  fault.nth = Pick(rng, 1, 60);
+  fault.nth = Pick(rng, 1, LastLineWrite(operation));
   fault.line_end = Chance(rng, 50) ? platform::End::kPc : platform::End::kFar;
   fault.name = *fault.line_end == platform::End::kPc ? "line-write-pc" : "line-write-controller";
   return fault;
