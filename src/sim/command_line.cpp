@@ -163,6 +163,8 @@ constexpr std::array kOptions = {
                }},
     OptionSpec{"--pace", "BAUD", "send at most one byte per 10 bit times at BAUD",
                SetNumber<&Options::pace_baud, 1, kMaxInt>},
+    OptionSpec{"--pace-in", "BAUD", "take the PC's bytes at most one per 10 bit times at BAUD",
+               SetNumber<&Options::pace_in_baud, 1, kMaxInt>},
     OptionSpec{"--exchange", "N",
                "faults after this apply to the N-th exchange only (0: every exchange)",
                [](Parser& p, std::string_view v) {

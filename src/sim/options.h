@@ -68,6 +68,7 @@ struct Options {
   std::optional<std::string> directory_text;
   MissingItem missing = MissingItem::kNoBlock;
   int pace_baud = 0;  // 0: bytes go out at once; else 10 bits per byte at this rate
+  int pace_in_baud = 0;  // the same for the bytes the PC sends
   std::vector<Fault> faults;
   bool keep_log = true;  // record every byte in Controller::Log()
 };

@@ -1,0 +1,77 @@
+// What the machine says about a serial port, read from /dev, /sys, /proc and
+// /run under a root directory ("/" for the machine itself, a fake tree in
+// tests): whether the device is there and who may use it, which processes
+// hold it, its driver and USB identity, and the lock files serial tools share.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace tessaly::platform {
+
+struct Holder {
+  int pid = 0;
+  std::string program;  // its command name, e.g. "minicom"
+  bool operator==(const Holder&) const = default;
+};
+
+struct PortFacts {
+  std::string device;      // "/dev/ttyUSB0", as seen from the root
+  std::string by_id;       // its /dev/serial/by-id/ link, or empty
+  std::string driver;      // "ftdi_sio", "serial8250", ... or empty
+  std::string usb_vendor;  // "0403" and its product "6001", or empty
+  std::string usb_product;
+  std::vector<Holder> holders;  // other processes with it open
+};
+
+// Who runs the program: what decides access to a device.
+struct Identity {
+  unsigned uid = 0;
+  std::vector<unsigned> groups;  // the primary group and the others
+  std::string user;
+};
+Identity CurrentIdentity();
+
+struct DeviceAccess {
+  bool exists = false;
+  bool allowed = false;     // read and write for `identity`
+  std::string group;        // the group that owns it, e.g. "dialout"
+  std::string mode;         // "crw-rw----"
+};
+
+class SystemTree {
+ public:
+  // `root` ends with '/'.
+  explicit SystemTree(std::string root);
+
+  // The device path a port name stands for ("COM1" is /dev/ttyS0).
+  static std::string DeviceFor(const std::string& port);
+
+  // Serial ports the kernel lists, in name order.
+  std::vector<PortFacts> Ports() const;
+  PortFacts Describe(const std::string& device) const;
+  DeviceAccess Access(const std::string& device, const Identity& identity) const;
+  // The process a UUCP lock file (/run/lock/LCK..NAME or /var/lock) names,
+  // with whether it still runs; nothing without a lock file.
+  struct Lock {
+    std::string path;
+    int pid = 0;
+    bool live = false;
+  };
+  std::optional<Lock> LockOf(const std::string& device) const;
+  // Running processes whose command name is `program`.
+  std::vector<Holder> Running(const std::string& program) const;
+  // The FTDI latency timer of a USB serial device, in milliseconds.
+  std::optional<int> LatencyTimerMs(const std::string& device) const;
+
+ private:
+  std::string Under(const std::string& path) const;
+  std::vector<Holder> HoldersOf(const std::string& device) const;
+
+  std::string root_;
+};
+
+}  // namespace tessaly::platform
