@@ -5,5 +5,7 @@ namespace tessaly::platform {
 
 // True when standard input is a terminal, so that a person can be asked.
 bool StandardInputIsTerminal();
+// True when standard output is a terminal, so that a line can be redrawn.
+bool StandardOutputIsTerminal();
 
 }  // namespace tessaly::platform

@@ -28,30 +28,25 @@ std::vector<std::string> FilesIn(const std::string& directory, const std::string
   return paths;
 }
 
-Snapshot TakeSnapshot(const std::vector<Place>& places) {
-  Snapshot snapshot;
-  for (const Place& place : places) {
-    for (const std::string& path : FilesIn(place.directory, place.pattern)) {
-      const std::optional<std::string> bytes = ReadFile(path);
-      if (!bytes) continue;
-      // "./CNCDIR.DAT" and "CNCDIR.DAT" are one file.
-      const std::string key = path.starts_with("./") ? path.substr(2) : path;
-      snapshot[key] = FileState{platform::FileModifiedTime(path), bytes->size(),
-                                 std::hash<std::string>{}(*bytes)};
-    }
-  }
-  return snapshot;
+void WrittenFiles::Watch(const std::string& path) {
+  if (!before_.contains(path)) before_.emplace(path, StateOf(path));
 }
 
-std::vector<WrittenFile> WrittenSince(const Snapshot& before, const Snapshot& after) {
+std::vector<WrittenFile> WrittenFiles::Written() const {
   std::vector<WrittenFile> written;
-  for (const auto& [path, state] : after) {
-    const auto earlier = before.find(path);
-    if (earlier == before.end() || !(earlier->second == state)) {
-      written.push_back(WrittenFile{path, state.size});
-    }
+  for (const auto& [path, before] : before_) {
+    const std::optional<FileState> now = StateOf(path);
+    if (now && now != before) written.push_back(WrittenFile{path, now->size});
   }
   return written;
+}
+
+std::optional<WrittenFiles::FileState> WrittenFiles::StateOf(const std::string& path) {
+  if (platform::IsDirectory(path)) return std::nullopt;
+  const std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) return std::nullopt;
+  return FileState{platform::FileModifiedTime(path), bytes->size(),
+                   std::hash<std::string>{}(*bytes)};
 }
 
 }  // namespace tessaly::host

@@ -1,9 +1,15 @@
 #include "host.h"
 
+#include <set>
+
 #include "answer_source.h"
 #include "console_driver.h"
 #include "console_text.h"
 #include "export_run.h"
+#include "outcome.h"
+#include "platform/file_check.h"
+#include "port_doctor.h"
+#include "program_check.h"
 #include "session.h"
 #include "terminal.h"
 
@@ -22,22 +28,92 @@ void SayUnusedAnswers(const AnswerSource& answers) {
   Say("note: answers not used: " + unused);
 }
 
+ProgressMode ModeFor(const HostOptions& options) {
+  if (options.verbose) return ProgressMode::kVerbose;
+  return OutputIsTerminal() ? ProgressMode::kInPlace : ProgressMode::kLines;
+}
+
+// The files the library may have failed on, and what the system says about
+// each: the programs of the run (read when sending, written when receiving)
+// and the exchange files.
+class FileReasons {
+ public:
+  explicit FileReasons(const HostOptions& options) : options_(options) {}
+
+  std::vector<std::string> operator()(const std::string& message,
+                                      const ConsoleDriver& driver) const {
+    if (!message.starts_with("Can not ")) return {};
+    std::vector<std::string> reasons;
+    const bool sending = options_.command == "SendProgramAndSetup";
+    for (const std::string& name : Programs(driver)) {
+      const std::string path = ProgramPath(options_, name);
+      const std::optional<std::string> problem =
+          sending ? platform::ReadProblem(path) : platform::WriteProblem(path);
+      if (problem) reasons.push_back(path + ": " + *problem);
+    }
+    for (const std::string& path : ExchangeFiles()) {
+      if (const std::optional<std::string> problem = platform::WriteProblem(path)) {
+        reasons.push_back(path + ": " + *problem);
+      }
+    }
+    return reasons;
+  }
+
+ private:
+  // The transfer's names and the program given to the export.
+  std::set<std::string> Programs(const ConsoleDriver& driver) const {
+    std::set<std::string> names = driver.Programs();
+    const bool names_program = options_.command == "SendProgramAndSetup" ||
+                               options_.command == "EditSetup";
+    if (names_program) names.insert(options_.arguments.front());
+    return names;
+  }
+
+  const HostOptions& options_;
+};
+
+// Nothing when the program may go on the line; else why not, said.
+bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
+  if (options.force || options.command != "SendProgramAndSetup") return true;
+  const std::string path = ProgramPath(options, options.arguments.front());
+  const std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) return true;  // the library says so, and why is added to its message
+  const std::optional<std::string> problem = ProgramProblem(*bytes);
+  if (!problem) return true;
+  outcome.Error(Printable(path) + " " + *problem + ": not sent (--force sends it anyway)");
+  return false;
+}
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
+  if (IsPortTool(options.command)) return RunPortTool(options);
   const ExportCommand& command = *FindExport(options.command);
+  Outcome outcome;
+  if (!ProgramMayBeSent(options, outcome)) {
+    SayError("tessaly-dnc: " + outcome.LastError());
+    return outcome.Status();
+  }
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
-  ConsoleDriver driver(answers);
+  ConsoleDriver::Setup setup;
+  setup.progress = ModeFor(options);
+  setup.total_of = [&options](const CommView& view, const ConsoleDriver& driver) {
+    return TransferTotal(options, view, driver);
+  };
+  setup.error_details = FileReasons(options);
+  ConsoleDriver driver(answers, outcome, std::move(setup));
   ConfigureLibrary(options);
   std::unique_ptr<OpenLine> line;
   if (!options.port.empty() || options.simulate) {
     line = OpenLine::Open(options);
-    if (line == nullptr) return 1;
+    if (line == nullptr) return kExitNoPort;
   }
-  const std::optional<int> result = RunExport(options, command, options.arguments);
+  const std::optional<int> result = RunExport(options, command, options.arguments, driver);
   line.reset();
   SayUnusedAnswers(answers);
-  return command.needs_line && result == kNoDialog ? 1 : 0;
+  if (command.needs_line && result == kNoDialog) return kExitNoPort;
+  if (!outcome.LastError().empty()) SayError("tessaly-dnc: " + outcome.LastError());
+  return outcome.Status();
 }
 
 }  // namespace tessaly::host
