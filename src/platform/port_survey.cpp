@@ -1,14 +1,20 @@
 #include "platform/port_survey.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "platform/termios_port.h"
 
@@ -102,6 +108,19 @@ std::string SystemTree::Under(const std::string& path) const {
   return root_ + (path.starts_with('/') ? path.substr(1) : path);
 }
 
+std::string SystemTree::Resolve(const std::string& path) const {
+  constexpr int kMostLinks = 16;
+  fs::path resolved = fs::path(path).lexically_normal();
+  for (int i = 0; i < kMostLinks; ++i) {
+    std::error_code error;
+    if (!fs::is_symlink(Under(resolved.string()), error)) break;
+    const fs::path target = fs::read_symlink(Under(resolved.string()), error);
+    if (error) break;
+    resolved = (target.is_absolute() ? target : resolved.parent_path() / target).lexically_normal();
+  }
+  return resolved.string();
+}
+
 std::vector<PortFacts> SystemTree::Ports() const {
   std::vector<PortFacts> ports;
   for (const fs::path& entry : Entries(Under("/sys/class/tty"))) {
@@ -114,9 +133,10 @@ std::vector<PortFacts> SystemTree::Ports() const {
   return ports;
 }
 
-PortFacts SystemTree::Describe(const std::string& device) const {
+PortFacts SystemTree::Describe(const std::string& path) const {
   PortFacts facts;
-  facts.device = device;
+  facts.device = path;
+  const std::string device = Resolve(path);
   const std::string name = BaseName(device);
   const fs::path sys = Under("/sys/class/tty/" + name + "/device");
   facts.driver = BaseName(LinkTarget(sys / "driver"));
@@ -135,10 +155,34 @@ PortFacts SystemTree::Describe(const std::string& device) const {
     if (BaseName(LinkTarget(link)) == name) facts.by_id = "/dev/serial/by-id/" + BaseName(link);
   }
   facts.holders = HoldersOf(device);
+  facts.lockers = LockersOf(device);
   return facts;
 }
 
+// /proc/locks names a lock's file by "major:minor:inode" (hexadecimal
+// numbers of the file system's device, and the inode in decimal).
+std::vector<int> SystemTree::LockersOf(const std::string& device) const {
+  std::vector<int> lockers;
+  struct stat info {};
+  if (::stat(Under(device).c_str(), &info) != 0) return lockers;
+  char file_id[64];
+  std::snprintf(file_id, sizeof file_id, "%02x:%02x:%llu", ::major(info.st_dev),
+                ::minor(info.st_dev), static_cast<unsigned long long>(info.st_ino));
+  std::ifstream locks(Under("/proc/locks"));
+  std::string id, kind, mode, access, pid, file;
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    if (!(fields >> id >> kind >> mode >> access >> pid >> file)) continue;
+    if (kind == "FLOCK" && file == file_id) {
+      if (const std::optional<int> number = Number(pid)) lockers.push_back(*number);
+    }
+  }
+  return lockers;
+}
+
 std::vector<Holder> SystemTree::HoldersOf(const std::string& device) const {
+  // The kernel names the device in /proc as opened, links followed.
   std::vector<Holder> holders;
   const int self = static_cast<int>(::getpid());
   for (const fs::path& process : Entries(Under("/proc"))) {
@@ -160,12 +204,24 @@ DeviceAccess SystemTree::Access(const std::string& device, const Identity& ident
   if (::stat(Under(device).c_str(), &info) != 0) return access;
   access.exists = true;
   access.allowed = MayReadWrite(info, identity);
+  access.group_may = ((info.st_mode >> 3) & 06) == 06;
+  const passwd* owner = ::getpwuid(info.st_uid);
+  access.owner = owner != nullptr ? owner->pw_name : std::to_string(info.st_uid);
   access.group = GroupName(info.st_gid);
   access.mode = ModeText(info.st_mode);
   return access;
 }
 
-std::optional<SystemTree::Lock> SystemTree::LockOf(const std::string& device) const {
+bool SystemTree::HeldExclusively(const std::string& device) const {
+  const int fd = ::open(Under(device).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EBUSY;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // also lets go of the lock, when it was ours
+  return locked;
+}
+
+std::optional<SystemTree::Lock> SystemTree::LockOf(const std::string& path) const {
+  const std::string device = Resolve(path);
   for (const char* directory : {"/run/lock/", "/var/lock/"}) {
     const std::string path = std::string(directory) + "LCK.." + BaseName(device);
     std::error_code error;
@@ -186,8 +242,8 @@ std::vector<Holder> SystemTree::Running(const std::string& program) const {
   return running;
 }
 
-std::optional<int> SystemTree::LatencyTimerMs(const std::string& device) const {
-  const std::string name = BaseName(device);
+std::optional<int> SystemTree::LatencyTimerMs(const std::string& path) const {
+  const std::string name = BaseName(Resolve(path));
   for (const std::string& path : {"/sys/bus/usb-serial/devices/" + name + "/latency_timer",
                                   "/sys/class/tty/" + name + "/device/latency_timer"}) {
     std::error_code error;

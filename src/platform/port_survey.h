@@ -25,6 +25,7 @@ struct PortFacts {
   std::string usb_vendor;  // "0403" and its product "6001", or empty
   std::string usb_product;
   std::vector<Holder> holders;  // other processes with it open
+  std::vector<int> lockers;     // those of them with a flock on it (/proc/locks)
 };
 
 // Who runs the program: what decides access to a device.
@@ -38,7 +39,9 @@ Identity CurrentIdentity();
 struct DeviceAccess {
   bool exists = false;
   bool allowed = false;     // read and write for `identity`
-  std::string group;        // the group that owns it, e.g. "dialout"
+  bool group_may = false;   // its group may read and write it
+  std::string owner;        // the user and the group that own it, e.g. "dialout"
+  std::string group;
   std::string mode;         // "crw-rw----"
 };
 
@@ -50,10 +53,17 @@ class SystemTree {
   // The device path a port name stands for ("COM1" is /dev/ttyS0).
   static std::string DeviceFor(const std::string& port);
 
+  // `path` with its symbolic links followed inside the root, e.g. a
+  // /dev/serial/by-id/ name or a socat link to /dev/pts/3.
+  std::string Resolve(const std::string& path) const;
+
   // Serial ports the kernel lists, in name order.
   std::vector<PortFacts> Ports() const;
   PortFacts Describe(const std::string& device) const;
   DeviceAccess Access(const std::string& device, const Identity& identity) const;
+  // True when the device is held for exclusive use (TIOCEXCL or a lock
+  // taken with flock), so that an open as fOpenComm does it fails.
+  bool HeldExclusively(const std::string& device) const;
   // The process a UUCP lock file (/run/lock/LCK..NAME or /var/lock) names,
   // with whether it still runs; nothing without a lock file.
   struct Lock {
@@ -70,6 +80,7 @@ class SystemTree {
  private:
   std::string Under(const std::string& path) const;
   std::vector<Holder> HoldersOf(const std::string& device) const;
+  std::vector<int> LockersOf(const std::string& device) const;
 
   std::string root_;
 };

@@ -1,5 +1,7 @@
 #include "port_checks.h"
 
+#include <algorithm>
+
 namespace tessaly::host {
 
 using Level = Finding::Level;
@@ -22,6 +24,15 @@ void CheckAccess(const platform::DeviceAccess& access, const std::string& device
     findings.push_back({Level::kOk, who.user + " may read and write " + seen, ""});
     return;
   }
+  if (!access.group_may) {
+    findings.push_back({Level::kProblem,
+                        "permission denied: " + seen + " is open to its owner " + access.owner +
+                            " only",
+                        "let group dialout use it with a udev rule such as KERNEL==\"" +
+                            device.substr(device.rfind('/') + 1) +
+                            "\", GROUP=\"dialout\", MODE=\"0660\", then join the group"});
+    return;
+  }
   findings.push_back(
       {Level::kProblem,
        "permission denied: " + seen + " is not open to " + who.user + ", who is not in group " +
@@ -30,14 +41,30 @@ void CheckAccess(const platform::DeviceAccess& access, const std::string& device
            ", then log out and in again"});
 }
 
-void CheckHolders(const platform::PortFacts& facts, std::vector<Finding>& findings) {
-  if (facts.holders.empty()) {
+// A process that only has the port open (socat keeps both ends of the pty
+// it makes) is noted; one that holds it for itself is the problem.
+void CheckHolders(const platform::SystemTree& tree, const platform::PortFacts& facts,
+                  std::vector<Finding>& findings) {
+  const bool held = tree.HeldExclusively(facts.device);
+  if (held && facts.holders.empty()) {
+    findings.push_back({Level::kProblem, "held by another process, which the system does not name",
+                        "close the program that uses the port"});
+  } else if (!held && facts.holders.empty()) {
     findings.push_back({Level::kOk, "no other process holds it", ""});
-    return;
   }
+  // With a flock taken, its taker is the holder; TIOCEXCL names nobody.
+  const auto locks = [&facts](const platform::Holder& holder) {
+    return facts.lockers.empty() || std::find(facts.lockers.begin(), facts.lockers.end(),
+                                              holder.pid) != facts.lockers.end();
+  };
   for (const platform::Holder& holder : facts.holders) {
-    findings.push_back({Level::kProblem, "held by " + HolderText(holder),
-                        "close that program, or stop it: kill " + std::to_string(holder.pid)});
+    if (held && locks(holder)) {
+      findings.push_back({Level::kProblem, "held by " + HolderText(holder),
+                          "close that program, or stop it: kill " + std::to_string(holder.pid)});
+    } else {
+      findings.push_back({Level::kNote, "also open in " + HolderText(holder) + ", which does not lock it",
+                          ""});
+    }
   }
 }
 
@@ -113,7 +140,7 @@ std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::stri
   }
   CheckAccess(access, device, who, findings);
   const platform::PortFacts facts = tree.Describe(device);
-  CheckHolders(facts, findings);
+  CheckHolders(tree, facts, findings);
   CheckLock(tree, device, findings);
   CheckModemManager(tree, facts, findings);
   CheckLatency(tree, facts, findings);
