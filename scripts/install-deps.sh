@@ -10,6 +10,7 @@ packages=(
   libwxgtk3.2-dev xvfb xauth xdotool        # the windowed dialogs and their tests
   ser2net socat                             # network serial and line tests
   lrzsz                                     # the benchmark's peer
+  tmux                                      # the host's status line read from a screen
 )
 
 missing=()
