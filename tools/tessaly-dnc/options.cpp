@@ -9,6 +9,7 @@
 
 #include "cli/option_table.h"
 #include "export_table.h"
+#include "outcome.h"
 #include "sim/command_line.h"
 
 namespace tessaly::host {
@@ -303,9 +304,8 @@ std::string UsageText() {
       "A question takes the next answer; a dialog takes answers up to the first that\n"
       "ends it. With no answer left the terminal is asked; when standard input is not a\n"
       "terminal, the safe answer is given (No, Cancel). The directory view is\n"
-      "acknowledged by itself.\n\n"
-      "exit status: 0 done, 1 the port could not be opened (or the demo did not reach\n"
-      "its end, or a transfer's dialog could not be created), 2 a usage error.\n";
+      "acknowledged by itself.\n\n";
+  usage += ExitStatusText();
   return usage;
 }
 

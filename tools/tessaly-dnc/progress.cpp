@@ -14,6 +14,7 @@ constexpr std::size_t kSendBlockBytes = 512;
 // The in-place line is redrawn at most this often while only figures change.
 constexpr platform::Millis kRedrawMs = 250;
 constexpr std::string_view kCompleted = "COMPLETED";
+constexpr std::string_view kLinkActive = "LINK ACTIVE";
 const std::string kIndent = "   ";
 
 std::string Join(std::initializer_list<std::string> parts) {
@@ -77,7 +78,25 @@ void ProgressReport::Update(const CommView& view) {
   }
 }
 
+void ProgressReport::Fail() { stage_.failed = true; }
+
 void ProgressReport::Close() {
+  // The dialog closes right after its last steps, so the last blocks and the
+  // link's COMPLETED are seldom seen; a send that ended without an error
+  // message (the library reports every failed send) has completed.
+  const bool all_sent = stage_.sending && !stage_.failed && shown_.status == kLinkActive;
+  if (all_sent) {
+    CommView completed = shown_;
+    completed.status = std::string(kCompleted);
+    completed.reply.clear();
+    completed.counter.clear();
+    const std::string line = Line(completed, platform::TheClock().NowMs());
+    if (mode_ == ProgressMode::kInPlace) {
+      ShowStatusLine(line);
+    } else {
+      Say(line);
+    }
+  }
   if (mode_ == ProgressMode::kInPlace) EndStatusLine();
   stage_ = Stage{};
   shown_ = CommView{};

@@ -35,6 +35,8 @@ class ProgressReport {
   ProgressReport(ProgressMode mode, TotalOf total_of);
 
   void Update(const CommView& view);
+  // An error was shown during the current step.
+  void Fail();
   // The dialog closed: the last line stays on the screen.
   void Close();
 
@@ -45,6 +47,7 @@ class ProgressReport {
     std::optional<std::size_t> total;
     bool sending = false;
     std::size_t blocks = 0;  // acknowledged so far
+    bool failed = false;
   };
   std::size_t Done(const CommView& view) const;
   std::string Line(const CommView& view, platform::Millis now) const;
