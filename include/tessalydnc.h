@@ -105,7 +105,16 @@ TESSALY_API void DeleteSingleProgramAndSetup(void);
 /* Lets the user pick programs from the controller's directory and deletes
    each. */
 TESSALY_API void DeleteMutiProgramsAndSetup(void);
+/* Asks for a job schedule file number (the job file chooser, template 148)
+   and sends <job dir>J<nnnn>.SKD as SCHEDULE.DAT (written in the working
+   directory). Cancel in the chooser sends nothing; a missing file shows
+   "Can not Open File". With a communication type other than 0 or 1 the file
+   is produced but nothing is sent. */
 TESSALY_API void SendJobSchedule(void);
+/* Receives the controller's job schedule into SCHEDULE.DAT and opens it in
+   the job schedule editor (template 149); Save there stores it as
+   <job dir><name>.SKD under the name it carries (asking before a file is
+   replaced, and for a number when the name is not J and 1 to 4 digits). */
 TESSALY_API void ReceiveJobSchedule(void);
 /* Lets the operator write a mail message and sends it to the controller. */
 TESSALY_API void Mail(void);
@@ -114,7 +123,10 @@ TESSALY_API void Mail(void);
 
 /* Edits the setup data of a part program. */
 TESSALY_API void EditSetup(const char* program_name);
-/* Lets the user choose a job schedule file, then edits it. */
+/* Lets the user choose a job schedule file (template 148), then edits it
+   (template 149, the entry editor 150); Save writes <job dir>J<nnnn>.SKD
+   once the job list was touched, through a file beside it renamed into
+   place. */
 TESSALY_API void EditJobSchedule(void);
 
 /* ---- Floppy exchange with the CAD/CAM system --------------------------- */

@@ -10,6 +10,7 @@
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "platform/ui/message_box.h"
+#include "schedule/job_schedule_dlg.h"
 #include "setup/setup_editor.h"
 #include "tessalydnc.h"
 #include "transfer/comm_dialog.h"
@@ -103,9 +104,13 @@ void DeleteMutiProgramsAndSetup(void) {
   Guarded([] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
 }
 
-void SendJobSchedule(void) {}
+void SendJobSchedule(void) {
+  Guarded([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kToController); });
+}
 
-void ReceiveJobSchedule(void) {}
+void ReceiveJobSchedule(void) {
+  Guarded([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
+}
 
 void Mail(void) {}
 
@@ -113,7 +118,9 @@ void EditSetup(const char* program_name) {
   Guarded([&] { tessaly::RunEditSetup(Text(program_name)); });
 }
 
-void EditJobSchedule(void) {}
+void EditJobSchedule(void) {
+  Guarded([] { tessaly::RunEditJobSchedule(); });
+}
 
 void RenameToVeldaii(const char* /*source_path*/, const char* /*target_name*/,
                      int /*drive_index*/) {}

@@ -11,5 +11,8 @@ const ui::DialogTemplate& ProgNumTemplate();     // 131, program_dialogs.cpp
 const ui::DialogTemplate& DirViewTemplate();     // 132, program_dialogs.cpp
 const ui::DialogTemplate& DirSelectTemplate();   // 133, program_dialogs.cpp
 const ui::DialogTemplate& EditSetupTemplate();   // 137, setup_editor.cpp
+const ui::DialogTemplate& JobFileTemplate();     // 148, schedule_dialogs.cpp
+const ui::DialogTemplate& JobScheduleTemplate(); // 149, schedule_dialogs.cpp
+const ui::DialogTemplate& JobEntryTemplate();    // 150, schedule_dialogs.cpp
 
 }  // namespace tessaly::resources

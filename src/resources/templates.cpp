@@ -18,6 +18,9 @@ const Entry kTemplates[] = {
     {132, &DirViewTemplate},
     {133, &DirSelectTemplate},
     {137, &EditSetupTemplate},
+    {148, &JobFileTemplate},
+    {149, &JobScheduleTemplate},
+    {150, &JobEntryTemplate},
 };
 
 }  // namespace

@@ -60,4 +60,9 @@ std::string FormatTwoDigits(long value) {
   return text;
 }
 
+std::string FormatDuration(long seconds) {
+  return FormatTwoDigits(seconds / 3600) + ':' + FormatTwoDigits(seconds / 60 % 60) + ':' +
+         FormatTwoDigits(seconds % 60);
+}
+
 }  // namespace tessaly

@@ -20,5 +20,8 @@ double ParseDecimal(std::string_view text);
 std::string FormatFixed(double value, int decimals);
 // `value` with at least two digits, zero-padded ("%02d").
 std::string FormatTwoDigits(long value);
+// Seconds as hours, minutes and seconds, each "%02ld", joined by ':' (the
+// hours are not limited to two digits).
+std::string FormatDuration(long seconds);
 
 }  // namespace tessaly

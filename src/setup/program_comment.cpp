@@ -2,7 +2,7 @@
 
 #include "config/error_table.h"
 #include "platform/dos_file.h"
-#include "platform/unique_file.h"
+#include "platform/replace_file.h"
 
 namespace tessaly {
 
@@ -50,18 +50,11 @@ bool WriteCommentedCopy(platform::DosFile& source, platform::DosFile& target,
 void InsertCommentLine(const std::string& program_path, const std::string& comment) {
   auto source = platform::DosFile::Open(program_path, "r");
   if (!source) return;
-  const std::string copy_path = platform::CreateUniqueFile(program_path + "~");
-  if (copy_path.empty()) return;
-  bool written = false;
-  if (auto target = platform::DosFile::Open(copy_path, "w")) {
-    written = WriteCommentedCopy(*source, *target, comment);
+  platform::ReplaceFile(program_path, "w", [&](platform::DosFile& target) {
+    const bool written = WriteCommentedCopy(*source, target, comment);
     if (!written && source->HasError()) ReportError(kCanNotReadFile);
-    written = target->Close() && written;
-  }
-  source.reset();
-  if (!written || !platform::RenameFile(copy_path, program_path)) {
-    platform::RemoveFile(copy_path);
-  }
+    return written;
+  });
 }
 
 }  // namespace tessaly

@@ -44,11 +44,6 @@ std::string Length(std::int32_t thousandths) {
   return FormatFixed(FromThousandths(thousandths), 3);
 }
 
-std::string TimeText(std::int32_t seconds) {
-  return FormatTwoDigits(seconds / 3600) + ':' + FormatTwoDigits(seconds / 60 % 60) + ':' +
-         FormatTwoDigits(seconds % 60);
-}
-
 // What a record line needs beyond the record.
 struct LineContext {
   const std::string& program_name;
@@ -100,7 +95,7 @@ constexpr RecordLine kProgramNameLine{
     [](SetupRecord& r, const std::string& v) { r.program_name.Set(v.substr(0, 8)); }};
 
 constexpr RecordLine kTimeLine{
-    [](const SetupRecord& r, const LineContext&) { return TimeText(r.time_estimate); },
+    [](const SetupRecord& r, const LineContext&) { return FormatDuration(r.time_estimate); },
     [](SetupRecord& r, const std::string& v) { r.time_estimate = ParseTimeEstimate(v); }};
 
 constexpr RecordLine kMaterialTypeLine{

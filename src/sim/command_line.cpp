@@ -199,6 +199,21 @@ constexpr std::array kOptions = {
                BlockFault<FaultKind::kEtbEnding>},
     OptionSpec{"--after-eot", "BYTE", "send BYTE instead of DEL after the controller's EOT",
                ByteFault<FaultKind::kByteAfterEot>},
+    OptionSpec{"--schedule", "FILE",
+               "copy FILE to DIR/schedule.dat, the job schedule handed out",
+               [](Parser& p, std::string_view v) {
+                 p.command.options.schedule_file = std::string(v);
+                 return !v.empty();
+               }},
+    OptionSpec{"--crlf", "", "send every LF of an answer as CR LF",
+               PlainFault<FaultKind::kCrLfLines>},
+    OptionSpec{"--short", "N", "cut every answer to its first N bytes",
+               [](Parser& p, std::string_view v) {
+                 long count = 0;
+                 if (!ToNumber(v, 0, kMaxInt, count)) return false;
+                 AddFault(p, FaultKind::kShortAnswer, kEveryBlock, static_cast<int>(count));
+                 return true;
+               }},
     OptionSpec{"--help", "", "show this text",
                [](Parser& p, std::string_view) {
                  p.command.help = true;
@@ -244,7 +259,10 @@ std::string_view UsageText() {
         "usage: cncsim --store DIR [--device PATH | --pty] [--log FILE] [options...]\n"
         "Plays the CNC controller's side of the serial link. K is a block number\n"
         "(0 = the first block of the exchange in that direction) or 'all'.\n"
-        "BYTE is a number, e.g. 0x41.\n\n";
+        "BYTE is a number, e.g. 0x41.\n"
+        "A request for the job schedule gets the bytes of DIR/schedule.dat as they are:\n"
+        "SCHEDULE.DAT text with LF line ends, as the PC sends it (e.g. SNJ0042, ST0, ...,\n"
+        "CD04/09/97%JN1, PNO0042, ..., JS0%). Each schedule received replaces it.\n\n";
     Parser unused;
     return usage + cli::OptionLines(BoundOptions(unused), 31);
   }();

@@ -27,6 +27,7 @@ std::vector<std::string> CutIntoBlocks(const std::string& text, std::size_t size
 Controller::Controller(platform::SerialPort& port, Options options, std::string store_dir)
     : port_(port), options_(std::move(options)), store_(std::move(store_dir)) {
   options_.block_size = std::clamp<std::size_t>(options_.block_size, 1, kMaxBlockData);
+  if (options_.schedule_file) store_.ImportSchedule(*options_.schedule_file);
 }
 
 void Controller::Service() {
@@ -211,10 +212,23 @@ void Controller::PrepareAnswer(const Header& request) {
   const std::optional<std::string> text = AnswerText(request);
   if (!text && options_.missing == MissingItem::kNoAnswer) return;
   if (text && FaultOf(FaultKind::kNoBlock) == nullptr) {
-    answer_ = CutIntoBlocks(*text, options_.block_size);
+    answer_ = CutIntoBlocks(AsSent(*text), options_.block_size);
   }
   state_ = State::kAnswerDue;
   deadline_ = now_ + options_.answer_delay_ms;
+}
+
+// The answer's text after the faults that change it.
+std::string Controller::AsSent(std::string text) const {
+  if (FaultOf(FaultKind::kCrLfLines) != nullptr) {
+    std::string lines;
+    for (const char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text = lines;
+  }
+  if (const Fault* cut = FaultOf(FaultKind::kShortAnswer)) {
+    text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(cut->count, 0))));
+  }
+  return text;
 }
 
 std::optional<std::string> Controller::AnswerText(const Header& request) const {

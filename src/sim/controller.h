@@ -80,6 +80,7 @@ class Controller {
   // Answering a request.
   void PrepareAnswer(const Header& request);
   std::optional<std::string> AnswerText(const Header& request) const;
+  std::string AsSent(std::string text) const;
   void StartAnswer();
   void TakeReply(std::uint8_t byte);
   void SendNextBlockOrEnd();

@@ -32,6 +32,8 @@ enum class FaultKind {
   kWrongCheck,         // block k carries a wrong check character
   kEtbEnding,          // block k ends with ETB instead of ETX
   kByteAfterEot,       // `byte` follows the controller's EOT instead of DEL
+  kCrLfLines,          // every LF of an answer goes out as CR LF
+  kShortAnswer,        // an answer carries only its first `count` bytes
 };
 
 inline constexpr int kEveryBlock = -1;
@@ -67,6 +69,8 @@ struct Options {
   // Replaces the whole directory listing, for names no store file can have.
   std::optional<std::string> directory_text;
   MissingItem missing = MissingItem::kNoBlock;
+  // A file whose text becomes the job schedule handed out, at start.
+  std::optional<std::string> schedule_file;
   int pace_baud = 0;  // 0: bytes go out at once; else 10 bits per byte at this rate
   int pace_in_baud = 0;  // the same for the bytes the PC sends
   std::vector<Fault> faults;

@@ -67,7 +67,13 @@ bool Store::Save(char operation, const std::string& name, const std::string& dat
   if (operation == 'L') return WriteWhole(NextMailPath(), data);
   const char* folder = FolderFor(operation);
   if (folder == nullptr || !IsSafeName(name)) return false;
-  return WriteWhole(root_ + folder + name, data);
+  if (!WriteWhole(root_ + folder + name, data)) return false;
+  return operation != 'J' || WriteWhole(root_ + kScheduleFile, data);
+}
+
+bool Store::ImportSchedule(const std::string& path) {
+  const std::optional<std::string> text = ReadWhole(path);
+  return text && WriteWhole(root_ + kScheduleFile, *text);
 }
 
 void Store::DeleteProgram(const std::string& name) {

@@ -3,7 +3,8 @@
 //   setup/NAME      setup texts under their header name (S0042)
 //   schedules/NAME  received job schedule texts (J0012)
 //   mail/NNNN.txt   one file per received mail message
-//   schedule.dat    the job schedule the controller hands out
+//   schedule.dat    the job schedule the controller hands out: the one it
+//                   last received, or one given to it
 #pragma once
 
 #include <optional>
@@ -21,8 +22,13 @@ class Store {
 
   // Keeps data received under header operation `operation` ('P', 'S', 'J',
   // 'L') and name `name`; false when it was not kept (unknown operation,
-  // unsafe name, file error).
+  // unsafe name, file error). A job schedule also becomes the one the
+  // controller hands out.
   bool Save(char operation, const std::string& name, const std::string& data);
+
+  // Makes the text of the file at `path` the job schedule handed out;
+  // false when it cannot be read or kept.
+  bool ImportSchedule(const std::string& path);
 
   // Removes the program and its setup text (S followed by the rest of the name).
   void DeleteProgram(const std::string& name);

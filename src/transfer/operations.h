@@ -25,6 +25,14 @@ void DeleteSingleProgram(CCommDlg& dialog);
 // 'M': pick programs from the directory and delete each.
 void DeleteSeveralPrograms(CCommDlg& dialog);
 
+// 'J' towards the controller, on opening: ask for the job schedule file;
+// false when the user cancelled.
+bool ChooseJobScheduleFile(CCommDlg& dialog);
+// 'J' towards the controller: the chosen schedule as SCHEDULE.DAT.
+void SendJobScheduleData(CCommDlg& dialog);
+// 'J' from the controller: its SCHEDULE.DAT, then the editor on it.
+void ReceiveJobScheduleData(CCommDlg& dialog);
+
 // Receives the directory into the opened CNCDIR.DAT and lets the user mark
 // programs in `mode` ('R' receive, 'D' delete); false when there is nothing
 // to go on with.

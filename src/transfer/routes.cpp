@@ -12,8 +12,8 @@ namespace {
 const Route kRoutes[] = {
     {kOpPartProgram, kToController, nullptr, &SendProgramAndSetupData},
     {kOpPartProgram, kFromController, nullptr, &ReceiveProgramsAndSetupData},
-    {kOpJobSchedule, kToController, nullptr, nullptr},
-    {kOpJobSchedule, kFromController, nullptr, nullptr},
+    {kOpJobSchedule, kToController, &ChooseJobScheduleFile, &SendJobScheduleData},
+    {kOpJobSchedule, kFromController, nullptr, &ReceiveJobScheduleData},
     {kOpDirectory, kFromController, nullptr, &ReceiveAndShowDirectory},
     {kOpDeleteOne, kToController, &ConfirmSingleDeletion, &DeleteSingleProgram},
     {kOpDeleteSeveral, kToController, nullptr, &DeleteSeveralPrograms},

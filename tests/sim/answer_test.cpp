@@ -89,6 +89,36 @@ TEST_F(AnswerTest, ItemRequestsAreAnsweredFromTheirFiles) {
   }
 }
 
+TEST_F(AnswerTest, ScheduleFaultsChangeOnlyTheTextSent) {
+  const struct {
+    FaultKind kind;
+    int count;
+    const char* sent;
+  } cases[] = {
+      {FaultKind::kCrLfLines, 1, "SNJ0042\r\nST0\r\nCD%"},
+      {FaultKind::kShortAnswer, 9, "SNJ0042\nS"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    options.faults = {Fault{c.kind, kEveryBlock, c.count, 0, kEveryExchange}};
+    Start(options);
+    store_.Write("schedule.dat", "SNJ0042\nST0\nCD%");
+    Request('J', "");
+    EXPECT_EQ(TakeAnswer(), c.sent);
+    EXPECT_EQ(store_.Read("schedule.dat"), "SNJ0042\nST0\nCD%");
+  }
+}
+
+TEST_F(AnswerTest, AGivenScheduleIsHandedOutUntilOneIsReceived) {
+  test_support::TempDir given;
+  given.Write("mine.dat", "SNJ0007\n");
+  Options options;
+  options.schedule_file = given.path() + "mine.dat";
+  Start(options);
+  Request('J', "");
+  EXPECT_EQ(TakeAnswer(), "SNJ0007\n");
+}
+
 TEST_F(AnswerTest, ProgramGoesOutInBlocksOfTheGivenSize) {
   Options options;
   options.block_size = 2;

@@ -15,7 +15,7 @@ TEST(CommandLineTest, LineAndTimingOptions) {
              "--log",        "l.txt", "--answer-delay", "0",          "--timeout", "500",
              "--block-size", "1020",  "--capacity",     "5",          "--memory",  "900",
              "--third",      "12",    "--memory-text",  "-5536",      "--missing", "no-answer",
-             "--pace",       "300"});
+             "--pace",       "300",   "--schedule",     "s.dat"});
   ASSERT_TRUE(parsed.command) << parsed.error;
   const CommandLine& c = *parsed.command;
   EXPECT_EQ(c.store, "st");
@@ -31,6 +31,7 @@ TEST(CommandLineTest, LineAndTimingOptions) {
   EXPECT_EQ(c.options.memory_remaining_text, "-5536");
   EXPECT_EQ(c.options.missing, MissingItem::kNoAnswer);
   EXPECT_EQ(c.options.pace_baud, 300);
+  EXPECT_EQ(c.options.schedule_file, "s.dat");
   EXPECT_FALSE(c.help);
 }
 
@@ -51,7 +52,8 @@ TEST(CommandLineTest, FaultOptionsAndTheirExchange) {
              "--exchange",  "0",     "--no-block",    "--no-del-after-enq",
              "--after-enq", "0x41",  "--cut",         "1,5",
              "--no-check",  "3",     "--bad-check",   "all",
-             "--etb",       "0",     "--after-eot",   "32"});
+             "--etb",       "0",     "--after-eot",   "32",
+             "--crlf",      "--short", "40"});
   ASSERT_TRUE(parsed.command) << parsed.error;
   const std::vector<Fault> expected = {
       {FaultKind::kNakBlock, 1, 1, 0, 0},
@@ -69,6 +71,8 @@ TEST(CommandLineTest, FaultOptionsAndTheirExchange) {
       {FaultKind::kWrongCheck, kEveryBlock, 1, 0, 0},
       {FaultKind::kEtbEnding, 0, 1, 0, 0},
       {FaultKind::kByteAfterEot, kEveryBlock, 1, 32, 0},
+      {FaultKind::kCrLfLines, kEveryBlock, 1, 0, 0},
+      {FaultKind::kShortAnswer, kEveryBlock, 40, 0, 0},
   };
   EXPECT_EQ(parsed.command->options.faults, expected);
 }
@@ -77,6 +81,12 @@ TEST(CommandLineTest, HelpNeedsNothingElse) {
   const ParsedCommandLine parsed = Parse({"--help"});
   ASSERT_TRUE(parsed.command);
   EXPECT_TRUE(parsed.command->help);
+}
+
+TEST(CommandLineTest, HelpSaysHowToGiveAJobSchedule) {
+  const std::string_view usage = UsageText();
+  EXPECT_NE(usage.find("DIR/schedule.dat"), std::string_view::npos);
+  EXPECT_NE(usage.find("  --schedule FILE "), std::string_view::npos);
 }
 
 TEST(CommandLineTest, BadArgumentsAreRefusedWithTheReason) {
@@ -97,6 +107,7 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithTheReason) {
       {{"--store", "st", "--after-eot", "256"}, "bad value for --after-eot: 256"},
       {{"--store", "st", "--missing", "maybe"}, "bad value for --missing: maybe"},
       {{"--store", "st", "--baud", "-1"}, "bad value for --baud: -1"},
+      {{"--store", "st", "--short", "x"}, "bad value for --short: x"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = Parse(c.args);

@@ -75,6 +75,14 @@ TEST_F(ReceiveTest, DataAreKeptByOperationUnderTheHeaderName) {
   }
 }
 
+TEST_F(ReceiveTest, AReceivedScheduleBecomesTheOneHandedOut) {
+  Start();
+  PcTransmits({PcHeader('S', 'J', "J0042"), PcData("SNJ0042\n")});
+  EXPECT_EQ(store_.Read("schedule.dat"), "SNJ0042\n");
+  PcTransmits({PcHeader('S', 'J', "../J1"), PcData("SNJ0001\n")});
+  EXPECT_EQ(store_.Read("schedule.dat"), "SNJ0042\n");
+}
+
 TEST_F(ReceiveTest, EachMailIsKeptInAFileOfItsOwn) {
   Start();
   PcTransmits({PcHeader('S', 'L', ""), PcData("first")});

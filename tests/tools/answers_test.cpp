@@ -35,6 +35,10 @@ TEST(AnswersTest, ScriptsParseIntoTheirAnswers) {
        {A(Kind::kSetField, "A=B", "comments"), A(Kind::kSetField, "Metric", "unit"),
         A(Kind::kSetField, "on", "block-delete")}},
       {"number=-1", {A(Kind::kNumber, "-1")}},
+      {"job=42;jobs=1,18;program=42;sheets=10;stop=Y;hours=1;save",
+       {A(Kind::kJob, "42"), A(Kind::kJobs, "1,18"), A(Kind::kSetField, "42", "program"),
+        A(Kind::kSetField, "10", "sheets"), A(Kind::kSetField, "Y", "stop"),
+        A(Kind::kSetField, "1", "hours"), A(Kind::kOk)}},
       {"", {}},
   };
   for (const ParseCase& c : cases) {
@@ -54,6 +58,10 @@ TEST(AnswersTest, BadAnswersAreRefusedWithTheReason) {
       {"file=", "file= needs a path"},
       {"colour=red", "unknown field \"colour\""},
       {"override=perhaps", "override= needs on or off, not \"perhaps\""},
+      {"job=J42", "job= needs a whole number, not \"J42\""},
+      {"jobs=0", "jobs= needs job numbers from 1 to 18, not \"0\""},
+      {"jobs=19", "jobs= needs job numbers from 1 to 18, not \"19\""},
+      {"jobs=all", "jobs= needs job numbers from 1 to 18, not \"all\""},
   };
   for (const auto& [text, error] : cases) {
     const ParsedAnswers parsed = ParseAnswers(text);
@@ -82,6 +90,9 @@ TEST(AnswersTest, TypedLinesHaveShortcutsForTheQuestionAsked) {
       {"customer=ACME;save", Prompt::kDialog,
        {A(Kind::kSetField, "ACME", "customer"), A(Kind::kOk)}, ""},
       {"42", Prompt::kDialog, {}, "unknown answer \"42\""},
+      {"42", Prompt::kJob, {A(Kind::kJob, "42")}, ""},
+      {"2,5", Prompt::kJobs, {A(Kind::kJobs, "2,5")}, ""},
+      {"save", Prompt::kJobs, {A(Kind::kOk)}, ""},
   };
   for (const Case& c : cases) {
     const ParsedAnswers parsed = ParseTypedAnswers(c.line, c.prompt);
@@ -169,6 +180,17 @@ TEST(AnswersTest, FieldsAreFoundByNameOrByControlId) {
   }
   EXPECT_FALSE(FindField("colour"));
   EXPECT_FALSE(FindField(""));
+}
+
+TEST(AnswersTest, EachEditorFindsItsOwnFieldsByName) {
+  // hours, minutes and seconds are fields of both editors, under other ids.
+  EXPECT_EQ(FindFieldIn(FieldsOf(137), "hours")->id, 1042);
+  EXPECT_EQ(FindFieldIn(FieldsOf(150), "hours")->id, 1083);
+  EXPECT_EQ(FindFieldIn(FieldsOf(150), "stop")->kind, FieldKind::kChoice);
+  EXPECT_FALSE(FindFieldIn(FieldsOf(150), "customer"));
+  EXPECT_FALSE(FindFieldIn(FieldsOf(148), "program"));
+  EXPECT_EQ(FindFieldIn(FieldsOf(148), "1071")->id, 1071);
+  EXPECT_EQ(ParseJobList("3, 1"), (std::vector<int>{3, 1}));
 }
 
 }  // namespace

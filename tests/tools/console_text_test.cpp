@@ -42,6 +42,11 @@ TEST(ConsoleTextTest, DirectoryLinesFallIntoColumns) {
   for (const auto& [line, columns] : cases) EXPECT_EQ(DirectoryColumns(line), columns) << line;
 }
 
+TEST(ConsoleTextTest, ScheduleLinesKeepTheirEightColumnsApart) {
+  EXPECT_EQ(ScheduleColumns("O0042\t9\t  12\t   0\tY\t100:00:00\t00:00:00\tCOMPLETE"),
+            "O0042  9    12     0  Y  100:00:00  00:00:00   COMPLETE");
+}
+
 TEST(ConsoleTextTest, TheProgramNameIsTheFirstColumn) {
   EXPECT_EQ(LineProgramName("O0042\tO0042\tBRACKET\t1185"), "O0042");
   EXPECT_EQ(LineProgramName("O0042"), "O0042");

@@ -47,4 +47,16 @@ cmp -s "$sent/O0042.NC" "$received/O0042.NC" || fail "the received program diffe
 cmp -s -i 10 "$sent/O0042.SET" "$received/O0042.SET" || fail "the setup data changed on the way"
 grep -q "O0042(BRACKET)" CNCDIR.DAT || fail "CNCDIR.DAT does not list O0042"
 grep -q "\[0\] O0042 " out.txt || fail "the directory was not shown"
-echo "tessaly-dnc: exit codes and the demo passed"
+# A job schedule edited, sent and received back without a person.
+mkdir -p jobs
+expect_exit 0 --job-dir jobs/ --answers "job=42;jobs=1;program=42;sheets=10;stop=Y;ok;save" \
+  EditJobSchedule
+[[ $(stat -c %s jobs/J0042.SKD) == 1166 ]] || fail "the edited schedule is not 1166 bytes"
+expect_exit 0 --simulate --job-dir jobs/ --answers "job=42" SendJobSchedule
+grep -q "^PNO0042$" cnc-store/schedule.dat || fail "the controller did not get job 1"
+if grep -q $'\r' cnc-store/schedule.dat; then fail "the schedule went out with CR"; fi
+rm jobs/J0042.SKD
+expect_exit 0 --simulate --job-dir jobs/ --answers "save" ReceiveJobSchedule
+grep -q "\[ 1\] O0042  0    10     0  Y" out.txt || fail "the received schedule was not shown"
+[[ $(stat -c %s jobs/J0042.SKD) == 1166 ]] || fail "the received schedule was not saved"
+echo "tessaly-dnc: exit codes, the demo and a job schedule passed"

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
   if (!platform::MakeDirectories(command.store)) {
     return Fail("cannot create the store " + command.store);
   }
+  if (command.options.schedule_file &&
+      platform::DosFile::Open(*command.options.schedule_file, "rb") == nullptr) {
+    return Fail("cannot read the schedule " + *command.options.schedule_file);
+  }
   std::unique_ptr<platform::DosFile> log;
   if (!command.log.empty()) {
     log = platform::DosFile::Open(command.log, "wb");

@@ -79,6 +79,12 @@ std::optional<Answer> ParseItem(std::string_view item, std::string& error) {
   } else if (key == "file") {
     if (!value.empty()) return Answer{AnswerKind::kFile, value, {}};
     error = "file= needs a path";
+  } else if (key == "job") {
+    if (IsInteger(value)) return Answer{AnswerKind::kJob, value, {}};
+    error = "job= needs a whole number, not \"" + value + "\"";
+  } else if (key == "jobs") {
+    if (ParseJobList(value)) return Answer{AnswerKind::kJobs, value, {}};
+    error = "jobs= needs job numbers from 1 to 18, not \"" + value + "\"";
   } else if (const auto field = FindField(key)) {
     if (field->kind != FieldKind::kCheck || ParseSwitch(value)) {
       return Answer{AnswerKind::kSetField, value, key};
@@ -107,6 +113,12 @@ std::string Expand(std::string_view line, Prompt prompt) {
       break;
     case Prompt::kFile:
       if (plain) return "file=" + std::string(line);
+      break;
+    case Prompt::kJob:
+      if (IsInteger(line)) return "job=" + std::string(line);
+      break;
+    case Prompt::kJobs:
+      if (plain) return "jobs=" + std::string(line);
       break;
     case Prompt::kDialog:
       break;
@@ -145,6 +157,20 @@ constexpr std::array kSetupFields = {
     FieldSpec{"override", 1048, FieldKind::kCheck},
 };
 
+constexpr int kSetupEditorTemplate = 137;
+constexpr int kJobEntryTemplate = 150;
+constexpr int kHighestJob = 18;
+
+constexpr std::array kJobEntryFields = {
+    FieldSpec{"program", 1076, FieldKind::kText},
+    FieldSpec{"priority", 1077, FieldKind::kText},
+    FieldSpec{"sheets", 1078, FieldKind::kText},
+    FieldSpec{"stop", 1080, FieldKind::kChoice},
+    FieldSpec{"hours", 1083, FieldKind::kText},
+    FieldSpec{"minutes", 1084, FieldKind::kText},
+    FieldSpec{"seconds", 1085, FieldKind::kText},
+};
+
 }  // namespace
 
 ParsedAnswers ParseAnswers(std::string_view text) {
@@ -175,6 +201,8 @@ std::string Describe(const Answer& answer) {
     case AnswerKind::kNumber: return "number=" + answer.value;
     case AnswerKind::kSelect: return "select=" + answer.value;
     case AnswerKind::kFile: return "file=" + answer.value;
+    case AnswerKind::kJob: return "job=" + answer.value;
+    case AnswerKind::kJobs: return "jobs=" + answer.value;
     case AnswerKind::kSetField: return answer.field + "=" + answer.value;
   }
   return {};
@@ -283,20 +311,45 @@ std::optional<std::vector<int>> ResolveSelection(const Selection& selection,
   return lines;
 }
 
+std::optional<std::vector<int>> ParseJobList(std::string_view text) {
+  const std::optional<Selection> selection = ParseSelection(text);
+  if (!selection || selection->all || !selection->names.empty()) return std::nullopt;
+  for (const int job : selection->lines) {
+    if (job < 1 || job > kHighestJob) return std::nullopt;
+  }
+  return selection->lines;
+}
+
 std::span<const FieldSpec> SetupEditorFields() { return kSetupFields; }
 
-std::optional<FieldSpec> FindField(std::string_view name_or_id) {
+std::span<const FieldSpec> JobEntryFields() { return kJobEntryFields; }
+
+std::span<const FieldSpec> FieldsOf(int template_id) {
+  if (template_id == kSetupEditorTemplate) return kSetupFields;
+  if (template_id == kJobEntryTemplate) return kJobEntryFields;
+  return {};
+}
+
+std::optional<FieldSpec> FindFieldIn(std::span<const FieldSpec> fields,
+                                     std::string_view name_or_id) {
   int id = 0;
   const auto [end, error] =
       std::from_chars(name_or_id.data(), name_or_id.data() + name_or_id.size(), id);
   const bool by_id = IsDigits(name_or_id) && error == std::errc() &&
                      end == name_or_id.data() + name_or_id.size();
   const std::string lower = Lower(name_or_id);
-  for (const FieldSpec& spec : kSetupFields) {
+  for (const FieldSpec& spec : fields) {
     if (by_id ? spec.id == id : spec.name == lower) return spec;
   }
   if (by_id) return FieldSpec{"", id, FieldKind::kText};
   return std::nullopt;
+}
+
+std::optional<FieldSpec> FindField(std::string_view name_or_id) {
+  if (auto field = FindFieldIn(kSetupFields, name_or_id); field && !field->name.empty()) {
+    return field;
+  }
+  return FindFieldIn(kJobEntryFields, name_or_id);
 }
 
 std::optional<bool> ParseSwitch(std::string_view value) {

@@ -18,6 +18,8 @@ enum class AnswerKind {
   kNumber,  // the program number dialog: type the number, then OK
   kSelect,  // the directory selection: mark the lines, then button 1
   kFile,    // a file-open request: this path
+  kJob,     // the job file chooser: type the number, then OK
+  kJobs,    // the job schedule editor: mark the jobs, then Edit Jobs
   kSetField,  // types into one field and leaves the dialog open
 };
 
@@ -40,7 +42,7 @@ ParsedAnswers ParseAnswers(std::string_view text);
 
 // What a person may type at a prompt: the script's syntax, plus a shortcut
 // for the question asked (y/n, a bare number, a bare selection, a bare path).
-enum class Prompt { kMessageBox, kNumber, kSelect, kFile, kDialog };
+enum class Prompt { kMessageBox, kNumber, kSelect, kFile, kJob, kJobs, kDialog };
 ParsedAnswers ParseTypedAnswers(std::string_view line, Prompt prompt);
 
 // Everything but kSetField ends a dialog's turn or answers a box.
@@ -74,7 +76,11 @@ std::optional<std::vector<int>> ResolveSelection(const Selection& selection,
                                                  std::span<const std::string> names,
                                                  std::string& error);
 
-// The setup editor's fields by name, for "customer=ACME".
+// Job numbers 1 to 18 of the schedule editor: "1,3"; nothing when one is
+// not a job number.
+std::optional<std::vector<int>> ParseJobList(std::string_view text);
+
+// The editors' fields by name, for "customer=ACME" or "program=42".
 enum class FieldKind { kText, kChoice, kCheck };
 struct FieldSpec {
   std::string_view name;
@@ -82,9 +88,15 @@ struct FieldSpec {
   FieldKind kind;
 };
 std::span<const FieldSpec> SetupEditorFields();
-// A setup editor field by its name (case-insensitive), or any control by its
-// id ("1020"; an id that is not a setup editor field has no name and counts
-// as text, or as a list when the control turns out to have lines).
+std::span<const FieldSpec> JobEntryFields();
+// The fields of the editor on template `template_id`; none for others.
+std::span<const FieldSpec> FieldsOf(int template_id);
+// A field of `fields` by its name (case-insensitive), or any control by its
+// id ("1020"; an id that is not one of the fields has no name and counts as
+// text, or as a list when the control turns out to have lines).
+std::optional<FieldSpec> FindFieldIn(std::span<const FieldSpec> fields,
+                                     std::string_view name_or_id);
+// A field of either editor by its name, or any control by its id.
 std::optional<FieldSpec> FindField(std::string_view name_or_id);
 // "on"/"off" (also yes/no, 1/0) for a check box; nothing for anything else.
 std::optional<bool> ParseSwitch(std::string_view value);

@@ -20,6 +20,9 @@ constexpr int kDirViewTemplate = 132;
 constexpr int kDirSelectTemplate = 133;
 constexpr int kSetupEditorTemplate = 137;
 constexpr int kToFloppyTemplate = 141;
+constexpr int kJobFileTemplate = 148;
+constexpr int kJobScheduleTemplate = 149;
+constexpr int kJobEntryTemplate = 150;
 
 
 // Communication dialog controls.
@@ -42,6 +45,14 @@ constexpr int kIdInstruction = 1017;
 constexpr int kIdInstruction2 = 1018;
 // Setup editor.
 constexpr int kIdSetupProgram = 1024;
+// Job schedule dialogs.
+constexpr int kIdJobNumber = 1071;
+constexpr int kIdJobComplaint = 1072;
+constexpr int kIdJobList = 1073;
+constexpr int kIdRemainingSheets = 1074;
+constexpr int kIdEditDate = 1075;
+constexpr int kIdCurrentDate = 1076;
+constexpr int kIdEditJobs = 3;
 // Copy to floppy.
 constexpr int kIdFloppyStatus = 1060;
 constexpr int kIdFloppySource = 1061;
@@ -145,6 +156,9 @@ PromptFor DialogPrompt(int template_id) {
     case kDirSelectTemplate:
       return {Prompt::kSelect, "lines to mark (e.g. 0,2 or O0042 or all), or cancel > "};
     case kSetupEditorTemplate: return {Prompt::kDialog, "FIELD=TEXT, save, or cancel > "};
+    case kJobFileTemplate: return {Prompt::kJob, "job schedule file number (0-9999), or cancel > "};
+    case kJobScheduleTemplate: return {Prompt::kJobs, "jobs to edit (e.g. 1,3), save, or cancel > "};
+    case kJobEntryTemplate: return {Prompt::kDialog, "FIELD=TEXT, ok, or cancel > "};
     default: return {Prompt::kDialog, "ID=TEXT, ok, or cancel > "};
   }
 }
@@ -260,6 +274,8 @@ void ConsoleDriver::Opened(DncWindow* window) {
     return;
   }
   if (template_id == kDirViewTemplate || template_id == kDirSelectTemplate) ShowDirectory(window);
+  if (template_id == kJobFileTemplate) ShowComplaint(window);
+  if (template_id == kJobScheduleTemplate) ShowSchedule(window);
   if (template_id == kDirViewTemplate) {
     DncClick(window, kIdOk);
     return;
@@ -274,6 +290,7 @@ void ConsoleDriver::Idle(DncWindow* window) {
   } else if (template_id == kDirViewTemplate) {
     DncClick(window, kIdOk);
   } else {
+    if (template_id == kJobScheduleTemplate) ShowSchedule(window);
     // Still open after the last answer (a check failed, nothing was
     // marked...): it needs another.
     AnswerDialog(window);
@@ -328,9 +345,39 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
               "    Memory remaining in feet : " + Printable(Text(window, kIdMemoryFeet)));
 }
 
-void ConsoleDriver::ShowSetupFields(DncWindow* window) {
-  SayIndented("Program Name : " + Printable(Text(window, kIdSetupProgram)));
-  for (const FieldSpec& field : SetupEditorFields()) {
+void ConsoleDriver::ShowComplaint(DncWindow* window) {
+  const std::string complaint = Text(window, kIdJobComplaint);
+  if (!complaint.empty()) SayIndented(Printable(complaint));
+}
+
+// The jobs as numbered lines, shown again only when they changed.
+void ConsoleDriver::ShowSchedule(DncWindow* window) {
+  std::string shown;
+  const std::vector<std::string> lines = Lines(window, kIdJobList);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string job = std::to_string(i + 1);
+    shown += "[" + std::string(job.size() < 2 ? " " : "") + job + "] " +
+             Printable(ScheduleColumns(lines[i])) + "\n";
+  }
+  shown += "Remaining Sheets Required : " + Printable(Text(window, kIdRemainingSheets)) +
+           "    Edit Date : " + Printable(Text(window, kIdEditDate)) +
+           "    Current Date : " + Printable(Text(window, kIdCurrentDate)) + "\n";
+  std::string& last = schedule_shown_[window];
+  if (shown == last) return;
+  last = shown;
+  for (std::size_t start = 0; start < shown.size();) {
+    const std::size_t end = shown.find('\n', start);
+    SayIndented(shown.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void ConsoleDriver::ShowFields(DncWindow* window) {
+  const int template_id = DncWindowTemplate(window);
+  if (template_id == kSetupEditorTemplate) {
+    SayIndented("Program Name : " + Printable(Text(window, kIdSetupProgram)));
+  }
+  for (const FieldSpec& field : FieldsOf(template_id)) {
     std::string value = field.kind == FieldKind::kCheck
                             ? (DncIsChecked(window, field.id) == 1 ? "on" : "off")
                             : Printable(Text(window, field.id));
@@ -348,7 +395,7 @@ void ConsoleDriver::ShowSetupFields(DncWindow* window) {
 void ConsoleDriver::AnswerDialog(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   const PromptFor prompt = DialogPrompt(template_id);
-  if (template_id == kSetupEditorTemplate && answers_.WillAskPerson()) ShowSetupFields(window);
+  if (!FieldsOf(template_id).empty() && answers_.WillAskPerson()) ShowFields(window);
   while (true) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
@@ -390,6 +437,11 @@ std::string ConsoleDriver::Apply(DncWindow* window, const Answer& answer) {
       return ApplyNumber(window, answer);
     case AnswerKind::kSelect:
       return ApplySelection(window, answer);
+    case AnswerKind::kJob:
+      if (template_id != kJobFileTemplate) return Problem(answer, "fits only the job file chooser");
+      return ApplyNumber(window, answer);
+    case AnswerKind::kJobs:
+      return ApplyJobs(window, answer);
     case AnswerKind::kSetField:
       return ApplyField(window, answer);
     default:
@@ -398,13 +450,12 @@ std::string ConsoleDriver::Apply(DncWindow* window, const Answer& answer) {
 }
 
 std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
-  const std::optional<FieldSpec> field = FindField(answer.field);
-  const bool is_setup_field = field && !field->name.empty();
-  if (!field || (is_setup_field && DncWindowTemplate(window) != kSetupEditorTemplate)) {
-    return Problem(answer, "names no field of this dialog");
-  }
+  const std::optional<FieldSpec> field =
+      FindFieldIn(FieldsOf(DncWindowTemplate(window)), answer.field);
+  if (!field) return Problem(answer, "names no field of this dialog");
+  const bool is_named = !field->name.empty();
   // A control known only by its id takes an item when it is a list.
-  const bool is_list = !is_setup_field && DncItemCount(window, field->id) >= 0;
+  const bool is_list = !is_named && DncItemCount(window, field->id) >= 0;
   switch (is_list ? FieldKind::kChoice : field->kind) {
     case FieldKind::kText: {
       // Typed whole or not at all: a field that takes fewer characters gets
@@ -438,17 +489,35 @@ std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
   return {};
 }
 
+// The program number dialog and the job file chooser take 0 to 9999 in at
+// most four characters; anything else is refused, never typed cut short.
 std::string ConsoleDriver::ApplyNumber(DncWindow* window, const Answer& answer) {
   const std::string& digits = answer.value;
   const bool in_range = !digits.empty() && digits.size() <= 4 &&
                         digits.find_first_not_of("0123456789") == std::string::npos &&
                         std::stoi(digits) <= kLargestProgramNumber;
-  if (!in_range) return Problem(answer, "is not a program number from 0 to 9999");
+  const bool job = answer.kind == AnswerKind::kJob;
+  if (!in_range) {
+    return Problem(answer, std::string("is not a ") + (job ? "job schedule" : "program") +
+                               " number from 0 to 9999");
+  }
   char name[8];
-  std::snprintf(name, sizeof name, "O%04d", std::stoi(digits));
+  std::snprintf(name, sizeof name, job ? "J%04d" : "O%04d", std::stoi(digits));
   NoteProgram(name);
-  DncSetItemText(window, kIdNumber, digits.c_str());
+  DncSetItemText(window, job ? kIdJobNumber : kIdNumber, digits.c_str());
   DncClick(window, kIdOk);
+  return {};
+}
+
+std::string ConsoleDriver::ApplyJobs(DncWindow* window, const Answer& answer) {
+  if (DncWindowTemplate(window) != kJobScheduleTemplate) {
+    return Problem(answer, "fits only the job schedule editor");
+  }
+  const std::optional<std::vector<int>> jobs = ParseJobList(answer.value);
+  for (const int job : jobs.value_or(std::vector<int>{})) {
+    DncSelectLine(window, kIdJobList, job - 1);
+  }
+  DncClick(window, kIdEditJobs);
   return {};
 }
 

@@ -65,12 +65,16 @@ class ConsoleDriver {
   void Idle(DncWindow* window);
   void ShowProgress(DncWindow* window);
   void ShowDirectory(DncWindow* window);
-  void ShowSetupFields(DncWindow* window);
+  void ShowComplaint(DncWindow* window);
+  void ShowSchedule(DncWindow* window);
+  // The fields of an editor, for the person who is asked.
+  void ShowFields(DncWindow* window);
   void AnswerDialog(DncWindow* window);
   // Carries out one answer on the dialog; empty, or what did not fit.
   std::string Apply(DncWindow* window, const Answer& answer);
   std::string ApplyField(DncWindow* window, const Answer& answer);
   std::string ApplySelection(DncWindow* window, const Answer& answer);
+  std::string ApplyJobs(DncWindow* window, const Answer& answer);
   std::string ApplyNumber(DncWindow* window, const Answer& answer);
   void NoteError(const std::string& text);
   void NoteSend(const CommView& view);
@@ -83,6 +87,8 @@ class ConsoleDriver {
   ErrorDetails error_details_;
   ProgressReport progress_;
   std::string floppy_shown_;  // the last line of the copy to floppy
+  // The job list last shown for each schedule editor.
+  std::map<DncWindow*, std::string> schedule_shown_;
   std::function<void(const std::string&)> on_program_;
   std::set<std::string> programs_;
   std::map<std::string, std::size_t> listed_sizes_;

@@ -3,13 +3,33 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 
 namespace tessaly::host {
 
 namespace {
 
 // Where the number, the comment and the size begin, in characters.
-constexpr std::array<std::size_t, 3> kTabStops = {10, 18, 68};
+constexpr std::array<std::size_t, 3> kDirectoryStops = {10, 18, 68};
+// Where priority, sheets required and done, stop, the two times and the
+// status begin.
+constexpr std::array<std::size_t, 7> kScheduleStops = {7, 10, 16, 22, 25, 36, 47};
+
+std::string TabColumns(std::string_view line, std::span<const std::size_t> stops) {
+  std::string laid_out;
+  std::size_t stop = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', start);
+    laid_out += Printable(line.substr(start, tab - start));
+    if (tab == std::string_view::npos) return laid_out;
+    // Like a tab on a terminal: to the next stop beyond the text; past the
+    // last stop, one blank.
+    while (stop < stops.size() && stops[stop] <= laid_out.size()) ++stop;
+    laid_out.resize(stop < stops.size() ? stops[stop] : laid_out.size() + 1, ' ');
+    start = tab + 1;
+  }
+}
 
 }  // namespace
 
@@ -41,21 +61,9 @@ std::vector<std::string> PrintableLines(std::string_view text) {
   return lines;
 }
 
-std::string DirectoryColumns(std::string_view line) {
-  std::string laid_out;
-  std::size_t stop = 0;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = line.find('\t', start);
-    laid_out += Printable(line.substr(start, tab - start));
-    if (tab == std::string_view::npos) return laid_out;
-    // Like a tab on a terminal: to the next stop beyond the text; past the
-    // last stop, one blank.
-    while (stop < kTabStops.size() && kTabStops[stop] <= laid_out.size()) ++stop;
-    laid_out.resize(stop < kTabStops.size() ? kTabStops[stop] : laid_out.size() + 1, ' ');
-    start = tab + 1;
-  }
-}
+std::string DirectoryColumns(std::string_view line) { return TabColumns(line, kDirectoryStops); }
+
+std::string ScheduleColumns(std::string_view line) { return TabColumns(line, kScheduleStops); }
 
 std::string LineProgramName(std::string_view line) {
   return std::string(line.substr(0, line.find('\t')));

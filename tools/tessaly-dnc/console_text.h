@@ -19,6 +19,10 @@ std::vector<std::string> PrintableLines(std::string_view text);
 // the way the dialog's tab stops place it, made printable.
 std::string DirectoryColumns(std::string_view line);
 
+// A job schedule list line (eight tab-separated columns) laid out the same
+// way, made printable.
+std::string ScheduleColumns(std::string_view line);
+
 // The program name a directory list line starts with (up to its first tab).
 std::string LineProgramName(std::string_view line);
 

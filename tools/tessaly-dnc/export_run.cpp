@@ -14,9 +14,12 @@ void SayProgramSize(const HostOptions& options, const std::string& name) {
             : Printable(path) + ": cannot be read");
 }
 
+// A name the run met may be a part program's (with its setup files) or a
+// job schedule's.
 void WatchProgram(WrittenFiles& files, const HostOptions& options, const std::string& name) {
   files.Watch(ProgramPath(options, name));
   for (const std::string& path : SetupPaths(options, name)) files.Watch(path);
+  if (name.starts_with('J')) files.Watch(options.job_dir + name + ".SKD");
 }
 
 std::optional<std::size_t> FileSize(const std::string& path) {

@@ -21,6 +21,7 @@ enum class Notify {
   kChanged,     // edit text changed (EN_CHANGE)
   kSelChange,   // list or combo selection changed (LBN_SELCHANGE, CBN_SELCHANGE)
   kSelEndOk,    // combo box choice made (CBN_SELENDOK)
+  kDoubleClicked,  // list line double-clicked (LBN_DBLCLK)
 };
 
 // One control's state.

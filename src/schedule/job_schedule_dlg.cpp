@@ -1,0 +1,152 @@
+#include "schedule/job_schedule_dlg.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "config/dnc_config.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/message_box.h"
+#include "programs/confirm_overwrite.h"
+#include "programs/program_names.h"
+#include "resources/schedule_dialog_ids.h"
+#include "resources/templates.h"
+#include "schedule/job_entry_dlg.h"
+#include "schedule/job_file_dlg.h"
+#include "schedule/schedule_words.h"
+#include "setup/number_text.h"
+
+namespace tessaly {
+
+namespace {
+
+namespace ids = resources;
+
+constexpr std::string_view kNoJobSelected =
+    "No Job Selected. Please select one or more jobs from the list.";
+
+// The horizontal dialog base unit of the standard system font; a quarter
+// of it is the unit of the column stops.
+constexpr int kStopUnit = 8 / 4;
+constexpr int kColumnStops[] = {22, 34, 50, 66, 78, 96, 118};
+
+std::string FourPlaces(long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%4ld", value);
+  return text;
+}
+
+}  // namespace
+
+std::string JobListLine(const JobBlock& job) {
+  const std::string stop = job.Value(JobField::kStop);
+  const std::vector<std::string> columns = {
+      job.Value(JobField::kProgram),
+      job.Value(JobField::kPriority),
+      FourPlaces(NumberOf(job.Value(JobField::kSheetsRequired))),
+      FourPlaces(NumberOf(job.Value(JobField::kSheetsDone))),
+      !stop.empty() && stop[0] == '1' ? "Y" : "N",
+      FormatDuration(NumberOf(job.Value(JobField::kTimeEstimate))),
+      FormatDuration(NumberOf(job.Value(JobField::kTimeActual))),
+      std::string(StatusWord(NumberOf(job.Value(JobField::kStatus).substr(0, 2)))),
+  };
+  std::string line;
+  for (const std::string& column : columns) {
+    if (!line.empty()) line += '\t';
+    line += column;
+  }
+  return line;
+}
+
+CJobScheduleDlg::CJobScheduleDlg() : ui::Dialog(resources::Template(ids::kJobScheduleTemplateId)) {
+  OnNotify(ids::kIdEditJobs, ui::Notify::kClicked, [this] { OnEditJobs(); });
+  OnNotify(ids::kIdJobList, ui::Notify::kDoubleClicked, [this] { OnEditJobs(); });
+  OnNotify(ids::kIdJobList, ui::Notify::kSelChange,
+           [this] { m_nCurrentJob = ListGetCurSel(ids::kIdJobList); });
+}
+
+bool CJobScheduleDlg::OnInitDialog() {
+  std::vector<int> stops;
+  for (const int stop : kColumnStops) stops.push_back(stop * kStopUnit);
+  ListSetTabStops(ids::kIdJobList, stops);
+  CenterWindow();
+  ShowWindow();
+  // A schedule file that broke off while loading is not offered for saving.
+  if (!m_schedule.Load(m_szFileName, m_nMode)) {
+    EndDialog(ui::IDCANCEL);
+    return true;
+  }
+  SetDlgItemText(ids::kIdScheduleFileName, m_szFileName);
+  SetDlgItemText(ids::kIdEditDate, m_schedule.Record().Value(kEditDateSlot));
+  SetDlgItemText(ids::kIdCurrentDate, m_schedule.Record().Value(kCurrentDateSlot));
+  FillJobList();
+  return true;
+}
+
+void CJobScheduleDlg::FillJobList() {
+  ListResetContent(ids::kIdJobList);
+  for (int number = 1; number <= kJobCount; ++number) {
+    ListInsertString(ids::kIdJobList, number - 1, JobListLine(m_schedule.Record().Job(number)));
+  }
+  m_schedule.UpdateRemainingSheets();
+  SetDlgItemText(ids::kIdRemainingSheets, m_schedule.Record().Value(kRemainingSheetsSlot));
+}
+
+// The test looks at m_nCurrentJob, not at the selection: once the list was
+// touched, the button with nothing selected only rebuilds the list.
+void CJobScheduleDlg::OnEditJobs() {
+  if (m_nCurrentJob == -1) {
+    ui::MessageBox(kNoJobSelected, ui::MB_OK);
+    return;
+  }
+  std::vector<int> selected;
+  for (int line = 0; line < kJobCount; ++line) {
+    if (ListGetSel(ids::kIdJobList, line)) selected.push_back(line);
+  }
+  CJobEntryDlg entry;
+  entry.m_szFileName = m_szFileName;
+  for (const int line : selected) {
+    m_nCurrentJob = line;
+    entry.m_job = m_schedule.Record().Job(line + 1);
+    if (entry.DoModal() == ui::IDOK) m_schedule.Record().SetJob(line + 1, entry.m_job);
+  }
+  FillJobList();
+}
+
+void CJobScheduleDlg::OnOK() {
+  if (m_nMode != kFileMode) {
+    EndDialog(SaveReceived() ? ui::IDOK : ui::IDCANCEL);
+    return;
+  }
+  if (m_nCurrentJob == -1) {
+    EndDialog(ui::IDCANCEL);
+    return;
+  }
+  m_schedule.Save();
+  EndDialog(ui::IDOK);
+}
+
+// A name from the controller that fails the name test (J0000, an empty
+// one, one that would leave the job schedule directory) is replaced by one
+// the user chooses.
+bool CJobScheduleDlg::SaveReceived() {
+  std::string name = m_schedule.GetFileName();
+  if (!IsValidName('J', name)) {
+    CJobFileDlg chooser;
+    chooser.m_szFileName = name;
+    if (chooser.DoModal() != ui::IDOK) return false;
+    name = chooser.m_szFileName;
+  }
+  if (!ConfirmOverwrite(JobFilePath(name), name + ".SKD")) return false;
+  m_schedule.SaveAs(name);
+  return true;
+}
+
+void RunEditJobSchedule() {
+  CJobFileDlg chooser;
+  if (chooser.DoModal() != ui::IDOK) return;
+  CJobScheduleDlg editor;
+  editor.m_szFileName = chooser.m_szFileName;
+  editor.DoModal();
+}
+
+}  // namespace tessaly
