@@ -4,17 +4,11 @@
 # rather than typed: nothing deleted or requested then. Also the simulator's
 # memory limit and its cut of a long first line, end to end.
 set -euo pipefail
+source "$(dirname "$0")/run_checks.sh"
 host=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout"; cat out.txt; echo "--- stderr"; cat err.txt
-  failures=$((failures + 1))
-}
 
 # row NAME STATUS STDERR-PATTERN ARGS...: runs the host with nobody at the
 # terminal; an empty pattern wants standard error empty.
@@ -81,5 +75,4 @@ grep -q "O0011(C\{48\})10015" CNCDIR.DAT || fail "the long comment was not cut t
 grep -q "No Files in Directory" out.txt && fail "the directory with a long first line failed"
 grep -q "\[[0-9]\] O0011 " out.txt || fail "O0011 was not listed"
 
-if ((failures > 0)); then exit 1; fi
-echo "tessaly-dnc: exit statuses passed"
+finish "tessaly-dnc: exit statuses passed"

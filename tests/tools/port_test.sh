@@ -4,6 +4,7 @@
 # access; needs root to become one), a port another process holds. Then
 # `doctor` on a healthy pseudo-terminal: "ok" lines and the line settings.
 set -euo pipefail
+source "$(dirname "$0")/run_checks.sh"
 host=$1
 sim=$2
 work=$(mktemp -d)
@@ -15,13 +16,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout"; cat out.txt; echo "--- stderr"; cat err.txt
-  failures=$((failures + 1))
-}
 
 # A pseudo-terminal pair made by socat; the device of its second end is in $pty.
 make_pty() {
@@ -79,5 +73,4 @@ grep -q "^ok .*fOpenComm opened $healthy: 9600 baud, 8 data bits, no parity, 2 s
   fail "doctor: the line settings are not shown"
 grep -q "^PROBLEM" out.txt && fail "doctor found a problem on a healthy pty"
 
-if ((failures > 0)); then exit 1; fi
-echo "tessaly-dnc: port reasons and doctor passed"
+finish "tessaly-dnc: port reasons and doctor passed"
