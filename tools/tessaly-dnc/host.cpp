@@ -40,9 +40,11 @@ class FileReasons {
  public:
   explicit FileReasons(const HostOptions& options) : options_(options) {}
 
+  // The file messages, and a receive that failed (a full disk shows so);
+  // only the files with a problem are named.
   std::vector<std::string> operator()(const std::string& message,
                                       const ConsoleDriver& driver) const {
-    if (!message.starts_with("Can not ")) return {};
+    if (!message.starts_with("Can not ") && message != "Data Not Received") return {};
     std::vector<std::string> reasons;
     const bool sending = options_.command == "SendProgramAndSetup";
     for (const std::string& name : Programs(driver)) {
