@@ -74,8 +74,10 @@ TESSALY_API int IsDirectoryExist(const char* path);
      byte size   5     6     7     8     8     8     8     8      8
      parity      none  odd   even  none  none  none  none  none   none
      stop bits   one   two   two   two   two   two   two   two    two
-   Each code is looked up in its own row. The line is made byte-transparent.
-   A port held from an earlier call is closed first. 1 on success; 0 after
+   Each code is looked up in its own row. The line is made byte-transparent,
+   software flow control (XON/XOFF) off, so that 0x11 and 0x13 pass as data;
+   hardware flow control stays as the driver had it. A port held from an
+   earlier call is closed first. 1 on success; 0 after
    showing "Invalid Communication Handle", "Fail to setup comm.",
    "Fail to Getcomm State." or "Fail to Setup comm State.". */
 TESSALY_API int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
@@ -95,7 +97,10 @@ TESSALY_API int CheckCommPort(const char* port);
 /* Sends the part program <program dir><name><.ext> and then its setup data. */
 TESSALY_API int SendProgramAndSetup(const char* program_name);
 /* Receives the controller's directory, lets the user pick programs, and
-   receives each with its setup data. */
+   receives each with its setup data. A name that would leave the part
+   program directory (a separator, a drive letter's ':', a control
+   character, "." or "..") is not asked for: "Can not Open File" is shown and
+   the program skipped. */
 TESSALY_API int ReceiveProgramAndSetup(void);
 /* Receives the controller's directory into CNCDIR.DAT and shows it. 0 when
    the dialog failed unexpectedly. */

@@ -76,7 +76,7 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
   platform::LineSettings current;
   if (!g_hComm->GetSettings(current)) return FailOpen("Fail to Getcomm State.");
   // The codes replace all four settings; the port keeps everything else
-  // (flow control, special characters) as its driver had it.
+  // (hardware flow control, special characters) as its driver had it.
   const platform::LineSettings wanted =
       LineSettingsFromCodes(baud_code, byte_size_code, parity_code, stop_bits_code);
   if (!g_hComm->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.");

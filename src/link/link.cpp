@@ -24,8 +24,17 @@ constexpr int kMaxNakRepeats = 3;
 constexpr unsigned kEnqTimer = 1;
 constexpr unsigned kBlockTimer = 2;
 
-void WriteBytes(std::initializer_list<std::uint8_t> bytes) {
-  for (std::uint8_t byte : bytes) SerialWriteByte(byte);
+constexpr int kTransmitQueueFull = 44;
+constexpr int kWriteTimedOut = 1;
+
+// Control bytes, each waiting for the line at most `timeout_ms`: 0 when all
+// went out, else SerialWriteByte's result for the first that did not.
+int WriteBytes(std::initializer_list<std::uint8_t> bytes, platform::Millis timeout_ms) {
+  for (std::uint8_t byte : bytes) {
+    const int result = SerialWriteByte(byte, timeout_ms);
+    if (result != 0) return result;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -165,19 +174,52 @@ Reply CLink::ReadReply() {
   return Reply::kOther;
 }
 
-void CLink::AppendByte(std::uint8_t byte) {
-  if (m_nBlockLen >= static_cast<int>(kBlockBufferSize)) {
-    ReportError(20);
-    return;
-  }
+bool CLink::AppendByte(std::uint8_t byte) {
+  if (m_nBlockLen >= static_cast<int>(kBlockBufferSize)) return false;
   m_block[static_cast<std::size_t>(m_nBlockLen++)] = byte;
+  return true;
+}
+
+bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes,
+                            platform::Millis timeout_ms) {
+  if (WriteBytes(bytes, timeout_ms) != kWriteTimedOut) return false;
+  Fail(kTransmitQueueFull);
+  return true;
 }
 
 void CLink::WriteBlock() {
-  fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
+  const int written = fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
+  // A block that failed to go out is not written again: the wait for its
+  // reply tells how the exchange ends.
+  m_nBlockSent = written < 0 ? m_nBlockLen : written;
+}
+
+bool CLink::StepWriteRest() {
+  const auto sent = static_cast<std::size_t>(m_nBlockSent);
+  const auto length = static_cast<std::size_t>(m_nBlockLen);
+  const int written = SerialWriteMore(m_block.data() + sent, length - sent);
+  if (written != 0) {
+    m_nBlockSent = written < 0 ? m_nBlockLen : m_nBlockSent + written;
+    return true;
+  }
+  // The block's reply time-out bounds the wait for the line as well.
+  if (!TimerExpired(kBlockTimer)) return false;
+  Fail(kTransmitQueueFull);
+  return true;
+}
+
+void CLink::GiveUpWaiting() {
+  for (unsigned id : {kEnqTimer, kBlockTimer}) {
+    if (!m_bTimerExpired[id]) OnTimerExpired(id);
+  }
+  m_nEnqRetries = kMaxEnqExtensions + 1;
+  m_nNoReplyRetries = kMaxReplyExtensions + 1;
 }
 
 bool CLink::LinkStep() {
+  // Nothing can come from a line that hung up: every wait ends now, as it
+  // would for a controller that stopped answering.
+  if (SerialLineHungUp()) GiveUpWaiting();
   switch (m_nLinkState) {
     case kLinkIdle: return StepIdle();
     case kLinkBid: return StepBid();
@@ -212,7 +254,7 @@ bool CLink::StepIdle() {
 }
 
 bool CLink::StepBid() {
-  SerialWriteByte(ascii::ENQ);
+  if (TimedOutWriting({ascii::ENQ}, kEnqWaitMs)) return true;
   StartTimer(kEnqTimer, kEnqWaitMs);
   m_nLinkState = kLinkWaitAck0;
   return true;
@@ -252,6 +294,7 @@ bool CLink::StepSendBlock(const std::vector<std::uint8_t>& block) {
 }
 
 bool CLink::StepWaitBlockReply() {
+  if (WaitsToWrite()) return StepWriteRest();
   const int reply_state = m_nReplyState;
   switch (ReadReply()) {
     case Reply::kAcknowledged:
@@ -300,7 +343,9 @@ bool CLink::StepWaitBlockReply() {
 }
 
 bool CLink::StepAbort() {
-  WriteBytes({ascii::DLE, ascii::EOT});
+  // Nothing answers the abort; a line that does not take it is not waited
+  // for long.
+  WriteBytes({ascii::DLE, ascii::EOT}, kEotPauseMs);
   m_nStatus = kStatusFailed;
   m_nLinkState = kLinkIdle;
   ResetLink();
@@ -319,7 +364,7 @@ bool CLink::StepControllerBids() {
     return true;
   }
   // The first acknowledgement carries the digit '0' as written.
-  WriteBytes({ascii::DLE, '0'});
+  if (TimedOutWriting({ascii::DLE, '0'}, kBlockReplyMs)) return true;
   ToggleAckChar();
   m_bReceiving = 1;
   StartTimer(kBlockTimer, kFirstBlockMs);
@@ -331,10 +376,10 @@ bool CLink::StepReceiveBlock() {
   bool read_any = false;
   for (int byte = SerialReadByte(); byte >= 0; byte = SerialReadByte()) {
     read_any = true;
-    if (byte == ascii::ETX || byte == ascii::ETB) {
-      StartTimer(kBlockTimer, kNextByteMs);
-      AppendByte(static_cast<std::uint8_t>(byte));
-      m_nLinkState = kLinkCheckBlock;
+    if (byte == ascii::EOT && m_nBlockLen > 0) {
+      // Inside a block EOT breaks it off, which no more completes the
+      // reception than silence does; the abort ends the receiving.
+      m_nLinkState = kLinkAbort;
       break;
     }
     if (byte == ascii::EOT) {
@@ -343,7 +388,15 @@ bool CLink::StepReceiveBlock() {
       break;
     }
     StartTimer(kBlockTimer, kNextByteMs);
-    AppendByte(static_cast<std::uint8_t>(byte));
+    if (!AppendByte(static_cast<std::uint8_t>(byte))) {
+      // Nothing of a block that overran the buffer is delivered.
+      Fail(20);
+      break;
+    }
+    if (byte == ascii::ETX || byte == ascii::ETB) {
+      m_nLinkState = kLinkCheckBlock;
+      break;
+    }
   }
   if (TimerExpired(kBlockTimer)) {
     m_nLinkState = kLinkAbort;
@@ -364,7 +417,9 @@ bool CLink::StepCheckBlock() {
     Fail(28);
     return true;
   }
-  WriteBytes({ascii::DLE, static_cast<std::uint8_t>(m_nAckChar)});
+  if (TimedOutWriting({ascii::DLE, static_cast<std::uint8_t>(m_nAckChar)}, kBlockReplyMs)) {
+    return true;
+  }
   ToggleAckChar();
   m_bBlockReady = 1;
   m_nLinkState = kLinkBlockDelivered;
@@ -383,7 +438,7 @@ bool CLink::StepEndTransmission() {
   Delay(kEotPauseMs);
   // Nothing answers EOT, so an EOT that did not go out is noticed only here:
   // the controller never learns that the transmission is complete.
-  const bool sent = SerialWriteByte(ascii::EOT) == 0;
+  const bool sent = SerialWriteByte(ascii::EOT, kEotPauseMs) == 0;
   Delay(kEotPauseMs);
   m_nLinkState = kLinkIdle;
   m_nStatus = sent ? kStatusDone : kStatusFailed;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,10 @@ class CLink {
   // the loops see a failure.
   void AbortTransfer();
   bool TimerExpired(unsigned id) const { return m_bTimerExpired[id] != 0; }
+  // True while a block waits for the line to take the rest of it.
+  bool WaitsToWrite() const {
+    return m_nLinkState == kLinkWaitBlockReply && m_nBlockSent < m_nBlockLen;
+  }
 
   int m_nLinkState = kLinkIdle;
   int m_nStatus = kStatusDone;
@@ -117,6 +122,7 @@ class CLink {
   int m_nAckChar = '0';
   std::array<std::uint8_t, kBlockBufferSize> m_block{};
   int m_nBlockLen = 0;
+  int m_nBlockSent = 0;  // bytes of the block buffer written so far
   std::uint8_t m_chBlockType = 0;
   std::uint8_t m_chBlockOp = 0;
   std::vector<std::uint8_t> m_sendData;
@@ -134,8 +140,17 @@ class CLink {
  private:
   Reply ReadReply();
   void ToggleAckChar() { m_nAckChar = m_nAckChar == '0' ? '1' : '0'; }
-  void AppendByte(std::uint8_t byte);
+  // False when the block buffer is full.
+  bool AppendByte(std::uint8_t byte);
+  // Writes bytes that the controller is to answer; when the line does not
+  // take them within `timeout_ms`, fails with error 44 and gives true. A
+  // write that fails outright is left to the wait for the answer.
+  bool TimedOutWriting(std::initializer_list<std::uint8_t> bytes, platform::Millis timeout_ms);
+  // Writes the block buffer from its start, as much as the line takes now.
   void WriteBlock();
+  bool StepWriteRest();
+  // The line hung up: every time-out and retry is used up at once.
+  void GiveUpWaiting();
   void Fail(int error);  // abort, then report
 
   bool StepIdle();

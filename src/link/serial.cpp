@@ -29,12 +29,22 @@ std::size_t Held(const platform::PortStatus& status, platform::Queue queue) {
 // 1 when the purge failed, else 0.
 int PurgeResult(platform::Queue queue) { return g_hComm->Purge(queue) ? 0 : 1; }
 
+// Writes what the line takes now; -1 after the message for a failed write.
+int WriteNow(const std::uint8_t* buffer, std::size_t length) {
+  const long written = g_hComm ? g_hComm->WriteSome(buffer, length) : -1;
+  if (written >= 0) return static_cast<int>(written);
+  if (!SerialLineHungUp()) ui::MessageBox("WriteFile fails in fXmitBuffer", 0);
+  return -1;
+}
+
 }  // namespace
 
-int SerialWriteByte(int byte) {
+int SerialWriteByte(int byte, platform::Millis timeout_ms) {
   if (!g_hComm) return -1;
   const auto low = static_cast<std::uint8_t>(byte & 0xFF);
-  return g_hComm->Write(&low, 1) < 0 ? -1 : 0;
+  const long written = g_hComm->Write(&low, 1, platform::Scaled(timeout_ms));
+  if (written < 0) return -1;
+  return written == 1 ? 0 : 1;
 }
 
 int SerialReadByte() {
@@ -47,13 +57,14 @@ int SerialReadByte() {
 
 int fXmitBuffer(const std::uint8_t* buffer, std::size_t length) {
   if (g_hComm && OnlyTransmitFull(g_hComm->TakeStatus())) ReportError(kTransmitQueueFull);
-  const long written = g_hComm ? g_hComm->Write(buffer, length) : -1;
-  if (written < 0) {
-    ui::MessageBox("WriteFile fails in fXmitBuffer", 0);
-    return -1;
-  }
-  return static_cast<int>(written);
+  return WriteNow(buffer, length);
 }
+
+int SerialWriteMore(const std::uint8_t* buffer, std::size_t length) {
+  return WriteNow(buffer, length);
+}
+
+bool SerialLineHungUp() { return g_hComm && g_hComm->HungUp(); }
 
 int PurgeQueue(int input) {
   if (!g_hComm) return 0;

@@ -39,7 +39,8 @@ void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline)
   std::vector<pollfd> fds;
   for (const Waitable* source : sources) {
     if (source != nullptr && source->PollDescriptor() >= 0) {
-      fds.push_back(pollfd{source->PollDescriptor(), POLLIN, 0});
+      const short events = source->PollsForWriting() ? POLLOUT : POLLIN;
+      fds.push_back(pollfd{source->PollDescriptor(), events, 0});
     }
   }
   // A source that is only in memory can turn ready only through this thread,

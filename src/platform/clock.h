@@ -23,9 +23,11 @@ class Waitable {
   virtual ~Waitable() = default;
   // True when there is something to take right now.
   virtual bool Ready() const = 0;
-  // A descriptor that poll() reports readable when Ready() would turn true;
-  // -1 when the source lives in memory only.
+  // A descriptor that poll() reports readable (or writable, see below) when
+  // Ready() would turn true; -1 when the source lives in memory only.
   virtual int PollDescriptor() const { return -1; }
+  // True when the source is ready once its descriptor takes output.
+  virtual bool PollsForWriting() const { return false; }
 };
 
 class Clock {

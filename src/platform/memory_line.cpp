@@ -1,5 +1,7 @@
 #include "platform/memory_line.h"
 
+#include <algorithm>
+
 namespace tessaly::platform {
 
 class MemoryLine::Port final : public SerialPort {
@@ -27,8 +29,12 @@ class MemoryLine::Port final : public SerialPort {
     return byte;
   }
 
-  long Write(const std::uint8_t* data, std::size_t length) override {
+  long WriteSome(const std::uint8_t* data, std::size_t length) override {
     return line_->Transmit(end_, data, length);
+  }
+  bool CanWrite() const override {
+    const std::optional<std::size_t>& takes = line_->side(end_).takes;
+    return !takes || *takes > 0;
   }
 
   PortStatus TakeStatus() override {
@@ -39,6 +45,8 @@ class MemoryLine::Port final : public SerialPort {
     status.output_queued = 0;  // bytes reach the other end at once
     return status;
   }
+
+  bool HungUp() const override { return line_->hung_up_; }
 
   bool Purge(Queue queue) override {
     if (queue == Queue::kInput) line_->side(end_).input.clear();
@@ -70,7 +78,12 @@ std::vector<std::uint8_t> MemoryLine::BytesFrom(End from) const {
 
 long MemoryLine::Transmit(End from, const std::uint8_t* data, std::size_t length) {
   Side& sender = side(from);
-  if (sender.fail_write_in > 0 && --sender.fail_write_in == 0) return -1;
+  if (hung_up_ || (sender.fail_write_in > 0 && --sender.fail_write_in == 0)) return -1;
+  if (sender.takes) {
+    length = std::min(length, *sender.takes);
+    *sender.takes -= length;
+    hung_up_ = *sender.takes == 0 && sender.hang_up_when_stopped;
+  }
   Side& receiver = side(Other(from));
   const Millis now = TheClock().NowMs();
   for (std::size_t i = 0; i < length; ++i) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/serial_port.h"
@@ -42,6 +43,17 @@ class MemoryLine : public std::enable_shared_from_this<MemoryLine> {
   void FailWriteFrom(End end, int nth) { side(end).fail_write_in = nth; }
   // True while that write fault has not fired yet.
   bool WriteFaultPending(End end) const { return side(end).fail_write_in > 0; }
+  // Writes from `end` take `count` more bytes, then none (a line held back
+  // by flow control, a peer that stopped reading) until resumed.
+  void StopTakingFrom(End end, std::size_t count) { side(end).takes = count; }
+  void ResumeTakingFrom(End end) { side(end).takes.reset(); }
+  // After `count` more bytes written from `end` the cable is cut: both ends
+  // hang up, and every write fails.
+  void HangUpAfter(End end, std::size_t count) {
+    StopTakingFrom(end, count);
+    side(end).hang_up_when_stopped = true;
+  }
+  bool HungUp() const { return hung_up_; }
   // The next status query at `end` reports the condition once.
   void RaiseReceiveOverflow(End end) { side(end).pending.receive_overflow = true; }
   void RaiseTransmitFull(End end) { side(end).pending.transmit_full = true; }
@@ -56,6 +68,8 @@ class MemoryLine : public std::enable_shared_from_this<MemoryLine> {
     LineSettings settings;
     PortStatus pending;
     int fail_write_in = 0;
+    std::optional<std::size_t> takes;  // bytes still taken, when limited
+    bool hang_up_when_stopped = false;
     std::function<void()> on_arrival;
   };
   static End Other(End end) { return end == End::kPc ? End::kFar : End::kPc; }
@@ -65,6 +79,7 @@ class MemoryLine : public std::enable_shared_from_this<MemoryLine> {
 
   Side pc_;
   Side far_;
+  bool hung_up_ = false;
   std::vector<WireByte> log_;
 };
 

@@ -28,13 +28,12 @@ class MasterPort final : public TermiosPort {
 };
 
 // Raw from the start, so that bytes are neither echoed nor translated before
-// anyone sets the line up, and without flow control: there is no cable to
-// pace, and XON/XOFF would take those two byte values out of the data.
+// anyone sets the line up, and without hardware flow control: there is no
+// cable to pace.
 bool MakeRawLine(int fd) {
   termios current{};
   termios raw{};
   if (::tcgetattr(fd, &current) != 0 || !MakeTermios(current, LineSettings{}, raw)) return false;
-  raw.c_iflag &= ~(IXON | IXOFF | IXANY);
   raw.c_cflag &= ~CRTSCTS;
   return ::tcsetattr(fd, TCSANOW, &raw) == 0;
 }

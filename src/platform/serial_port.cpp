@@ -19,6 +19,25 @@ bool SerialPort::WaitReadable(Millis timeout_ms) {
   return Ready();
 }
 
+long SerialPort::Write(const std::uint8_t* data, std::size_t length, Millis timeout_ms) {
+  Clock& clock = TheClock();
+  const Millis now = clock.NowMs();
+  const Millis deadline = timeout_ms == kForever || timeout_ms > kForever - now ? kForever
+                                                                               : now + timeout_ms;
+  std::size_t done = 0;
+  while (true) {
+    const long taken = WriteSome(data + done, length - done);
+    if (taken < 0) return -1;
+    done += static_cast<std::size_t>(taken);
+    if (done == length || clock.NowMs() >= deadline) break;
+    if (taken == 0) {
+      Waitable* writable = &write_readiness_;
+      clock.WaitUntil({&writable, 1}, deadline);
+    }
+  }
+  return static_cast<long>(done);
+}
+
 std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name) {
   if (InstalledOpener()) return InstalledOpener()(name);
   return OpenTermiosPort(name);

@@ -34,6 +34,10 @@ struct PortStatus {
 
 class SerialPort : public Waitable {
  public:
+  SerialPort() : write_readiness_(*this) {}
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
   // Ready(): at least one received byte waits.
 
   virtual bool GetSettings(LineSettings& settings) = 0;
@@ -42,14 +46,41 @@ class SerialPort : public Waitable {
   virtual bool SetQueueSizes(std::size_t input, std::size_t output) = 0;
   // The next received byte, 0 to 255; -1 when none waits or the read failed.
   virtual int ReadByte() = 0;
-  // Writes the whole buffer; the number of bytes written, or -1 on failure.
-  virtual long Write(const std::uint8_t* data, std::size_t length) = 0;
+  // Writes what the line takes now, without waiting: the number of bytes
+  // taken (0 when it takes none), or -1 on failure.
+  virtual long WriteSome(const std::uint8_t* data, std::size_t length) = 0;
+  // True when the line would take at least one byte now.
+  virtual bool CanWrite() const = 0;
   virtual PortStatus TakeStatus() = 0;
   // Discards what the queue holds; false when that failed.
   virtual bool Purge(Queue queue) = 0;
+  // True once the far end has gone for good (a pseudo-terminal or device
+  // server closed, an adapter pulled): nothing will arrive any more, and
+  // the descriptor is no longer offered for polling.
+  virtual bool HungUp() const { return false; }
 
+  // Writes the buffer, waiting on the clock while the line takes nothing,
+  // at most `timeout_ms` in all: the number of bytes written (fewer than
+  // `length` when the time ran out), or -1 on failure.
+  long Write(const std::uint8_t* data, std::size_t length, Millis timeout_ms = kForever);
   // Waits on the clock until a byte can be read or `timeout_ms` has passed.
   bool WaitReadable(Millis timeout_ms);
+  // Ready when the line takes output, for waits that include writing.
+  Waitable& WriteReadiness() { return write_readiness_; }
+
+ private:
+  class Writability final : public Waitable {
+   public:
+    explicit Writability(const SerialPort& port) : port_(port) {}
+    bool Ready() const override { return port_.CanWrite(); }
+    int PollDescriptor() const override { return port_.PollDescriptor(); }
+    bool PollsForWriting() const override { return true; }
+
+   private:
+    const SerialPort& port_;
+  };
+
+  Writability write_readiness_;
 };
 
 // Opens a port by name for exclusive use: "COM1".."COMn" are /dev/ttyS0..,

@@ -126,9 +126,10 @@ bool MakeTermios(const termios& current, const LineSettings& settings, termios& 
   speed_t speed = 0;
   if (!SpeedCode(settings.baud, speed)) return false;
   termios tio = current;
-  // Software flow control (IXON, IXOFF, IXANY) stays as it was.
+  // Software flow control goes too: XON and XOFF are data and check
+  // characters on this line, and a Linux tty starts with IXON on.
   tio.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
-                   IUCLC | IMAXBEL);
+                   IUCLC | IMAXBEL | IXON | IXOFF | IXANY);
   tio.c_oflag &= ~OPOST;
   tio.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
   // CRTSCTS stays as it was; CLOCAL so that a line without carrier detect
@@ -173,6 +174,24 @@ bool TermiosPort::Ready() const {
   return ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
+int TermiosPort::PollDescriptor() const { return HungUp() ? -1 : fd_; }
+
+short TermiosPort::PollNow(short events) const {
+  pollfd fds{fd_, events, 0};
+  int rc = 0;
+  do {
+    rc = ::poll(&fds, 1, 0);
+  } while (rc < 0 && errno == EINTR);
+  return rc == 1 ? fds.revents : 0;
+}
+
+// A hung-up terminal (its pseudo-terminal master closed, its device gone)
+// reports POLLHUP or POLLERR, and fails reads or writes with EIO.
+bool TermiosPort::HungUp() const {
+  if (!hung_up_) hung_up_ = (PollNow(POLLIN) & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return hung_up_;
+}
+
 bool TermiosPort::GetSettings(LineSettings& settings) {
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) return false;
@@ -196,37 +215,25 @@ bool TermiosPort::SetQueueSizes(std::size_t, std::size_t output) {
 
 int TermiosPort::ReadByte() {
   std::uint8_t byte = 0;
-  // Nothing waiting (EAGAIN), and a pseudo-terminal whose other side is
-  // closed (EIO), both mean no byte.
-  return ::read(fd_, &byte, 1) == 1 ? byte : -1;
+  // Nothing waiting (EAGAIN, or 0 from a raw line), and a line whose other
+  // side is gone (EIO), all mean no byte.
+  const ssize_t got = ::read(fd_, &byte, 1);
+  if (got < 0 && errno == EIO) hung_up_ = true;
+  return got == 1 ? byte : -1;
 }
 
-long TermiosPort::Write(const std::uint8_t* data, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t written = ::write(fd_, data + done, length - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN && WaitWritable()) {
-      continue;
-    } else {
-      return -1;
-    }
+long TermiosPort::WriteSome(const std::uint8_t* data, std::size_t length) {
+  while (true) {
+    const ssize_t written = ::write(fd_, data, length);
+    if (written >= 0) return static_cast<long>(written);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;
+    if (errno == EIO) hung_up_ = true;
+    return -1;
   }
-  return static_cast<long>(done);
 }
 
-// Blocks until the driver takes more output: a write has no time-out.
-bool TermiosPort::WaitWritable() const {
-  pollfd fds{fd_, POLLOUT, 0};
-  int rc = 0;
-  do {
-    rc = ::poll(&fds, 1, -1);
-  } while (rc < 0 && errno == EINTR);
-  return rc == 1 && (fds.revents & POLLOUT) != 0;
-}
+bool TermiosPort::CanWrite() const { return (PollNow(POLLOUT) & POLLOUT) != 0; }
 
 PortStatus TermiosPort::TakeStatus() {
   PortStatus status;

@@ -17,9 +17,10 @@ namespace tessaly::platform {
 std::string DevicePathForPort(const std::string& name);
 
 // The line settings that `ApplySettings` hands the driver: `current` with
-// raw, byte-transparent input and output, reads that return at once, and
-// baud rate, byte size, parity and stop bits from `settings`. Flow control
-// stays as `current` had it. False when the baud rate has no termios speed.
+// raw, byte-transparent input and output without software flow control,
+// reads that return at once, and baud rate, byte size, parity and stop bits
+// from `settings`. Hardware flow control stays as `current` had it. False
+// when the baud rate has no termios speed.
 bool MakeTermios(const termios& current, const LineSettings& settings, termios& out);
 
 // nullptr when the device cannot be opened, is not a terminal, or is held
@@ -37,21 +38,27 @@ class TermiosPort : public SerialPort {
   TermiosPort& operator=(const TermiosPort&) = delete;
 
   bool Ready() const override;
-  int PollDescriptor() const override { return fd_; }
+  int PollDescriptor() const override;
   bool GetSettings(LineSettings& settings) override;
   bool ApplySettings(const LineSettings& settings) override;
   bool SetQueueSizes(std::size_t input, std::size_t output) override;
   int ReadByte() override;
-  long Write(const std::uint8_t* data, std::size_t length) override;
+  long WriteSome(const std::uint8_t* data, std::size_t length) override;
+  bool CanWrite() const override;
   PortStatus TakeStatus() override;
   bool Purge(Queue queue) override;
+  bool HungUp() const override;
 
  private:
-  bool WaitWritable() const;
+  // The events poll() reports for the descriptor at once, 0 when none.
+  short PollNow(short events) const;
   bool OverrunsGrew();
 
   int fd_;
   bool exclusive_;
+  // Once the far end has gone it stays gone: the descriptor would report
+  // itself ready on every poll without a byte to read.
+  mutable bool hung_up_ = false;
   std::size_t output_queue_size_ = 2048;
   unsigned overruns_seen_ = 0;
 };

@@ -27,4 +27,12 @@ bool IsValidName(char letter, std::string_view name) {
   return digits.find_first_not_of('0') != std::string_view::npos;
 }
 
+bool StaysInItsDirectory(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F;
+  });
+}
+
 }  // namespace tessaly

@@ -1,6 +1,5 @@
 #include "setup/editor_fields.h"
 
-#include "setup/number_text.h"
 #include "setup/units.h"
 
 namespace tessaly {
@@ -9,7 +8,7 @@ namespace {
 
 // "%-10.3f" of the length.
 std::string LengthText(std::int32_t thousandths) {
-  std::string text = FormatFixed(FromThousandths(thousandths), 3);
+  std::string text = ThousandthsToText(thousandths);
   if (text.size() < 10) text.append(10 - text.size(), ' ');
   return text;
 }

@@ -45,6 +45,49 @@ double ParseDecimal(std::string_view text) {
   return result.ec == std::errc() ? value : 0.0;
 }
 
+namespace {
+
+// Digits from `i` on, appended to `digits`; the index after them.
+std::size_t TakeDigits(std::string_view text, std::size_t i, std::string& digits) {
+  for (; i < text.size() && IsDigit(text[i]); ++i) digits.push_back(text[i]);
+  return i;
+}
+
+// An exponent ("e", a sign, digits) at `i`, kept far beyond any length but
+// within range; 0 when there is none.
+long ExponentAt(std::string_view text, std::size_t i) {
+  if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return 0;
+  ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  constexpr long kFarBeyond = 100000;
+  long exponent = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    exponent = std::min(exponent * 10 + (text[i] - '0'), kFarBeyond);
+  }
+  return negative ? -exponent : exponent;
+}
+
+}  // namespace
+
+std::optional<DecimalDigits> ScanDecimalDigits(std::string_view text) {
+  std::size_t i = SkipSpaces(text);
+  DecimalDigits decimal;
+  // As ParseDecimal: one sign, and "+-" is no number.
+  const bool plus = i < text.size() && text[i] == '+';
+  if (plus) ++i;
+  if (!plus && i < text.size() && text[i] == '-') {
+    decimal.negative = true;
+    ++i;
+  }
+  i = TakeDigits(text, i, decimal.digits);
+  const std::size_t whole_digits = decimal.digits.size();
+  if (i < text.size() && text[i] == '.') i = TakeDigits(text, i + 1, decimal.digits);
+  if (decimal.digits.empty()) return std::nullopt;
+  decimal.exponent = ExponentAt(text, i) - static_cast<long>(decimal.digits.size() - whole_digits);
+  return decimal;
+}
+
 std::string FormatFixed(double value, int decimals) {
   // Room for the largest double in fixed notation.
   std::array<char, 400> buffer{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,17 @@ std::int32_t ParseLeadingInteger(std::string_view text);
 // exponent) up to the first character that does not fit; 0 when the text
 // does not start with one.
 double ParseDecimal(std::string_view text);
+
+// The decimal number ParseDecimal reads, kept as written: its digits (point
+// left out) and the power of ten that places them, 12.3456 being 123456 and
+// -4. Empty when the text does not start with digits (no number, or "inf"
+// and "nan", which only a double holds).
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  long exponent = 0;
+};
+std::optional<DecimalDigits> ScanDecimalDigits(std::string_view text);
 
 // `value` with `decimals` digits after the point ("%.3f").
 std::string FormatFixed(double value, int decimals);

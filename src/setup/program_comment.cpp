@@ -24,11 +24,20 @@ bool StartsWithProgramNumber(const std::string& line) {
   return !line.empty() && (line[0] == 'O' || line[0] == 'o');
 }
 
+// A part program is commands for the machine: a parenthesis or a line break
+// in the comment would let the rest of it out of the comment and run it.
+std::string HarmlessInComment(std::string comment) {
+  for (char& c : comment) {
+    if (c == '(' || c == ')' || c == '\r' || c == '\n') c = ' ';
+  }
+  return comment;
+}
+
 // Both files are text files, so the CR written here is followed by the CR LF
 // that its line feed becomes.
 bool WriteCommentedCopy(platform::DosFile& source, platform::DosFile& target,
                         const std::string& comment) {
-  const std::string comment_line = "(" + comment + ")\r\n";
+  const std::string comment_line = "(" + HarmlessInComment(comment) + ")\r\n";
   std::string line;
   if (!ReadLine(source, line)) return false;
   if (StartsWithProgramNumber(line)) {

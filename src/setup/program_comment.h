@@ -6,7 +6,8 @@
 
 namespace tessaly {
 
-// Puts "(comment)" into the part program at `program_path`: after its first
+// Puts "(comment)" into the part program at `program_path`, each '(', ')',
+// CR and LF of the comment written as a space: after its first
 // line when that starts with 'O' or 'o' (the program number), before it
 // otherwise. The commented copy is written next to the program and renamed
 // over it in one step, so the program is never lost; whatever fails, it

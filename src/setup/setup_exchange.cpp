@@ -40,10 +40,6 @@ int ReadValue(platform::DosFile& file, std::string& value, std::string* key, std
 
 char FirstChar(const std::string& value) { return value.empty() ? '\0' : value[0]; }
 
-std::string Length(std::int32_t thousandths) {
-  return FormatFixed(FromThousandths(thousandths), 3);
-}
-
 // What a record line needs beyond the record.
 struct LineContext {
   const std::string& program_name;
@@ -70,14 +66,14 @@ constexpr RecordLine CountLine() {
 
 template <auto Field>
 constexpr RecordLine LengthLine() {
-  return {[](const SetupRecord& r, const LineContext&) { return Length(r.*Field); },
+  return {[](const SetupRecord& r, const LineContext&) { return ThousandthsToText(r.*Field); },
           [](SetupRecord& r, const std::string& v) { r.*Field = TextToThousandths(v); }};
 }
 
 template <std::size_t Index>
 constexpr RecordLine ClampLine() {
   return {[](const SetupRecord& r, const LineContext&) {
-            return Length(r.clamp_positions[Index]);
+            return ThousandthsToText(r.clamp_positions[Index]);
           },
           [](SetupRecord& r, const std::string& v) {
             r.clamp_positions[Index] = TextToThousandths(v);

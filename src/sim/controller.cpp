@@ -285,9 +285,17 @@ void Controller::SendBlock(const std::string& data) {
   if (FaultOf(FaultKind::kWrongCheck, block_index_) != nullptr) check ^= 0x01;
 
   if (const Fault* cut = FaultOf(FaultKind::kSilentInsideBlock, block_index_)) {
-    framed.resize(std::min<std::size_t>(framed.size(), std::max(cut->count, 0)));
-    Send(framed);
-    ToIdle();
+    SendCut(framed, cut->count, {});
+    return;
+  }
+  if (const Fault* cut = FaultOf(FaultKind::kEotInsideBlock, block_index_)) {
+    SendCut(framed, cut->count, {wire::kEot, wire::kDel});
+    return;
+  }
+  if (const Fault* run_on = FaultOf(FaultKind::kRunOnBlock, block_index_)) {
+    framed.pop_back();  // its ETX
+    framed.insert(framed.end(), static_cast<std::size_t>(std::max(run_on->count, 0)), 'X');
+    SendCut(framed, static_cast<int>(framed.size()), {});
     return;
   }
   Send(framed);
@@ -298,6 +306,15 @@ void Controller::SendBlock(const std::string& data) {
   Send({check});
   state_ = State::kAwaitBlockAck;
   WaitForPc();
+}
+
+// The first `count` bytes of `framed`, then `ending`; the answer is over.
+void Controller::SendCut(std::vector<std::uint8_t> framed, int count,
+                         std::initializer_list<std::uint8_t> ending) {
+  framed.resize(std::min<std::size_t>(framed.size(), static_cast<std::size_t>(std::max(count, 0))));
+  framed.insert(framed.end(), ending.begin(), ending.end());
+  Send(framed);
+  ToIdle();
 }
 
 // ---------------------------------------------------------------- both ways

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,8 @@ class Controller {
   void TakeReply(std::uint8_t byte);
   void SendNextBlockOrEnd();
   void SendBlock(const std::string& data);
+  void SendCut(std::vector<std::uint8_t> framed, int count,
+               std::initializer_list<std::uint8_t> ending);
 
   // Both directions.
   void ToIdle();

@@ -28,6 +28,8 @@ enum class FaultKind {
   kNoDelAfterEnq,      // the controller's ENQ is not followed by DEL
   kByteAfterEnq,       // `byte` follows the controller's ENQ instead of DEL
   kSilentInsideBlock,  // block k stops after `count` of its bytes
+  kEotInsideBlock,     // block k stops after `count` of its bytes with EOT DEL
+  kRunOnBlock,         // block k runs on for `count` more data bytes, no ETX, then silence
   kSilentBeforeCheck,  // block k stops before its check character
   kWrongCheck,         // block k carries a wrong check character
   kEtbEnding,          // block k ends with ETB instead of ETX

@@ -16,13 +16,15 @@ constexpr std::uint8_t kTypeSend = 'S';
 constexpr std::uint8_t kTypeRequest = 'R';
 constexpr std::uint8_t kTypeDelete = 'D';
 
-void WaitForLineOrMessage() {
-  platform::Waitable* port = g_hComm.get();
-  if (port != nullptr) {
-    ui::WaitForActivity({&port, 1});
-  } else {
+// Waits for a byte, a message or a timer; while a block waits for the line,
+// also for the line to take output again.
+void WaitForLineOrMessage(const CLink& link) {
+  if (g_hComm == nullptr) {
     ui::WaitForActivity();
+    return;
   }
+  platform::Waitable* sources[] = {g_hComm.get(), &g_hComm->WriteReadiness()};
+  ui::WaitForActivity(std::span(sources, link.WaitsToWrite() ? 2 : 1));
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ void CCommDlg::RunTurns(PhaseStep step) {
     const auto after = std::tuple(m_nSendPhase, m_nReceivePhase, m_nDeletePhase,
                                   m_link.m_nLinkState, m_link.m_nStatus, m_link.m_bBlockReady,
                                   m_link.m_bReceiving);
-    if (!changed && before == after) WaitForLineOrMessage();
+    if (!changed && before == after) WaitForLineOrMessage(m_link);
   }
 }
 

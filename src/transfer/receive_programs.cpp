@@ -6,6 +6,7 @@
 #include "programs/confirm_overwrite.h"
 #include "programs/dir_select_dlg.h"
 #include "programs/dir_view_dlg.h"
+#include "programs/program_names.h"
 #include "programs/program_paths.h"
 #include "setup/setup_data.h"
 #include "transfer/comm_dialog.h"
@@ -16,16 +17,6 @@ namespace tessaly {
 namespace {
 
 constexpr unsigned kPauseBetweenProgramsMs = 4000;
-
-// A name from the controller that would put the file outside the part
-// program directory is never used as a path.
-bool StaysInProgramDirectory(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name) {
-    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-  }
-  return true;
-}
 
 // The setup data of a program that has just arrived.
 void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
@@ -47,7 +38,7 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
 
 // Receives one marked program into the part program directory.
 void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
-  if (!StaysInProgramDirectory(name)) {
+  if (!StaysInItsDirectory(name)) {
     ReportError(30);
     return;
   }

@@ -2,11 +2,13 @@
 // controller, with the bytes on the line as the oracle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
+#include "platform/paths.h"
 #include "setup/setup_data.h"
 #include "e2e/script.h"
 #include "support/error_texts.h"
@@ -204,6 +206,57 @@ TEST_F(UnansweredBidTest, CancelWhileWaitingForTheAcknowledgementReturnsTwo) {
   EXPECT_TRUE(script_.boxes.empty());
 }
 
+// The PC's side of the line takes the bid, the header block and part of the
+// first data block, then nothing more, as under XOFF, CTS held low or a
+// peer that stopped reading.
+class StalledLineTest : public TransferTest {
+ protected:
+  static constexpr std::size_t kTaken = 1 + 10 + 100;
+
+  StalledLineTest() {
+    programs_.Write("O12", "O12\r\n" + std::string(600, 'X') + "\r\n");
+    sim_.line->StopTakingFrom(platform::End::kPc, kTaken);
+  }
+
+  // When the last byte the line took went out.
+  platform::Millis StalledAt() const { return PcByteTime(kTaken - 1); }
+};
+
+TEST_F(StalledLineTest, WriteGivesUpAfterTheReplyTimeOut) {
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(script_.boxes, Messages({44, 36}));
+  ASSERT_FALSE(script_.box_times.empty());
+  EXPECT_EQ(script_.box_times[0], StalledAt() + 10000);
+  EXPECT_EQ(sim_.FromPc().size(), kTaken);
+}
+
+TEST_F(StalledLineTest, CancelIsSeenWhileTheWriteWaits) {
+  bool clicked = false;
+  script_.OnIdle(130, [&](DncWindow* w) {
+    if (clicked || sim_.FromPc().size() < kTaken) return;
+    if (platform::TheClock().NowMs() >= StalledAt() + 500) clicked = DncClick(w, 2) == 0;
+  });
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(script_.boxes.empty());
+  EXPECT_LT(sim_.clock.NowMs(), StalledAt() + 10000);
+}
+
+// The cable is cut in the middle of a long program, as when a device server
+// goes away: the send ends at once with the message of a controller that
+// stopped answering, and no write failure of its own.
+TEST_F(TransferTest, LineThatHangsUpInTheMiddleOfASendEndsItAtOnce) {
+  std::string program = "O12\r\n";
+  while (program.size() < 20000) program += "G01 X1.000 Y2.000\r\n";
+  programs_.Write("O12", program);
+  constexpr std::size_t kCutAfter = 1 + 10 + 3 * (512 + 2) + 300;
+  sim_.line->HangUpAfter(platform::End::kPc, kCutAfter);
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(script_.boxes, Messages({40, 36}));
+  ASSERT_FALSE(script_.box_times.empty());
+  EXPECT_EQ(script_.box_times[0], PcByteTime(kCutAfter - 1));
+}
+
 // ---- Receiving -------------------------------------------------------------
 
 sim::Options SmallBlocks() {
@@ -349,6 +402,36 @@ TEST_F(UnsafeNameTest, NameThatWouldLeaveTheProgramDirectoryIsRefused) {
   EXPECT_EQ(programs_.Read("O0001"), "G01\r\n");
 }
 
+// Marks the first program of the directory and receives it.
+int ReceiveTheFirstProgram(test::Script& script) {
+  script.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  return ReceiveProgramAndSetup();
+}
+
+// A drive letter would place the files through the drive map, outside the
+// part program directory (here the current directory, an empty prefix).
+class DriveLetterNameTest : public TransferTest {
+ protected:
+  DriveLetterNameTest() : TransferTest(Listing("0001\n0099\n00000000\n00031000\n%C:EVIL()5\n%")) {
+    SetupConfig("", "", "NC", 1, 0, 0, 0);
+    DncSetDriveRoot('C', drive_c_.path().c_str());
+  }
+  ~DriveLetterNameTest() override { platform::ResetDriveMap(); }
+
+  test_support::TempDir drive_c_;
+};
+
+TEST_F(DriveLetterNameTest, NameWithADriveLetterIsRefused) {
+  sim_.store.Write("programs/C:EVIL", "G01\r\n");
+  EXPECT_EQ(ReceiveTheFirstProgram(script_), 2);
+  EXPECT_EQ(script_.boxes, Messages({30}));
+  EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "C:EVIL")));
+  EXPECT_TRUE(std::filesystem::is_empty(drive_c_.path()));
+}
+
 TEST_F(TransferTest, DirectoryFileThatCannotBeCreatedEndsBeforeTheControllerIsAsked) {
   g_szWorkDir = work_.path() + "missing/";
   EXPECT_EQ(ReceiveDirectory(nullptr), 2);
@@ -479,6 +562,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "O12: File Already Exists.\nDo You Wish To Overwrite It?", {28, 25, 34}},
         FailureCase{"DeleteRefused", {sim::FaultKind::kRefuseBlock, 1}, &DeleteO12,
                     "Are you sure? You want to delete Part Program: O0012?", {27, 35}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Blocks that break off --------------------------------------------------
+
+// The program's answer is the second exchange, after the directory's.
+sim::Options ProgramAnswerFault(sim::FaultKind kind, int block, int count, std::size_t block_size) {
+  sim::Options options;
+  options.block_size = block_size;
+  options.faults = {sim::Fault{kind, block, count, 0, 2}};
+  return options;
+}
+
+struct BrokenBlockCase {
+  const char* name;
+  sim::Options options;
+  const char* program;
+  std::vector<int> errors;
+};
+
+void PrintTo(const BrokenBlockCase& c, std::ostream* out) { *out << c.name; }
+
+class BrokenBlockTest : public TransferTest, public ::testing::WithParamInterface<BrokenBlockCase> {
+ protected:
+  BrokenBlockTest() : TransferTest(GetParam().options) {}
+};
+
+// A broken block is never taken for the end of the program: the link
+// aborts, the reception fails with its messages shown once each, and no
+// setup data are asked for.
+TEST_P(BrokenBlockTest, AbortsTheReceptionAndAsksForNoSetupData) {
+  const BrokenBlockCase& c = GetParam();
+  sim_.store.Write(std::string("programs/") + c.program,
+                   "O0077 (PART)\nG90 G70\nG92 X50. Y40.\nG00 X1.5 Y2.\nM30\n");
+  ReceiveTheFirstProgram(script_);
+  EXPECT_EQ(script_.boxes, test::ErrorTexts(c.errors));
+  EXPECT_TRUE(Contains(sim_.FromPc(), B({0x10, 0x04})));
+  EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'S', std::string("S") + (c.program + 1))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receptions, BrokenBlockTest,
+    ::testing::Values(
+        // Block 1 is STX "G92 X50. Y40.\nG00 X1" EOT DEL.
+        BrokenBlockCase{"EotInsideTheSecondBlock",
+                        ProgramAnswerFault(sim::FaultKind::kEotInsideBlock, 1, 21, 21), "O0077",
+                        {25, 34}},
+        // 3000 bytes beyond the data and no ETX overrun the block buffer.
+        BrokenBlockCase{"BlockWithoutEtxOverrunsTheBuffer",
+                        ProgramAnswerFault(sim::FaultKind::kRunOnBlock, 0, 3000, 256), "O0078",
+                        {20, 25, 34}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "link/comm_port.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -36,10 +40,12 @@ class CommOnPseudoTerminal : public ::testing::Test {
   void SetUp() override { ASSERT_NE(pty_.master, nullptr); }
   void TearDown() override { g_hComm.reset(); }
 
-  // Reads `count` bytes with SerialReadByte, waiting for each.
-  std::vector<int> ReadAtLibrary(std::size_t count) {
+  // Reads `count` bytes with SerialReadByte, waiting for each at most
+  // `patience_ms`.
+  std::vector<int> ReadAtLibrary(std::size_t count,
+                                 platform::Millis patience_ms = platform::kForever) {
     std::vector<int> bytes;
-    while (bytes.size() < count && g_hComm->WaitReadable(platform::kForever)) {
+    while (bytes.size() < count && g_hComm->WaitReadable(patience_ms)) {
       bytes.push_back(SerialReadByte());
     }
     return bytes;
@@ -191,6 +197,59 @@ TEST_F(CommOnPseudoTerminal, LineIsByteTransparentBothWays) {
   // An echo of the bytes sent up would arrive here first.
   EXPECT_EQ(ReadAtMaster(256), expect_down);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+// Another program left software flow control on, as a Linux tty starts:
+// the kernel would take 0x11 and 0x13 off the line as XON and XOFF.
+TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAsData) {
+  {
+    const int fd = ::open(pty_.slave_path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+    tio.c_iflag |= IXON | IXOFF | IXANY;
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  // A block that holds both, then one whose check character is XOFF.
+  const std::vector<std::uint8_t> blocks = {0x02, 0x41, 0x11, 0x42, 0x13, 0x43, 0x03, 0x41,
+                                            0x02, 'P',  '@',  0x03, 0x13};
+  ASSERT_EQ(pty_.master->Write(blocks.data(), blocks.size()), static_cast<long>(blocks.size()));
+  ASSERT_EQ(ReadAtLibrary(blocks.size(), 10000), std::vector<int>(blocks.begin(), blocks.end()));
+  // And they leave the library unchanged, without holding its output back.
+  ASSERT_EQ(fXmitBuffer(blocks.data(), blocks.size()), static_cast<int>(blocks.size()));
+  EXPECT_EQ(ReadAtMaster(blocks.size()), std::vector<int>(blocks.begin(), blocks.end()));
+}
+
+// The far end reads nothing, so the pseudo-terminal's buffers fill up: the
+// port's write gives up after its time on the clock with what went out.
+TEST_F(CommOnPseudoTerminal, WriteToALineThatStopsTakingBytesEndsAfterItsTimeOut) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  platform::ManualClock clock{0};
+  platform::InstallClock(&clock);
+  const std::vector<std::uint8_t> flood(1 << 20, 'x');
+  const long written = g_hComm->Write(flood.data(), flood.size(), 200);
+  platform::InstallClock(nullptr);
+  EXPECT_GE(written, 0);
+  EXPECT_LT(written, static_cast<long>(flood.size()));
+  EXPECT_EQ(clock.NowMs(), 200);
+  EXPECT_FALSE(g_hComm->HungUp());
+}
+
+// Once the far end is gone the port says so, and offers no descriptor that
+// would wake every wait at once.
+TEST_F(CommOnPseudoTerminal, PortSeesTheFarEndGo) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  EXPECT_FALSE(g_hComm->HungUp());
+  pty_.master.reset();
+  EXPECT_TRUE(g_hComm->HungUp());
+  EXPECT_EQ(g_hComm->PollDescriptor(), -1);
+  EXPECT_EQ(SerialReadByte(), -1);
+  const std::uint8_t byte = 'A';
+  EXPECT_EQ(fXmitBuffer(&byte, 1), -1);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+  EXPECT_EQ(CloseComm(), 1);
 }
 
 TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {

@@ -48,7 +48,10 @@ class ScriptedPort final : public platform::SerialPort {
     return !script_.queue_sizes_fail;
   }
   int ReadByte() override { return -1; }
-  long Write(const std::uint8_t*, std::size_t length) override { return static_cast<long>(length); }
+  long WriteSome(const std::uint8_t*, std::size_t length) override {
+    return static_cast<long>(length);
+  }
+  bool CanWrite() const override { return true; }
   platform::PortStatus TakeStatus() override { return script_.status; }
   bool Purge(platform::Queue queue) override {
     script_.purged.push_back(queue);

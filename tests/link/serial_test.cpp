@@ -51,14 +51,14 @@ TEST_F(SerialOnLine, ReadByteGivesEveryByteValueThenMinusOne) {
 }
 
 TEST_F(SerialOnLine, WriteByteSendsTheLowEightBits) {
-  EXPECT_EQ(SerialWriteByte(0x141), 0);
-  EXPECT_EQ(SerialWriteByte(-1), 0);
+  EXPECT_EQ(SerialWriteByte(0x141, 0), 0);
+  EXPECT_EQ(SerialWriteByte(-1, 0), 0);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x41, 0xFF));
 }
 
 TEST_F(SerialOnLine, FailedByteWriteIsSilent) {
   line_->FailWriteFrom(End::kPc, 1);
-  EXPECT_EQ(SerialWriteByte('A'), -1);
+  EXPECT_EQ(SerialWriteByte('A', 0), -1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
@@ -67,6 +67,26 @@ TEST_F(SerialOnLine, XmitBufferWritesTheWholeBuffer) {
   EXPECT_EQ(fXmitBuffer(block, sizeof block), 5);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x02, 'O', '1', 0x80, 0x03));
   EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+// A line that stops taking bytes holds no write for longer than its time.
+TEST_F(SerialOnLine, WritesToAStalledLineWaitOnTheClockAtMostTheirTimeOut) {
+  platform::ManualClock clock{0};
+  platform::InstallClock(&clock);
+  line_->StopTakingFrom(End::kPc, 2);
+  const std::uint8_t block[] = {0x02, 'O', '1', 0x03, 0x4D};
+  EXPECT_EQ(fXmitBuffer(block, sizeof block), 2);
+  EXPECT_EQ(SerialWriteMore(block + 2, 3), 0);
+  EXPECT_EQ(SerialWriteByte('A', 1000), 1);
+  EXPECT_EQ(clock.NowMs(), 1000);
+  // Taken again within the time: written, and no longer waited for.
+  clock.Schedule(1500, [this] { line_->ResumeTakingFrom(End::kPc); });
+  EXPECT_EQ(SerialWriteByte('B', 10000), 0);
+  EXPECT_EQ(clock.NowMs(), 1500);
+  EXPECT_EQ(SerialWriteMore(block + 2, 3), 3);
+  EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x02, 'O', 'B', '1', 0x03, 0x4D));
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+  platform::InstallClock(nullptr);
 }
 
 TEST_F(SerialOnLine, FailedBlockWriteIsShownAndGivesMinusOne) {
@@ -128,7 +148,7 @@ TEST(SerialWithoutPort, WritesFailReadsAndPurgesFindNothing) {
   test::RecordingDriver driver;
   g_hComm.reset();
   const std::uint8_t block[] = {'A'};
-  EXPECT_EQ(SerialWriteByte('A'), -1);
+  EXPECT_EQ(SerialWriteByte('A', 0), -1);
   EXPECT_EQ(SerialReadByte(), -1);
   EXPECT_EQ(PurgeQueue(1), 0);
   EXPECT_EQ(PurgeQueue(0), 0);

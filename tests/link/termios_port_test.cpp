@@ -37,7 +37,7 @@ termios CookedTerminal(tcflag_t flow_iflag, tcflag_t flow_cflag) {
   return tio;
 }
 
-TEST(MakeTermios, GivesARawLineAndKeepsFlowControlAsItWas) {
+TEST(MakeTermios, GivesARawLineWithoutSoftwareFlowControlAndKeepsHardwareFlowControl) {
   const struct {
     const char* name;
     tcflag_t flow_iflag;
@@ -51,7 +51,7 @@ TEST(MakeTermios, GivesARawLineAndKeepsFlowControlAsItWas) {
     SCOPED_TRACE(c.name);
     termios out{};
     ASSERT_TRUE(MakeTermios(CookedTerminal(c.flow_iflag, c.flow_cflag), LineSettings{}, out));
-    EXPECT_EQ(out.c_iflag, c.flow_iflag);
+    EXPECT_EQ(out.c_iflag, 0u);
     EXPECT_EQ(out.c_oflag & OPOST, 0u);
     EXPECT_EQ(out.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(out.c_cflag & CRTSCTS, c.flow_cflag);

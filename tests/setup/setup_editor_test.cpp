@@ -2,6 +2,8 @@
 // of the public header, with the files it leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -237,6 +239,31 @@ TEST_F(SetupEditorTest, CommentLineGoesIntoThePartProgram) {
   EXPECT_EQ(ProgramFiles().size(), 18u);  // no copy left behind
 }
 
+// The comment must stay a comment: what would close it, open another or
+// start a line of its own becomes a space in the program, while the setup
+// record keeps the text as typed.
+TEST_F(SetupEditorTest, CommentCannotPutCommandsIntoThePartProgram) {
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {"OK) G00 X-99. Y-99. (\rM98 P9999", "OK  G00 X-99. Y-99.   M98 P9999"},
+      {"A\nM30\r\n(B)", "A M30   B "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    programs_.Write("O1234.NCP", "O1234\r\nG00 X1\r\n");
+    std::filesystem::remove(programs_.path() + "O1234.SET");
+    std::filesystem::remove(programs_.path() + "O1234.GMT");
+    RunNew([&](DncWindow* w) {
+      DncSetItemText(w, 1036, c.typed);
+      DncClick(w, 1);
+    });
+    EXPECT_EQ(Program("O1234.NCP"), std::string("O1234\r\n(") + c.written + ")\r\r\nG00 X1\r\n");
+    EXPECT_EQ(At(Program("O1234.SET"), set::kComments, std::strlen(c.typed)), c.typed);
+  }
+}
+
 TEST_F(SetupEditorTest, EverySaveWithACommentAddsOneLine) {
   programs_.Write("O1234.NCP", "O1234\r\nG00\r\n");
   RunNew([](DncWindow* w) {
@@ -294,6 +321,24 @@ TEST_F(SetupEditorTest, FailureWhileCommentingKeepsThePartProgramAsItWas) {
     EXPECT_EQ(Program("O1234.NCP"), "O1234\r\nG00\r\nM30\r\n");
     EXPECT_EQ(ProgramFiles(), (std::vector<std::string>{"O1234.GMT", "O1234.NCP", "O1234.SET"}));
   }
+}
+
+TEST_F(SetupEditorTest, SavingWhatWasShownKeepsEveryLength) {
+  Bytes record = DefaultSetRecord();
+  const std::int32_t clamps[] = {1001, 1005, 2003, -1234};
+  for (std::size_t i = 0; i < 4; ++i) Put32(record, set::kClamp1 + 4 * i, clamps[i]);
+  Put32(record, set::kSizeX, 95999);
+  Put32(record, set::kSizeY, 4001);
+  Put32(record, set::kThickness, 59);
+  programs_.Write("O1234.SET", record);
+  Session session{{}, [](DncWindow* w) { DncClick(w, 1); }};
+  Run(session);
+  EXPECT_TRUE(session.boxes.empty());
+  const Bytes saved = Program("O1234.SET");
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Int32At(saved, set::kClamp1 + 4 * i), clamps[i]);
+  EXPECT_EQ(Int32At(saved, set::kSizeX), 95999);
+  EXPECT_EQ(Int32At(saved, set::kSizeY), 4001);
+  EXPECT_EQ(Int32At(saved, set::kThickness), 59);
 }
 
 TEST_F(SetupEditorTest, ClosingWithoutSaveWritesNothing) {

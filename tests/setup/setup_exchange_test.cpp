@@ -291,6 +291,30 @@ TEST_F(SetupExchangeTest, ReceivedSetupDatBecomesTheSetupFiles) {
   EXPECT_GE(ModifiedTime("O0042.SET"), ModifiedTime("O0042.GMT"));
 }
 
+// Decimal text is cut after its third decimal as written, never through a
+// binary product that lands a hair below; the lengths then go out again as
+// they came.
+TEST_F(SetupExchangeTest, LengthsSurviveAReceptionAndTheNextSendingUnchanged) {
+  Receive(RecordLines({{1, "O0042"}, {11, "1.001"}, {12, "1.005"}, {13, "12.3456"}, {14, "-1.2345"},
+                       {15, "2.3"}, {16, "95.999"}, {17, "0.001"}, {27, "1"}, {28, "9"}}) +
+          "%1,A,B,CD,1.001,1.005,12.3456,-1.2345,9.999\r\n%%");
+  const Bytes set_file = Program("O0042.SET");
+  const std::int32_t clamps[] = {1001, 1005, 12345, -1234};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Int32At(set_file, set::kClamp1 + 4 * i), clamps[i]);
+  EXPECT_EQ(Int32At(set_file, set::kSizeX), 2300);
+  EXPECT_EQ(Int32At(set_file, set::kSizeY), 95999);
+  EXPECT_EQ(Int32At(set_file, set::kThickness), 1);
+  EXPECT_EQ(Program("O0042.GMT").substr(gmt::kEntries),
+            GmtEntry(1, "ABCD", 1001, 1005, 12345, -1234, 9999));
+
+  CSetupData setup;
+  ASSERT_NE(setup.ExportSetupDat("O0042"), nullptr);
+  const Bytes sent = work_.Read("SETUP.DAT");
+  EXPECT_NE(sent.find("\r\n1.001\r\n1.005\r\n12.345\r\n-1.234\r\n2.300\r\n95.999\r\n0.001\r\n"),
+            Bytes::npos)
+      << sent;
+}
+
 TEST_F(SetupExchangeTest, ReceivedSetupDatEdgeCases) {
   const Bytes head = Lines({"O1", "5", "0:0:1"});
   const struct {

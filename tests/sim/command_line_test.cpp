@@ -53,7 +53,8 @@ TEST(CommandLineTest, FaultOptionsAndTheirExchange) {
              "--after-enq", "0x41",  "--cut",         "1,5",
              "--no-check",  "3",     "--bad-check",   "all",
              "--etb",       "0",     "--after-eot",   "32",
-             "--crlf",      "--short", "40"});
+             "--crlf",      "--short", "40",
+             "--eot-cut",   "1,21",  "--run-on",      "0,3000"});
   ASSERT_TRUE(parsed.command) << parsed.error;
   const std::vector<Fault> expected = {
       {FaultKind::kNakBlock, 1, 1, 0, 0},
@@ -73,6 +74,8 @@ TEST(CommandLineTest, FaultOptionsAndTheirExchange) {
       {FaultKind::kByteAfterEot, kEveryBlock, 1, 32, 0},
       {FaultKind::kCrLfLines, kEveryBlock, 1, 0, 0},
       {FaultKind::kShortAnswer, kEveryBlock, 40, 0, 0},
+      {FaultKind::kEotInsideBlock, 1, 21, 0, 0},
+      {FaultKind::kRunOnBlock, 0, 3000, 0, 0},
   };
   EXPECT_EQ(parsed.command->options.faults, expected);
 }

@@ -112,15 +112,20 @@ TEST_F(LinkUnitTest, BytesOtherThanEnqAreDroppedWhileIdle) {
   EXPECT_TRUE(messages_.Messages().empty());
 }
 
-TEST_F(LinkUnitTest, FullBlockBufferDropsTheByteWithError20) {
+TEST_F(LinkUnitTest, BlockThatOverrunsTheBufferIsReportedOnceAndAborted) {
   auto far = line_->OpenEnd(platform::End::kFar);
   link_.m_nLinkState = kLinkReceiveBlock;
-  const Bytes bytes(kBlockBufferSize + 1, 'a');
+  link_.m_nStatus = kStatusBusy;
+  const Bytes bytes(3000, 'a');
   far->Write(bytes.data(), bytes.size());
   link_.LinkStep();
-  EXPECT_EQ(link_.m_nBlockLen, static_cast<int>(kBlockBufferSize));
   EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(20))});
-  EXPECT_EQ(link_.m_nLinkState, kLinkReceiveBlock);
+  EXPECT_EQ(link_.m_nLinkState, kLinkAbort);
+  link_.LinkStep();
+  EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04}));
+  EXPECT_EQ(link_.m_nStatus, kStatusFailed);
+  EXPECT_EQ(link_.m_bBlockReady, 0);
+  EXPECT_EQ(messages_.Texts().size(), 1u);
 }
 
 TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
