@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "platform/dos_file.h"
@@ -45,8 +46,11 @@ std::optional<WrittenFiles::FileState> WrittenFiles::StateOf(const std::string& 
   if (platform::IsDirectory(path)) return std::nullopt;
   const std::optional<std::string> bytes = ReadFile(path);
   if (!bytes) return std::nullopt;
-  return FileState{platform::FileModifiedTime(path), bytes->size(),
-                   std::hash<std::string>{}(*bytes)};
+  // To the nanosecond, so that a file rewritten with the same bytes counts.
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(path, error);
+  return FileState{error ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count()),
+                   bytes->size(), std::hash<std::string>{}(*bytes)};
 }
 
 }  // namespace tessaly::host
