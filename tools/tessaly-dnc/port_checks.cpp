@@ -4,14 +4,14 @@
 
 namespace tessaly::host {
 
-using Level = Finding::Level;
-
 std::string HolderText(const platform::Holder& holder) {
   return "process " + std::to_string(holder.pid) +
          (holder.program.empty() ? "" : " (" + holder.program + ")");
 }
 
 namespace {
+
+using Level = Finding::Level;
 
 bool ModemManagerProbes(const std::string& device) {
   return device.find("ttyUSB") != std::string::npos || device.find("ttyACM") != std::string::npos;
