@@ -7,5 +7,7 @@ namespace tessaly::platform {
 bool StandardInputIsTerminal();
 // True when standard output is a terminal, so that a line can be redrawn.
 bool StandardOutputIsTerminal();
+// The width of the terminal on standard output; 0 when it is none.
+int StandardOutputColumns();
 
 }  // namespace tessaly::platform

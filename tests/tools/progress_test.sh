@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A person watching a 50 KB send at 9600 baud: on a terminal one status line
-# redrawn in place, with bytes, total, rate and time left, read from a tmux
-# screen; into a pipe one line per change of step or tenth of the way.
+# A person watching a 50 KB send at 9600 baud: on an 80-column terminal one
+# status line redrawn in place, with bytes, total, rate and time left, read
+# from a tmux screen; into a pipe one line per change of step or tenth.
 set -euo pipefail
 host=$1
 work=$(mktemp -d)
@@ -29,7 +29,7 @@ cp screen/parts/O0050 pipe/parts/O0050
 run=("$host" --simulate --sim "--pace 9600 --pace-in 9600 --memory 100000" --program-dir parts/
      SendProgramAndSetup O0050)
 
-tmux -L "$socket" new-session -d -x 200 -y 30 -c "$work/screen" \
+tmux -L "$socket" new-session -d -x 80 -y 30 -c "$work/screen" \
   "$(printf '%q ' "${run[@]}"); echo EXIT=\$?; sleep 600"
 (cd pipe && "${run[@]}" < /dev/null 2>&1 | cat > out.txt) &
 pipe_run=$!
@@ -38,7 +38,7 @@ screen() { tmux -L "$socket" capture-pane -p; }
 status_lines() { grep -c "\[SENDING PART PROGRAM\]" <<< "$1" || true; }
 
 # Under way: one line, redrawn, with the figures.
-figures='[0-9]* of 51200 bytes ([0-9]*%)  [0-9]* B/s  [0-9]*:[0-9][0-9] left'
+figures='[0-9]*/51200 bytes ([0-9]*%)  [0-9]* B/s  [0-9]*:[0-9][0-9] left'
 for _ in $(seq 300); do grep -q "$figures" <<< "$(screen)" && break; sleep 0.1; done
 first=$(screen)
 grep -q "$figures" <<< "$first" || fail "no bytes, total, rate and time left on the screen: $first"
@@ -54,7 +54,7 @@ for _ in $(seq 1200); do grep -q "^EXIT=" <<< "$(screen)" && break; sleep 0.1; d
 last=$(screen)
 grep -q "^EXIT=0" <<< "$last" || fail "the send did not end with exit status 0: $last"
 [[ $(status_lines "$last") == 1 ]] || fail "more than one status line at the end: $last"
-grep -q "COMPLETED .*51200 of 51200 bytes (100%)" <<< "$last" || fail "no COMPLETED line: $last"
+grep -q "51200/51200 bytes (100%)  in [0-9]*:[0-9][0-9]  COMPLETED" <<< "$last" || fail "no COMPLETED line: $last"
 
 # Into a pipe: a line per step and per tenth, no carriage return.
 wait "$pipe_run"

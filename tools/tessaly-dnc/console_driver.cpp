@@ -91,8 +91,9 @@ std::vector<std::string> Lines(DncWindow* window, int id) {
 
 void SayIndented(const std::string& line) { Say(kIndent + line); }
 
-// "from -> to", or whichever of the two is known.
+// "from -> to", or whichever of the two is known, or the one name both have.
 std::string Arrow(const std::string& from, const std::string& to) {
+  if (from == to) return from;
   if (from.empty() || to.empty()) return from + to;
   return from + " -> " + to;
 }

@@ -41,7 +41,7 @@ std::size_t BlockCount(const CommView& view) {
 std::string ByteFigures(std::size_t done, std::optional<std::size_t> total) {
   if (!total) return std::to_string(done) + " bytes";
   const std::size_t percent = *total == 0 ? 100 : std::min<std::size_t>(done * 100 / *total, 100);
-  return std::to_string(done) + " of " + std::to_string(*total) + " bytes (" +
+  return std::to_string(done) + "/" + std::to_string(*total) + " bytes (" +
          std::to_string(percent) + "%)";
 }
 
@@ -130,6 +130,21 @@ std::size_t ProgressReport::Done(const CommView& view) const {
   return std::min(stage_.blocks * kSendBlockBytes, total);
 }
 
+// "7168/51200 bytes (14%)  947 B/s  0:46 left" while a send runs,
+// "51200/51200 bytes (100%)  in 0:55" when it is done.
+std::string ProgressReport::SendFigures(const CommView& view, platform::Millis now) const {
+  const std::size_t done = Done(view);
+  const platform::Millis elapsed = now - stage_.started;
+  std::string figures = ByteFigures(done, stage_.total);
+  if (stage_.total && done >= *stage_.total) return figures + "  in " + Duration(elapsed);
+  if (elapsed <= 0 || done == 0) return figures;
+  const std::size_t rate = done * 1000 / static_cast<std::size_t>(elapsed);
+  figures += "  " + std::to_string(rate) + " B/s";
+  if (!stage_.total || rate == 0) return figures;
+  const auto left_ms = static_cast<platform::Millis>((*stage_.total - done) * 1000 / rate);
+  return figures + "  " + Duration(left_ms) + " left";
+}
+
 std::string ProgressReport::Line(const CommView& view, platform::Millis now) const {
   std::string head = view.caption.empty() ? view.names : "[" + view.caption + "]";
   if (!view.caption.empty() && !view.names.empty()) head += " " + view.names;
@@ -137,23 +152,12 @@ std::string ProgressReport::Line(const CommView& view, platform::Millis now) con
   const std::string counter = view.counter.empty() ? "" : view.counter_label + " " + view.counter;
   std::string figures;
   if (stage_.sending && stage_.blocks > 0) {
-    const std::size_t done = Done(view);
-    const platform::Millis elapsed = now - stage_.started;
-    figures = ByteFigures(done, stage_.total);
-    if (elapsed > 0 && done > 0) {
-      const std::size_t rate = done * 1000 / static_cast<std::size_t>(elapsed);
-      figures += "  " + std::to_string(rate) + " B/s";
-      if (stage_.total && rate > 0 && done < *stage_.total) {
-        figures += "  " + Duration(static_cast<platform::Millis>((*stage_.total - done) * 1000 / rate)) +
-                   " left";
-      } else if (stage_.total && done >= *stage_.total) {
-        figures += "  in " + Duration(elapsed);
-      }
-    }
+    figures = SendFigures(view, now);
   } else if (stage_.total && !view.counter.empty()) {
     figures = "of " + std::to_string(*stage_.total) + " bytes";
   }
-  return kIndent + Join({head, view.status, view.reply, counter, figures});
+  // The figures first, so that a narrow terminal cuts the rest.
+  return kIndent + Join({head, figures, view.status, counter, view.reply});
 }
 
 }  // namespace tessaly::host

@@ -51,6 +51,7 @@ class ProgressReport {
   };
   std::size_t Done(const CommView& view) const;
   std::string Line(const CommView& view, platform::Millis now) const;
+  std::string SendFigures(const CommView& view, platform::Millis now) const;
   bool Due(const CommView& view, bool new_step, platform::Millis now);
 
   ProgressMode mode_;
@@ -61,7 +62,7 @@ class ProgressReport {
   int tenths_shown_ = 0;
 };
 
-// Figures for a status line: "20480 of 51200 bytes (40%)", "1190 B/s", "0:26".
+// Figures for a status line: "20480/51200 bytes (40%)"; "0:26".
 std::string ByteFigures(std::size_t done, std::optional<std::size_t> total);
 std::string Duration(platform::Millis ms);
 

@@ -48,7 +48,18 @@ void Write(std::string_view text) {
   std::fflush(stdout);
 }
 
-void ShowStatusLine(std::string_view line) {
+// A line as wide as the terminal would wrap, and the next redraw would start
+// on its last row: it ends before the last column, after a whole part.
+std::string_view FitToWidth(std::string_view line) {
+  const int columns = platform::StandardOutputColumns();
+  if (columns <= 0 || line.size() < static_cast<std::size_t>(columns)) return line;
+  const std::string_view fits = line.substr(0, static_cast<std::size_t>(columns) - 1);
+  const std::size_t part_end = fits.rfind("  ");
+  return part_end == std::string_view::npos || part_end == 0 ? fits : fits.substr(0, part_end);
+}
+
+void ShowStatusLine(std::string_view text) {
+  const std::string_view line = FitToWidth(text);
   // Back to the start of the line, the new text, and the rest of the old one
   // cleared.
   std::fputc('\r', stdout);
