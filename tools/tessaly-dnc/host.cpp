@@ -7,6 +7,7 @@
 #include "console_text.h"
 #include "export_run.h"
 #include "outcome.h"
+#include "platform/dos_file.h"
 #include "platform/file_check.h"
 #include "port_doctor.h"
 #include "program_check.h"
@@ -46,18 +47,22 @@ class FileReasons {
                                       const ConsoleDriver& driver) const {
     if (!message.starts_with("Can not ") && message != "Data Not Received") return {};
     std::vector<std::string> reasons;
+    const auto check = [&reasons](const std::string& path, bool must_exist) {
+      const bool exists = platform::PathExists(path);
+      std::optional<std::string> problem =
+          must_exist || exists ? platform::ReadProblem(path) : std::nullopt;
+      if (!problem && !must_exist) problem = platform::WriteProblem(path);
+      if (problem) reasons.push_back(path + ": " + *problem);
+    };
+    // A program is sent from its file; anything else reads or writes it and
+    // its setup files, which may not be there yet.
     const bool sending = options_.command == "SendProgramAndSetup";
     for (const std::string& name : Programs(driver)) {
-      const std::string path = ProgramPath(options_, name);
-      const std::optional<std::string> problem =
-          sending ? platform::ReadProblem(path) : platform::WriteProblem(path);
-      if (problem) reasons.push_back(path + ": " + *problem);
+      check(ProgramPath(options_, name), sending);
+      if (sending) continue;
+      for (const std::string& path : SetupPaths(options_, name)) check(path, false);
     }
-    for (const std::string& path : ExchangeFiles()) {
-      if (const std::optional<std::string> problem = platform::WriteProblem(path)) {
-        reasons.push_back(path + ": " + *problem);
-      }
-    }
+    for (const std::string& path : ExchangeFiles()) check(path, false);
     return reasons;
   }
 
