@@ -38,6 +38,19 @@ TEST_F(ReceiveTest, BadCheckIsAnsweredNakDelAndTheRepeatIsTaken) {
   EXPECT_EQ(store_.Read("programs/O7"), "G0");
 }
 
+TEST_F(ReceiveTest, PacedInputIsTakenOneBytePerTenBitTimes) {
+  Options options;
+  options.pace_in_baud = 1000;  // 10 ms a byte
+  Start(options);
+  EXPECT_EQ(Send(kEnq), kAck0);  // a quiet line takes its first byte at once
+  After(50);
+  const Bytes header = PcHeader('S', 'P', "O1");
+  EXPECT_EQ(Send(header), Bytes{});
+  const int check_at = 10 * static_cast<int>(header.size() - 1);
+  EXPECT_EQ(After(check_at - 1), Bytes{});
+  EXPECT_EQ(After(1), kAck1);  // once the check character is in
+}
+
 TEST_F(ReceiveTest, ProgramLargerThanTheMemoryIsRefusedAndNotKept) {
   Options options;
   options.memory_capacity = 10;
