@@ -67,8 +67,18 @@ TESSALY_API int IsDirectoryExist(const char* path);
 
 /* ---- Serial port ----------------------------------------------------- */
 
-/* Opens the port ("COM1" is /dev/ttyS0, ...; any other name is a device path)
-   for exclusive use and sets its line from the codes:
+/* Opens the port for exclusive use and sets its line from the codes. Names:
+     "COM1", "COM2", ...     /dev/ttyS0, /dev/ttyS1, ...
+     "/dev/ttyUSB0", ...     any other name is a device path
+     "socket://HOST:PORT"    a raw TCP connection to a serial device server
+     "rfc2217://HOST:PORT"   the same with the Telnet COM-PORT option (RFC
+                             2217): baud rate, byte size, parity and stop bits
+                             are set on the server's port
+   A device is locked the way other Linux serial programs lock it: a UUCP
+   lock file "LCK..NAME" of a live process in /run/lock (else /var/lock; the
+   environment variable TESSALY_LOCK_DIR names another directory) refuses
+   the open, the lock of a process that is gone is taken over, and the
+   library keeps its own lock file there until fCloseComm. The codes:
      code        1     2     3     4     5     6     7     8      other
      baud        110   300   600   1200  2400  4800  9600  19200  4800
      byte size   5     6     7     8     8     8     8     8      8
@@ -79,7 +89,8 @@ TESSALY_API int IsDirectoryExist(const char* path);
    hardware flow control stays as the driver had it. A port held from an
    earlier call is closed first. 1 on success; 0 after
    showing "Invalid Communication Handle", "Fail to setup comm.",
-   "Fail to Getcomm State." or "Fail to Setup comm State.". */
+   "Fail to Getcomm State." or "Fail to Setup comm State."; DncPortError
+   then says why. */
 TESSALY_API int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
                           int stop_bits_code);
 
@@ -87,8 +98,9 @@ TESSALY_API int fOpenComm(const char* port, int baud_code, int byte_size_code, i
    With no port open: 0, and nothing is shown. */
 TESSALY_API int fCloseComm(void);
 
-/* 1 when the port could be opened now (it is closed again at once), 0 when
-   it is missing or held, also by fOpenComm. Shows nothing. */
+/* 1 when the port could be opened now (it is closed again at once; for a
+   network name, the server accepts a connection), 0 when it is missing or
+   held, also by fOpenComm. Shows nothing. */
 TESSALY_API int CheckCommPort(const char* port);
 
 /* ---- Transfers (each returns 2 when its dialog ran, -1 when it could not
@@ -156,6 +168,29 @@ TESSALY_API int DncSetDriveRoot(char letter, const char* directory);
 /* Multiplies every timer period and pause of the library by `factor`
    (default 1); factors of 0 or less are ignored. */
 TESSALY_API void DncSetTimeScale(double factor);
+
+/* Why the last fOpenComm or CheckCommPort could not open its port, as the
+   system said it, e.g. "/dev/ttyUSB0: No such file or directory",
+   "/dev/ttyUSB0: Permission denied", "/dev/ttyUSB0: held by process 4711
+   (lock file /run/lock/LCK..ttyUSB0)" or "127.0.0.1:2001: Connection
+   refused"; "" when the last one opened its port. The text stays valid until
+   the next of those calls. */
+TESSALY_API const char* DncPortError(void);
+
+/* Traces the line of every port that fOpenComm opens from now on into the
+   file at `path` (created, or emptied): every byte both ways, one line per
+   run of bytes in one direction with its seconds since the open, one
+   exchange per paragraph, control bytes by name, e.g.
+     0.202 PC>CNC <SOH> R N D <STX> <ETX> <BCC 0x59>
+     0.403 CNC>PC <DLE> 1
+   Words are separated by single spaces: <NAME> for a control byte, <SP> for
+   a space, <LT> for '<', <0xNN> for a byte from 0x80 up, <BCC 0xNN> for the
+   check character after ETX or ETB, and runs of other printable characters;
+   the three letters after SOH stand alone. Lines that begin with '#' are
+   remarks (the port opened and closed). The trace is buffered and written
+   between exchanges and on fCloseComm. NULL or "" ends tracing. 1 on
+   success, 0 when the file cannot be created (tracing is then off). */
+TESSALY_API int DncSetTrace(const char* path);
 
 /* ---- Automation ----------------------------------------------------------
    A driver operates the library's dialogs instead of a person. Actions are

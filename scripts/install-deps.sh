@@ -11,6 +11,7 @@ packages=(
   ser2net socat                             # network serial and line tests
   lrzsz                                     # the benchmark's peer
   tmux                                      # the host's status line read from a screen
+  pkg-config dpkg-dev                       # the install test, scripts/package.sh
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "config/dnc_config.h"
 #include "api/guard.h"
 #include "link/comm_port.h"
+#include "link/line_trace.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "platform/ui/message_box.h"
@@ -77,6 +78,12 @@ int fCloseComm(void) {
 
 int CheckCommPort(const char* port) {
   return Guarded(0, [&] { return tessaly::CheckComm(Text(port)); });
+}
+
+const char* DncPortError(void) { return tessaly::PortError().c_str(); }
+
+int DncSetTrace(const char* path) {
+  return Guarded(0, [&] { return tessaly::SetTrace(Text(path)) ? 1 : 0; });
 }
 
 int SendProgramAndSetup(const char* program_name) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "link/line_trace.h"
 #include "link/serial.h"
 #include "platform/ui/message_box.h"
 
@@ -39,13 +40,27 @@ const CodeRow& RowOf(int code) {
 
 constexpr unsigned kQueueSize = 2048;
 
+// Why the last open failed, for the host; the library's own message stays
+// the one the host's users know.
+std::string g_port_error;
+
+// Opens `port`, keeping the reason when it does not open (and forgetting
+// the last reason when it does).
+std::unique_ptr<platform::SerialPort> OpenKeepingReason(const std::string& port) {
+  std::string reason;
+  auto opened = platform::OpenSerialPort(port, &reason);
+  g_port_error = opened ? std::string() : reason;
+  return opened;
+}
+
 void DiscardBothQueues(platform::SerialPort& port) {
   port.Purge(platform::Queue::kOutput);
   port.Purge(platform::Queue::kInput);
 }
 
 // Shows the failed step's message and closes the port just opened.
-int FailOpen(std::string_view message) {
+int FailOpen(std::string_view message, const std::string& port) {
+  if (g_port_error.empty()) g_port_error = port + ": " + std::string(message);
   ui::MessageBox(message, 0);
   g_hComm.reset();
   return 0;
@@ -69,17 +84,19 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
   // A port still held would otherwise leak, and stay locked against its own
   // reopening.
   CloseComm();
-  g_hComm = platform::OpenSerialPort(port);
-  if (!g_hComm) return FailOpen("Invalid Communication Handle");
+  g_hComm = Traced(OpenKeepingReason(port), port);
+  if (!g_hComm) return FailOpen("Invalid Communication Handle", port);
   DiscardBothQueues(*g_hComm);
-  if (!g_hComm->SetQueueSizes(kQueueSize, kQueueSize)) return FailOpen("Fail to setup comm.");
+  if (!g_hComm->SetQueueSizes(kQueueSize, kQueueSize)) {
+    return FailOpen("Fail to setup comm.", port);
+  }
   platform::LineSettings current;
-  if (!g_hComm->GetSettings(current)) return FailOpen("Fail to Getcomm State.");
+  if (!g_hComm->GetSettings(current)) return FailOpen("Fail to Getcomm State.", port);
   // The codes replace all four settings; the port keeps everything else
   // (hardware flow control, special characters) as its driver had it.
   const platform::LineSettings wanted =
       LineSettingsFromCodes(baud_code, byte_size_code, parity_code, stop_bits_code);
-  if (!g_hComm->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.");
+  if (!g_hComm->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.", port);
   return 1;
 }
 
@@ -90,6 +107,8 @@ int CloseComm() {
   return 1;
 }
 
-int CheckComm(const std::string& port) { return platform::OpenSerialPort(port) != nullptr ? 1 : 0; }
+int CheckComm(const std::string& port) { return OpenKeepingReason(port) != nullptr ? 1 : 0; }
+
+const std::string& PortError() { return g_port_error; }
 
 }  // namespace tessaly

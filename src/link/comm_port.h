@@ -19,5 +19,8 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
 int CloseComm();
 // 1 when the port can be opened now; g_hComm is not touched.
 int CheckComm(const std::string& port);
+// Why the last OpenComm or CheckComm did not open its port, e.g.
+// "/dev/ttyUSB0: Permission denied"; empty when the last one opened it.
+const std::string& PortError();
 
 }  // namespace tessaly

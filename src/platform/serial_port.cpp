@@ -1,5 +1,6 @@
 #include "platform/serial_port.h"
 
+#include "platform/network_port.h"
 #include "platform/termios_port.h"
 
 namespace tessaly::platform {
@@ -9,6 +10,12 @@ PortOpener& InstalledOpener() {
   static PortOpener opener;
   return opener;
 }
+std::unique_ptr<SerialPort> OpenByName(const std::string& name, std::string& error) {
+  if (!IsNetworkName(name)) return OpenTermiosPort(name, error);
+  const std::optional<NetworkAddress> address = ParseNetworkName(name, error);
+  return address ? OpenNetworkPort(*address, error) : nullptr;
+}
+
 }  // namespace
 
 bool SerialPort::WaitReadable(Millis timeout_ms) {
@@ -38,9 +45,12 @@ long SerialPort::Write(const std::uint8_t* data, std::size_t length, Millis time
   return static_cast<long>(done);
 }
 
-std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name) {
-  if (InstalledOpener()) return InstalledOpener()(name);
-  return OpenTermiosPort(name);
+std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, std::string* error) {
+  std::string why = name + ": no such port";
+  std::unique_ptr<SerialPort> port =
+      InstalledOpener() ? InstalledOpener()(name) : OpenByName(name, why);
+  if (port == nullptr && error != nullptr) *error = why;
+  return port;
 }
 
 void InstallPortOpener(PortOpener opener) { InstalledOpener() = std::move(opener); }

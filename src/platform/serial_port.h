@@ -84,10 +84,14 @@ class SerialPort : public Waitable {
 };
 
 // Opens a port by name for exclusive use: "COM1".."COMn" are /dev/ttyS0..,
-// any other name is a device path. nullptr when it cannot be opened (missing,
-// not a terminal, or held by another opener, root included).
+// "socket://HOST:PORT" a raw TCP connection to a serial device server,
+// "rfc2217://HOST:PORT" one that sets the server's line through the Telnet
+// COM-PORT option, any other name a device path. nullptr when it cannot be
+// opened (missing, not a terminal, held by another opener, root included,
+// or by a UUCP lock; no server); `error`, when given, then says why.
 using PortOpener = std::function<std::unique_ptr<SerialPort>(const std::string& name)>;
-std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name);
+std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name,
+                                           std::string* error = nullptr);
 // Replaces the opener (tests hand out in-memory lines); an empty one restores
 // the real ports.
 void InstallPortOpener(PortOpener opener);

@@ -10,6 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace tessaly::platform {
@@ -144,18 +146,36 @@ bool MakeTermios(const termios& current, const LineSettings& settings, termios& 
   return true;
 }
 
-std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name) {
+std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name, std::string& error) {
   const std::string path = DevicePathForPort(name);
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (::isatty(fd) != 1 || !TakeExclusive(fd)) {
-    ::close(fd);
+  if (::access(path.c_str(), F_OK) != 0) {
+    error = path + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::make_unique<TermiosPort>(fd, true);
+  std::string held_by;
+  std::optional<UucpLock> lock = UucpLock::Take(path, held_by);
+  if (!lock) {
+    error = path + ": " + held_by;
+    return nullptr;
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  const char* refused = ::isatty(fd) != 1 ? "not a terminal"
+                        : !TakeExclusive(fd) ? "held by another process"
+                                             : nullptr;
+  if (refused != nullptr) {
+    ::close(fd);
+    error = path + ": " + refused;
+    return nullptr;
+  }
+  return std::make_unique<TermiosPort>(fd, true, std::move(*lock));
 }
 
-TermiosPort::TermiosPort(int fd, bool exclusive) : fd_(fd), exclusive_(exclusive) {
+TermiosPort::TermiosPort(int fd, bool exclusive, UucpLock lock)
+    : fd_(fd), exclusive_(exclusive), lock_(std::move(lock)) {
   OverrunsGrew();  // counts from before the open are not ours
 }
 

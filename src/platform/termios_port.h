@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/serial_port.h"
+#include "platform/uucp_lock.h"
 
 namespace tessaly::platform {
 
@@ -24,15 +25,16 @@ std::string DevicePathForPort(const std::string& name);
 bool MakeTermios(const termios& current, const LineSettings& settings, termios& out);
 
 // nullptr when the device cannot be opened, is not a terminal, or is held
-// by another opener.
-std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name);
+// by another opener or a live process's UUCP lock; `error` then says why.
+// The port holds its own UUCP lock while it is open.
+std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name, std::string& error);
 
 // An open terminal descriptor as a serial port; the port closes it.
 class TermiosPort : public SerialPort {
  public:
   // `exclusive`: the descriptor holds an flock and TIOCEXCL, both released
-  // on close. The descriptor must be non-blocking.
-  TermiosPort(int fd, bool exclusive);
+  // on close, as is `lock`. The descriptor must be non-blocking.
+  TermiosPort(int fd, bool exclusive, UucpLock lock = {});
   ~TermiosPort() override;
   TermiosPort(const TermiosPort&) = delete;
   TermiosPort& operator=(const TermiosPort&) = delete;
@@ -56,6 +58,7 @@ class TermiosPort : public SerialPort {
 
   int fd_;
   bool exclusive_;
+  UucpLock lock_;
   // Once the far end has gone it stays gone: the descriptor would report
   // itself ready on every poll without a byte to read.
   mutable bool hung_up_ = false;

@@ -12,7 +12,8 @@ constexpr const char* kExports[] = {
     "RenameFromVeldaii", "CheckCommPort", "SendJobSchedule", "ReceiveJobSchedule",
     "EditJobSchedule", "IsDirectoryExist",
     // The extras of this platform.
-    "DncSetDriveRoot", "DncSetTimeScale", "DncSetAutomation", "DncWindowTemplate",
+    "DncSetDriveRoot", "DncSetTimeScale", "DncPortError", "DncSetTrace",
+    "DncSetAutomation", "DncWindowTemplate",
     "DncWindowTitle", "DncItemText", "DncSetItemText", "DncClick", "DncItemCount", "DncItemLine",
     "DncSelectLine", "DncIsLineSelected", "DncIsChecked"};
 

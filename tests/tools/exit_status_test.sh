@@ -38,7 +38,7 @@ sim=(--simulate --store store/ --program-dir parts/)
 #   name                     status  standard error                           arguments
 row "success"                0 ""                                              "${sim[@]}" ReceiveDirectory
 row "usage"                  2 "takes 1 argument: PROGRAM"                     SendProgramAndSetup
-row "port not opened"        1 "cannot open the port $work/none"               --port "$work/none" ReceiveDirectory
+row "port not opened"        1 "cannot open the port: $work/none"               --port "$work/none" ReceiveDirectory
 row "program missing"        3 "Can not Open File: parts/O0099: No such file"  "${sim[@]}" SendProgramAndSetup O0099
 row "no controller"          3 "tessaly-dnc: Data Not Received"                "${sim[@]}" --sim "--ignore-enq" ReceiveDirectory
 row "line falls silent"      3 "tessaly-dnc: Data Not Sent"                    "${sim[@]}" --sim "--silent-on 1" SendProgramAndSetup O0007

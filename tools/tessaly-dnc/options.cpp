@@ -89,7 +89,7 @@ bool SetFlag(Parser& p, std::string_view) {
 }
 
 constexpr std::array kOptions = {
-    OptionSpec{"--port", "NAME", "serial port: COM1 (/dev/ttyS0), ... or a device path",
+    OptionSpec{"--port", "NAME", "port: COM1, a device, socket://H:P or rfc2217://H:P",
                SetText<&HostOptions::port>},
     OptionSpec{"--simulate", "", "the built-in controller simulator on a pseudo-tty",
                [](Parser& p, std::string_view) {
@@ -139,6 +139,8 @@ constexpr std::array kOptions = {
                  return !v.empty() && error == std::errc() && end == v.data() + v.size() &&
                         factor > 0;
                }},
+    OptionSpec{"--trace", "FILE", "write every byte on the line, both ways, to FILE",
+               SetText<&HostOptions::trace>},
     OptionSpec{"--answers", "\"A;B;...\"", "scripted answers to dialogs and questions (below)",
                [](Parser& p, std::string_view v) {
                  ParsedAnswers parsed = ParseAnswers(v);

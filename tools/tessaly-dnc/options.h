@@ -46,6 +46,7 @@ struct HostOptions {
   int software_version = 0;
   std::vector<DriveRoot> drives;
   std::optional<double> time_scale;  // DncSetTimeScale; 1 when not given
+  std::string trace;                 // DncSetTrace; none when empty
   // Scripted answers; without --answers the person at the terminal is asked.
   std::optional<std::vector<Answer>> answers;
   bool verbose = false;  // a line for every block instead of one status line

@@ -25,6 +25,9 @@ void ConfigureLibrary(const HostOptions& options) {
   WarnWithoutSlash("--program-dir", options.program_dir);
   WarnWithoutSlash("--job-dir", options.job_dir);
   DncSetTimeScale(options.time_scale.value_or(1.0));
+  if (!options.trace.empty() && DncSetTrace(options.trace.c_str()) != 1) {
+    Say("warning: the trace " + Printable(options.trace) + " cannot be created; no trace");
+  }
   for (const DriveRoot& drive : options.drives) {
     DncSetDriveRoot(drive.letter, drive.directory.c_str());
     // The host reads the library's files too (sizes, what was written).
@@ -58,7 +61,10 @@ std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
       std::to_string(codes.byte_size) + ", " + std::to_string(codes.parity) + ", " +
       std::to_string(codes.stop_bits) + ") = " + std::to_string(opened));
   if (opened != 1) {
-    SayError("tessaly-dnc: cannot open the port " + Printable(port));
+    // The library's reason first, then what the host's own checks found,
+    // each with what to do about it.
+    const std::string reason = DncPortError();
+    SayError("tessaly-dnc: cannot open the port: " + Printable(reason.empty() ? port : reason));
     for (const std::string& problem : PortProblems(port)) {
       SayError("tessaly-dnc: " + Printable(problem));
     }

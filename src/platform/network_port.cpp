@@ -1,0 +1,294 @@
+#include "platform/network_port.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "platform/telnet_com_port.h"
+
+namespace tessaly::platform {
+
+namespace {
+
+constexpr std::string_view kSocketScheme = "socket://";
+constexpr std::string_view kRfc2217Scheme = "rfc2217://";
+// How long a connection, a stalled write and the server's answers to the
+// line commands may take; a server that never answers is not waited for.
+constexpr Millis kConnectTimeoutMs = 5000;
+constexpr Millis kWriteTimeoutMs = 10000;
+constexpr Millis kAnswerTimeoutMs = 2000;
+constexpr Millis kCloseTimeoutMs = 1000;
+
+// The events of `fd` that came within `timeout_ms` (0: looks once), 0 when
+// none did, -1 on failure.
+int PollFor(int fd, short events, Millis timeout_ms) {
+  pollfd fds{fd, events, 0};
+  const Millis deadline = TheClock().NowMs() + timeout_ms;
+  while (true) {
+    const Millis left = std::max<Millis>(deadline - TheClock().NowMs(), 0);
+    const int rc = ::poll(&fds, 1, static_cast<int>(left));
+    if (rc > 0) return fds.revents;
+    if (rc == 0) return 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
+// A connected, non-blocking socket; -1 with `error` set when none.
+int Connect(const NetworkAddress& address, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (const int rc = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
+      rc != 0) {
+    error = ::gai_strerror(rc);
+    return -1;
+  }
+  int fd = -1;
+  for (const addrinfo* at = found; at != nullptr && fd < 0; at = at->ai_next) {
+    fd = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+    if (fd < 0) continue;
+    int failure = 0;
+    if (::connect(fd, at->ai_addr, at->ai_addrlen) != 0) {
+      failure = errno;
+      if (failure == EINPROGRESS) {
+        socklen_t size = sizeof failure;
+        failure = PollFor(fd, POLLOUT, kConnectTimeoutMs) <= 0 ? ETIMEDOUT
+                  : ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) != 0 ? errno
+                                                                                  : failure;
+      }
+    }
+    if (failure != 0) {
+      error = std::strerror(failure);
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(found);
+  if (fd >= 0) {
+    // The protocol waits for every short reply: send each at once.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  return fd;
+}
+
+class NetworkPort final : public SerialPort {
+ public:
+  NetworkPort(int fd, bool rfc2217) : fd_(fd), rfc2217_(rfc2217) {}
+  ~NetworkPort() override {
+    CloseGracefully();
+    ::close(fd_);
+  }
+  NetworkPort(const NetworkPort&) = delete;
+  NetworkPort& operator=(const NetworkPort&) = delete;
+
+  bool Ready() const override { return !received_.empty() || WaitingOnSocket() > 0; }
+  // A dead connection is never waited on: poll() would report it at once.
+  int PollDescriptor() const override { return dead_ ? -1 : fd_; }
+
+  bool GetSettings(LineSettings& settings) override {
+    settings = settings_;
+    return true;
+  }
+  bool ApplySettings(const LineSettings& settings) override;
+  bool SetQueueSizes(std::size_t, std::size_t) override { return true; }
+  int ReadByte() override {
+    if (received_.empty()) Receive();
+    if (received_.empty()) return -1;
+    const int byte = received_.front();
+    received_.pop_front();
+    return byte;
+  }
+  long WriteSome(const std::uint8_t* data, std::size_t length) override;
+  bool CanWrite() const override { return !dead_ && (PollFor(fd_, POLLOUT, 0) & POLLOUT) != 0; }
+  bool HungUp() const override { return dead_; }
+  PortStatus TakeStatus() override {
+    PortStatus status;
+    status.input_queued = received_.size() + static_cast<std::size_t>(WaitingOnSocket());
+    int unsent = 0;
+    if (!dead_ && ::ioctl(fd_, TIOCOUTQ, &unsent) == 0 && unsent > 0) {
+      status.output_queued = static_cast<std::size_t>(unsent);
+    }
+    return status;
+  }
+  // What the server already sent is dropped; what was handed to the
+  // network cannot be called back.
+  bool Purge(Queue queue) override {
+    if (queue == Queue::kInput) {
+      while (Receive()) {
+      }
+      received_.clear();
+    }
+    return true;
+  }
+
+  bool SendGreeting() { return !rfc2217_ || Send(TelnetGreeting()); }
+
+ private:
+  // A server such as ser2net turns the next client away until it has let
+  // go of its device; it closes its end when it has. Waiting for that (a
+  // moment at most) lets the next open, right after a CheckCommPort, in.
+  void CloseGracefully() {
+    if (dead_ || ::shutdown(fd_, SHUT_WR) != 0) return;
+    const Millis deadline = TheClock().NowMs() + kCloseTimeoutMs;
+    std::array<std::uint8_t, 512> ignored{};
+    while (true) {
+      const Millis left = deadline - TheClock().NowMs();
+      if (left <= 0 || PollFor(fd_, POLLIN, left) <= 0) return;
+      const ssize_t got = ::recv(fd_, ignored.data(), ignored.size(), 0);
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return;
+    }
+  }
+
+  int WaitingOnSocket() const {
+    int waiting = 0;
+    return !dead_ && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
+  }
+
+  // Takes what the socket holds; false when it held nothing.
+  bool Receive() {
+    if (dead_) return false;
+    std::array<std::uint8_t, 4096> buffer{};
+    const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) dead_ = true;
+    if (got <= 0) return false;
+    const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
+    if (!rfc2217_) {
+      received_.insert(received_.end(), bytes.begin(), bytes.end());
+      return true;
+    }
+    std::vector<std::uint8_t> reply;
+    decoder_.Decode(bytes, received_, reply);
+    if (!reply.empty()) Send(reply);
+    return true;
+  }
+
+  bool Send(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (!dead_ && done < bytes.size()) {
+      const ssize_t sent = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (sent > 0) {
+        done += static_cast<std::size_t>(sent);
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else if (sent < 0 && errno == EAGAIN && (PollFor(fd_, POLLOUT, kWriteTimeoutMs) & POLLOUT)) {
+        continue;
+      } else {
+        dead_ = true;
+      }
+    }
+    return !dead_;
+  }
+
+  int fd_;
+  bool rfc2217_;
+  bool dead_ = false;
+  LineSettings settings_;
+  std::deque<std::uint8_t> received_;
+  TelnetDecoder decoder_;
+};
+
+// Sends what the network takes now of the bytes' wire form and counts the
+// bytes that went out whole. An escape cut in two is completed at once: a
+// lone IAC on the wire would start a Telnet command.
+long NetworkPort::WriteSome(const std::uint8_t* data, std::size_t length) {
+  if (dead_) return -1;
+  std::vector<std::uint8_t> wire;
+  if (rfc2217_) {
+    AppendEscaped({data, length}, wire);
+  } else {
+    wire.assign(data, data + length);
+  }
+  const ssize_t sent = ::send(fd_, wire.data(), wire.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0) {
+    if (errno == EAGAIN || errno == EINTR) return 0;
+    dead_ = true;
+    return -1;
+  }
+  std::size_t on_wire = 0;
+  std::size_t taken = 0;
+  while (taken < length) {
+    const std::size_t size = rfc2217_ && data[taken] == telnet::kIac ? 2 : 1;
+    if (on_wire + size > static_cast<std::size_t>(sent)) break;
+    on_wire += size;
+    ++taken;
+  }
+  if (on_wire < static_cast<std::size_t>(sent)) {
+    const std::uint8_t second = telnet::kIac;
+    if (!Send({&second, 1})) return -1;
+    ++taken;
+  }
+  return static_cast<long>(taken);
+}
+
+// The server answers each line command with the value it took; a server
+// that stays silent is not waited for longer than a moment, and one that
+// took other values than asked has not set the line.
+bool NetworkPort::ApplySettings(const LineSettings& settings) {
+  settings_ = settings;
+  if (!rfc2217_) return true;
+  decoder_.ForgetAnswers();
+  if (!Send(LineSettingsCommands(settings))) return false;
+  const Millis deadline = TheClock().NowMs() + kAnswerTimeoutMs;
+  while (!decoder_.AllAnswered() && !dead_) {
+    const Millis left = deadline - TheClock().NowMs();
+    if (left <= 0 || PollFor(fd_, POLLIN, left) <= 0) break;
+    Receive();
+  }
+  return !dead_ && decoder_.AnswersAgree(settings);
+}
+
+}  // namespace
+
+bool IsNetworkName(const std::string& name) {
+  return name.starts_with(kSocketScheme) || name.starts_with(kRfc2217Scheme);
+}
+
+std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::string& error) {
+  if (!IsNetworkName(name)) return std::nullopt;
+  NetworkAddress address;
+  address.rfc2217 = name.starts_with(kRfc2217Scheme);
+  const std::string_view rest =
+      std::string_view(name).substr((address.rfc2217 ? kRfc2217Scheme : kSocketScheme).size());
+  const std::size_t colon = rest.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == rest.size()) {
+    error = name + ": not HOST:PORT";
+    return std::nullopt;
+  }
+  std::string_view host = rest.substr(0, colon);
+  // [::1]:2001 names an IPv6 address.
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  address.host = std::string(host);
+  address.port = std::string(rest.substr(colon + 1));
+  return address;
+}
+
+std::unique_ptr<SerialPort> OpenNetworkPort(const NetworkAddress& address, std::string& error) {
+  std::string why;
+  const int fd = Connect(address, why);
+  auto port = fd < 0 ? nullptr : std::make_unique<NetworkPort>(fd, address.rfc2217);
+  if (port != nullptr && !port->SendGreeting()) {
+    why = "the connection closed at once";
+    port.reset();
+  }
+  if (port == nullptr) error = address.host + ":" + address.port + ": " + why;
+  return port;
+}
+
+}  // namespace tessaly::platform

@@ -1,0 +1,33 @@
+// Serial ports behind a serial device server on the network: a raw TCP
+// connection ("socket://HOST:PORT"), or a Telnet connection with the
+// COM-PORT option of RFC 2217 ("rfc2217://HOST:PORT") that sets the
+// server's line as fOpenComm asks. A connection that drops is a line that
+// hung up: nothing more is read or written, and waits on it run to their
+// deadline instead of waking up at once.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/serial_port.h"
+
+namespace tessaly::platform {
+
+struct NetworkAddress {
+  bool rfc2217 = false;
+  std::string host;
+  std::string port;
+  bool operator==(const NetworkAddress&) const = default;
+};
+
+// The address of a network port name; nothing for any other name.
+// `error` says what is wrong with a network name that has no HOST:PORT.
+std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::string& error);
+bool IsNetworkName(const std::string& name);
+
+// Connects to the server; nullptr when no connection was accepted within a
+// few seconds, and `error` says why.
+std::unique_ptr<SerialPort> OpenNetworkPort(const NetworkAddress& address, std::string& error);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,313 @@
+// Serial device servers as ports: names, the Telnet COM-PORT bytes, and the
+// ports against Debian's ser2net on loopback in front of a pseudo-terminal.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/comm_port.h"
+#include "link/serial.h"
+#include "platform/network_port.h"
+#include "platform/telnet_com_port.h"
+#include "support/recording_driver.h"
+#include "support/ser2net.h"
+
+namespace tessaly {
+namespace {
+
+using platform::LineSettings;
+using platform::NetworkAddress;
+using platform::Parity;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(NetworkName, GivesSchemeHostAndPort) {
+  const struct {
+    std::string name;
+    std::optional<NetworkAddress> address;
+    std::string error;
+  } cases[] = {
+      {"socket://127.0.0.1:2001", NetworkAddress{false, "127.0.0.1", "2001"}, ""},
+      {"rfc2217://server.local:7000", NetworkAddress{true, "server.local", "7000"}, ""},
+      {"rfc2217://[::1]:7000", NetworkAddress{true, "::1", "7000"}, ""},
+      {"socket://127.0.0.1", std::nullopt, "socket://127.0.0.1: not HOST:PORT"},
+      {"rfc2217://:7000", std::nullopt, "rfc2217://:7000: not HOST:PORT"},
+      {"socket://host:", std::nullopt, "socket://host:: not HOST:PORT"},
+      {"/dev/ttyS0", std::nullopt, ""},
+      {"SOCKET://h:1", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(platform::ParseNetworkName(c.name, error), c.address) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+TEST(TelnetComPort, DataIsEscapedAndLineCommandsCarryTheSettings) {
+  Bytes wire;
+  platform::AppendEscaped(Bytes{0x41, 0xFF, 0x00, 0xFF, 0xFF}, wire);
+  EXPECT_EQ(wire, (Bytes{0x41, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+  const LineSettings settings{19200, 7, Parity::kEven, 2};
+  EXPECT_EQ(platform::LineSettingsCommands(settings),
+            (Bytes{255, 250, 44, 1, 0, 0, 0x4B, 0x00, 255, 240,  // baud, 4 bytes big-endian
+                   255, 250, 44, 2, 7, 255, 240,                 // data size
+                   255, 250, 44, 3, 3, 255, 240,                 // parity: 1 none 2 odd 3 even
+                   255, 250, 44, 4, 2, 255, 240}));              // stop size
+}
+
+struct DecodeCase {
+  const char* name;
+  Bytes in;
+  Bytes data;
+  Bytes reply;
+};
+
+class TelnetDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+// Whole and one byte at a time, as the network may cut it.
+TEST_P(TelnetDecoding, TakesCommandsOutOfTheData) {
+  for (const bool bytewise : {false, true}) {
+    platform::TelnetDecoder decoder;
+    std::deque<std::uint8_t> data;
+    Bytes reply;
+    if (bytewise) {
+      for (const std::uint8_t byte : GetParam().in) decoder.Decode({&byte, 1}, data, reply);
+    } else {
+      decoder.Decode(GetParam().in, data, reply);
+    }
+    EXPECT_THAT(data, ElementsAreArray(GetParam().data)) << bytewise;
+    EXPECT_EQ(reply, GetParam().reply) << bytewise;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TelnetDecoding,
+    ::testing::Values(
+        DecodeCase{"doubled_iac", {1, 255, 255, 2, 255, 255}, {1, 255, 2, 255}, {}},
+        // What we offered or want is taken without a word; everything else
+        // is declined, once.
+        DecodeCase{"offers",
+                   {255, 253, 44, 255, 253, 0, 255, 251, 0, 255, 251, 3, 'A'},
+                   {'A'},
+                   {}},
+        DecodeCase{"declined",
+                   {255, 253, 24, 255, 251, 1, 255, 253, 24, 255, 251, 1, 'B'},
+                   {'B'},
+                   {255, 252, 24, 255, 254, 1}},
+        DecodeCase{"refusals_unanswered", {255, 254, 0, 255, 252, 3}, {}, {}},
+        // Sub-negotiations (a modem state notice, with a doubled IAC in its
+        // value) and commands without an option carry no data.
+        DecodeCase{"sub_and_nop",
+                   {'x', 255, 250, 44, 107, 255, 255, 255, 240, 255, 241, 'y'},
+                   {'x', 'y'},
+                   {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TelnetComPort, AnswersToTheLineCommandsAreCheckedAgainstTheSettings) {
+  const LineSettings settings{9600, 8, Parity::kNone, 2};
+  platform::TelnetDecoder decoder;
+  std::deque<std::uint8_t> data;
+  Bytes reply;
+  decoder.Decode(Bytes{255, 250, 44, 101, 0, 0, 0x25, 0x80, 255, 240,  //
+                       255, 250, 44, 102, 8, 255, 240,                 //
+                       255, 250, 44, 103, 1, 255, 240},
+                 data, reply);
+  EXPECT_FALSE(decoder.AllAnswered());
+  EXPECT_TRUE(decoder.AnswersAgree(settings));
+  decoder.Decode(Bytes{255, 250, 44, 104, 1, 255, 240}, data, reply);
+  EXPECT_TRUE(decoder.AllAnswered());
+  EXPECT_FALSE(decoder.AnswersAgree(settings));  // one stop bit taken, two asked
+  decoder.ForgetAnswers();
+  EXPECT_FALSE(decoder.AllAnswered());
+  EXPECT_THAT(data, IsEmpty());
+}
+
+// The library's port is a network name; the test holds the master side of
+// the pseudo-terminal that ser2net serves.
+class OverSer2net : public ::testing::TestWithParam<bool> {
+ protected:
+  std::string Name() const { return GetParam() ? server_.Rfc2217Name() : server_.RawName(); }
+
+  static Bytes ReadFrom(platform::SerialPort& port, std::size_t count) {
+    Bytes bytes;
+    while (bytes.size() < count && port.WaitReadable(10000)) {
+      const int byte = port.ReadByte();
+      if (byte >= 0) bytes.push_back(static_cast<std::uint8_t>(byte));
+    }
+    return bytes;
+  }
+
+  void TearDown() override { CloseComm(); }
+
+  test::RecordingDriver driver_;
+  test::Ser2net server_;
+};
+
+TEST_P(OverSer2net, EveryByteValueCrossesBothWays) {
+  ASSERT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
+  Bytes up(256);
+  std::iota(up.begin(), up.end(), 0);
+  const Bytes down(up.rbegin(), up.rend());
+  ASSERT_EQ(fXmitBuffer(up.data(), up.size()), 256);
+  EXPECT_EQ(ReadFrom(*server_.pty.master, 256), up);
+  ASSERT_EQ(server_.pty.master->Write(down.data(), down.size()), 256);
+  EXPECT_EQ(ReadFrom(*g_hComm, 256), down);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+// ser2net turns a client away until it has let go of the device after the
+// last one, so a check must leave it time to do so before the open.
+TEST_P(OverSer2net, CheckCommTellsWhetherTheServerAcceptsAConnection) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(CheckComm(Name()), 1);
+    EXPECT_EQ(PortError(), "");
+    EXPECT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
+    EXPECT_EQ(CloseComm(), 1);
+  }
+  server_.Stop();
+  EXPECT_EQ(CheckComm(Name()), 0);
+  const int port = GetParam() ? server_.rfc2217_port : server_.raw_port;
+  EXPECT_EQ(PortError(), "127.0.0.1:" + std::to_string(port) + ": Connection refused");
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+// A dropped connection is a hung-up line: no byte, failed writes (the
+// link's own messages tell the user), and a wait on it that runs to its
+// deadline instead of waking up for nothing.
+TEST_P(OverSer2net, ServerGoingAwayHangsTheLineUp) {
+  ASSERT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
+  EXPECT_FALSE(SerialLineHungUp());
+  server_.Stop();
+  EXPECT_FALSE(g_hComm->WaitReadable(50));
+  EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_TRUE(SerialLineHungUp());
+  EXPECT_EQ(g_hComm->PollDescriptor(), -1);
+  EXPECT_FALSE(g_hComm->CanWrite());
+  const std::uint8_t enq = 0x05;
+  EXPECT_EQ(fXmitBuffer(&enq, 1), -1);
+  EXPECT_EQ(SerialWriteByte(enq, 1000), -1);
+  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OverSer2net, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "rfc2217" : "socket"; });
+
+struct LineCase {
+  int baud_code, byte_size_code, parity_code, stop_bits_code;
+  LineSettings settings;
+};
+
+// Linux keeps a pseudo-terminal at eight bits without parity whatever it is
+// told, so the device shows the baud rate and stop bits; that the server
+// took byte size and parity too, the open checks in the server's answers.
+TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
+  test::RecordingDriver driver;
+  test::Ser2net server;
+  const LineCase cases[] = {
+      {2, 2, 2, 0, {300, 6, Parity::kOdd, 2}},
+      {8, 3, 3, 1, {19200, 7, Parity::kEven, 1}},
+      {7, 4, 0, 0, {9600, 8, Parity::kNone, 2}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.settings.baud);
+    ASSERT_EQ(OpenComm(server.Rfc2217Name(), c.baud_code, c.byte_size_code, c.parity_code,
+                       c.stop_bits_code),
+              1)
+        << PortError();
+    // The master of a pseudo-terminal reads the settings of its slave.
+    LineSettings seen;
+    ASSERT_TRUE(server.pty.master->GetSettings(seen));
+    EXPECT_EQ(seen.baud, c.settings.baud);
+    EXPECT_EQ(seen.stop_bits, c.settings.stop_bits);
+    CloseComm();
+  }
+  EXPECT_THAT(driver.Messages(), IsEmpty());
+}
+
+// A Telnet server of the test's own on loopback: it takes one client,
+// collects what the client sends until `expected` bytes came, then answers
+// with `answer` (nothing, for a server that never answers an option) and
+// keeps the connection open until the test ends.
+class ScriptedServer {
+ public:
+  ScriptedServer(std::size_t expected, Bytes answer)
+      : listener_(test::BindLoopback(port_)) {
+    ::listen(listener_, 1);
+    thread_ = std::thread([this, expected, answer = std::move(answer)] {
+      client_ = ::accept(listener_, nullptr, nullptr);
+      std::uint8_t byte = 0;
+      while (received_.size() < expected && ::recv(client_, &byte, 1, 0) == 1) {
+        received_.push_back(byte);
+      }
+      if (!answer.empty()) ::send(client_, answer.data(), answer.size(), MSG_NOSIGNAL);
+    });
+  }
+  ~ScriptedServer() {
+    if (thread_.joinable()) thread_.join();
+    ::close(client_);
+    ::close(listener_);
+  }
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  std::string Name() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+  // What the client sent; read once the client is done.
+  const Bytes& Received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  int port_ = 0;
+  int listener_;
+  int client_ = -1;
+  Bytes received_;
+  std::thread thread_;
+};
+
+Bytes Concatenated(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// What fOpenComm's codes 7, 4, 0, 0 make of the line: 9600 baud, 8 bits, no
+// parity, two stop bits.
+const LineSettings k9600Eight{9600, 8, Parity::kNone, 2};
+
+// The client sends its offers and the four line commands, nothing else (no
+// modem lines, no flow control, no purge), whether or not they are answered.
+TEST(Rfc2217Open, SendsOnlyTheLineSettingsAndWaitsForNoAnswerWithoutEnd) {
+  test::RecordingDriver driver;
+  const Bytes sent = Concatenated(platform::TelnetGreeting(),
+                                  platform::LineSettingsCommands(k9600Eight));
+  ScriptedServer silent(sent.size(), {});
+  EXPECT_EQ(OpenComm(silent.Name(), 7, 4, 0, 0), 1) << PortError();
+  EXPECT_EQ(silent.Received(), sent);
+  EXPECT_THAT(driver.Messages(), IsEmpty());
+  CloseComm();
+}
+
+TEST(Rfc2217Open, FailsWhenTheServerTookOtherSettings) {
+  test::RecordingDriver driver;
+  const Bytes sent = Concatenated(platform::TelnetGreeting(),
+                                  platform::LineSettingsCommands(k9600Eight));
+  // It answers each command, with 4800 baud for the 9600 asked.
+  ScriptedServer other(sent.size(), {255, 250, 44, 101, 0, 0, 0x12, 0xC0, 255, 240,  //
+                                     255, 250, 44, 102, 8, 255, 240,                 //
+                                     255, 250, 44, 103, 1, 255, 240,                 //
+                                     255, 250, 44, 104, 2, 255, 240});
+  EXPECT_EQ(OpenComm(other.Name(), 7, 4, 0, 0), 0);
+  EXPECT_THAT(driver.Texts(), ElementsAre("Fail to Setup comm State."));
+  EXPECT_EQ(g_hComm, nullptr);
+}
+
+}  // namespace
+}  // namespace tessaly
