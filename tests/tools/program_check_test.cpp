@@ -33,9 +33,10 @@ TEST(ProgramCheckTest, EmptyAndBinaryFilesAreNoPartPrograms) {
 }
 
 TEST(OutcomeTest, ErrorsAreTheLibrarysErrorTexts) {
-  for (const char* error : {"Data Not Sent", "Can not Open File", "No Files in Directory",
-                            "Link Fail - CNC Fails to Respond for ENQ", "Invalid Communication Handle",
-                            "WriteFile fails in fXmitBuffer", "Can not open A:\\O0042.NCP"}) {
+  for (const char* error :
+       {"Data Not Sent", "Can not Open File", "No Files in Directory",
+        "Link Fail - CNC Fails to Respond for ENQ", "Invalid Communication Handle",
+        "WriteFile fails in fXmitBuffer", "Can not open A:\\O0042.NCP"}) {
     EXPECT_TRUE(IsErrorMessage(error)) << error;
   }
   for (const char* other : {" ", "Please enter an integer between 0 and 9999",

@@ -48,7 +48,9 @@ std::optional<int> RunExport(const HostOptions& options, const ExportCommand& co
   driver.OnProgram(nullptr);
   Say("== " + std::string(command.name) +
       (result ? " returned " + std::to_string(*result) : " done"));
-  if (sends_program && driver.SentProgramAlone()) Say("setup data not found, sent the program alone");
+  if (sends_program && driver.SentProgramAlone()) {
+    Say("setup data not found, sent the program alone");
+  }
   for (const WrittenFile& file : files.Written()) {
     Say("wrote " + Printable(file.path) + " (" + std::to_string(file.size) + " bytes)");
   }

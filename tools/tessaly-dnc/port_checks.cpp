@@ -62,8 +62,8 @@ void CheckHolders(const platform::SystemTree& tree, const platform::PortFacts& f
       findings.push_back({Level::kProblem, "held by " + HolderText(holder),
                           "close that program, or stop it: kill " + std::to_string(holder.pid)});
     } else {
-      findings.push_back({Level::kNote, "also open in " + HolderText(holder) + ", which does not lock it",
-                          ""});
+      findings.push_back(
+          {Level::kNote, "also open in " + HolderText(holder) + ", which does not lock it", ""});
     }
   }
 }
@@ -93,8 +93,9 @@ void CheckModemManager(const platform::SystemTree& tree, const platform::PortFac
     findings.push_back({Level::kOk, "ModemManager is not running", ""});
     return;
   }
+  const std::string name = facts.device.substr(facts.device.rfind('/') + 1);
   const std::string match = facts.usb_vendor.empty()
-                                ? "KERNEL==\"" + facts.device.substr(facts.device.rfind('/') + 1) + "\""
+                                ? "KERNEL==\"" + name + "\""
                                 : "ATTRS{idVendor}==\"" + facts.usb_vendor +
                                       "\", ATTRS{idProduct}==\"" + facts.usb_product + "\"";
   findings.push_back(

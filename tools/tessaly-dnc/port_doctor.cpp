@@ -50,7 +50,8 @@ Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
   ConsoleDriver driver(nobody, outcome, {});
   const LineCodes& codes = options.line;
   if (fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits) != 1) {
-    return {Level::kProblem, "fOpenComm could not open " + port, "the library's message is above"};
+    return {Level::kProblem, "fOpenComm could not open " + port + ": " + DncPortError(),
+            "the library's message is above"};
   }
   fCloseComm();
   platform::LineSettings settings;

@@ -27,8 +27,8 @@ std::optional<std::string> ProgramProblem(std::string_view bytes) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     if (BelongsInAProgram(byte)) continue;
     char text[80];
-    std::snprintf(text, sizeof text, "holds the byte 0x%02X at offset %zu, which no part program has",
-                  byte, at);
+    std::snprintf(text, sizeof text,
+                  "holds the byte 0x%02X at offset %zu, which no part program has", byte, at);
     return std::string(text);
   }
   return std::nullopt;
