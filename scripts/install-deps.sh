@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev                  # fuzz targets (libFuzzer)
   libcli11-dev                              # command lines of the programs
   libwxgtk3.2-dev xvfb xauth xdotool        # the windowed dialogs and their tests
+  fonts-urw-base35 imagemagick              # the windows' font, the README's pictures
   ser2net socat                             # network serial and line tests
   lrzsz                                     # the benchmark's peer
   tmux                                      # the host's status line read from a screen

@@ -2,6 +2,7 @@
 
 #include "config/error_table.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/windows.h"
 
 namespace tessaly {
 
@@ -82,6 +83,10 @@ int PurgeQueues() {
   return result;
 }
 
-void Delay(unsigned ms) { platform::TheClock().SleepMs(platform::Scaled(ms)); }
+void Delay(unsigned ms) {
+  // A pause dispatches nothing, but the windows show what came before it.
+  ui::windows::MirrorAll();
+  platform::TheClock().SleepMs(platform::Scaled(ms));
+}
 
 }  // namespace tessaly

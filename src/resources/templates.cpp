@@ -1,5 +1,7 @@
 #include "resources/templates.h"
 
+#include <algorithm>
+
 #include "resources/template_parts.h"
 
 namespace tessaly::resources {
@@ -32,6 +34,13 @@ const ui::DialogTemplate& Template(int id) {
   // A programming error; an empty dialog is safer than a crash in a host.
   static const ui::DialogTemplate empty{0, "", {}, 0, "", 8, {}};
   return empty;
+}
+
+std::vector<int> TemplateIds() {
+  std::vector<int> ids;
+  for (const Entry& entry : kTemplates) ids.push_back(entry.id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 }  // namespace tessaly::resources

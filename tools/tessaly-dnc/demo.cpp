@@ -141,7 +141,7 @@ struct Console {
 void Run(Console& console, const HostOptions& options, std::string_view script, const char* name,
          std::vector<std::string> arguments) {
   console.answers.SetScript(Script(script));
-  RunExport(options, *FindExport(name), arguments, console.driver);
+  RunExport(options, *FindExport(name), arguments, &console.driver);
 }
 
 void WriteSampleProgram() {

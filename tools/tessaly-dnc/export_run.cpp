@@ -31,24 +31,28 @@ std::optional<std::size_t> FileSize(const std::string& path) {
 }  // namespace
 
 std::optional<int> RunExport(const HostOptions& options, const ExportCommand& command,
-                             const std::vector<std::string>& arguments, ConsoleDriver& driver) {
+                             const std::vector<std::string>& arguments, ConsoleDriver* driver) {
   const bool sends_program = command.name == "SendProgramAndSetup";
   if (sends_program) SayProgramSize(options, arguments[0]);
   WrittenFiles files;
   for (const std::string& path : ExchangeFiles()) files.Watch(path);
   if (sends_program || command.name == "EditSetup") WatchProgram(files, options, arguments[0]);
-  driver.OnProgram([&files, &options](const std::string& name) {
-    WatchProgram(files, options, name);
-  });
+  if (driver != nullptr) {
+    driver->OnProgram([&files, &options](const std::string& name) {
+      WatchProgram(files, options, name);
+    });
+  }
   std::string call = std::string(command.name);
   for (const std::string& argument : arguments) call += ' ' + argument;
   Say("== " + Printable(call));
   const std::optional<int> result = command.call(arguments);
-  driver.EndOfExport();
-  driver.OnProgram(nullptr);
+  if (driver != nullptr) {
+    driver->EndOfExport();
+    driver->OnProgram(nullptr);
+  }
   Say("== " + std::string(command.name) +
       (result ? " returned " + std::to_string(*result) : " done"));
-  if (sends_program && driver.SentProgramAlone()) {
+  if (sends_program && driver != nullptr && driver->SentProgramAlone()) {
     Say("setup data not found, sent the program alone");
   }
   for (const WrittenFile& file : files.Written()) {

@@ -13,8 +13,9 @@
 
 namespace tessaly::host {
 
+// `driver`: the terminal's, or none when the library's own windows answer.
 std::optional<int> RunExport(const HostOptions& options, const ExportCommand& command,
-                             const std::vector<std::string>& arguments, ConsoleDriver& driver);
+                             const std::vector<std::string>& arguments, ConsoleDriver* driver);
 
 // The size of what a transfer step moves, when the host knows it: the
 // program file's for a send, the directory's figure for a receive.

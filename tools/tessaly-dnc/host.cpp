@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "answer_source.h"
@@ -79,6 +81,18 @@ class FileReasons {
   const HostOptions& options_;
 };
 
+// The terminal's driver: the status line, the program sizes, the reasons
+// next to file messages.
+ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
+  ConsoleDriver::Setup setup;
+  setup.progress = ModeFor(options);
+  setup.total_of = [&options](const CommView& view, const ConsoleDriver& driver) {
+    return TransferTotal(options, view, driver);
+  };
+  setup.error_details = FileReasons(options);
+  return setup;
+}
+
 // Nothing when the program may go on the line; else why not, said.
 bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
   if (options.force || options.command != "SendProgramAndSetup") return true;
@@ -102,20 +116,21 @@ int RunHost(const HostOptions& options) {
     return outcome.Status();
   }
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
-  ConsoleDriver::Setup setup;
-  setup.progress = ModeFor(options);
-  setup.total_of = [&options](const CommView& view, const ConsoleDriver& driver) {
-    return TransferTotal(options, view, driver);
-  };
-  setup.error_details = FileReasons(options);
-  ConsoleDriver driver(answers, outcome, std::move(setup));
+  std::optional<ConsoleDriver> driver;
+  if (options.windows) {
+    // Asked for windows, a missing display or backend is said, not skipped.
+    setenv("TESSALY_UI", "windowed", 0);
+  } else {
+    driver.emplace(answers, outcome, DriverSetup(options));
+  }
   ConfigureLibrary(options);
   std::unique_ptr<OpenLine> line;
   if (!options.port.empty() || options.simulate) {
     line = OpenLine::Open(options);
     if (line == nullptr) return kExitNoPort;
   }
-  const std::optional<int> result = RunExport(options, command, options.arguments, driver);
+  const std::optional<int> result =
+      RunExport(options, command, options.arguments, driver ? &*driver : nullptr);
   line.reset();
   SayUnusedAnswers(answers);
   if (command.needs_line && result == kNoDialog) return kExitNoPort;

@@ -155,6 +155,8 @@ constexpr std::array kOptions = {
                SetFlag<&HostOptions::force>},
     OptionSpec{"--system-root", "DIR/", "ports, doctor: read /dev, /sys, /proc, /run under DIR/",
                SetText<&HostOptions::system_root>},
+    OptionSpec{"--windows", "", "the library's own windows instead of the terminal",
+               SetFlag<&HostOptions::windows>},
     OptionSpec{"--demo", "", "run the demo against the simulator (see README)",
                SetFlag<&HostOptions::demo>},
     OptionSpec{"--version", "", "show the version", SetFlag<&HostOptions::version>},
@@ -226,6 +228,9 @@ std::optional<std::string> CheckCommand(const Parser& parser) {
 std::optional<std::string> CheckLine(const Parser& parser) {
   const auto given = [&parser](std::string_view name) { return parser.given.contains(name); };
   if (given("--port") && given("--simulate")) return "--port and --simulate exclude each other";
+  if (given("--windows") && given("--answers")) {
+    return "--windows and --answers exclude each other: a person answers the windows";
+  }
   if ((given("--store") || given("--sim") || given("--reaction")) && !given("--simulate")) {
     return "--store, --sim and --reaction need --simulate";
   }

@@ -52,6 +52,8 @@ struct HostOptions {
   bool verbose = false;  // a line for every block instead of one status line
   bool force = false;    // send programs that look empty or binary
   std::string system_root = "/";  // where ports and doctor find /dev, /sys, /proc, /run
+  // The library's own windows answer instead of the terminal (no driver).
+  bool windows = false;
   bool demo = false;
   bool help = false;
   bool version = false;

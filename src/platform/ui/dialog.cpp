@@ -7,6 +7,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop_internal.h"
+#include "platform/ui/windows.h"
 
 namespace tessaly::ui {
 
@@ -87,15 +88,19 @@ int Dialog::DoModal() {
     Dialog& dialog;
     explicit OpenWhileRunning(Dialog& d) : dialog(d) { detail::PushOpenDialog(&dialog); }
     ~OpenWhileRunning() {
+      windows::Close(dialog);
       detail::PopOpenDialog(&dialog);
       dialog.timers_.clear();
       dialog.open_ = false;
     }
   } running(*this);
+  windows::InUse(true);
   OnInitDialog();
   if (!ended_) {
     if (AutomationDriver* driver = InstalledDriver()) {
       driver->OnDialog(*this, static_cast<int>(DialogEvent::kOpened));
+    } else {
+      windows::Open(*this);
     }
   }
   detail::RunModalLoop(*this);
@@ -299,6 +304,10 @@ int Dialog::QueueSelectLine(int id, int index) {
   if (index < 0 || index >= static_cast<int>(control->lines.size())) return -1;
   detail::PostInput(detail::Input{this, detail::InputKind::kSelectLine, id, index, {}});
   return 0;
+}
+
+void Dialog::QueueCommand(int id) {
+  detail::PostInput(detail::Input{this, detail::InputKind::kCommand, id, 0, {}});
 }
 
 void Dialog::ApplyTypedText(int id, const std::string& text) {

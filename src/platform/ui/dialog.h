@@ -53,6 +53,8 @@ class Dialog {
   void EndDialog(int result);
   bool IsOpen() const { return open_ && !ended_; }
   int TemplateId() const { return template_.id; }
+  const DialogTemplate& GetTemplate() const { return template_; }
+  const std::vector<Control>& Controls() const { return controls_; }
 
   void SetWindowText(std::string_view text) { title_ = text; }
   const std::string& GetWindowText() const { return title_; }
@@ -68,8 +70,13 @@ class Dialog {
   long GetDlgItemInt(int id, bool* translated, bool is_signed) const;
   void LimitText(int id, int max_chars);
   void SetSel(int id, int start, int end);  // end -1: to the end of the text
-  void GotoDlgCtrl(int id) { focus_ = id; }
+  void GotoDlgCtrl(int id) {
+    focus_ = id;
+    ++focus_moves_;
+  }
   int GetFocusId() const { return focus_; }
+  // How often the dialog moved the focus itself (a window follows each move).
+  int FocusMoves() const { return focus_moves_; }
   void CheckDlgButton(int id, bool checked);
   bool IsDlgButtonChecked(int id) const;
 
@@ -102,6 +109,8 @@ class Dialog {
   int QueueSetText(int id, std::string_view text);
   int QueueClick(int id);
   int QueueSelectLine(int id, int index);
+  // A command with no control behind it, as Escape or the close box give.
+  void QueueCommand(int id);
 
   // Called by the message loop.
   void DispatchCommand(int id, Notify code);
@@ -141,6 +150,7 @@ class Dialog {
   std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
   std::map<unsigned, Timer> timers_;
   int focus_ = kNoId;
+  int focus_moves_ = 0;
   bool open_ = false;
   bool ended_ = false;
   int result_ = IDCANCEL;

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/windows.h"
 
 namespace tessaly::ui {
 
 int MessageBox(std::string_view text, unsigned type) {
   if (AutomationDriver* driver = InstalledDriver()) return driver->OnMessageBox(text, type);
+  if (windows::InUse(true)) return windows::MessageBox(text, type);
   const std::string shown(text);
   std::fprintf(stderr, "%s: %s\n", std::string(kAppName).c_str(), shown.c_str());
   return SafeAnswer(type);
@@ -18,7 +20,7 @@ bool RequestFileOpen(std::string_view directory, std::string_view pattern, std::
   if (AutomationDriver* driver = InstalledDriver()) {
     return driver->OnFileOpen(directory, pattern, chosen);
   }
-  return false;
+  return windows::InUse(true) && windows::FileOpen(directory, pattern, chosen);
 }
 
 }  // namespace tessaly::ui

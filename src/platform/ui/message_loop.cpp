@@ -6,6 +6,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop_internal.h"
+#include "platform/ui/windows.h"
 
 namespace tessaly::ui {
 
@@ -39,6 +40,9 @@ void Deliver(const detail::Input& input) {
     case detail::InputKind::kSelectLine:
       dialog.ApplySelectLine(input.id, input.index);
       break;
+    case detail::InputKind::kCommand:
+      dialog.DispatchCommand(input.id, Notify::kClicked);
+      break;
   }
 }
 
@@ -59,7 +63,8 @@ bool DispatchDueTimer(platform::Millis now) {
 PumpResult GiveIdleEvent(platform::Millis now) {
   if (g_open.empty()) return PumpResult::kNothing;
   AutomationDriver* driver = InstalledDriver();
-  if (driver == nullptr) return PumpResult::kIdleIgnored;
+  // A person at the windows is going to act; nobody else will.
+  if (driver == nullptr) return windows::InUse() ? PumpResult::kNothing : PumpResult::kIdleIgnored;
   if (now >= g_last_idle && now < g_last_idle + kIdlePeriodMs) return PumpResult::kNothing;
   g_last_idle = now;
   TakeQueuedInputCount();
@@ -68,6 +73,7 @@ PumpResult GiveIdleEvent(platform::Millis now) {
 }
 
 PumpResult Pump() {
+  windows::DispatchEvents();
   if (!g_queue.inputs.empty()) {
     detail::Input input = std::move(g_queue.inputs.front());
     g_queue.inputs.pop_front();
@@ -85,7 +91,7 @@ platform::Millis NextActivityDeadline() {
   if (InstalledDriver() != nullptr && !g_open.empty()) {
     deadline = std::min(deadline, g_last_idle + kIdlePeriodMs);
   }
-  return deadline;
+  return std::min(deadline, windows::NextEventDeadline());
 }
 
 }  // namespace
@@ -96,8 +102,10 @@ bool PumpOneMessage() {
 }
 
 void WaitForActivity(std::span<platform::Waitable* const> sources) {
+  windows::MirrorAll();
   std::vector<platform::Waitable*> all(sources.begin(), sources.end());
   all.push_back(&g_queue);
+  if (platform::Waitable* display = windows::EventSource()) all.push_back(display);
   platform::TheClock().WaitUntil(all, NextActivityDeadline());
 }
 

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Takes the README's pictures: runs the demo (headless) for its program, setup
+# data and simulated controller, then opens every dialog of the library as a
+# real window on a virtual X display (xvfb-run), filled with the demo's values,
+# and writes one PNG per template into docs/screenshots/. Builds first when
+# needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+if [[ -z ${TESSALY_SCREENSHOTS_INSIDE:-} ]]; then
+  scripts/install-deps.sh
+  [[ -x build/tessaly-dnc && -f build/libtessalydnc-wx.so ]] || scripts/build.sh build
+  mkdir -p docs/screenshots
+  export TESSALY_SCREENSHOTS_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+host=$top/build/tessaly-dnc
+out=$top/docs/screenshots
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$host" --demo > demo.log
+# The README's job schedule: J0042 with two jobs.
+mkdir jobs
+"$host" --job-dir jobs/ --answers \
+  "job=42;jobs=1,3;program=42;sheets=10;stop=Y;ok;program=7;hours=1;minutes=30;ok;save" \
+  EditJobSchedule > schedule.log
+demo=(--program-dir tessaly-demo/programs/ --extension NC)
+line=(--simulate --store tessaly-demo/cnc-store/)
+
+# The window titled $1 (into $w), once it is on the screen.
+find_window() {
+  w=
+  for _ in $(seq 200); do
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [[ -n $w ]] && break
+    sleep 0.1
+  done
+  [[ -n $w ]] || { echo "screenshots: no window \"$1\"" >&2; exit 1; }
+  xdotool windowfocus --sync "$w"
+  sleep 0.3  # the toolkit takes input once it has seen the window mapped
+}
+
+# Writes the window $w into $1 once it has settled.
+shoot() {
+  sleep 0.5
+  import -window "$w" "$out/$1"
+  echo "wrote docs/screenshots/$1"
+}
+
+# Clicks at a point given in the dialog units of a template of $2 by $3 units.
+click_at() {
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  xdotool mousemove --window "$w" $((WIDTH * $4 / $2)) $((HEIGHT * $5 / $3)) click 1
+}
+
+shots=()
+
+"$host" --windows "${demo[@]}" EditSetup O0042 > /dev/null &
+find_window "Edit Setup File"
+shoot 137-setup-editor.png
+xdotool key Escape
+wait
+shots+=(137)
+
+"$host" --windows "${line[@]}" DeleteSingleProgramAndSetup > /dev/null &
+find_window "Enter Part Program Number"
+xdotool type --delay 50 42
+shoot 131-program-number.png
+xdotool key Escape
+wait
+shots+=(131)
+
+"$host" --windows "${line[@]}" --reaction 250 "${demo[@]}" SendProgramAndSetup O0042 > /dev/null &
+find_window "Communication with R5MT Machine"
+sleep 0.4
+shoot 130-communication.png
+wait
+shots+=(130)
+
+"$host" --windows "${line[@]}" ReceiveDirectory > /dev/null &
+find_window "CNC Part Program Directory"
+shoot 132-directory-view.png
+xdotool key Return
+wait
+shots+=(132)
+
+"$host" --windows "${line[@]}" --program-dir "$work/" ReceiveProgramAndSetup > /dev/null &
+find_window "CNC Part Program Directory"
+click_at "$w" 380 206 40 50  # the first line of the list
+shoot 133-directory-select.png
+xdotool key Escape
+wait
+shots+=(133)
+
+"$host" --windows --job-dir jobs/ EditJobSchedule > /dev/null &
+find_window "Job Files"
+xdotool type --delay 50 42
+shoot 148-job-file.png
+xdotool key Return
+find_window "Edit Job Schedule"
+click_at "$w" 298 255 40 46  # the first job
+shoot 149-job-schedule.png
+xdotool key alt+e
+find_window "Edit Job Schedule Entry"
+shoot 150-job-entry.png
+xdotool key Escape
+find_window "Edit Job Schedule"
+xdotool key Escape
+wait
+shots+=(148 149 150)
+
+# Every template of the library should have its picture.
+for id in $(grep -oE '^ *\{[0-9]+, &' "$top/src/resources/templates.cpp" | grep -oE '[0-9]+'); do
+  [[ " ${shots[*]} " == *" $id "* ]] || echo "screenshots: template $id has no picture yet" >&2
+done

@@ -1,0 +1,109 @@
+#include "platform/ui/windows.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/backend_loader.h"
+#include "platform/ui/message_loop.h"
+
+namespace tessaly::ui::windows {
+
+namespace {
+
+// A dialog as the backend sees it; its input goes through the dialog's own
+// queue, exactly as the automation driver's does.
+class WindowedDialog final : public DialogView {
+ public:
+  explicit WindowedDialog(Dialog& dialog) : dialog_(dialog) {}
+  const DialogTemplate& Template() const override { return dialog_.GetTemplate(); }
+  const std::string& Title() const override { return dialog_.GetWindowText(); }
+  const std::vector<Control>& Controls() const override { return dialog_.Controls(); }
+  int Focus() const override { return dialog_.GetFocusId(); }
+  int FocusMoves() const override { return dialog_.FocusMoves(); }
+  void Type(int id, const std::string& text) override { dialog_.QueueSetText(id, text); }
+  void Click(int id) override { dialog_.QueueClick(id); }
+  void SelectLine(int id, int index) override { dialog_.QueueSelectLine(id, index); }
+  void Command(int id) override { dialog_.QueueCommand(id); }
+
+ private:
+  Dialog& dialog_;
+};
+
+std::map<const Dialog*, std::unique_ptr<WindowedDialog>> g_windows;
+bool g_tried = false;
+
+WindowBackend* Backend() {
+  if (!g_tried || InstalledDriver() != nullptr) return nullptr;
+  return LoadWindowBackend();
+}
+
+// The window of the innermost open dialog that has one.
+WindowedDialog* Innermost() {
+  const auto open = OpenDialogs();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    auto window = g_windows.find(*it);
+    if (window != g_windows.end()) return window->second.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool InUse(bool load) {
+  if (load && InstalledDriver() == nullptr) g_tried = true;
+  return Backend() != nullptr;
+}
+
+void Open(Dialog& dialog) {
+  WindowBackend* backend = Backend();
+  if (backend == nullptr) return;
+  MirrorAll();
+  WindowedDialog* owner = Innermost();
+  auto window = std::make_unique<WindowedDialog>(dialog);
+  backend->OpenWindow(*window, owner);
+  g_windows[&dialog] = std::move(window);
+}
+
+void Close(Dialog& dialog) {
+  auto window = g_windows.find(&dialog);
+  if (window == g_windows.end()) return;
+  // The backend was loaded when the window opened, whatever the driver now.
+  LoadWindowBackend()->CloseWindow(*window->second);
+  g_windows.erase(window);
+}
+
+void MirrorAll() {
+  WindowBackend* backend = Backend();
+  if (backend == nullptr) return;
+  for (auto& [dialog, window] : g_windows) backend->Mirror(*window);
+}
+
+void DispatchEvents() {
+  if (WindowBackend* backend = Backend()) backend->DispatchEvents();
+}
+
+platform::Waitable* EventSource() {
+  WindowBackend* backend = Backend();
+  return backend == nullptr ? nullptr : &backend->Events();
+}
+
+platform::Millis NextEventDeadline() {
+  WindowBackend* backend = Backend();
+  if (backend == nullptr) return platform::kForever;
+  const platform::Millis wait = backend->MillisToNextEvent();
+  return wait < 0 ? platform::kForever : platform::TheClock().NowMs() + wait;
+}
+
+int MessageBox(std::string_view text, unsigned type) {
+  MirrorAll();
+  const int answer = Backend()->MessageBox(text, type, Innermost());
+  return answer != 0 ? answer : SafeAnswer(type);
+}
+
+bool FileOpen(std::string_view directory, std::string_view pattern, std::string& chosen) {
+  MirrorAll();
+  return Backend()->FileOpen(directory, pattern, chosen);
+}
+
+}  // namespace tessaly::ui::windows

@@ -1,0 +1,191 @@
+// The windowed backend on wxWidgets: its entry point, the toolkit's start,
+// the windows of the open dialogs, message boxes and the file request.
+#include <cctype>
+#include <clocale>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "dialog_window.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/message_box.h"
+#include "toolkit.h"
+
+namespace tessaly::ui::wx {
+
+namespace {
+
+long MessageStyle(unsigned type) {
+  long style = 0;
+  switch (type & 0x0F) {
+    case MB_OKCANCEL:
+      style = wxOK | wxCANCEL;
+      break;
+    case MB_YESNOCANCEL:
+      style = wxYES_NO | wxCANCEL;
+      break;
+    case MB_YESNO:
+      style = wxYES_NO;
+      break;
+    default:
+      style = wxOK;
+      break;
+  }
+  switch (type & 0xF0) {
+    case MB_ICONQUESTION:
+      return style | wxICON_QUESTION;
+    case MB_ICONEXCLAMATION:
+      return style | wxICON_EXCLAMATION;
+    default:
+      return style | wxICON_NONE;
+  }
+}
+
+// The button pressed; 0 for a box closed another way.
+int Answer(int wx_result, unsigned type) {
+  const unsigned buttons = type & 0x0F;
+  switch (wx_result) {
+    case wxID_OK:
+      if (buttons == MB_OK || buttons == MB_OKCANCEL) return IDOK;
+      break;
+    case wxID_CANCEL:
+      if (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL) return IDCANCEL;
+      break;
+    case wxID_YES:
+      return IDYES;
+    case wxID_NO:
+      return IDNO;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// The pattern matching names whatever their case, as the file names of the
+// original platform do: "*.skd" also finds J0042.SKD.
+std::string AnyCase(std::string_view pattern) {
+  std::string any;
+  for (char c : pattern) {
+    const unsigned char letter = static_cast<unsigned char>(c);
+    if (std::isalpha(letter)) {
+      any += '[';
+      any += static_cast<char>(std::tolower(letter));
+      any += static_cast<char>(std::toupper(letter));
+      any += ']';
+    } else {
+      any += c;
+    }
+  }
+  return any;
+}
+
+class WxBackend final : public WindowBackend {
+ public:
+  void OpenWindow(DialogView& dialog, DialogView* owner) override {
+    DialogWindow* outer = WindowOf(owner);
+    if (outer != nullptr) outer->Suspend();
+    windows_[&dialog] = new DialogWindow(dialog, outer);
+    owners_[&dialog] = outer;
+  }
+
+  void CloseWindow(DialogView& dialog) override {
+    auto window = windows_.find(&dialog);
+    if (window == windows_.end()) return;
+    // Out of sight now; the toolkit deletes it when it is idle.
+    window->second->Hide();
+    window->second->Destroy();
+    windows_.erase(window);
+    if (DialogWindow* outer = owners_[&dialog]) outer->Resume();
+    owners_.erase(&dialog);
+  }
+
+  void Mirror(DialogView& dialog) override {
+    if (DialogWindow* window = WindowOf(&dialog)) window->Mirror();
+  }
+
+  void DispatchEvents() override { events_.Dispatch(); }
+  platform::Waitable& Events() override { return events_; }
+  platform::Millis MillisToNextEvent() override { return events_.Prepare(); }
+
+  int MessageBox(std::string_view text, unsigned type, DialogView* owner) override {
+    wxMessageDialog box(WindowOf(owner), wxString::FromUTF8(std::string(text)),
+                        wxString::FromUTF8(std::string(kAppName)), MessageStyle(type));
+    return Answer(box.ShowModal(), type);
+  }
+
+  bool FileOpen(std::string_view directory, std::string_view pattern,
+                std::string& chosen) override {
+    const wxString filter =
+        wxString::FromUTF8(std::string(pattern)) + "|" + wxString::FromUTF8(AnyCase(pattern));
+    wxFileDialog dialog(nullptr, "Open", wxString::FromUTF8(std::string(directory)), wxString(),
+                        filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    chosen = dialog.GetPath().utf8_string();
+    return true;
+  }
+
+ private:
+  DialogWindow* WindowOf(DialogView* dialog) const {
+    auto window = windows_.find(dialog);
+    return window == windows_.end() ? nullptr : window->second;
+  }
+
+  ToolkitEvents events_;
+  std::map<const DialogView*, DialogWindow*> windows_;
+  std::map<const DialogView*, DialogWindow*> owners_;
+};
+
+// Starts the toolkit unless the host has already (a host that is itself a
+// wxWidgets program keeps its own application object).
+bool StartToolkit(std::string& why) {
+  if (wxTheApp != nullptr) {
+    if (!wxTheApp->IsGUI()) why = "the host runs wxWidgets without its windows";
+    return wxTheApp->IsGUI();
+  }
+  static char name[] = "tessalydnc";
+  static char* argv[] = {name, nullptr};
+  static int argc = 1;
+  // The toolkit takes the environment's locale; the library's numbers and
+  // files keep the host's.
+  const std::string locale = std::setlocale(LC_ALL, nullptr);
+  wxApp::SetInstance(new wxApp());
+  const bool started = wxEntryStart(argc, argv);
+  std::setlocale(LC_ALL, locale.c_str());
+  if (!started) {
+    why = "the display cannot be opened";
+    return false;
+  }
+  wxTheApp->CallOnInit();
+  wxTheApp->SetExitOnFrameDelete(false);
+  // wxWidgets runs its events as inside a loop of its own; the library's
+  // loops dispatch them.
+  static wxGUIEventLoop loop;
+  wxEventLoopBase::SetActive(&loop);
+  return true;
+}
+
+}  // namespace
+
+}  // namespace tessaly::ui::wx
+
+extern "C" __attribute__((visibility("default"))) tessaly::ui::WindowBackend*
+TessalyCreateWindowBackend(int abi, std::string* why) {
+  std::string reason;
+  tessaly::ui::WindowBackend* backend = nullptr;
+  try {
+    if (abi != tessaly::ui::kWindowBackendAbi) {
+      reason = "libtessalydnc-wx.so was built for another version of the library";
+    } else if (tessaly::ui::wx::StartToolkit(reason)) {
+      backend = new tessaly::ui::wx::WxBackend();
+    }
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  if (why != nullptr) *why = reason;
+  return backend;
+}

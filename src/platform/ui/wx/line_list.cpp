@@ -1,0 +1,141 @@
+#include "line_list.h"
+
+#include <wx/dc.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace tessaly::ui::wx {
+
+namespace {
+
+constexpr int kMargin = 2;
+// Without stops of its own, a list expands tabs every 32 dialog units.
+constexpr int kDefaultStopUnits = 32;
+
+std::vector<std::string> SplitAtTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+    if (tab == std::string::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+}  // namespace
+
+LineList::LineList(wxWindow* parent, wxWindowID id, const wxRect& rect, unsigned style,
+                   BaseUnits units, OnLine on_line)
+    : wxVListBox(parent, id, rect.GetPosition(), rect.GetSize(),
+                 wxBORDER_SUNKEN | ((style & style::kVerticalScroll) ? wxVSCROLL : 0)),
+      style_(style),
+      units_(units),
+      on_line_(std::move(on_line)) {
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
+  Bind(wxEVT_LEFT_DOWN, &LineList::OnLeftDown, this);
+  Bind(wxEVT_LEFT_DCLICK, &LineList::OnLeftDown, this);
+  Bind(wxEVT_KEY_DOWN, &LineList::OnKey, this);
+}
+
+void LineList::ShowModel(const Control& model) {
+  const bool count_changed = model.lines.size() != lines_.size();
+  lines_ = model.lines;
+  marks_ = model.line_selected;
+  caret_ = model.current;
+  stops_.clear();
+  for (int stop : model.tab_stops) stops_.push_back(ToPixelsX(stop, units_));
+  if (count_changed) SetItemCount(lines_.size());
+  if (caret_ >= 0) ScrollToRow(static_cast<size_t>(caret_));
+  Refresh();
+}
+
+int LineList::ColumnStart(std::size_t column) const {
+  if (column == 0) return 0;
+  if (column <= stops_.size()) return stops_[column - 1];
+  const int last = stops_.empty() ? 0 : stops_.back();
+  const int step = ToPixelsX(kDefaultStopUnits, units_);
+  return last + static_cast<int>(column - stops_.size()) * step;
+}
+
+void LineList::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const {
+  if (n < marks_.size() && marks_[n]) {
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(rect);
+  }
+  if (static_cast<int>(n) == caret_ && HasFocus()) {
+    wxRendererNative::Get().DrawFocusRect(const_cast<LineList*>(this), dc, rect);
+  }
+}
+
+void LineList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
+  if (n >= lines_.size()) return;
+  const bool marked = n < marks_.size() && marks_[n];
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(wxSystemSettings::GetColour(marked ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                          : wxSYS_COLOUR_LISTBOXTEXT));
+  if (!(style_ & style::kTabStops)) {
+    dc.DrawText(wxString::FromUTF8(lines_[n]), rect.x + kMargin, rect.y);
+    return;
+  }
+  const std::vector<std::string> parts = SplitAtTabs(lines_[n]);
+  for (std::size_t column = 0; column < parts.size(); ++column) {
+    dc.DrawText(wxString::FromUTF8(parts[column]), rect.x + kMargin + ColumnStart(column), rect.y);
+  }
+}
+
+wxCoord LineList::OnMeasureItem(size_t /*n*/) const { return GetCharHeight(); }
+
+void LineList::OnLeftDown(wxMouseEvent& event) {
+  SetFocus();
+  const int line = VirtualHitTest(event.GetPosition().y);
+  if (line != wxNOT_FOUND) on_line_(line);
+}
+
+void LineList::MoveCaret(int line) {
+  if (lines_.empty()) return;
+  line = std::clamp(line, 0, static_cast<int>(lines_.size()) - 1);
+  // A multiple-selection list moves only its caret; a single one selects.
+  if (style_ & style::kMultipleSelection) {
+    caret_ = line;
+    ScrollToRow(static_cast<size_t>(line));
+    Refresh();
+  } else {
+    on_line_(line);
+  }
+}
+
+void LineList::OnKey(wxKeyEvent& event) {
+  const int page = std::max(1, GetClientSize().y / std::max(1, GetCharHeight()) - 1);
+  switch (event.GetKeyCode()) {
+    case WXK_UP:
+      MoveCaret(caret_ - 1);
+      break;
+    case WXK_DOWN:
+      MoveCaret(caret_ + 1);
+      break;
+    case WXK_PAGEUP:
+      MoveCaret(caret_ - page);
+      break;
+    case WXK_PAGEDOWN:
+      MoveCaret(caret_ + page);
+      break;
+    case WXK_HOME:
+      MoveCaret(0);
+      break;
+    case WXK_END:
+      MoveCaret(static_cast<int>(lines_.size()) - 1);
+      break;
+    case WXK_SPACE:
+      if (caret_ >= 0) on_line_(caret_);
+      break;
+    default:
+      event.Skip();
+      break;
+  }
+}
+
+}  // namespace tessaly::ui::wx

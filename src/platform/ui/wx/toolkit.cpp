@@ -1,0 +1,109 @@
+#include "toolkit.h"
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+// The GLib and GTK development headers are not among the build's packages;
+// these calls are the toolkit's stable C interface, declared here as GLib
+// and GTK 3 declare them.
+extern "C" {
+struct _GMainContext;
+struct _GError;
+struct _GtkCssProvider;
+struct _GtkStyleContext;
+struct _GdkScreen;
+struct TessalyPollFd {  // GPollFD on Unix
+  int fd;
+  unsigned short events;
+  unsigned short revents;
+};
+_GMainContext* g_main_context_default();
+int g_main_context_acquire(_GMainContext* context);
+void g_main_context_release(_GMainContext* context);
+int g_main_context_prepare(_GMainContext* context, int* priority);
+int g_main_context_query(_GMainContext* context, int max_priority, int* timeout,
+                         TessalyPollFd* fds, int n_fds);
+int g_main_context_pending(_GMainContext* context);
+int g_main_context_iteration(_GMainContext* context, int may_block);
+_GtkCssProvider* gtk_css_provider_new();
+int gtk_css_provider_load_from_data(_GtkCssProvider* provider, const char* data, long length,
+                                    _GError** error);
+_GdkScreen* gdk_screen_get_default();
+void gtk_style_context_add_provider_for_screen(_GdkScreen* screen, void* provider,
+                                               unsigned priority);
+_GtkStyleContext* gtk_widget_get_style_context(void* widget);
+void gtk_style_context_add_class(_GtkStyleContext* context, const char* class_name);
+}
+
+namespace tessaly::ui::wx {
+
+namespace {
+
+constexpr unsigned kApplicationPriority = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+constexpr int kMaxSources = 64;
+// Dispatches per call: enough for a burst, bounded so that a source that is
+// always ready cannot keep the library's loop from its own work.
+constexpr int kMaxDispatches = 64;
+
+constexpr const char* kStyleClass = "tessalydnc";
+// Controls as small as the templates draw them: no minimum heights, little
+// padding, so that a 12-unit edit or a 14-unit button shows its text whole.
+constexpr const char* kCompactSheet =
+    ".tessalydnc entry { min-height: 0; padding: 0 3px; }\n"
+    ".tessalydnc button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+    ".tessalydnc combobox button { min-height: 0; padding: 0 3px; }\n"
+    ".tessalydnc checkbutton { min-height: 0; padding: 0; }\n"
+    ".tessalydnc checkbutton check { min-height: 12px; min-width: 12px; }\n";
+
+}  // namespace
+
+ToolkitEvents::ToolkitEvents() : epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+
+ToolkitEvents::~ToolkitEvents() {
+  if (epoll_ >= 0) ::close(epoll_);
+}
+
+bool ToolkitEvents::Ready() const { return g_main_context_pending(nullptr) != 0; }
+
+platform::Millis ToolkitEvents::Prepare() {
+  _GMainContext* context = g_main_context_default();
+  if (!g_main_context_acquire(context)) return 10;  // another thread runs the toolkit
+  int priority = 0;
+  const bool ready = g_main_context_prepare(context, &priority) != 0;
+  TessalyPollFd fds[kMaxSources];
+  int timeout = -1;
+  const int count = std::min(g_main_context_query(context, priority, &timeout, fds, kMaxSources),
+                             kMaxSources);
+  g_main_context_release(context);
+  for (int fd : watched_) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  watched_.clear();
+  for (int i = 0; i < count; ++i) {
+    epoll_event event{};
+    event.events = fds[i].events;  // the poll bits GLib asks for are epoll's
+    event.data.fd = fds[i].fd;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fds[i].fd, &event) == 0) watched_.push_back(fds[i].fd);
+  }
+  return ready ? 0 : timeout;
+}
+
+void ToolkitEvents::Dispatch() {
+  for (int i = 0; i < kMaxDispatches && g_main_context_pending(nullptr); ++i) {
+    g_main_context_iteration(nullptr, 0);
+  }
+}
+
+void UseCompactStyle(wxWindow& window) {
+  static const bool installed = [] {
+    _GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kCompactSheet, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), provider,
+                                              kApplicationPriority);
+    return true;
+  }();
+  (void)installed;
+  gtk_style_context_add_class(gtk_widget_get_style_context(window.GetHandle()), kStyleClass);
+}
+
+}  // namespace tessaly::ui::wx

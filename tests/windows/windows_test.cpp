@@ -1,0 +1,522 @@
+// The dialogs as real windows on an X display (Xvfb): every template as a
+// top-level window laid out from its dialog units, and real input from
+// xdotool (keys and clicks through the X server, not the automation queue)
+// reaching the dialogs as the same messages a driver's would.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/control.h>
+#include <wx/dcmemory.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/pseudo_terminal.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/windows.h"
+#include "programs/prog_num_dlg.h"
+#include "resources/templates.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+#include "tessalydnc.h"
+
+extern char** environ;
+
+namespace tessaly {
+namespace {
+
+using ui::ControlKind;
+using ui::ControlTemplate;
+using ui::DialogTemplate;
+
+// Ends the test program with a message instead of letting a window that
+// never closes hang it.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string what) : what_(std::move(what)), thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    if (!done_changed_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+      std::fprintf(stderr, "still open after 60 s: %s\n", what_.c_str());
+      std::_Exit(1);
+    }
+  }
+  std::string what_;
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// A shell script of xdotool calls, run beside the test.
+class Script {
+ public:
+  explicit Script(const std::string& text) {
+    const char* argv[] = {"sh", "-c", text.c_str(), nullptr};
+    if (posix_spawnp(&pid_, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = -1;
+    }
+  }
+  ~Script() { Finish(); }
+  // Its exit status; 0 when every step found its window.
+  int Finish() {
+    if (pid_ > 0) {
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      pid_ = -1;
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 127;
+};
+
+std::string RegexOf(const std::string& text) {
+  std::string pattern = "^";
+  for (char c : text) {
+    if (std::string_view(".^$*+?()[]{}|\\").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+// Script steps: find the window titled `title` (into $w). The search is
+// repeated rather than left to xdotool's --sync, which gives up when a
+// window closes while it walks the tree.
+std::string FindWindow(const std::string& title) {
+  return "for i in $(seq 200); do w=$(xdotool search --onlyvisible --name '" + RegexOf(title) +
+         "' 2>/dev/null | head -n 1); [ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ]";
+}
+
+// ... and give it the keyboard, once the toolkit has seen it mapped.
+std::string FocusWindow(const std::string& title) {
+  return FindWindow(title) + " && timeout 20 xdotool windowfocus --sync \"$w\" && sleep 0.3";
+}
+
+// Waits until no window titled `title` is on the screen.
+std::string WindowGone(const std::string& title) {
+  return "for i in $(seq 200); do xdotool search --onlyvisible --name '" + RegexOf(title) +
+         "' > /dev/null 2>&1 || break; sleep 0.1; done";
+}
+
+// Every message box the toolkit shows, with its caption. Boxes that are not
+// expected are answered at once, so that a fault shows as a failure, not a
+// hang.
+class MessageBoxes final : public wxModalDialogHook {
+ public:
+  explicit MessageBoxes(bool show) : show_(show) { Register(); }
+  ~MessageBoxes() override { Unregister(); }
+  int Enter(wxDialog* dialog) override {
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+      shown.emplace_back(box->GetCaption().utf8_string(), box->GetMessage().utf8_string());
+    }
+    return show_ ? wxID_NONE : wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+  std::vector<std::pair<std::string, std::string>> shown;
+
+ private:
+  bool show_;
+};
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const test::VirtualDisplay& display = test::VirtualDisplay::Get();
+    if (!display.Started()) GTEST_SKIP() << "no X display for real windows: " << display.Why();
+    ::setenv("TESSALY_UI", "windowed", 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);  // no session bus to keep settings on
+    ::unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(ui::windows::InUse(true)) << "libtessalydnc-wx.so did not load";
+  }
+};
+
+// --- every template as a window ---------------------------------------------
+
+// A dialog on any template that acts once its window is on the screen.
+class ShownDialog : public ui::Dialog {
+ public:
+  using ui::Dialog::Dialog;
+
+ protected:
+  virtual void Shown() = 0;
+  bool OnInitDialog() override {
+    SetTimer(1, 200);
+    return true;
+  }
+  void OnTimer(unsigned id) override {
+    KillTimer(id);
+    Shown();
+  }
+};
+
+// ... that looks at its own window and closes.
+class Probe final : public ShownDialog {
+ public:
+  Probe(const DialogTemplate& tpl, std::function<void()> look)
+      : ShownDialog(tpl), look_(std::move(look)) {}
+
+ protected:
+  void Shown() override {
+    look_();
+    EndDialog(ui::IDOK);
+  }
+
+ private:
+  std::function<void()> look_;
+};
+
+wxTopLevelWindow* ShownWindowTitled(const std::string& title) {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+    if (top != nullptr && top->IsShown() && top->GetTitle().utf8_string() == title) return top;
+  }
+  return nullptr;
+}
+
+struct Units {
+  int x;
+  int y;
+};
+
+// The dialog base units of a font: the letters' average width, rounded, and
+// the line height.
+Units BaseUnitsOf(const wxFont& font) {
+  wxBitmap bitmap(1, 1);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(font);
+  wxCoord width = 0;
+  wxCoord height = 0;
+  dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &width, &height);
+  return {(width / 26 + 1) / 2, height};
+}
+
+int Scale(int value, int unit, int per) { return (value * unit + per / 2) / per; }
+
+wxRect InPixels(const ui::Rect& rect, Units units) {
+  return {Scale(rect.x, units.x, 4), Scale(rect.y, units.y, 8), Scale(rect.width, units.x, 4),
+          Scale(rect.height, units.y, 8)};
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    lines.emplace_back(text.substr(start, end - start));
+  }
+  lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+// What the window's control shows against what its template says.
+void ExpectControlAsTemplated(wxWindow& widget, const ControlTemplate& control, Units units) {
+  SCOPED_TRACE("control " + std::to_string(control.id) + " \"" + std::string(control.text) + "\"");
+  if (control.id != ui::kNoId) {
+    EXPECT_EQ(widget.GetId(), control.id);
+  }
+  const wxRect want = InPixels(control.rect, units);
+  EXPECT_EQ(widget.GetPosition(), want.GetPosition());
+  if (control.kind == ControlKind::kComboBox) {
+    // A drop-down list's template height is that of its open list.
+    EXPECT_EQ(widget.GetSize().x, want.width);
+  } else {
+    EXPECT_EQ(widget.GetSize(), want.GetSize());
+  }
+  const std::string text(control.text);
+  switch (control.kind) {
+    case ControlKind::kEdit:
+      EXPECT_EQ(static_cast<wxTextCtrl&>(widget).GetValue().utf8_string(), text);
+      break;
+    case ControlKind::kComboBox: {
+      std::vector<std::string> items;
+      for (const wxString& item : static_cast<wxChoice&>(widget).GetStrings()) {
+        items.push_back(item.utf8_string());
+      }
+      EXPECT_EQ(items, Lines(text));
+      break;
+    }
+    case ControlKind::kListBox:
+      break;
+    case ControlKind::kStatic:
+      if (control.id != ui::kNoId) {
+        EXPECT_EQ(static_cast<wxControl&>(widget).GetLabelText().utf8_string(), text);
+        break;
+      }
+      [[fallthrough]];
+    default:
+      // The '&' of a label marks its mnemonic and is not shown.
+      EXPECT_EQ(static_cast<wxControl&>(widget).GetLabel().utf8_string(), text);
+      EXPECT_EQ(static_cast<wxControl&>(widget).GetLabelText().utf8_string(),
+                wxControl::RemoveMnemonics(wxString::FromUTF8(text)).utf8_string());
+      break;
+  }
+}
+
+void ExpectWindowAsTemplated(const DialogTemplate& tpl) {
+  const std::string title(tpl.title);
+  wxTopLevelWindow* window = ShownWindowTitled(title);
+  ASSERT_NE(window, nullptr) << "no window titled " << title;
+  // A top-level window the X server shows, not only a toolkit object.
+  EXPECT_EQ(Script(FindWindow(title)).Finish(), 0) << "the X server shows no window titled " << title;
+  const wxFont font = window->GetFont();
+  EXPECT_EQ(font.GetPointSize(), tpl.point_size);
+  EXPECT_EQ(font.GetFamily(), wxFONTFAMILY_SWISS);
+  const Units units = BaseUnitsOf(font);
+  EXPECT_EQ(window->GetClientSize(), InPixels(tpl.rect, units).GetSize());
+  const wxWindowList& children = window->GetChildren();
+  ASSERT_EQ(children.size(), tpl.controls.size());
+  std::size_t index = 0;
+  for (wxWindow* child : children) ExpectControlAsTemplated(*child, tpl.controls[index++], units);
+}
+
+TEST_F(WindowsTest, EveryTemplateOpensAsATopLevelWindowLaidOutFromItsDialogUnits) {
+  for (int id : resources::TemplateIds()) {
+    SCOPED_TRACE("template " + std::to_string(id));
+    const DialogTemplate& tpl = resources::Template(id);
+    Watchdog watchdog("template " + std::to_string(id));
+    bool looked = false;
+    Probe probe(tpl, [&] {
+      looked = true;
+      ExpectWindowAsTemplated(tpl);
+    });
+    EXPECT_EQ(probe.DoModal(), ui::IDOK);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(ShownWindowTitled(std::string(tpl.title)), nullptr) << "the window outlived its dialog";
+  }
+}
+
+// --- real input ---------------------------------------------------------------
+
+TEST_F(WindowsTest, TypedNumberAndEnterCloseTheNumberDialogWithItsProgramName) {
+  Watchdog watchdog("the program number dialog");
+  Script person(FocusWindow("Enter Part Program Number") +
+                " && xdotool type --delay 50 42 && xdotool key Return");
+  CProgNumDlg dialog;
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(dialog.GetProgramName(), "O0042");
+  EXPECT_EQ(person.Finish(), 0);
+}
+
+// A dialog on the setup editor's template that, once shown, has a person
+// type into its multi-line comments: Ctrl+Enter breaks the line, Enter
+// presses the default button.
+class CommentsTyped final : public ShownDialog {
+ public:
+  static constexpr int kComments = 1036;
+  CommentsTyped() : ShownDialog(resources::Template(137)) {}
+  std::string comments_at_ok;
+  int script_status = -1;
+
+ protected:
+  void Shown() override {
+    wxTopLevelWindow* window = ShownWindowTitled("Edit Setup File");
+    if (window == nullptr || window->FindWindow(kComments) == nullptr) {
+      ADD_FAILURE() << "no comments field on the screen";
+      EndDialog(ui::IDCANCEL);
+      return;
+    }
+    const wxPoint middle = window->FindWindow(kComments)->GetScreenRect().GetPosition() +
+                           wxPoint(10, 10);
+    person_ = std::make_unique<Script>(
+        FocusWindow("Edit Setup File") + " && xdotool mousemove --sync " +
+        std::to_string(middle.x) + " " + std::to_string(middle.y) +
+        " click 1 && xdotool type --delay 30 abc && xdotool key ctrl+Return && "
+        "xdotool type --delay 30 def && xdotool key Return");
+  }
+  void OnOK() override {
+    comments_at_ok = GetDlgItemText(kComments);
+    if (person_) script_status = person_->Finish();
+    EndDialog(ui::IDOK);
+  }
+
+ private:
+  std::unique_ptr<Script> person_;
+};
+
+TEST_F(WindowsTest, CtrlEnterBreaksAMultiLineEditsLineAndEnterPressesTheDefaultButton) {
+  Watchdog watchdog("the comments typed into the setup editor's template");
+  CommentsTyped dialog;
+  EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+  EXPECT_EQ(dialog.comments_at_ok, "abc\r\ndef");
+  EXPECT_EQ(dialog.script_status, 0);
+}
+
+TEST_F(WindowsTest, TheFileRequestIsTheDesktopsOpenDialogInTheGivenDirectoryWithThePattern) {
+  test_support::TempDir dir;
+  dir.Write("J0042.SKD", "");
+  dir.Write("J0007.TXT", "");
+  Watchdog watchdog("the open dialog");
+  // The pattern in lower case lists the upper-case file: the only line,
+  // chosen with Down and Enter.
+  Script person(FocusWindow("Open") + " && xdotool key --delay 200 Down Return");
+  std::string chosen;
+  EXPECT_TRUE(ui::RequestFileOpen(dir.path(), "*.skd", chosen));
+  EXPECT_EQ(chosen, dir.path() + "J0042.SKD");
+  EXPECT_EQ(person.Finish(), 0);
+}
+
+// A dialog that opens the number dialog on top of itself once shown.
+class UnderTheNumberDialog final : public ShownDialog {
+ public:
+  UnderTheNumberDialog() : ShownDialog(resources::Template(137)) {}
+  int inner_result = -1;
+
+ protected:
+  void Shown() override {
+    CProgNumDlg inner;
+    inner_result = inner.DoModal();
+  }
+};
+
+TEST_F(WindowsTest, ADialogTakesKeysAgainOnceTheDialogOpenedOnTopOfItCloses) {
+  Watchdog watchdog("the setup editor's template under the number dialog");
+  Script person(FocusWindow("Enter Part Program Number") + " && xdotool key Escape && " +
+                WindowGone("Enter Part Program Number") + " && " + FocusWindow("Edit Setup File") +
+                " && xdotool key Escape");
+  UnderTheNumberDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+  EXPECT_EQ(dialog.inner_result, ui::IDCANCEL);
+  EXPECT_EQ(person.Finish(), 0);
+}
+
+// The pseudo-terminal the library's port is opened on; the test holds the
+// controller's end.
+class OpenLine {
+ public:
+  OpenLine() : pty_(platform::OpenPseudoTerminal()) {
+    opened_ = pty_.master != nullptr && fOpenComm(pty_.slave_path.c_str(), 7, 4, 0, 0) == 1;
+  }
+  ~OpenLine() {
+    if (opened_) fCloseComm();
+  }
+  bool Opened() const { return opened_; }
+  platform::SerialPort& Controller() { return *pty_.master; }
+
+ private:
+  platform::PseudoTerminal pty_;
+  bool opened_ = false;
+};
+
+std::vector<int> ReadAll(platform::SerialPort& port) {
+  std::vector<int> bytes;
+  for (int byte; (byte = port.ReadByte()) >= 0;) bytes.push_back(byte);
+  return bytes;
+}
+
+TEST_F(WindowsTest, DeletingOneProgramAsksInARealMessageBoxAndNoSendsNothing) {
+  OpenLine line;
+  ASSERT_TRUE(line.Opened());
+  MessageBoxes boxes(true);
+  Watchdog watchdog("DeleteSingleProgramAndSetup");
+  Script person(FocusWindow("Enter Part Program Number") +
+                " && xdotool type --delay 50 42 && xdotool key Return && " +
+                FocusWindow("TESSALYDNC") + " && xdotool key alt+n");
+  DeleteSingleProgramAndSetup();
+  EXPECT_EQ(person.Finish(), 0);
+  const std::vector<std::pair<std::string, std::string>> asked{
+      {"TESSALYDNC", "Are you sure? You want to delete Part Program: O0042?"}};
+  EXPECT_EQ(boxes.shown, asked);
+  EXPECT_TRUE(ReadAll(line.Controller()).empty()) << "something was sent after No";
+}
+
+// Reads what the library sends; once its bid (ENQ) has come, clicks Cancel
+// of the communication dialog; stops at DLE EOT.
+class CancellingController {
+ public:
+  static constexpr int kEnq = 0x05;
+  static constexpr int kDle = 0x10;
+  static constexpr int kEot = 0x04;
+
+  explicit CancellingController(platform::SerialPort& line)
+      : line_(line), thread_([this] { Serve(); }) {}
+  ~CancellingController() { Stop(); }
+  // What came on the line, and whether the click was made.
+  std::vector<int> Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return bytes_;
+  }
+  int ClickStatus() { return click_ == nullptr ? -1 : click_->Finish(); }
+
+ private:
+  void Serve() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    for (bool last_look = false; !last_look && std::chrono::steady_clock::now() < until;) {
+      last_look = stop_;
+      platform::Waitable* source = &line_;
+      platform::TheClock().WaitUntil({&source, 1}, platform::TheClock().NowMs() + 50);
+      for (int byte; (byte = line_.ReadByte()) >= 0;) bytes_.push_back(byte);
+      if (click_ == nullptr && !bytes_.empty() && bytes_.front() == kEnq) ClickCancel();
+      if (bytes_.size() >= 2 && bytes_[bytes_.size() - 2] == kDle && bytes_.back() == kEot) return;
+    }
+  }
+  // Cancel sits at 155, 60 (56 by 17) of the dialog's 367 by 118 units:
+  // its middle, as a share of the window's size, is the same in pixels.
+  void ClickCancel() {
+    click_ = std::make_unique<Script>(
+        FocusWindow("Communication with R5MT Machine") +
+        " && eval \"$(xdotool getwindowgeometry --shell \"$w\")\" && xdotool mousemove --window "
+        "\"$w\" $((WIDTH * 366 / 734)) $((HEIGHT * 137 / 236)) click 1");
+  }
+
+  platform::SerialPort& line_;
+  std::atomic<bool> stop_{false};
+  std::vector<int> bytes_;
+  std::unique_ptr<Script> click_;
+  std::thread thread_;
+};
+
+TEST_F(WindowsTest, ClickingCancelDuringATransferEndsItWithDleEot) {
+  test_support::TempDir dir;
+  dir.Write("O0042.NC", "O0042 (BRACKET)\nG90\nM30\n");
+  SetupConfig("", dir.path().c_str(), "NC", 1, 0, 0, 0);
+  OpenLine line;
+  ASSERT_TRUE(line.Opened());
+  MessageBoxes boxes(false);
+  Watchdog watchdog("SendProgramAndSetup");
+  CancellingController controller(line.Controller());
+  EXPECT_EQ(SendProgramAndSetup("O0042"), 2);
+  const std::vector<int> bytes = controller.Stop();
+  EXPECT_EQ(controller.ClickStatus(), 0);
+  ASSERT_GE(bytes.size(), 3u);
+  EXPECT_EQ(bytes.front(), CancellingController::kEnq);
+  EXPECT_EQ(bytes[bytes.size() - 2], CancellingController::kDle);
+  EXPECT_EQ(bytes.back(), CancellingController::kEot);
+  EXPECT_TRUE(boxes.shown.empty()) << "a message box came: " << boxes.shown.front().second;
+}
+
+}  // namespace
+}  // namespace tessaly
