@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: once as built, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,3 +9,6 @@ scripts/build.sh build -DTESSALY_TESTS=ON  # demo.sh may have turned them off
 scripts/build.sh build-asan -DTESSALY_SANITIZE=ON
 (cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$(nproc)")
+# The fuzz targets, a couple of seconds each from their seeds, as a
+# regression check (a third build, with clang and libFuzzer).
+scripts/fuzz.sh 2

@@ -58,6 +58,18 @@ void DiscardBothQueues(platform::SerialPort& port) {
   port.Purge(platform::Queue::kInput);
 }
 
+// Bytes written just before the close (the DLE EOT of a cancelled exchange)
+// are given the time they take on the line before the queues are discarded,
+// so that the controller still sees them. A pseudo-terminal reports nothing
+// queued, yet discards what its far end has not read yet: the margin covers it.
+void LetWrittenBytesLeave(platform::SerialPort& port) {
+  constexpr platform::Millis kMarginMs = 50;
+  const std::size_t queued = port.TakeStatus().output_queued;
+  platform::LineSettings settings;
+  const int baud = port.GetSettings(settings) && settings.baud > 0 ? settings.baud : 9600;
+  platform::TheClock().SleepMs(static_cast<platform::Millis>(queued) * 10 * 1000 / baud + kMarginMs);
+}
+
 // Shows the failed step's message and closes the port just opened.
 int FailOpen(std::string_view message, const std::string& port) {
   if (g_port_error.empty()) g_port_error = port + ": " + std::string(message);
@@ -102,6 +114,7 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
 
 int CloseComm() {
   if (!g_hComm) return 0;
+  LetWrittenBytesLeave(*g_hComm);
   DiscardBothQueues(*g_hComm);
   g_hComm.reset();
   return 1;

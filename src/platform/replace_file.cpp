@@ -4,18 +4,30 @@
 
 namespace tessaly::platform {
 
+Replacement::Replacement(std::string target)
+    : target_(std::move(target)), path_(CreateUniqueFile(target_ + "~")) {}
+
+Replacement::~Replacement() {
+  if (!path_.empty()) RemoveFile(path_);
+}
+
+bool Replacement::Commit() {
+  if (path_.empty()) return false;
+  const bool renamed = RenameFile(path_, target_);
+  if (renamed) path_.clear();
+  return renamed;
+}
+
 bool ReplaceFile(const std::string& path, std::string_view mode,
                  const std::function<bool(DosFile&)>& write) {
-  const std::string copy_path = CreateUniqueFile(path + "~");
-  if (copy_path.empty()) return false;
+  Replacement replacement(path);
+  if (replacement.Path().empty()) return false;
   bool written = false;
-  if (auto copy = DosFile::Open(copy_path, mode)) {
+  if (auto copy = DosFile::Open(replacement.Path(), mode)) {
     written = write(*copy);
     written = copy->Close() && written;
   }
-  if (written && RenameFile(copy_path, path)) return true;
-  RemoveFile(copy_path);
-  return false;
+  return written && replacement.Commit();
 }
 
 }  // namespace tessaly::platform

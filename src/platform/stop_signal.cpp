@@ -7,8 +7,10 @@ namespace tessaly::platform {
 namespace {
 
 std::atomic<bool>* g_stop = nullptr;
+std::atomic<int> g_signal{0};
 
-void RequestStop(int) {
+void RequestStop(int signal) {
+  g_signal.store(signal);
   if (g_stop != nullptr) g_stop->store(true);
 }
 
@@ -16,6 +18,7 @@ void RequestStop(int) {
 
 void StopOnSignals(std::atomic<bool>& stop) {
   static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+  static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
   g_stop = &stop;
   struct sigaction action {};
   action.sa_handler = RequestStop;
@@ -24,5 +27,7 @@ void StopOnSignals(std::atomic<bool>& stop) {
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
 }
+
+int StopSignal() { return g_signal.load(); }
 
 }  // namespace tessaly::platform

@@ -134,7 +134,12 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   void FillDataBlock();
   // Writes the block just taken to m_pFile.
   void StoreBlock();
-  void CloseFile() { m_pFile.reset(); }
+  // False when the file's last bytes could not be written.
+  bool CloseFile() {
+    const bool closed = m_pFile == nullptr || m_pFile->Close();
+    m_pFile.reset();
+    return closed;
+  }
 
   unsigned m_nStartTimer = 0;
 };

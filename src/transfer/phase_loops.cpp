@@ -200,8 +200,13 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
         return false;
       }
       if (m_link.m_nBlockCount != 0 && m_link.m_nStatus != kStatusFailed) {
+        // The file's last bytes reach the disk on closing; a close that
+        // fails leaves it cut short.
+        if (!CloseFile()) {
+          m_nReceivePhase = kReceiveFailedPhase;
+          return false;
+        }
         ShowStatus(kStatusCompleted);
-        CloseFile();
         m_nReceivePhase = kReceiveClosingPhase;
         return false;
       }

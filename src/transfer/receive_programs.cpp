@@ -3,6 +3,7 @@
 #include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "link/serial.h"
+#include "platform/replace_file.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/dir_select_dlg.h"
 #include "programs/dir_view_dlg.h"
@@ -47,14 +48,18 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   dialog.m_szCncName = name;
   dialog.m_szFileName = name;
   dialog.ShowNames();
-  dialog.m_pFile = platform::DosFile::Open(path, "wb");
+  // The program arrives beside the one it replaces and takes its place only
+  // whole: a reception that fails or is cancelled leaves the former one.
+  platform::Replacement received(path);
+  if (!received.Path().empty()) dialog.m_pFile = platform::DosFile::Open(received.Path(), "wb");
   if (dialog.m_pFile == nullptr) {
     ReportError(30);
     return;
   }
   dialog.SetHeaderData(name);
   dialog.m_nOperation = kOpPartProgram;
-  const int result = dialog.RunReceiveLoop();
+  int result = dialog.RunReceiveLoop();
+  if (result == kReceived && !received.Commit()) result = kReceiveFailed;
   if (result == kReceived) ReceiveSetupData(dialog, name);
   if (result == kReceiveFailed) ReportError(34);
 }

@@ -65,7 +65,9 @@ TEST_F(FaultSweep, EveryFailingWriteWhileReceivingIsToldOrHarmless) {
     const bool whole = world.programs.Exists("O0042.NC") && world.programs.Read("O0042.NC") == program;
     if (!whole) {
       EXPECT_FALSE(world.script.boxes.empty()) << "write " << nth << " failed in silence";
+      EXPECT_FALSE(world.programs.Exists("O0042.NC")) << "write " << nth << " left a cut program";
     }
+    EXPECT_TRUE(platform::ListMatching(world.programs.path(), "*~*").empty()) << nth;
     if (!fired) {
       EXPECT_TRUE(whole);
       EXPECT_TRUE(world.script.boxes.empty());

@@ -8,6 +8,7 @@
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
+#include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "setup/setup_data.h"
 #include "e2e/script.h"
@@ -452,6 +453,93 @@ TEST_F(TransferTest, ProgramFileThatCannotBeCreatedIsSkipped) {
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(script_.boxes, Messages({30, 30}));
   EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "O0001")));
+}
+
+// ---- A received program replaces the former one only whole -------------------
+
+struct WholeCase {
+  const char* name;
+  sim::Fault fault;      // in the program's exchange, the second of the operation
+  bool cancel_in_second; // Cancel while the second block comes in
+  bool former;           // a program of that name was there before
+};
+
+void PrintTo(const WholeCase& c, std::ostream* out) { *out << c.name; }
+
+sim::Options WholeCaseOptions(const WholeCase& c) {
+  sim::Options options = PacedAt9600();
+  options.block_size = 30;
+  if (!c.cancel_in_second) options.faults = {c.fault};
+  return options;
+}
+
+class WholeReplacementTest : public TransferTest, public ::testing::WithParamInterface<WholeCase> {
+ protected:
+  WholeReplacementTest() : TransferTest(WholeCaseOptions(GetParam())) {}
+};
+
+TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile) {
+  const WholeCase& c = GetParam();
+  std::string program = "O0012 (NEW)\r\n";
+  while (program.size() < 100) program += "G01 X1.0 Y2.0\r\n";
+  sim_.store.Write("programs/O0012", program);
+  if (c.former) {
+    programs_.Write("O0012", "O0012 (OLD)\r\n");
+    script_.Answer(kYes);
+  }
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  std::string cancelled_at;
+  if (c.cancel_in_second) {
+    script_.OnIdle(130, [&](DncWindow* w) {
+      if (!cancelled_at.empty() || test::Script::Item(w, 1001) != "RECEIVING PART PROGRAM" ||
+          test::Script::Item(w, 1007) != "1") {
+        return;
+      }
+      cancelled_at = test::Script::Item(w, 1007);
+      DncClick(w, 2);
+    });
+  }
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+
+  if (c.cancel_in_second) {
+    EXPECT_EQ(cancelled_at, "1");
+    EXPECT_TRUE(Contains(sim_.FromPc(), B({0x10, 0x04})));
+  } else {
+    ASSERT_FALSE(script_.boxes.empty());
+    EXPECT_EQ(script_.boxes.back(), Messages({34})[0]);
+  }
+  const std::vector<std::string> left = platform::ListMatching(programs_.path(), "*");
+  if (c.former) {
+    EXPECT_EQ(programs_.Read("O0012"), "O0012 (OLD)\r\n");
+    EXPECT_EQ(left, std::vector<std::string>{"O0012"});
+  } else {
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receptions, WholeReplacementTest,
+    ::testing::Values(
+        WholeCase{"EveryCheckOfTheSecondBlockWrong", {sim::FaultKind::kWrongCheck, 1, 1, 0, 2}, false, true},
+        WholeCase{"SilenceInsideTheSecondBlock", {sim::FaultKind::kSilentInsideBlock, 1, 10, 0, 2}, false, true},
+        WholeCase{"SilenceWithNoFormerProgram", {sim::FaultKind::kSilentInsideBlock, 1, 10, 0, 2}, false, false},
+        WholeCase{"CancelInsideTheSecondBlock", {}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, ReceivedProgramReplacesTheFormerOneWhole) {
+  sim_.store.Write("programs/O0012", "O0012 (NEW)\r\n");
+  programs_.Write("O0012", "O0012 (OLD)\r\nG01\r\nG02\r\n");
+  script_.Answer(kYes);
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_EQ(programs_.Read("O0012"), "O0012 (NEW)\r\n");
+  EXPECT_EQ(platform::ListMatching(programs_.path(), "*"), std::vector<std::string>{"O0012"});
 }
 
 // ---- Deleting --------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "console_text.h"
 #include "platform/dos_file.h"
+#include "platform/stop_signal.h"
 #include "buttons.h"
 #include "terminal.h"
 
@@ -241,6 +242,10 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
   }
   if (IsErrorMessage(text)) NoteError(text);
   if (!question) return kIdOk;
+  if (platform::StopSignal() != 0) {
+    SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (interrupted)");
+    return SafeButton(type);
+  }
   const std::string prompt = kIndent + "  [" + std::string(ButtonChoices(type)) + "] > ";
   while (true) {
     const AnswerBatch batch = answers_.Next(Prompt::kMessageBox, prompt);
@@ -265,11 +270,24 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
   }
 }
 
+// After Ctrl-C or SIGTERM every dialog is cancelled, as a person would: a
+// transfer under way ends with DLE EOT and leaves no cut file.
+bool ConsoleDriver::CancelWhenInterrupted(DncWindow* window) {
+  if (platform::StopSignal() == 0) return false;
+  if (!cancelled_.contains(window)) SayIndented("interrupted: Cancel");
+  cancelled_.insert(window);
+  progress_.Fail();  // a cancelled transfer did not complete
+  DncClick(window, kIdCancel);
+  return true;
+}
+
 void ConsoleDriver::Opened(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   Say(kIndent + "-- " + Printable(Title(window)));
   progress_.Close();
   floppy_shown_.clear();
+  cancelled_.erase(window);
+  if (CancelWhenInterrupted(window)) return;
   if (ShowsProgressOnly(template_id)) {
     ShowProgress(window);
     return;
@@ -285,6 +303,7 @@ void ConsoleDriver::Opened(DncWindow* window) {
 }
 
 void ConsoleDriver::Idle(DncWindow* window) {
+  if (CancelWhenInterrupted(window)) return;
   const int template_id = DncWindowTemplate(window);
   if (ShowsProgressOnly(template_id)) {
     ShowProgress(window);

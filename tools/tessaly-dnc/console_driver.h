@@ -63,6 +63,8 @@ class ConsoleDriver {
   int AnswerMessageBox(const std::string& text, unsigned type);
   void Opened(DncWindow* window);
   void Idle(DncWindow* window);
+  // True when a stop signal came and `window` was told to cancel.
+  bool CancelWhenInterrupted(DncWindow* window);
   void ShowProgress(DncWindow* window);
   void ShowDirectory(DncWindow* window);
   void ShowComplaint(DncWindow* window);
@@ -94,6 +96,8 @@ class ConsoleDriver {
   std::map<std::string, std::size_t> listed_sizes_;
   bool program_sent_ = false;
   bool setup_sent_ = false;
+  // The dialogs already told of the interruption.
+  std::set<DncWindow*> cancelled_;
 };
 
 }  // namespace tessaly::host

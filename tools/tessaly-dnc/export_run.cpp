@@ -9,8 +9,8 @@ namespace {
 
 void SayProgramSize(const HostOptions& options, const std::string& name) {
   const std::string path = ProgramPath(options, name);
-  const std::optional<std::string> bytes = ReadFile(path);
-  Say(bytes ? "sending " + Printable(path) + " (" + std::to_string(bytes->size()) + " bytes)"
+  const std::optional<FileState> state = StateOf(path);
+  Say(state ? "sending " + Printable(path) + " (" + std::to_string(state->size) + " bytes)"
             : Printable(path) + ": cannot be read");
 }
 
@@ -23,9 +23,9 @@ void WatchProgram(WrittenFiles& files, const HostOptions& options, const std::st
 }
 
 std::optional<std::size_t> FileSize(const std::string& path) {
-  const std::optional<std::string> bytes = ReadFile(path);
-  if (!bytes) return std::nullopt;
-  return bytes->size();
+  const std::optional<FileState> state = StateOf(path);
+  if (!state) return std::nullopt;
+  return state->size;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "platform/dos_file.h"
 
@@ -29,6 +28,25 @@ std::vector<std::string> FilesIn(const std::string& directory, const std::string
   return paths;
 }
 
+std::optional<FileState> StateOf(const std::string& path) {
+  if (platform::IsDirectory(path)) return std::nullopt;
+  auto file = platform::DosFile::Open(path, "rb");
+  if (file == nullptr) return std::nullopt;
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(path, error);
+  // FNV-1a over the bytes as they are read: memory stays flat whatever the
+  // size of the file.
+  FileState state{error ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count()), 0,
+                  14695981039346656037ULL};
+  unsigned char chunk[4096];
+  while (const std::size_t got = file->Read(chunk, sizeof chunk)) {
+    state.size += got;
+    for (std::size_t i = 0; i < got; ++i) state.hash = (state.hash ^ chunk[i]) * 1099511628211ULL;
+  }
+  if (file->HasError()) return std::nullopt;
+  return state;
+}
+
 void WrittenFiles::Watch(const std::string& path) {
   if (!before_.contains(path)) before_.emplace(path, StateOf(path));
 }
@@ -40,17 +58,6 @@ std::vector<WrittenFile> WrittenFiles::Written() const {
     if (now && now != before) written.push_back(WrittenFile{path, now->size});
   }
   return written;
-}
-
-std::optional<WrittenFiles::FileState> WrittenFiles::StateOf(const std::string& path) {
-  if (platform::IsDirectory(path)) return std::nullopt;
-  const std::optional<std::string> bytes = ReadFile(path);
-  if (!bytes) return std::nullopt;
-  // To the nanosecond, so that a file rewritten with the same bytes counts.
-  std::error_code error;
-  const auto modified = std::filesystem::last_write_time(path, error);
-  return FileState{error ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count()),
-                   bytes->size(), std::hash<std::string>{}(*bytes)};
 }
 
 }  // namespace tessaly::host

@@ -18,6 +18,15 @@ std::optional<std::string> ReadFile(const std::string& path);
 // with their paths, in name order; directories are left out.
 std::vector<std::string> FilesIn(const std::string& directory, const std::string& pattern);
 
+struct FileState {
+  std::int64_t modified = 0;  // nanoseconds, so that a rewrite with the same bytes counts
+  std::size_t size = 0;
+  std::uint64_t hash = 0;
+  bool operator==(const FileState&) const = default;
+};
+// Read in pieces; nothing when the file cannot be read (or is a directory).
+std::optional<FileState> StateOf(const std::string& path);
+
 struct WrittenFile {
   std::string path;
   std::size_t size = 0;
@@ -31,14 +40,6 @@ class WrittenFiles {
   std::vector<WrittenFile> Written() const;
 
  private:
-  struct FileState {
-    std::int64_t modified = 0;
-    std::size_t size = 0;
-    std::size_t hash = 0;
-    bool operator==(const FileState&) const = default;
-  };
-  static std::optional<FileState> StateOf(const std::string& path);
-
   std::map<std::string, std::optional<FileState>> before_;
 };
 

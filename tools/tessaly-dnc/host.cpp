@@ -1,8 +1,11 @@
 #include "host.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <set>
+
+#include "platform/stop_signal.h"
 
 #include "answer_source.h"
 #include "console_driver.h"
@@ -21,6 +24,8 @@ namespace tessaly::host {
 namespace {
 
 constexpr int kNoDialog = -1;
+// A process ended by a signal exits with 128 plus its number, as shells do.
+constexpr int kSignalExitBase = 128;
 
 void SayUnusedAnswers(const AnswerSource& answers) {
   if (answers.Unused().empty()) return;
@@ -122,6 +127,10 @@ int RunHost(const HostOptions& options) {
     setenv("TESSALY_UI", "windowed", 0);
   } else {
     driver.emplace(answers, outcome, DriverSetup(options));
+    // The console driver turns Ctrl-C and SIGTERM into Cancel; with windows
+    // they keep ending the process at once.
+    static std::atomic<bool> stop{false};
+    platform::StopOnSignals(stop);
   }
   ConfigureLibrary(options);
   std::unique_ptr<OpenLine> line;
@@ -133,6 +142,10 @@ int RunHost(const HostOptions& options) {
       RunExport(options, command, options.arguments, driver ? &*driver : nullptr);
   line.reset();
   SayUnusedAnswers(answers);
+  if (const int signal = platform::StopSignal(); signal != 0) {
+    SayError("tessaly-dnc: interrupted");
+    return kSignalExitBase + signal;
+  }
   if (command.needs_line && result == kNoDialog) return kExitNoPort;
   if (!outcome.LastError().empty()) SayError("tessaly-dnc: " + outcome.LastError());
   return outcome.Status();

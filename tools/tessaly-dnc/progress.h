@@ -35,7 +35,7 @@ class ProgressReport {
   ProgressReport(ProgressMode mode, TotalOf total_of);
 
   void Update(const CommView& view);
-  // An error was shown during the current step.
+  // An error was shown during the current step, or it was cancelled.
   void Fail();
   // The dialog closed: the last line stays on the screen.
   void Close();

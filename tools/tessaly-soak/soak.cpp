@@ -1,0 +1,490 @@
+#include "soak.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "config/dnc_config.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/memory_line.h"
+#include "sim/controller.h"
+#include "sim/directory_listing.h"
+#include "sim/drivers.h"
+#include "sim/store.h"
+#include "tessalydnc.h"
+
+namespace tessaly::soak {
+
+namespace {
+
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+constexpr int kNumberDialog = 131;
+constexpr int kViewDialog = 132;
+constexpr int kSelectDialog = 133;
+constexpr int kJobChooser = 148;
+constexpr int kJobEditor = 149;
+
+// ---- Files -------------------------------------------------------------------
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-soak-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern + "/";
+    for (const char* dir : {"work/", "programs/", "store/", "jobs/"}) {
+      std::filesystem::create_directory(root_ + dir);
+    }
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  std::string work() const { return root_ + "work/"; }
+  std::string programs() const { return root_ + "programs/"; }
+  std::string store() const { return root_ + "store/"; }
+  std::string jobs() const { return root_ + "jobs/"; }
+
+ private:
+  std::string root_;
+};
+
+std::optional<std::string> Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// ---- What the seed decides ---------------------------------------------------
+
+using Rng = std::mt19937_64;
+
+int Pick(Rng& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+bool Chance(Rng& rng, int percent) { return Pick(rng, 1, 100) <= percent; }
+
+std::string Name(int number) {
+  char name[8];
+  std::snprintf(name, sizeof name, "O%04d", number);
+  return name;
+}
+
+// A part program of a few blocks: its number line, then moves.
+std::string Program(Rng& rng, const std::string& name) {
+  std::string text = name + " (SOAK)\r\n";
+  const int lines = Pick(rng, 0, 120);
+  for (int i = 0; i < lines; ++i) {
+    text += "G01 X" + std::to_string(Pick(rng, 0, 999)) + "." + std::to_string(Pick(rng, 0, 999)) +
+            " Y" + std::to_string(Pick(rng, 0, 999)) + ".5\r\n";
+  }
+  return text;
+}
+
+// A job schedule as SCHEDULE.DAT carries it over the line, and as its .SKD
+// record file holds it.
+std::string ScheduleText(const std::string& name, int sheets) {
+  std::string text = "SN" + name + "\nST0\nED04/09/97\nCD04/09/97%";
+  for (int job = 1; job <= 18; ++job) {
+    text += "JN" + std::to_string(job) + "\nPNO0000\nJP0\nSR" + std::to_string(job == 1 ? sheets : 0) +
+            "\nSD0\nSF0\nTE0\nTA0\nJS0%";
+  }
+  return text;
+}
+
+constexpr std::size_t kScheduleRecordSize = 1166;
+
+std::string ScheduleRecord(const std::string& name, int sheets) {
+  std::string record(kScheduleRecordSize, '\0');
+  const auto place = [&record](std::size_t at, const std::string& text) { record.replace(at, text.size(), text); };
+  place(0, "SN" + name);
+  for (int job = 1; job <= 18; ++job) {
+    const std::size_t at = 12 + 62 * static_cast<std::size_t>(job - 1);
+    place(at, "JN" + std::to_string(job));
+    place(at + 6, "PNO0000");
+    place(at + 14, "JP0");
+    place(at + 18, "SR" + std::to_string(job == 1 ? sheets : 0));
+    for (const auto& [offset, text] : {std::pair<std::size_t, const char*>{26, "SD0"},
+                                       {34, "SF0"}, {38, "TE0"}, {48, "TA0"}, {58, "JS0"}}) {
+      place(at + offset, text);
+    }
+  }
+  place(1128, "ST0");
+  place(1138, "ED04/09/97");
+  place(1152, "CD04/09/97");
+  return record;
+}
+
+enum class Operation {
+  kSend, kReceiveDirectory, kReceivePrograms, kDeleteOne, kDeleteSeveral, kSendSchedule,
+  kReceiveSchedule
+};
+constexpr int kOperationCount = 7;
+
+const char* OperationName(Operation operation) {
+  switch (operation) {
+    case Operation::kSend: return "send";
+    case Operation::kReceiveDirectory: return "receive-directory";
+    case Operation::kReceivePrograms: return "receive-programs";
+    case Operation::kDeleteOne: return "delete-one";
+    case Operation::kDeleteSeveral: return "delete-several";
+    case Operation::kSendSchedule: return "send-schedule";
+    case Operation::kReceiveSchedule: return "receive-schedule";
+  }
+  return "";
+}
+
+// File faults fall on the PC's side: the simulator keeps its store on the
+// same file layer, so a fault is drawn only for the direction the simulator
+// does not use in that operation (it writes its store while taking a
+// program, and reads it while answering a request).
+enum class FileFault { kNone, kRead, kWrite };
+
+FileFault FileFaultFor(Operation operation) {
+  switch (operation) {
+    case Operation::kSend:
+    case Operation::kSendSchedule: return FileFault::kRead;
+    case Operation::kReceivePrograms:
+    case Operation::kReceiveDirectory:
+    case Operation::kReceiveSchedule: return FileFault::kWrite;
+    default: return FileFault::kNone;
+  }
+}
+
+struct Fault {
+  std::string name = "none";
+  std::optional<sim::Fault> controller;
+  FileFault file = FileFault::kNone;
+  std::optional<platform::End> line_end;  // whose write to the line fails
+  int nth = 0;
+};
+
+Fault DrawFault(Rng& rng, Operation operation) {
+  using sim::FaultKind;
+  struct Kind {
+    const char* name;
+    FaultKind kind;
+  };
+  static const Kind kControllerFaults[] = {
+      {"nak", FaultKind::kNakBlock},           {"refuse", FaultKind::kRefuseBlock},
+      {"wrong-digit", FaultKind::kWrongDigit}, {"silence-on-block", FaultKind::kSilentOnBlock},
+      {"no-answer", FaultKind::kNoAnswer},     {"no-block", FaultKind::kNoBlock},
+      {"lost-del", FaultKind::kNoDelAfterEnq}, {"byte-after-enq", FaultKind::kByteAfterEnq},
+      {"cut-block", FaultKind::kSilentInsideBlock}, {"no-check", FaultKind::kSilentBeforeCheck},
+      {"bad-check", FaultKind::kWrongCheck},   {"etb-ending", FaultKind::kEtbEnding},
+      {"byte-after-eot", FaultKind::kByteAfterEot},
+  };
+  Fault fault;
+  const int roll = Pick(rng, 0, 99);
+  if (roll < 15) return fault;
+  if (roll < 70) {
+    const Kind& kind = kControllerFaults[Pick(rng, 0, std::size(kControllerFaults) - 1)];
+    fault.name = kind.name;
+    fault.controller = sim::Fault{kind.kind, Pick(rng, -1, 3), Pick(rng, 0, 6),
+                                  static_cast<std::uint8_t>(Pick(rng, 0, 255)), Pick(rng, 0, 3)};
+    return fault;
+  }
+  fault.nth = Pick(rng, 1, 60);
+  if (roll < 85 && FileFaultFor(operation) != FileFault::kNone) {
+    fault.file = FileFaultFor(operation);
+    fault.name = fault.file == FileFault::kRead ? "file-read" : "file-write";
+    return fault;
+  }
+  fault.line_end = Chance(rng, 50) ? platform::End::kPc : platform::End::kFar;
+  fault.name = *fault.line_end == platform::End::kPc ? "line-write-pc" : "line-write-controller";
+  return fault;
+}
+
+// ---- The host: answers from the seed, error messages recorded ---------------
+
+struct Host {
+  Rng* rng = nullptr;
+  std::vector<std::string> errors;
+  std::map<std::string, bool> overwrite;  // program name -> answered Yes
+  std::vector<int> select;                // lines to mark in a selection
+  std::string number;                     // for the number dialog
+
+  static int OnBox(void* context, const char* text, unsigned type) {
+    auto* host = static_cast<Host*>(context);
+    if ((type & 0x0F) == 0) {
+      host->errors.emplace_back(text);
+      return kIdOk;
+    }
+    const std::string question = text;
+    const std::size_t colon = question.find(": File Already Exists");
+    if (colon == std::string::npos) return kIdYes;  // delete, or a schedule to replace
+    const bool yes = Chance(*host->rng, 70);
+    host->overwrite[question.substr(0, colon)] = yes;
+    return yes ? kIdYes : kIdNo;
+  }
+  static void OnDialog(void* context, DncWindow* window, int event) {
+    auto* host = static_cast<Host*>(context);
+    const int id = DncWindowTemplate(window);
+    if (event != 0) return;
+    if (id == kNumberDialog) {
+      DncSetItemText(window, 1010, host->number.c_str());
+      DncClick(window, kIdOk);
+    } else if (id == kSelectDialog) {
+      for (int line : host->select) DncSelectLine(window, 1012, line);
+      DncClick(window, kIdOk);
+    } else if (id == kJobChooser) {
+      DncSetItemText(window, 1071, host->number.c_str());
+      DncClick(window, kIdOk);
+    } else if (id == kViewDialog || id == kJobEditor) {
+      DncClick(window, kIdOk);
+    }
+  }
+};
+
+// ---- One operation -------------------------------------------------------------
+
+// A simulated controller on an in-memory line, with the library's port on
+// its other end.
+class Line {
+ public:
+  Line(sim::Options options, const std::string& store) {
+    platform::InstallClock(&clock_);
+    far_ = line_->OpenEnd(platform::End::kFar);
+    controller_ = std::make_unique<sim::Controller>(*far_, std::move(options), store);
+    driver_ = std::make_unique<sim::ManualClockDriver>(clock_, *line_, *controller_);
+    platform::InstallPortOpener(
+        [line = line_](const std::string&) { return line->OpenEnd(platform::End::kPc); });
+  }
+  ~Line() {
+    fCloseComm();
+    platform::InstallPortOpener({});
+    driver_.reset();
+    controller_.reset();
+    platform::InstallClock(nullptr);
+  }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  platform::MemoryLine& line() { return *line_; }
+
+ private:
+  platform::ManualClock clock_{0};
+  std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
+  std::unique_ptr<platform::SerialPort> far_;
+  std::unique_ptr<sim::Controller> controller_;
+  std::unique_ptr<sim::ManualClockDriver> driver_;
+};
+
+struct Stage {
+  Operation operation;
+  std::map<std::string, std::string> store;   // programs on the controller before
+  std::map<std::string, std::string> local;   // programs on the PC before
+  std::string sent;                           // the program sent (send only)
+  std::set<std::string> chosen;               // programs marked or numbered
+  std::string schedule;                       // the job schedule's name
+  std::optional<std::string> former_record;   // its .SKD file before
+};
+
+Stage PrepareSchedule(Rng& rng, Operation operation, Host& host) {
+  Stage stage{operation, {}, {}, {}, {}, {}, {}};
+  const int number = Pick(rng, 1, 99);
+  stage.schedule = "J" + Name(number).substr(1);
+  host.number = std::to_string(number);
+  if (operation == Operation::kSendSchedule || Chance(rng, 40)) {
+    stage.former_record = ScheduleRecord(stage.schedule, Pick(rng, 0, 500));
+  }
+  if (operation == Operation::kReceiveSchedule) {
+    stage.store["schedule.dat"] = ScheduleText(stage.schedule, Pick(rng, 0, 500));
+  }
+  return stage;
+}
+
+Stage Prepare(Rng& rng, Operation operation, Host& host) {
+  if (operation == Operation::kSendSchedule || operation == Operation::kReceiveSchedule) {
+    return PrepareSchedule(rng, operation, host);
+  }
+  Stage stage{operation, {}, {}, {}, {}, {}, {}};
+  const int count = Pick(rng, operation == Operation::kReceiveDirectory ? 0 : 1, 3);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(Name(Pick(rng, 1, 40) * 10 + i));
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) stage.store[name] = Program(rng, name);
+  if (operation == Operation::kSend) {
+    stage.sent = names.front();
+    stage.local[stage.sent] = Program(rng, stage.sent);
+    if (Chance(rng, 50)) stage.store.erase(stage.sent);
+  }
+  for (std::size_t line = 0; line < names.size(); ++line) {
+    if (line == 0 || Chance(rng, 50)) {
+      host.select.push_back(static_cast<int>(line));
+      stage.chosen.insert(names[line]);
+    }
+    if (operation == Operation::kReceivePrograms && Chance(rng, 40)) {
+      stage.local[names[line]] = Program(rng, names[line]);
+    }
+  }
+  if (operation == Operation::kDeleteOne) {
+    stage.chosen = {names.front()};
+    host.number = names.front().substr(1);
+  }
+  return stage;
+}
+
+void Run(const Stage& stage) {
+  switch (stage.operation) {
+    case Operation::kSend: SendProgramAndSetup(stage.sent.c_str()); break;
+    case Operation::kReceiveDirectory: ReceiveDirectory(nullptr); break;
+    case Operation::kReceivePrograms: ReceiveProgramAndSetup(); break;
+    case Operation::kDeleteOne: DeleteSingleProgramAndSetup(); break;
+    case Operation::kDeleteSeveral: DeleteMutiProgramsAndSetup(); break;
+    case Operation::kSendSchedule: SendJobSchedule(); break;
+    case Operation::kReceiveSchedule: ReceiveJobSchedule(); break;
+  }
+}
+
+bool LeftTemporaryFile(const std::string& directory, std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    name = entry.path().filename().string();
+    if (name.find('~') != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string CheckSend(const Stage& stage, const Scratch& scratch, bool failed) {
+  const std::optional<std::string> stored = Read(scratch.store() + "programs/" + stage.sent);
+  const std::string& source = stage.local.at(stage.sent);
+  if (!failed) return stored == source ? "" : "no message, yet the controller's copy differs";
+  const auto before = stage.store.find(stage.sent);
+  const bool former = before == stage.store.end() ? !stored : stored == before->second;
+  return stored == source || former ? "" : "the controller holds a cut program";
+}
+
+std::string CheckReceivedPrograms(const Stage& stage, const Scratch& scratch, const Host& host,
+                                  bool failed) {
+  for (const auto& [name, source] : stage.store) {
+    const std::optional<std::string> now = Read(scratch.programs() + name);
+    const auto local = stage.local.find(name);
+    const std::optional<std::string> former =
+        local == stage.local.end() ? std::nullopt : std::optional(local->second);
+    const auto answer = host.overwrite.find(name);
+    const bool wanted = stage.chosen.contains(name) &&
+                        (!former || (answer != host.overwrite.end() && answer->second));
+    if (now != former && now != source) return name + " is cut or foreign";
+    if (!wanted && now != former) return name + " changed though it was not to be received";
+    if (!failed && wanted && now != source) return "no message, yet " + name + " differs";
+  }
+  std::string name;
+  if (LeftTemporaryFile(scratch.programs(), name)) return "a temporary file was left: " + name;
+  return "";
+}
+
+std::string CheckDirectory(const Scratch& scratch, const sim::Options& options, bool failed) {
+  if (failed) return "";
+  const std::string listing = sim::DirectoryListing(sim::Store(scratch.store()).Programs(), options);
+  return Read(scratch.work() + "CNCDIR.DAT") == listing ? "" : "no message, yet CNCDIR.DAT differs";
+}
+
+std::string CheckDeleted(const Stage& stage, const Scratch& scratch, bool failed) {
+  for (const auto& [name, source] : stage.store) {
+    const bool present = std::filesystem::exists(scratch.store() + "programs/" + name);
+    if (!failed && stage.chosen.contains(name) && present) return "no message, yet " + name + " stays";
+    if (!stage.chosen.contains(name) && !present) return name + " went though it was not chosen";
+  }
+  return "";
+}
+
+// The controller takes a schedule sent as its own, with the lines the
+// exported SCHEDULE.DAT had (its CR LF go out as LF).
+std::string CheckSentSchedule(const Scratch& scratch, bool failed) {
+  const std::optional<std::string> stored = Read(scratch.store() + "schedule.dat");
+  std::string exported = Read(scratch.work() + "SCHEDULE.DAT").value_or("");
+  std::erase(exported, '\r');
+  if (!failed) return stored == exported ? "" : "no message, yet the controller's schedule differs";
+  return !stored || stored == exported ? "" : "the controller holds a cut schedule";
+}
+
+std::string CheckReceivedSchedule(const Stage& stage, const Scratch& scratch, bool failed) {
+  const std::optional<std::string> now = Read(scratch.jobs() + stage.schedule + ".SKD");
+  std::string name;
+  if (LeftTemporaryFile(scratch.jobs(), name)) return "a temporary file was left: " + name;
+  if (now && now != stage.former_record && now->size() != kScheduleRecordSize) {
+    return stage.schedule + ".SKD is cut";
+  }
+  if (!failed && !now) return "no message, yet " + stage.schedule + ".SKD is missing";
+  return "";
+}
+
+std::string Check(const Stage& stage, const Scratch& scratch, const Host& host,
+                  const sim::Options& options, bool failed) {
+  switch (stage.operation) {
+    case Operation::kSend: return CheckSend(stage, scratch, failed);
+    case Operation::kReceiveDirectory: return CheckDirectory(scratch, options, failed);
+    case Operation::kReceivePrograms: return CheckReceivedPrograms(stage, scratch, host, failed);
+    case Operation::kSendSchedule: return CheckSentSchedule(scratch, failed);
+    case Operation::kReceiveSchedule: return CheckReceivedSchedule(stage, scratch, failed);
+    default: return CheckDeleted(stage, scratch, failed);
+  }
+}
+
+}  // namespace
+
+Outcome RunOperation(std::uint64_t seed, long index) {
+  std::seed_seq mix{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                    static_cast<std::uint32_t>(index)};
+  Rng rng(mix);
+  const auto operation = static_cast<Operation>(Pick(rng, 0, kOperationCount - 1));
+  Host host;
+  host.rng = &rng;
+  const Stage stage = Prepare(rng, operation, host);
+  const Fault fault = DrawFault(rng, operation);
+  static const std::size_t kBlockSizes[] = {16, 64, 256, 512, 1020};
+  sim::Options options;
+  options.block_size = kBlockSizes[Pick(rng, 0, 4)];
+  options.keep_log = false;
+  if (fault.controller) options.faults = {*fault.controller};
+
+  Scratch scratch;
+  for (const auto& [name, text] : stage.store) {
+    Write(scratch.store() + (name == "schedule.dat" ? "" : "programs/") + name, text);
+  }
+  if (stage.former_record) Write(scratch.jobs() + stage.schedule + ".SKD", *stage.former_record);
+  for (const auto& [name, text] : stage.local) Write(scratch.programs() + name, text);
+  Outcome outcome;
+  outcome.operation = OperationName(operation);
+  outcome.fault = fault.name;
+  {
+    Line line(options, scratch.store());
+    g_szWorkDir = scratch.work();
+    SetupConfig(scratch.jobs().c_str(), scratch.programs().c_str(), "", 1, 0, 0, 0);
+    DncSetAutomation(&Host::OnBox, &Host::OnDialog, nullptr, &host);
+    fOpenComm("SIM", 7, 4, 0, 1);
+    if (fault.file == FileFault::kRead) platform::InjectFileReadFault(fault.nth);
+    if (fault.file == FileFault::kWrite) platform::InjectFileWriteFault(fault.nth);
+    if (fault.line_end) line.line().FailWriteFrom(*fault.line_end, fault.nth);
+    Run(stage);
+    if (fault.file != FileFault::kNone) outcome.fault_fired = !platform::FileFaultPending();
+    if (fault.line_end) outcome.fault_fired = !line.line().WriteFaultPending(*fault.line_end);
+    platform::InjectFileReadFault(0);
+    platform::InjectFileWriteFault(0);
+    DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
+  }
+  outcome.failed = !host.errors.empty();
+  outcome.broken = Check(stage, scratch, host, options, outcome.failed);
+  g_szWorkDir.clear();
+  return outcome;
+}
+
+}  // namespace tessaly::soak
