@@ -20,11 +20,12 @@ constexpr int kProgNumTemplate = 131;
 constexpr int kDirViewTemplate = 132;
 constexpr int kDirSelectTemplate = 133;
 constexpr int kSetupEditorTemplate = 137;
+constexpr int kMailTemplate = 140;
 constexpr int kToFloppyTemplate = 141;
+constexpr int kFromFloppyTemplate = 142;
 constexpr int kJobFileTemplate = 148;
 constexpr int kJobScheduleTemplate = 149;
 constexpr int kJobEntryTemplate = 150;
-
 
 // Communication dialog controls.
 constexpr int kIdCaption = 1001;
@@ -58,6 +59,13 @@ constexpr int kIdEditJobs = 3;
 constexpr int kIdFloppyStatus = 1060;
 constexpr int kIdFloppySource = 1061;
 constexpr int kIdFloppyTarget = 1062;
+// Copy from floppy.
+constexpr int kIdFloppyDrive = 1063;
+constexpr int kIdFloppyFiles = 1064;
+constexpr int kIdFloppyTransferStatus = 1065;
+// Mail composer.
+constexpr int kIdMailDate = 1054;
+constexpr int kIdMailTime = 1055;
 
 const std::string kIndent = "   ";
 
@@ -143,8 +151,25 @@ std::string FloppyProgress(DncWindow* window) {
   return Printable(line);
 }
 
-bool ShowsProgressOnly(int template_id) {
+// A dialog that runs a copy or a transfer wants no answers, only watching.
+bool ShowsProgressOnly(DncWindow* window) {
+  const int template_id = DncWindowTemplate(window);
+  if (template_id == kFromFloppyTemplate) return !Text(window, kIdFloppyTransferStatus).empty();
   return template_id == kCommTemplate || template_id == kToFloppyTemplate;
+}
+
+// The line of a floppy copy's progress.
+std::string CopyProgress(DncWindow* window) {
+  if (DncWindowTemplate(window) == kToFloppyTemplate) return FloppyProgress(window);
+  const std::string status = Text(window, kIdFloppyTransferStatus);
+  return Printable(status.substr(0, status.find('\n')));
+}
+
+// The list that select= marks in a dialog; 0 when it has none.
+int SelectionList(int template_id) {
+  if (template_id == kDirSelectTemplate) return kIdList;
+  if (template_id == kFromFloppyTemplate) return kIdFloppyFiles;
+  return 0;
 }
 
 struct PromptFor {
@@ -158,6 +183,12 @@ PromptFor DialogPrompt(int template_id) {
     case kDirSelectTemplate:
       return {Prompt::kSelect, "lines to mark (e.g. 0,2 or O0042 or all), or cancel > "};
     case kSetupEditorTemplate: return {Prompt::kDialog, "FIELD=TEXT, save, or cancel > "};
+    case kMailTemplate:
+      return {Prompt::kDialog,
+              "from=, to=, subject=, message= (\\n for a line break), send, or cancel > "};
+    case kFromFloppyTemplate:
+      return {Prompt::kSelect,
+              "drive=A or B, files to copy (e.g. 0,2 or O0042 or all), or cancel > "};
     case kJobFileTemplate: return {Prompt::kJob, "job schedule file number (0-9999), or cancel > "};
     case kJobScheduleTemplate: return {Prompt::kJobs, "jobs to edit (e.g. 1,3), save, or cancel > "};
     case kJobEntryTemplate: return {Prompt::kDialog, "FIELD=TEXT, ok, or cancel > "};
@@ -170,6 +201,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// A list item as typed: without case, and the colon of a drive optional.
+std::string ItemKey(std::string text) {
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  return Lower(text);
+}
+
 std::string_view ButtonName(int button) {
   switch (button) {
     case 1: return "ok";
@@ -177,6 +214,14 @@ std::string_view ButtonName(int button) {
     case 7: return "no";
     default: return "cancel";
   }
+}
+
+bool IsChoice(DncWindow* window, const Answer& answer) {
+  if (answer.kind != AnswerKind::kSetField) return false;
+  const std::optional<FieldSpec> field =
+      FindFieldIn(FieldsOf(DncWindowTemplate(window)), answer.field);
+  return field && (field->kind == FieldKind::kChoice ||
+                   (field->name.empty() && DncItemCount(window, field->id) >= 0));
 }
 
 std::string Problem(const Answer& answer, const std::string& why) {
@@ -288,7 +333,7 @@ void ConsoleDriver::Opened(DncWindow* window) {
   floppy_shown_.clear();
   cancelled_.erase(window);
   if (CancelWhenInterrupted(window)) return;
-  if (ShowsProgressOnly(template_id)) {
+  if (ShowsProgressOnly(window)) {
     ShowProgress(window);
     return;
   }
@@ -299,13 +344,17 @@ void ConsoleDriver::Opened(DncWindow* window) {
     DncClick(window, kIdOk);
     return;
   }
+  if (template_id == kMailTemplate) {
+    SayIndented("Date : " + Printable(Text(window, kIdMailDate)) +
+                "    Time : " + Printable(Text(window, kIdMailTime)));
+  }
   AnswerDialog(window);
 }
 
 void ConsoleDriver::Idle(DncWindow* window) {
   if (CancelWhenInterrupted(window)) return;
   const int template_id = DncWindowTemplate(window);
-  if (ShowsProgressOnly(template_id)) {
+  if (ShowsProgressOnly(window)) {
     ShowProgress(window);
   } else if (template_id == kDirViewTemplate) {
     DncClick(window, kIdOk);
@@ -327,7 +376,7 @@ void ConsoleDriver::ShowProgress(DncWindow* window) {
     progress_.Update(view);
     return;
   }
-  const std::string line = FloppyProgress(window);
+  const std::string line = CopyProgress(window);
   if (line.empty() || line == floppy_shown_) return;
   floppy_shown_ = line;
   SayIndented(line);
@@ -363,6 +412,15 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
               "    No. of programs remaining : " + Printable(Text(window, kIdProgramsRemaining)));
   SayIndented("Memory remaining : " + Printable(Trim(Text(window, kIdMemoryRemaining))) +
               "    Memory remaining in feet : " + Printable(Text(window, kIdMemoryFeet)));
+}
+
+void ConsoleDriver::ShowFloppyFiles(DncWindow* window) {
+  SayIndented("Drive : " + Printable(Text(window, kIdFloppyDrive)));
+  const std::vector<std::string> lines = Lines(window, kIdFloppyFiles);
+  if (lines.empty()) SayIndented("(no VELDA II files)");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SayIndented("[" + std::to_string(i) + "] " + Printable(lines[i]));
+  }
 }
 
 void ConsoleDriver::ShowComplaint(DncWindow* window) {
@@ -416,6 +474,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   const PromptFor prompt = DialogPrompt(template_id);
   if (!FieldsOf(template_id).empty() && answers_.WillAskPerson()) ShowFields(window);
+  if (template_id == kFromFloppyTemplate) ShowFloppyFiles(window);
   while (true) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
@@ -428,7 +487,9 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
       const std::string problem = Apply(window, answer);
       if (problem.empty()) {
         if (batch.origin == Origin::kScript) SayIndented("-> " + Printable(Describe(answer)));
-        if (IsFinal(answer)) return;
+        // A choice can change what the dialog shows (the files of another
+        // drive): the dialog takes it before the next answer.
+        if (IsFinal(answer) || IsChoice(window, answer)) return;
         continue;
       }
       if (batch.origin == Origin::kScript) {
@@ -477,13 +538,16 @@ std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
   // A control known only by its id takes an item when it is a list.
   const bool is_list = !is_named && DncItemCount(window, field->id) >= 0;
   switch (is_list ? FieldKind::kChoice : field->kind) {
-    case FieldKind::kText: {
+    case FieldKind::kText:
+    case FieldKind::kLines: {
       // Typed whole or not at all: a field that takes fewer characters gets
       // its text back.
+      const std::string text =
+          field->kind == FieldKind::kLines ? WithLineBreaks(answer.value) : answer.value;
       const std::string before = Text(window, field->id);
-      const int accepted = DncSetItemText(window, field->id, answer.value.c_str());
+      const int accepted = DncSetItemText(window, field->id, text.c_str());
       if (accepted < 0) return Problem(answer, "names no field of this dialog");
-      if (static_cast<std::size_t>(accepted) < answer.value.size()) {
+      if (static_cast<std::size_t>(accepted) < text.size()) {
         DncSetItemText(window, field->id, before.c_str());
         return Problem(answer, "is longer than the field (" + std::to_string(accepted) +
                                    " characters)");
@@ -493,7 +557,7 @@ std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
     case FieldKind::kChoice: {
       const std::vector<std::string> lines = Lines(window, field->id);
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (Lower(lines[i]) == Lower(answer.value)) {
+        if (ItemKey(lines[i]) == ItemKey(answer.value)) {
           DncSelectLine(window, field->id, static_cast<int>(i));
           return {};
         }
@@ -542,17 +606,16 @@ std::string ConsoleDriver::ApplyJobs(DncWindow* window, const Answer& answer) {
 }
 
 std::string ConsoleDriver::ApplySelection(DncWindow* window, const Answer& answer) {
-  if (DncWindowTemplate(window) != kDirSelectTemplate) {
-    return Problem(answer, "fits only the directory selection");
-  }
+  const int list = SelectionList(DncWindowTemplate(window));
+  if (list == 0) return Problem(answer, "fits only a list of programs to pick");
   std::vector<std::string> names;
-  for (const std::string& line : Lines(window, kIdList)) names.push_back(LineProgramName(line));
+  for (const std::string& line : Lines(window, list)) names.push_back(LineProgramName(line));
   std::string why;
   const std::optional<std::vector<int>> lines =
       ResolveSelection(*ParseSelection(answer.value), names, why);
   if (!lines) return Problem(answer, "does not fit: " + Printable(why));
   for (const int line : *lines) {
-    DncSelectLine(window, kIdList, line);
+    DncSelectLine(window, list, line);
     NoteProgram(names[static_cast<std::size_t>(line)]);
   }
   DncClick(window, kIdOk);

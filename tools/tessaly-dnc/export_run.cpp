@@ -28,6 +28,20 @@ std::optional<std::size_t> FileSize(const std::string& path) {
   return state->size;
 }
 
+// A copy to a floppy writes TARGET.NCP in the root of a drive; a copy from
+// one writes the part programs of the floppy's .NCP files.
+void WatchFloppyCopy(WrittenFiles& files, const HostOptions& options,
+                     const ExportCommand& command, const std::vector<std::string>& arguments) {
+  for (const std::string drive : {"A:\\", "B:\\"}) {
+    if (command.name == "RenameToVeldaii") files.Watch(drive + arguments[1] + ".NCP");
+    if (command.name != "RenameFromVeldaii") continue;
+    for (const std::string& path : FilesIn(drive, "*.NCP")) {
+      const std::string name = path.substr(drive.size());
+      WatchProgram(files, options, name.substr(0, name.rfind('.')));
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<int> RunExport(const HostOptions& options, const ExportCommand& command,
@@ -37,6 +51,7 @@ std::optional<int> RunExport(const HostOptions& options, const ExportCommand& co
   WrittenFiles files;
   for (const std::string& path : ExchangeFiles()) files.Watch(path);
   if (sends_program || command.name == "EditSetup") WatchProgram(files, options, arguments[0]);
+  WatchFloppyCopy(files, options, command, arguments);
   if (driver != nullptr) {
     driver->OnProgram([&files, &options](const std::string& name) {
       WatchProgram(files, options, name);
