@@ -133,7 +133,11 @@ TESSALY_API void SendJobSchedule(void);
    <job dir><name>.SKD under the name it carries (asking before a file is
    replaced, and for a number when the name is not J and 1 to 4 digits). */
 TESSALY_API void ReceiveJobSchedule(void);
-/* Lets the operator write a mail message and sends it to the controller. */
+/* Lets the operator write a mail message (dialog 140), writes it as MAIL.DAT
+   in the working directory and sends it to the controller, whatever the
+   communication type. Prompts for an empty field; shows error 30 when
+   MAIL.DAT cannot be written (nothing is sent), and the link's message and
+   error 36 when the controller does not take the mail. */
 TESSALY_API void Mail(void);
 
 /* ---- Editors ---------------------------------------------------------- */
@@ -148,11 +152,20 @@ TESSALY_API void EditJobSchedule(void);
 
 /* ---- Floppy exchange with the CAD/CAM system --------------------------- */
 
-/* Copies a part program onto the floppy as <target>.NCP (drive 0 A:,
-   others B:). */
+/* Copies a part program onto the floppy as <target>.NCP in the drive's root
+   (drive 0 A:, others B:), with CR LF line ends, showing dialog 141. The
+   floppy file is replaced only by a whole copy. Shows "Can not Open File:
+   <path>." for a source that does not open or a name with a separator,
+   the same with "\nCheck If Drive Ready." for a target that cannot be
+   written, and error 38 for a read error. */
 TESSALY_API void RenameToVeldaii(const char* source_path, const char* target_name,
                                  int drive_index);
-/* Lets the user pick part programs on the floppy and copies them to the PC. */
+/* Lists the .NCP files of the configured floppy drive (dialog 142) and copies
+   the ones the user marks into the part program directory, in name order,
+   each replaced only by a whole copy. Shows "Can not Open File: <path>." for
+   a target that cannot be written (the transfer stops), the same with
+   "\nCheck If Drive Ready." for a floppy file that does not open (it is
+   skipped), and error 38 for a read error. */
 TESSALY_API void RenameFromVeldaii(void);
 /* Shows "Require MS-DOS velda.pif file." and copies nothing; the box's
    result. */

@@ -6,8 +6,11 @@
 
 #include "config/dnc_config.h"
 #include "api/guard.h"
+#include "floppy/from_floppy_dlg.h"
+#include "floppy/to_floppy_dlg.h"
 #include "link/comm_port.h"
 #include "link/line_trace.h"
+#include "mail/mail_dlg.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "platform/ui/message_box.h"
@@ -119,7 +122,15 @@ void ReceiveJobSchedule(void) {
   Guarded([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
 }
 
-void Mail(void) {}
+// The composer ends with OK once MAIL.DAT is written; it is then sent.
+void Mail(void) {
+  Guarded([] {
+    tessaly::CMailDlg composer;
+    if (composer.DoModal() == tessaly::ui::IDOK) {
+      tessaly::RunTransfer(tessaly::kOpMail, tessaly::kToController);
+    }
+  });
+}
 
 void EditSetup(const char* program_name) {
   Guarded([&] { tessaly::RunEditSetup(Text(program_name)); });
@@ -129,10 +140,24 @@ void EditJobSchedule(void) {
   Guarded([] { tessaly::RunEditJobSchedule(); });
 }
 
-void RenameToVeldaii(const char* /*source_path*/, const char* /*target_name*/,
-                     int /*drive_index*/) {}
+void RenameToVeldaii(const char* source_path, const char* target_name, int drive_index) {
+  Guarded([&] {
+    tessaly::CToFloppyDlg dialog;
+    dialog.m_strSourcePath = Text(source_path);
+    dialog.m_strTargetName = Text(target_name);
+    dialog.m_nDriveIndex = drive_index;
+    dialog.DoModal();
+  });
+}
 
-void RenameFromVeldaii(void) {}
+void RenameFromVeldaii(void) {
+  Guarded([] {
+    const int configured = tessaly::TheConfig().m_nFloppyDrive;
+    tessaly::CFromFloppyDlg dialog;
+    dialog.m_nDriveIndex = configured < 0 || configured > 1 ? 0 : configured;
+    dialog.DoModal();
+  });
+}
 
 int VeldaFrom(void) {
   return Guarded(0, [] { return tessaly::ui::MessageBox("Require MS-DOS velda.pif file.", 0); });

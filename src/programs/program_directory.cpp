@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/dos_file.h"
+#include "programs/program_names.h"
 #include "programs/program_paths.h"
 
 namespace tessaly {
@@ -45,7 +46,7 @@ void CProgramDirectory::ScanDrive(int drive_index) {
   for (const std::string& file_name : platform::ListMatching(FloppyRoot(drive_index), pattern)) {
     ProgramEntry entry;
     entry.name = NameWithoutExtension(file_name);
-    if (entry.name.size() > kNameWidth) continue;
+    if (entry.name.size() > kNameWidth || !StaysInItsDirectory(entry.name)) continue;
     InsertEntry(ProgramList::kLocal, std::move(entry));
   }
 }

@@ -38,8 +38,9 @@ class CProgramDirectory {
   // Rebuilds the local list from the ".NCP" files in the root of the drive
   // ("A:\" for index 0, "B:\" otherwise). An unreadable drive gives an
   // empty list; nothing is reported. Files whose name part is longer than
-  // kNameWidth are left out: no DOS disk holds them, and a cut name would
-  // address a different file.
+  // kNameWidth, and names with a separator in them, are left out: no DOS
+  // disk holds them, a cut name would address a different file, and a
+  // separator would lead out of the floppy's root.
   void ScanDrive(int drive_index);
 
   // Inserts in ascending name order (bytes compared unsigned, a prefix

@@ -17,8 +17,8 @@ std::string ProgramNameFromNumber(int number);
 // part programs, 'J' for job schedules); O, O0000, O12345 and O12A fail.
 bool IsValidName(char letter, std::string_view name);
 
-// True when a name from the controller, used as a file name, keeps the file
-// in the directory it is meant for: not empty, "." or "..", and without a
+// True when a name from the controller or a floppy, used as a file name,
+// keeps the file in the directory it is meant for: not empty, "." or "..", and without a
 // separator, a drive letter's colon or a control character.
 bool StaysInItsDirectory(std::string_view name);
 

@@ -24,20 +24,14 @@ std::string ReadPiece(platform::DosFile& source) {
 
 }  // namespace
 
-ProgramTextCopy::~ProgramTextCopy() {
-  Close();
-  if (target_created_ && !copy_started_) platform::RemoveFile(target_path_);
-}
-
 bool ProgramTextCopy::OpenTarget(const std::string& path) {
-  target_path_ = path;
-  if (platform::PathExists(path)) {
-    // Opening for update proves the file writable without emptying it.
-    return platform::DosFile::Open(path, "rb+") != nullptr;
-  }
-  target_ = platform::DosFile::Open(path, "w");
-  target_created_ = target_ != nullptr;
-  return target_created_;
+  // A file there that cannot be written to is not replaced either, as on a
+  // DOS disk; opening it for update leaves it as it is.
+  if (platform::PathExists(path) && platform::DosFile::Open(path, "rb+") == nullptr) return false;
+  replacement_.emplace(path);
+  if (!replacement_->Path().empty()) copy_ = platform::DosFile::Open(replacement_->Path(), "w");
+  if (copy_ == nullptr) replacement_.reset();
+  return copy_ != nullptr;
 }
 
 bool ProgramTextCopy::OpenSource(const std::string& path) {
@@ -46,19 +40,16 @@ bool ProgramTextCopy::OpenSource(const std::string& path) {
 }
 
 ProgramTextCopy::Outcome ProgramTextCopy::Copy(const std::function<bool()>& before_piece) {
-  // Without a source the target keeps what it holds (a new one goes again).
-  if (source_ == nullptr) {
-    Close();
-    return Outcome::kWriteFailed;
-  }
-  copy_started_ = true;
-  if (target_ == nullptr) target_ = platform::DosFile::Open(target_path_, "w");
   Outcome outcome = Outcome::kWriteFailed;
-  if (target_ != nullptr) outcome = CopyPieces(before_piece);
+  if (source_ != nullptr && copy_ != nullptr) outcome = CopyPieces(before_piece);
+  source_.reset();
   // Buffered pieces that the disk refuses show only when the file closes.
-  const bool target_closed = target_ == nullptr || target_->Close();
-  if (!target_closed && outcome == Outcome::kCompleted) outcome = Outcome::kWriteFailed;
-  Close();
+  const bool closed = copy_ != nullptr && copy_->Close();
+  copy_.reset();
+  if (outcome == Outcome::kCompleted && !(closed && replacement_->Commit())) {
+    outcome = Outcome::kWriteFailed;
+  }
+  replacement_.reset();
   return outcome;
 }
 
@@ -70,14 +61,9 @@ ProgramTextCopy::Outcome ProgramTextCopy::CopyPieces(const std::function<bool()>
       return Outcome::kReadFailed;
     }
     if (piece.empty()) return Outcome::kCompleted;
-    if (!target_->Write(piece)) return Outcome::kWriteFailed;
+    if (!copy_->Write(piece)) return Outcome::kWriteFailed;
   }
   return Outcome::kStopped;
-}
-
-void ProgramTextCopy::Close() {
-  source_.reset();
-  target_.reset();
 }
 
 }  // namespace tessaly

@@ -11,6 +11,9 @@ const ui::DialogTemplate& ProgNumTemplate();     // 131, program_dialogs.cpp
 const ui::DialogTemplate& DirViewTemplate();     // 132, program_dialogs.cpp
 const ui::DialogTemplate& DirSelectTemplate();   // 133, program_dialogs.cpp
 const ui::DialogTemplate& EditSetupTemplate();   // 137, setup_editor.cpp
+const ui::DialogTemplate& MailTemplate();        // 140, mail_dialog.cpp
+const ui::DialogTemplate& ToFloppyTemplate();    // 141, floppy_dialogs.cpp
+const ui::DialogTemplate& FromFloppyTemplate();  // 142, floppy_dialogs.cpp
 const ui::DialogTemplate& JobFileTemplate();     // 148, schedule_dialogs.cpp
 const ui::DialogTemplate& JobScheduleTemplate(); // 149, schedule_dialogs.cpp
 const ui::DialogTemplate& JobEntryTemplate();    // 150, schedule_dialogs.cpp

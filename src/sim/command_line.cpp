@@ -262,6 +262,8 @@ std::string_view UsageText() {
         "Plays the CNC controller's side of the serial link. K is a block number\n"
         "(0 = the first block of the exchange in that direction) or 'all'.\n"
         "BYTE is a number, e.g. 0x41.\n"
+        "Each mail received is kept as DIR/mail/0001.txt, 0002.txt, ... (one file\n"
+        "per mail, its bytes as received).\n"
         "A request for the job schedule gets the bytes of DIR/schedule.dat as they are:\n"
         "SCHEDULE.DAT text with LF line ends, as the PC sends it (e.g. SNJ0042, ST0, ...,\n"
         "CD04/09/97%JN1, PNO0042, ..., JS0%). Each schedule received replaces it.\n\n";

@@ -25,6 +25,8 @@ void DeleteSingleProgram(CCommDlg& dialog);
 // 'M': pick programs from the directory and delete each.
 void DeleteSeveralPrograms(CCommDlg& dialog);
 
+// 'L': send MAIL.DAT.
+void SendMailFile(CCommDlg& dialog);
 // 'J' towards the controller, on opening: ask for the job schedule file;
 // false when the user cancelled.
 bool ChooseJobScheduleFile(CCommDlg& dialog);

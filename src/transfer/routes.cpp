@@ -17,7 +17,7 @@ const Route kRoutes[] = {
     {kOpDirectory, kFromController, nullptr, &ReceiveAndShowDirectory},
     {kOpDeleteOne, kToController, &ConfirmSingleDeletion, &DeleteSingleProgram},
     {kOpDeleteSeveral, kToController, nullptr, &DeleteSeveralPrograms},
-    {kOpMail, kToController, nullptr, nullptr},
+    {kOpMail, kToController, nullptr, &SendMailFile},
 };
 
 }  // namespace

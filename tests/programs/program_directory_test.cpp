@@ -141,14 +141,15 @@ class FloppyScan : public ::testing::Test {
 
 TEST_F(FloppyScan, ListsTheNcpFilesOfTheRootByNameWithoutExtension) {
   for (const char* file : {"O0010.NCP", "ABC.NCP", "PART.TXT", "O0002.NCP", "LONGNAME9.NCP",
-                           "EIGHTCHR.NCP"}) {
+                           "EIGHTCHR.NCP", "..\\X.NCP", "...NCP"}) {
     drive_a.Write(file, "%\n");
   }
   drive_a.MakeDirectory("SUB.NCP");
   drive_a.Write("SUB.NCP/O0099.NCP", "%\n");
   CProgramDirectory directory;
   directory.ScanDrive(0);
-  // A name part longer than 8 characters is no DOS name: left out.
+  // A name part longer than 8 characters is no DOS name, and one with a
+  // backslash would lead out of the root: both left out.
   EXPECT_EQ(Names(directory, ProgramList::kLocal),
             (std::vector<std::string>{"ABC", "EIGHTCHR", "O0002", "O0010"}));
   EXPECT_TRUE(driver.Messages().empty());

@@ -2,6 +2,7 @@
 // of the floppy exchange.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ TEST(ProgramNames, IsValidNameWantsTheLetterAndOneToFourDigitsNotAllZero) {
   for (const auto& [letter, name, valid] : cases) {
     EXPECT_EQ(IsValidName(letter, name), valid) << letter << " " << name;
   }
+}
+
+TEST(ProgramNames, OnlyANameWithoutSeparatorsStaysInItsDirectory) {
+  const std::pair<const char*, bool> cases[] = {
+      {"O0042", true},  {"..X", true},   {"", false},     {".", false},      {"..", false},
+      {"../X", false},  {"A\\B", false}, {"A\x01", false}, {"A\x7F", false}, {"C:X", false},
+  };
+  for (const auto& [name, stays] : cases) EXPECT_EQ(StaysInItsDirectory(name), stays) << name;
 }
 
 class ProgramPaths : public ::testing::Test {
@@ -127,24 +136,51 @@ TEST_F(TextCopy, LinesArriveWholeWithCrLfEndsWhateverTheSourceHad) {
   EXPECT_TRUE(driver.Messages().empty());
 }
 
-TEST_F(TextCopy, TheCallerIsAskedBeforeEachPieceAndCanStop) {
+TEST_F(TextCopy, TheCallerIsAskedBeforeEachPiece) {
   int pieces = 0;
   const std::string text = std::string(100, 'X') + "\nN20\n";
-  EXPECT_EQ(CopyToFloppy(text, [&] { return ++pieces <= 1; }), Outcome::kStopped);
-  EXPECT_EQ(pieces, 2);
-  EXPECT_EQ(floppy.Read("O0042.NCP"), std::string(79, 'X'));
+  EXPECT_EQ(CopyToFloppy(text, [&] { return ++pieces > 0; }), Outcome::kCompleted);
+  // 79 characters, the rest of the long line, N20, and the end.
+  EXPECT_EQ(pieces, 4);
 }
 
-TEST_F(TextCopy, AReadErrorReportsError38AndKeepsThePiecesBeforeIt) {
-  platform::InjectFileReadFault(8);
-  EXPECT_EQ(CopyToFloppy("N10\nN20\nN30\n"), Outcome::kReadFailed);
-  EXPECT_EQ(floppy.Read("O0042.NCP"), "N10\r\n");
-  EXPECT_EQ(driver.Texts(), std::vector<std::string>{"Can not Read File"});
-}
-
-TEST_F(TextCopy, AWriteErrorIsTold) {
-  platform::InjectFileWriteFault(2);
-  EXPECT_EQ(CopyToFloppy("N10\nN20\nN30\n"), Outcome::kWriteFailed);
+// A copy that does not get through leaves the floppy as it was: the former
+// program, or none, and no temporary file beside it.
+TEST_F(TextCopy, ACopyThatFailsOrStopsLeavesTheTargetAsItWas) {
+  struct Case {
+    const char* name;
+    int read_fault;
+    int write_fault;
+    int pieces_allowed;
+    Outcome outcome;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"stopped before the second piece", 0, 0, 1, Outcome::kStopped, {}},
+      {"read error in the second line", 8, 0, 100, Outcome::kReadFailed, {"Can not Read File"}},
+      {"write error on the second piece", 0, 2, 100, Outcome::kWriteFailed, {}},
+  };
+  for (const Case& c : cases) {
+    for (const bool former : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (former ? ", former copy there" : ", no former copy"));
+      std::filesystem::remove(floppy.path() + "O0042.NCP");
+      if (former) floppy.Write("O0042.NCP", "OLD\r\n");
+      driver.Clear();
+      platform::InjectFileReadFault(c.read_fault);
+      platform::InjectFileWriteFault(c.write_fault);
+      int pieces = 0;
+      EXPECT_EQ(CopyToFloppy("N10\nN20\nN30\n", [&] { return ++pieces <= c.pieces_allowed; }),
+                c.outcome);
+      platform::InjectFileReadFault(0);
+      platform::InjectFileWriteFault(0);
+      EXPECT_EQ(driver.Texts(), c.messages);
+      EXPECT_EQ(floppy.Exists("O0042.NCP"), former);
+      if (former) {
+        EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
+      }
+      EXPECT_EQ(platform::ListMatching(floppy.path(), "*").size(), former ? 1u : 0u);
+    }
+  }
 }
 
 TEST_F(TextCopy, AMissingSourceLeavesTheTargetAsItWasOrAbsent) {
@@ -157,6 +193,7 @@ TEST_F(TextCopy, AMissingSourceLeavesTheTargetAsItWasOrAbsent) {
   }
   EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
   EXPECT_FALSE(floppy.Exists("O0043.NCP"));
+  EXPECT_EQ(platform::ListMatching(floppy.path(), "*").size(), 1u);
 }
 
 TEST_F(TextCopy, AnExistingTargetIsReplaced) {

@@ -35,6 +35,11 @@ TEST(AnswersTest, ScriptsParseIntoTheirAnswers) {
        {A(Kind::kSetField, "A=B", "comments"), A(Kind::kSetField, "Metric", "unit"),
         A(Kind::kSetField, "on", "block-delete")}},
       {"number=-1", {A(Kind::kNumber, "-1")}},
+      {"from=ME;to=YOU;message=A\\nB;send",
+       {A(Kind::kSetField, "ME", "from"), A(Kind::kSetField, "YOU", "to"),
+        A(Kind::kSetField, "A\\nB", "message"), A(Kind::kOk)}},
+      {"drive=B;select=O0002;transfer",
+       {A(Kind::kSetField, "B", "drive"), A(Kind::kSelect, "O0002"), A(Kind::kOk)}},
       {"job=42;jobs=1,18;program=42;sheets=10;stop=Y;hours=1;save",
        {A(Kind::kJob, "42"), A(Kind::kJobs, "1,18"), A(Kind::kSetField, "42", "program"),
         A(Kind::kSetField, "10", "sheets"), A(Kind::kSetField, "Y", "stop"),
@@ -170,7 +175,9 @@ TEST(AnswersTest, FieldsAreFoundByNameOrByControlId) {
       {"customer", 1020, FieldKind::kText},   {"PROGRAMMER", 1021, FieldKind::kText},
       {"unit", 1041, FieldKind::kChoice},     {"clamp-type", 1031, FieldKind::kChoice},
       {"1045", 1045, FieldKind::kCheck},      {"override", 1048, FieldKind::kCheck},
-      {"1050", 1050, FieldKind::kText},  // a control of another dialog
+      {"from", 1050, FieldKind::kText},       {"1050", 1050, FieldKind::kText},
+      {"Subject", 1052, FieldKind::kText},    {"message", 1053, FieldKind::kLines},
+      {"drive", 1063, FieldKind::kChoice},    {"1099", 1099, FieldKind::kText},
   };
   for (const Case& c : cases) {
     const std::optional<FieldSpec> field = FindField(c.key);
@@ -180,6 +187,12 @@ TEST(AnswersTest, FieldsAreFoundByNameOrByControlId) {
   }
   EXPECT_FALSE(FindField("colour"));
   EXPECT_FALSE(FindField(""));
+}
+
+TEST(AnswersTest, ABackslashNInAMessageIsALineBreak) {
+  EXPECT_EQ(WithLineBreaks("AB\\nCD\\n"), "AB\r\nCD\r\n");
+  EXPECT_EQ(WithLineBreaks("C:\\PARTS\\O1"), "C:\\PARTS\\O1");
+  EXPECT_EQ(WithLineBreaks("\\"), "\\");
 }
 
 TEST(AnswersTest, EachEditorFindsItsOwnFieldsByName) {

@@ -59,4 +59,22 @@ rm jobs/J0042.SKD
 expect_exit 0 --simulate --job-dir jobs/ --answers "save" ReceiveJobSchedule
 grep -q "\[ 1\] O0042  0    10     0  Y" out.txt || fail "the received schedule was not shown"
 [[ $(stat -c %s jobs/J0042.SKD) == 1166 ]] || fail "the received schedule was not saved"
-echo "tessaly-dnc: exit codes, the demo and a job schedule passed"
+
+# A mail, answered from the script, reaches the simulated controller: the
+# line break typed as \n arrives as CR LF, and nothing follows the body.
+expect_exit 0 --simulate --store mail-store --answers \
+  'from=OFFICE;to=MACHINE 7;subject=NEXT JOB;message=LOAD 2 SHEETS\nOF STEEL;send' Mail
+grep -q "COMPLETED" out.txt || fail "the mail was not sent"
+[[ $(tail -c 23 mail-store/mail/0001.txt) == $'LOAD 2 SHEETS\r\nOF STEEL' ]] ||
+  fail "the controller did not get the mail's body as typed"
+
+# A program to drive A: and back from it, through the drive map.
+mkdir -p floppy parts back
+printf 'O0042 (BRACKET)\nG01 X1.0\n' > parts/O0042.NC
+expect_exit 0 --drive A=floppy/ RenameToVeldaii parts/O0042.NC O0042 0
+[[ $(od -An -c floppy/O0042.NCP | tr -d ' \n') == 'O0042(BRACKET)\r\nG01X1.0\r\n' ]] ||
+  fail "the floppy copy is not the program with CR LF line ends"
+expect_exit 0 --drive A=floppy/ --program-dir back/ --extension NC --answers 'select=O0042' \
+  RenameFromVeldaii
+cmp -s floppy/O0042.NCP back/O0042.NC || fail "the copy from the floppy differs"
+echo "tessaly-dnc: exit codes, the demo, a job schedule, a mail and the floppy copies passed"

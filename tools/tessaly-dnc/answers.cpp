@@ -55,7 +55,9 @@ std::optional<AnswerKind> KeywordAnswer(std::string_view word) {
   const std::string lower = Lower(word);
   if (lower == "yes") return AnswerKind::kYes;
   if (lower == "no") return AnswerKind::kNo;
-  if (lower == "ok" || lower == "save") return AnswerKind::kOk;
+  if (lower == "ok" || lower == "save" || lower == "send" || lower == "transfer") {
+    return AnswerKind::kOk;
+  }
   if (lower == "cancel") return AnswerKind::kCancel;
   return std::nullopt;
 }
@@ -158,6 +160,8 @@ constexpr std::array kSetupFields = {
 };
 
 constexpr int kSetupEditorTemplate = 137;
+constexpr int kMailTemplate = 140;
+constexpr int kFromFloppyTemplate = 142;
 constexpr int kJobEntryTemplate = 150;
 constexpr int kHighestJob = 18;
 
@@ -169,6 +173,17 @@ constexpr std::array kJobEntryFields = {
     FieldSpec{"hours", 1083, FieldKind::kText},
     FieldSpec{"minutes", 1084, FieldKind::kText},
     FieldSpec{"seconds", 1085, FieldKind::kText},
+};
+
+constexpr std::array kMailFields = {
+    FieldSpec{"from", 1050, FieldKind::kText},
+    FieldSpec{"to", 1051, FieldKind::kText},
+    FieldSpec{"subject", 1052, FieldKind::kText},
+    FieldSpec{"message", 1053, FieldKind::kLines},
+};
+
+constexpr std::array kFromFloppyFields = {
+    FieldSpec{"drive", 1063, FieldKind::kChoice},
 };
 
 }  // namespace
@@ -327,6 +342,8 @@ std::span<const FieldSpec> JobEntryFields() { return kJobEntryFields; }
 std::span<const FieldSpec> FieldsOf(int template_id) {
   if (template_id == kSetupEditorTemplate) return kSetupFields;
   if (template_id == kJobEntryTemplate) return kJobEntryFields;
+  if (template_id == kMailTemplate) return kMailFields;
+  if (template_id == kFromFloppyTemplate) return kFromFloppyFields;
   return {};
 }
 
@@ -346,10 +363,25 @@ std::optional<FieldSpec> FindFieldIn(std::span<const FieldSpec> fields,
 }
 
 std::optional<FieldSpec> FindField(std::string_view name_or_id) {
-  if (auto field = FindFieldIn(kSetupFields, name_or_id); field && !field->name.empty()) {
-    return field;
+  for (const std::span<const FieldSpec> fields :
+       {std::span<const FieldSpec>(kSetupFields), std::span<const FieldSpec>(kJobEntryFields),
+        std::span<const FieldSpec>(kMailFields)}) {
+    if (auto field = FindFieldIn(fields, name_or_id); field && !field->name.empty()) return field;
   }
-  return FindFieldIn(kJobEntryFields, name_or_id);
+  return FindFieldIn(kFromFloppyFields, name_or_id);
+}
+
+std::string WithLineBreaks(std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
+      text += "\r\n";
+      ++i;
+    } else {
+      text += value[i];
+    }
+  }
+  return text;
 }
 
 std::optional<bool> ParseSwitch(std::string_view value) {

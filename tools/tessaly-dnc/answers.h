@@ -80,8 +80,14 @@ std::optional<std::vector<int>> ResolveSelection(const Selection& selection,
 // not a job number.
 std::optional<std::vector<int>> ParseJobList(std::string_view text);
 
-// The editors' fields by name, for "customer=ACME" or "program=42".
-enum class FieldKind { kText, kChoice, kCheck };
+// The fields of the editors, the mail composer and the copy from floppy by
+// name, for "customer=ACME", "program=42", "message=AB\nCD" or "drive=B".
+enum class FieldKind {
+  kText,
+  kLines,  // several lines: "\n" in the value is a line break
+  kChoice,
+  kCheck,
+};
 struct FieldSpec {
   std::string_view name;
   int id;
@@ -89,15 +95,17 @@ struct FieldSpec {
 };
 std::span<const FieldSpec> SetupEditorFields();
 std::span<const FieldSpec> JobEntryFields();
-// The fields of the editor on template `template_id`; none for others.
+// The fields of the dialog on template `template_id`; none for others.
 std::span<const FieldSpec> FieldsOf(int template_id);
 // A field of `fields` by its name (case-insensitive), or any control by its
 // id ("1020"; an id that is not one of the fields has no name and counts as
 // text, or as a list when the control turns out to have lines).
 std::optional<FieldSpec> FindFieldIn(std::span<const FieldSpec> fields,
                                      std::string_view name_or_id);
-// A field of either editor by its name, or any control by its id.
+// A field of any dialog by its name, or any control by its id.
 std::optional<FieldSpec> FindField(std::string_view name_or_id);
+// The text a multi-line field takes: each "\n" of `value` becomes CR LF.
+std::string WithLineBreaks(std::string_view value);
 // "on"/"off" (also yes/no, 1/0) for a check box; nothing for anything else.
 std::optional<bool> ParseSwitch(std::string_view value);
 

@@ -19,11 +19,12 @@ constexpr int kProgNumTemplate = 131;
 constexpr int kDirViewTemplate = 132;
 constexpr int kDirSelectTemplate = 133;
 constexpr int kSetupEditorTemplate = 137;
+constexpr int kMailTemplate = 140;
 constexpr int kToFloppyTemplate = 141;
+constexpr int kFromFloppyTemplate = 142;
 constexpr int kJobFileTemplate = 148;
 constexpr int kJobScheduleTemplate = 149;
 constexpr int kJobEntryTemplate = 150;
-
 
 // Communication dialog controls.
 constexpr int kIdCaption = 1001;
@@ -57,6 +58,13 @@ constexpr int kIdEditJobs = 3;
 constexpr int kIdFloppyStatus = 1060;
 constexpr int kIdFloppySource = 1061;
 constexpr int kIdFloppyTarget = 1062;
+// Copy from floppy.
+constexpr int kIdFloppyDrive = 1063;
+constexpr int kIdFloppyFiles = 1064;
+constexpr int kIdFloppyTransferStatus = 1065;
+// Mail composer.
+constexpr int kIdMailDate = 1054;
+constexpr int kIdMailTime = 1055;
 
 const std::string kIndent = "   ";
 
@@ -124,8 +132,29 @@ std::string FloppyProgress(DncWindow* window) {
   return Printable(line);
 }
 
-bool ShowsProgressOnly(int template_id) {
+// A dialog that runs a copy or a transfer wants no answers, only watching.
+bool ShowsProgressOnly(DncWindow* window) {
+  const int template_id = DncWindowTemplate(window);
+  if (template_id == kFromFloppyTemplate) return !Text(window, kIdFloppyTransferStatus).empty();
   return template_id == kCommTemplate || template_id == kToFloppyTemplate;
+}
+
+std::string Progress(DncWindow* window) {
+  switch (DncWindowTemplate(window)) {
+    case kCommTemplate: return CommProgress(window);
+    case kToFloppyTemplate: return FloppyProgress(window);
+    default: {
+      const std::string status = Text(window, kIdFloppyTransferStatus);
+      return Printable(status.substr(0, status.find('\n')));
+    }
+  }
+}
+
+// The list that select= marks in a dialog; 0 when it has none.
+int SelectionList(int template_id) {
+  if (template_id == kDirSelectTemplate) return kIdList;
+  if (template_id == kFromFloppyTemplate) return kIdFloppyFiles;
+  return 0;
 }
 
 struct PromptFor {
@@ -139,6 +168,12 @@ PromptFor DialogPrompt(int template_id) {
     case kDirSelectTemplate:
       return {Prompt::kSelect, "lines to mark (e.g. 0,2 or O0042 or all), or cancel > "};
     case kSetupEditorTemplate: return {Prompt::kDialog, "FIELD=TEXT, save, or cancel > "};
+    case kMailTemplate:
+      return {Prompt::kDialog,
+              "from=, to=, subject=, message= (\\n for a line break), send, or cancel > "};
+    case kFromFloppyTemplate:
+      return {Prompt::kSelect,
+              "drive=A or B, files to copy (e.g. 0,2 or O0042 or all), or cancel > "};
     case kJobFileTemplate: return {Prompt::kJob, "job schedule file number (0-9999), or cancel > "};
     case kJobScheduleTemplate: return {Prompt::kJobs, "jobs to edit (e.g. 1,3), save, or cancel > "};
     case kJobEntryTemplate: return {Prompt::kDialog, "FIELD=TEXT, ok, or cancel > "};
@@ -151,6 +186,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// A list item as typed: without case, and the colon of a drive optional.
+std::string ItemKey(std::string text) {
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  return Lower(text);
+}
+
 std::string_view ButtonName(int button) {
   switch (button) {
     case 1: return "ok";
@@ -158,6 +199,14 @@ std::string_view ButtonName(int button) {
     case 7: return "no";
     default: return "cancel";
   }
+}
+
+bool IsChoice(DncWindow* window, const Answer& answer) {
+  if (answer.kind != AnswerKind::kSetField) return false;
+  const std::optional<FieldSpec> field =
+      FindFieldIn(FieldsOf(DncWindowTemplate(window)), answer.field);
+  return field && (field->kind == FieldKind::kChoice ||
+                   (field->name.empty() && DncItemCount(window, field->id) >= 0));
 }
 
 std::string Problem(const Answer& answer, const std::string& why) {
@@ -239,7 +288,7 @@ void ConsoleDriver::Opened(DncWindow* window) {
   progress_.erase(window);
   cancelled_.erase(window);
   if (CancelWhenInterrupted(window)) return;
-  if (ShowsProgressOnly(template_id)) {
+  if (ShowsProgressOnly(window)) {
     ShowProgress(window);
     return;
   }
@@ -250,13 +299,17 @@ void ConsoleDriver::Opened(DncWindow* window) {
     DncClick(window, kIdOk);
     return;
   }
+  if (template_id == kMailTemplate) {
+    SayIndented("Date : " + Printable(Text(window, kIdMailDate)) +
+                "    Time : " + Printable(Text(window, kIdMailTime)));
+  }
   AnswerDialog(window);
 }
 
 void ConsoleDriver::Idle(DncWindow* window) {
   if (CancelWhenInterrupted(window)) return;
   const int template_id = DncWindowTemplate(window);
-  if (ShowsProgressOnly(template_id)) {
+  if (ShowsProgressOnly(window)) {
     ShowProgress(window);
   } else if (template_id == kDirViewTemplate) {
     DncClick(window, kIdOk);
@@ -269,8 +322,7 @@ void ConsoleDriver::Idle(DncWindow* window) {
 }
 
 void ConsoleDriver::ShowProgress(DncWindow* window) {
-  const std::string line = DncWindowTemplate(window) == kCommTemplate ? CommProgress(window)
-                                                                       : FloppyProgress(window);
+  const std::string line = Progress(window);
   std::string& shown = progress_[window];
   if (line.empty() || line == shown) return;
   shown = line;
@@ -290,6 +342,15 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
               "    No. of programs remaining : " + Printable(Text(window, kIdProgramsRemaining)));
   SayIndented("Memory remaining : " + Printable(Trim(Text(window, kIdMemoryRemaining))) +
               "    Memory remaining in feet : " + Printable(Text(window, kIdMemoryFeet)));
+}
+
+void ConsoleDriver::ShowFloppyFiles(DncWindow* window) {
+  SayIndented("Drive : " + Printable(Text(window, kIdFloppyDrive)));
+  const std::vector<std::string> lines = Lines(window, kIdFloppyFiles);
+  if (lines.empty()) SayIndented("(no VELDA II files)");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SayIndented("[" + std::to_string(i) + "] " + Printable(lines[i]));
+  }
 }
 
 void ConsoleDriver::ShowComplaint(DncWindow* window) {
@@ -343,6 +404,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   const PromptFor prompt = DialogPrompt(template_id);
   if (!FieldsOf(template_id).empty() && answers_.WillAskPerson()) ShowFields(window);
+  if (template_id == kFromFloppyTemplate) ShowFloppyFiles(window);
   while (true) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
@@ -354,7 +416,9 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
       const std::string problem = Apply(window, answer);
       if (problem.empty()) {
         if (batch.origin == Origin::kScript) SayIndented("-> " + Printable(Describe(answer)));
-        if (IsFinal(answer)) return;
+        // A choice can change what the dialog shows (the files of another
+        // drive): the dialog takes it before the next answer.
+        if (IsFinal(answer) || IsChoice(window, answer)) return;
         continue;
       }
       if (batch.origin == Origin::kScript) {
@@ -407,14 +471,18 @@ std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
   const bool is_list = !is_named && DncItemCount(window, field->id) >= 0;
   switch (is_list ? FieldKind::kChoice : field->kind) {
     case FieldKind::kText:
-      if (DncSetItemText(window, field->id, answer.value.c_str()) < 0) {
+    case FieldKind::kLines: {
+      const std::string text =
+          field->kind == FieldKind::kLines ? WithLineBreaks(answer.value) : answer.value;
+      if (DncSetItemText(window, field->id, text.c_str()) < 0) {
         return Problem(answer, "names no field of this dialog");
       }
       return {};
+    }
     case FieldKind::kChoice: {
       const std::vector<std::string> lines = Lines(window, field->id);
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (Lower(lines[i]) == Lower(answer.value)) {
+        if (ItemKey(lines[i]) == ItemKey(answer.value)) {
           DncSelectLine(window, field->id, static_cast<int>(i));
           return {};
         }
@@ -443,16 +511,15 @@ std::string ConsoleDriver::ApplyJobs(DncWindow* window, const Answer& answer) {
 }
 
 std::string ConsoleDriver::ApplySelection(DncWindow* window, const Answer& answer) {
-  if (DncWindowTemplate(window) != kDirSelectTemplate) {
-    return Problem(answer, "fits only the directory selection");
-  }
+  const int list = SelectionList(DncWindowTemplate(window));
+  if (list == 0) return Problem(answer, "fits only a list of programs to pick");
   std::vector<std::string> names;
-  for (const std::string& line : Lines(window, kIdList)) names.push_back(LineProgramName(line));
+  for (const std::string& line : Lines(window, list)) names.push_back(LineProgramName(line));
   std::string why;
   const std::optional<std::vector<int>> lines =
       ResolveSelection(*ParseSelection(answer.value), names, why);
   if (!lines) return Problem(answer, "does not fit: " + Printable(why));
-  for (const int line : *lines) DncSelectLine(window, kIdList, line);
+  for (const int line : *lines) DncSelectLine(window, list, line);
   DncClick(window, kIdOk);
   return {};
 }

@@ -39,6 +39,7 @@ class ConsoleDriver {
   void ShowSchedule(DncWindow* window);
   // The fields of an editor, for the person who is asked.
   void ShowFields(DncWindow* window);
+  void ShowFloppyFiles(DncWindow* window);
   void AnswerDialog(DncWindow* window);
   // Carries out one answer on the dialog; empty, or what did not fit.
   std::string Apply(DncWindow* window, const Answer& answer);

@@ -47,6 +47,7 @@ std::vector<Place> WrittenPlaces(const HostOptions& options) {
     places.push_back(Place{options.program_dir, pattern});
   }
   places.push_back(Place{options.job_dir, "*.SKD"});
+  for (const char* floppy : {"A:\\", "B:\\"}) places.push_back(Place{floppy, "*.NCP"});
   return places;
 }
 

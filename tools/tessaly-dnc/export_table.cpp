@@ -69,7 +69,7 @@ constexpr std::array kExports = {
                     EditJobSchedule();
                     return Nothing();
                   }},
-    ExportCommand{"RenameToVeldaii", "SOURCE TARGET DRIVE", 3, 2, false,
+    ExportCommand{"RenameToVeldaii", "SOURCE NAME DRIVE", 3, 2, false,
                   [](const Arguments& a) {
                     RenameToVeldaii(a[0].c_str(), a[1].c_str(), ToInt(a[2]));
                     return Nothing();

@@ -1,0 +1,97 @@
+#include "floppy/from_floppy_dlg.h"
+
+#include "floppy/floppy_messages.h"
+#include "platform/ui/message_loop.h"
+#include "programs/program_paths.h"
+#include "programs/program_text_copy.h"
+#include "resources/floppy_dialog_ids.h"
+#include "resources/templates.h"
+
+namespace tessaly {
+
+namespace {
+
+using namespace resources;
+
+constexpr std::string_view kTransferring =
+    "Transfering file(s)...\nPlease wait or hit the \"Cancel\" button to exit.";
+
+}  // namespace
+
+CFromFloppyDlg::CFromFloppyDlg() : ui::Dialog(Template(kFromFloppyTemplateId)) {
+  OnNotify(kIdFloppyDrive, ui::Notify::kSelEndOk, [this] { FillFileList(); });
+  OnNotify(kIdFloppyFiles, ui::Notify::kSelChange, [this] { ToggleFile(); });
+}
+
+bool CFromFloppyDlg::OnInitDialog() {
+  CenterWindow();
+  ComboSetCurSel(kIdFloppyDrive, m_nDriveIndex);
+  FillFileList();
+  return true;
+}
+
+// A running transfer takes its names from the list: neither a drive change
+// nor a click may alter it.
+void CFromFloppyDlg::FillFileList() {
+  if (TransferRuns()) return;
+  m_nDriveIndex = ComboGetCurSel(kIdFloppyDrive);
+  m_directory.ScanDrive(m_nDriveIndex);
+  ListResetContent(kIdFloppyFiles);
+  for (int i = 0; i < m_directory.GetEntryCount(ProgramList::kLocal); ++i) {
+    ListInsertString(kIdFloppyFiles, i, m_directory.FormatEntryLine(ProgramList::kLocal, i, true));
+  }
+}
+
+void CFromFloppyDlg::ToggleFile() {
+  if (TransferRuns()) return;
+  m_directory.ToggleMark(ProgramList::kLocal, ListGetCurSel(kIdFloppyFiles));
+}
+
+void CFromFloppyDlg::OnOK() {
+  // A second Transfer while one runs leaves it alone.
+  if (TransferRuns()) return;
+  m_nFilesLeft = m_directory.GetSelectedCount();
+  if (TransferRuns()) SetDlgItemText(kIdFloppyTransferStatus, kTransferring);
+  while (TransferRuns()) {
+    ui::PumpOneMessage();
+    if (!TransferRuns() || !CopyNextFile()) break;
+    --m_nFilesLeft;
+  }
+  m_nFilesLeft = 0;
+  EndDialog(ui::IDOK);
+}
+
+void CFromFloppyDlg::OnCancel() {
+  if (TransferRuns()) {
+    m_nFilesLeft = 0;
+    return;
+  }
+  EndDialog(ui::IDCANCEL);
+}
+
+bool CFromFloppyDlg::CopyNextFile() {
+  const std::string name = m_directory.TakeNextSelected(ProgramList::kLocal);
+  const std::string target = PcProgramPath(name);
+  const std::string source = FloppyProgramPath(m_nDriveIndex, name);
+  ProgramTextCopy copy;
+  if (!copy.OpenTarget(target)) {
+    ShowCannotOpen(target);
+    return false;
+  }
+  if (!copy.OpenSource(source)) {
+    ShowCheckDriveReady(source);
+    return true;
+  }
+  const ProgramTextCopy::Outcome outcome = copy.Copy([this] {
+    ui::PumpOneMessage();
+    return TransferRuns();
+  });
+  // A PC disk that refuses the copy would refuse the next ones as well.
+  if (outcome == ProgramTextCopy::Outcome::kWriteFailed) {
+    ShowCannotOpen(target);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tessaly

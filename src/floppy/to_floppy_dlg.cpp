@@ -1,0 +1,75 @@
+#include "floppy/to_floppy_dlg.h"
+
+#include "floppy/floppy_messages.h"
+#include "link/serial.h"
+#include "platform/ui/message_loop.h"
+#include "programs/program_names.h"
+#include "programs/program_paths.h"
+#include "programs/program_text_copy.h"
+#include "resources/floppy_dialog_ids.h"
+#include "resources/templates.h"
+
+namespace tessaly {
+
+namespace {
+
+using namespace resources;
+
+constexpr unsigned kStartTimer = 1;
+constexpr platform::Millis kStartPeriodMs = 10;
+constexpr unsigned kCompletedPauseMs = 100;
+
+}  // namespace
+
+CToFloppyDlg::CToFloppyDlg() : ui::Dialog(Template(kToFloppyTemplateId)) {}
+
+bool CToFloppyDlg::OnInitDialog() {
+  m_strTargetPath = FloppyProgramPath(m_nDriveIndex, m_strTargetName);
+  CenterWindow();
+  SetDlgItemText(kIdFloppyStatus, "File transfer...");
+  SetDlgItemText(kIdFloppySource, m_strSourcePath);
+  SetDlgItemText(kIdFloppyTarget, m_strTargetPath);
+  SetTimer(kStartTimer, kStartPeriodMs);
+  return true;
+}
+
+void CToFloppyDlg::OnTimer(unsigned id) {
+  if (id != kStartTimer) return;
+  KillTimer(kStartTimer);
+  ui::PumpOneMessage();
+  CopyToFloppy();
+  EndDialog(ui::IDOK);
+}
+
+// A Cancel once the copy has begun hides the dialog; the copy still runs to
+// its end.
+void CToFloppyDlg::OnCancel() {
+  KillTimer(kStartTimer);
+  EndDialog(ui::IDCANCEL);
+}
+
+void CToFloppyDlg::CopyToFloppy() {
+  // A name with a separator in it would put the file outside the root.
+  if (!StaysInItsDirectory(m_strTargetName)) {
+    ShowCannotOpen(m_strTargetPath);
+    return;
+  }
+  ProgramTextCopy copy;
+  if (!copy.OpenTarget(m_strTargetPath)) {
+    ShowCheckDriveReady(m_strTargetPath);
+    return;
+  }
+  if (!copy.OpenSource(m_strSourcePath)) {
+    ShowCannotOpen(m_strSourcePath);
+    return;
+  }
+  const ProgramTextCopy::Outcome outcome = copy.Copy([] {
+    ui::PumpOneMessage();
+    return true;
+  });
+  if (outcome == ProgramTextCopy::Outcome::kWriteFailed) ShowCheckDriveReady(m_strTargetPath);
+  SetDlgItemText(kIdFloppyStatus, "Completed");
+  Delay(kCompletedPauseMs);
+}
+
+}  // namespace tessaly

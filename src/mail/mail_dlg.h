@@ -1,0 +1,35 @@
+// The mail composer: sender, addressee, subject and message, checked in that
+// order, then written as MAIL.DAT for the communication dialog to send.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/dialog.h"
+
+namespace tessaly {
+
+class CMailDlg : public ui::Dialog {
+ public:
+  CMailDlg();
+
+  // Each always equals its field's whole text.
+  std::string m_strFrom;
+  std::string m_strTo;
+  std::string m_strSubject;
+  std::string m_strMessage;
+
+ protected:
+  // Shows the date and time of opening and limits the fields.
+  bool OnInitDialog() override;
+  // Prompts for the first empty field and stays open; otherwise writes
+  // MAIL.DAT and ends with IDOK, the sign for the caller to send it. A
+  // MAIL.DAT that cannot be written reports error 30 and ends with IDCANCEL.
+  void OnOK() override;
+
+ private:
+  // Shows the prompt of the first empty field and selects that field; false
+  // when none is empty.
+  bool PromptForEmptyField();
+};
+
+}  // namespace tessaly

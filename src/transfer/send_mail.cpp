@@ -1,0 +1,21 @@
+// Sending MAIL.DAT, whatever the communication type.
+#include "config/error_table.h"
+#include "mail/mail_file.h"
+#include "transfer/comm_dialog.h"
+#include "transfer/operations.h"
+
+namespace tessaly {
+
+void SendMailFile(CCommDlg& dialog) {
+  dialog.ShowCaption(kCaptionSendingMail);
+  // Read in text mode: each CR LF on disk goes out as LF.
+  dialog.m_pFile = platform::DosFile::Open(MailFilePath(), "r");
+  if (dialog.m_pFile == nullptr) {
+    ReportError(30);
+    return;
+  }
+  dialog.SetHeaderData({});
+  dialog.RunSendLoop();
+}
+
+}  // namespace tessaly

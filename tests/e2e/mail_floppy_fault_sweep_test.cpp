@@ -1,0 +1,213 @@
+// Every file operation of a mail and of a floppy copy fails in turn, the
+// first, then the second, ... until a run meets no fault: each run must end
+// cleanly, a failure must be told, and a floppy copy must leave its target
+// either whole or as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/dnc_config.h"
+#include "e2e/script.h"
+#include "floppy/floppy_fixture.h"
+#include "platform/dos_file.h"
+#include "platform/local_time.h"
+#include "platform/paths.h"
+#include "support/sim_line.h"
+#include "support/temp_dir.h"
+#include "support/wire_bytes.h"
+#include "tessalydnc.h"
+
+namespace tessaly {
+namespace {
+
+using test::Bytes;
+
+enum class FileFault { kRead, kWrite };
+
+void Inject(FileFault fault, int nth) {
+  platform::InjectFileReadFault(fault == FileFault::kRead ? nth : 0);
+  platform::InjectFileWriteFault(fault == FileFault::kWrite ? nth : 0);
+}
+
+class MailFloppySweep : public ::testing::TestWithParam<FileFault> {
+ protected:
+  ~MailFloppySweep() override {
+    Inject(FileFault::kRead, 0);
+    platform::InstallFixedTime(std::nullopt);
+    platform::ResetDriveMap();
+    TheConfig() = CDncConfig{};
+  }
+};
+
+// One mail's world: a simulated controller and a host that writes the same
+// mail every time.
+struct MailWorld {
+  MailWorld() {
+    platform::InstallFixedTime(platform::LocalDateTime{{1997, 3, 11}, 16, 0, 0, 0});
+    g_szWorkDir = work.path();
+    SetupConfig("", work.path().c_str(), "", 1, 0, 0, 0);
+    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    script.OnOpen(140, [](DncWindow* w) {
+      DncSetItemText(w, 1050, "OFFICE");
+      DncSetItemText(w, 1051, "MACHINE 7");
+      DncSetItemText(w, 1052, "NEXT JOB");
+      std::string body;
+      for (int i = 0; i < 40; ++i) body += "LINE " + std::to_string(i) + "\r\n";
+      DncSetItemText(w, 1053, body.c_str());
+      DncClick(w, 1);
+    });
+  }
+  ~MailWorld() { g_szWorkDir.clear(); }
+
+  test::SimLine sim;
+  test_support::TempDir work;
+  test::Script script;
+};
+
+Bytes MailOnTheWireWithoutFaults() {
+  MailWorld world;
+  Mail();
+  return world.sim.FromPc();
+}
+
+TEST_P(MailFloppySweep, EveryFailingFileOperationOfAMailIsToldOrHarmless) {
+  const Bytes whole = MailOnTheWireWithoutFaults();
+  for (int nth = 1; nth < 2000; ++nth) {
+    MailWorld world;
+    Inject(GetParam(), nth);
+    Mail();
+    const bool fired = !platform::FileFaultPending();
+    Inject(GetParam(), 0);
+    const bool sent_whole = world.sim.FromPc() == whole;
+    if (!sent_whole) {
+      EXPECT_FALSE(world.script.boxes.empty()) << "fault " << nth << " in silence";
+    }
+    if (!fired) {
+      EXPECT_TRUE(sent_whole);
+      EXPECT_TRUE(world.script.boxes.empty());
+      return;
+    }
+  }
+  FAIL() << "a run without a fault never came";
+}
+
+TEST_F(MailFloppySweep, EveryFailingWriteToTheLineOfAMailIsToldOrHarmless) {
+  const Bytes whole = MailOnTheWireWithoutFaults();
+  for (int nth = 1; nth < 100; ++nth) {
+    MailWorld world;
+    world.sim.line->FailWriteFrom(platform::End::kPc, nth);
+    Mail();
+    const bool sent_whole = world.sim.FromPc() == whole;
+    if (!sent_whole) {
+      EXPECT_FALSE(world.script.boxes.empty()) << "line write " << nth;
+    }
+    if (world.sim.line->WriteFaultPending(platform::End::kPc)) {
+      EXPECT_TRUE(sent_whole);
+      EXPECT_TRUE(world.script.boxes.empty());
+      return;
+    }
+  }
+  FAIL() << "a run without a fault never came";
+}
+
+// A floppy drive and a part program directory, each holding former copies.
+struct FloppyWorld {
+  FloppyWorld() {
+    platform::InstallClock(&clock);
+    platform::SetDriveRoot('A', floppy.path());
+    SetupConfig("", programs.path().c_str(), "NC", 1, 0, 0, 0);
+  }
+  ~FloppyWorld() { platform::InstallClock(nullptr); }
+
+  test::TickingClock clock;
+  test_support::TempDir floppy;
+  test_support::TempDir programs;
+  test::Script script;
+};
+
+constexpr char kFormer[] = "OLD\r\n";
+
+// Each of `names` in `dir` must hold its whole copy or its former content,
+// with no temporary file beside them; true when all are whole.
+bool WholeOrAsBefore(const test_support::TempDir& dir, const std::vector<std::string>& names,
+                     const std::string& whole, int nth) {
+  bool all_whole = true;
+  for (const std::string& name : names) {
+    const std::string content = dir.Read(name);
+    EXPECT_TRUE(content == whole || content == kFormer) << name << " after fault " << nth;
+    all_whole = all_whole && content == whole;
+  }
+  EXPECT_EQ(platform::ListMatching(dir.path(), "*").size(), names.size()) << "fault " << nth;
+  return all_whole;
+}
+
+// Runs `copy` in a fresh world with the nth file operation failing, until a
+// run meets no fault.
+void SweepFloppyCopy(FileFault fault, const std::function<void(FloppyWorld&)>& prepare,
+                     const std::function<void(FloppyWorld&)>& copy,
+                     const std::function<bool(FloppyWorld&, int)>& whole) {
+  for (int nth = 1; nth < 2000; ++nth) {
+    FloppyWorld world;
+    prepare(world);
+    Inject(fault, nth);
+    copy(world);
+    const bool fired = !platform::FileFaultPending();
+    Inject(fault, 0);
+    const bool all_whole = whole(world, nth);
+    if (!all_whole) {
+      EXPECT_FALSE(world.script.boxes.empty()) << "fault " << nth << " in silence";
+    }
+    if (!fired) {
+      EXPECT_TRUE(all_whole);
+      EXPECT_TRUE(world.script.boxes.empty());
+      return;
+    }
+  }
+  FAIL() << "a run without a fault never came";
+}
+
+TEST_P(MailFloppySweep, EveryFailingFileOperationOfACopyToFloppyIsToldOrHarmless) {
+  const std::string text = test::ProgramText("O0042", 20);
+  SweepFloppyCopy(
+      GetParam(),
+      [&](FloppyWorld& w) {
+        w.programs.Write("O0042.NC", text);
+        w.floppy.Write("O0042.NCP", kFormer);
+      },
+      [](FloppyWorld& w) { RenameToVeldaii((w.programs.path() + "O0042.NC").c_str(), "O0042", 0); },
+      [&](FloppyWorld& w, int nth) {
+        return WholeOrAsBefore(w.floppy, {"O0042.NCP"}, test::WithCrLf(text), nth);
+      });
+}
+
+TEST_P(MailFloppySweep, EveryFailingFileOperationOfACopyFromFloppyIsToldOrHarmless) {
+  const std::string text = test::ProgramText("N", 20);
+  SweepFloppyCopy(
+      GetParam(),
+      [&](FloppyWorld& w) {
+        for (const char* name : {"O0001", "O0002"}) {
+          w.floppy.Write(std::string(name) + ".NCP", text);
+          w.programs.Write(std::string(name) + ".NC", kFormer);
+        }
+        w.script.OnOpen(142, [](DncWindow* window) {
+          DncSelectLine(window, 1064, 0);
+          DncSelectLine(window, 1064, 1);
+          DncClick(window, 1);
+        });
+      },
+      [](FloppyWorld&) { RenameFromVeldaii(); },
+      [&](FloppyWorld& w, int nth) {
+        return WholeOrAsBefore(w.programs, {"O0001.NC", "O0002.NC"}, test::WithCrLf(text), nth);
+      });
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, MailFloppySweep,
+                         ::testing::Values(FileFault::kRead, FileFault::kWrite),
+                         [](const auto& info) {
+                           return info.param == FileFault::kRead ? "Reads" : "Writes";
+                         });
+
+}  // namespace
+}  // namespace tessaly
