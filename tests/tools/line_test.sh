@@ -42,9 +42,7 @@ start_cncsim() {
   local dir=$1
   shift
   mkdir -p "$dir/store"
-  # The shell opens sim.txt only once cncsim's process runs: create it first,
-  # so that a look before then finds it empty rather than missing.
-  : > "$dir/sim.txt"
+  : > "$dir/sim.txt"  # the background job may open it after the first look
   "$cncsim" --store "$dir/store" --log "$dir/bytes.log" "$@" > "$dir/sim.txt" &
   sim_pid=$!
   pids+=("$sim_pid")
