@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "config/dnc_config.h"
+#include "mail/mail_file.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/local_time.h"
 #include "platform/memory_line.h"
 #include "sim/controller.h"
 #include "sim/directory_listing.h"
@@ -35,6 +37,11 @@ constexpr int kViewDialog = 132;
 constexpr int kSelectDialog = 133;
 constexpr int kJobChooser = 148;
 constexpr int kJobEditor = 149;
+constexpr int kMailComposer = 140;
+constexpr int kMailFrom = 1050;
+constexpr int kMailTo = 1051;
+constexpr int kMailSubject = 1052;
+constexpr int kMailMessage = 1053;
 
 // ---- Files -------------------------------------------------------------------
 
@@ -133,11 +140,34 @@ std::string ScheduleRecord(const std::string& name, int sheets) {
   return record;
 }
 
+// Printable characters as typed into one of the composer's fields.
+std::string Typed(Rng& rng, int shortest, int longest) {
+  std::string text(static_cast<std::size_t>(Pick(rng, shortest, longest)), ' ');
+  for (char& c : text) c = static_cast<char>(Pick(rng, 0x20, 0x7E));
+  return text;
+}
+
+// A mail as the operator composes it: lines of up to 79 characters, the
+// message's lines parted by CR LF as its field holds them.
+MailFields ComposedMail(Rng& rng) {
+  MailFields mail{Typed(rng, 1, 79), Typed(rng, 1, 79), Typed(rng, 1, 79), Typed(rng, 0, 79)};
+  const int lines = Pick(rng, 2, 12);
+  for (int line = 1; line < lines; ++line) mail.message += "\r\n" + Typed(rng, 0, 79);
+  return mail;
+}
+
+// The moment of sending, which the mail's header shows: fixed by the seed
+// so that the mail's length, and with it the blocks, replay exactly.
+platform::LocalDateTime Moment(Rng& rng) {
+  return {{Pick(rng, 1990, 2030), Pick(rng, 1, 12), Pick(rng, 1, 28)},
+          Pick(rng, 0, 23), Pick(rng, 0, 59), Pick(rng, 0, 59), 0};
+}
+
 enum class Operation {
   kSend, kReceiveDirectory, kReceivePrograms, kDeleteOne, kDeleteSeveral, kSendSchedule,
-  kReceiveSchedule
+  kReceiveSchedule, kMail
 };
-constexpr int kOperationCount = 7;
+constexpr int kOperationCount = 8;
 
 const char* OperationName(Operation operation) {
   switch (operation) {
@@ -148,6 +178,7 @@ const char* OperationName(Operation operation) {
     case Operation::kDeleteSeveral: return "delete-several";
     case Operation::kSendSchedule: return "send-schedule";
     case Operation::kReceiveSchedule: return "receive-schedule";
+    case Operation::kMail: return "mail";
   }
   return "";
 }
@@ -155,19 +186,31 @@ const char* OperationName(Operation operation) {
 // File faults fall on the PC's side: the simulator keeps its store on the
 // same file layer, so a fault is drawn only for the direction the simulator
 // does not use in that operation (it writes its store while taking a
-// program, and reads it while answering a request).
+// program, and reads it while answering a request). A mail is written on
+// the PC before the simulator writes its copy: its write fault falls on the
+// composer's MAIL.DAT, the PC's only write.
 enum class FileFault { kNone, kRead, kWrite };
 
-FileFault FileFaultFor(Operation operation) {
+FileFault FileFaultFor(Rng& rng, Operation operation) {
   switch (operation) {
     case Operation::kSend:
     case Operation::kSendSchedule: return FileFault::kRead;
     case Operation::kReceivePrograms:
     case Operation::kReceiveDirectory:
     case Operation::kReceiveSchedule: return FileFault::kWrite;
+    case Operation::kMail: return Chance(rng, 50) ? FileFault::kRead : FileFault::kWrite;
     default: return FileFault::kNone;
   }
 }
+
+// The last file call of the PC a fault may fall on.
+int LastFileCall(Operation operation, FileFault file) {
+  return operation == Operation::kMail && file == FileFault::kWrite ? 1 : 60;
+}
+
+// The last write to the line a fault may fall on. A mail is short: ENQ, its
+// header, three blocks of 512 at most and EOT, and as many replies.
+int LastLineWrite(Operation operation) { return operation == Operation::kMail ? 6 : 60; }
 
 struct Fault {
   std::string name = "none";
@@ -202,12 +245,13 @@ Fault DrawFault(Rng& rng, Operation operation) {
                                   static_cast<std::uint8_t>(Pick(rng, 0, 255)), Pick(rng, 0, 3)};
     return fault;
   }
-  fault.nth = Pick(rng, 1, 60);
-  if (roll < 85 && FileFaultFor(operation) != FileFault::kNone) {
-    fault.file = FileFaultFor(operation);
+  fault.file = roll < 85 ? FileFaultFor(rng, operation) : FileFault::kNone;
+  if (fault.file != FileFault::kNone) {
+    fault.nth = Pick(rng, 1, LastFileCall(operation, fault.file));
     fault.name = fault.file == FileFault::kRead ? "file-read" : "file-write";
     return fault;
   }
+  fault.nth = Pick(rng, 1, LastLineWrite(operation));
   fault.line_end = Chance(rng, 50) ? platform::End::kPc : platform::End::kFar;
   fault.name = *fault.line_end == platform::End::kPc ? "line-write-pc" : "line-write-controller";
   return fault;
@@ -221,6 +265,7 @@ struct Host {
   std::map<std::string, bool> overwrite;  // program name -> answered Yes
   std::vector<int> select;                // lines to mark in a selection
   std::string number;                     // for the number dialog
+  MailFields mail;                        // for the composer
 
   static int OnBox(void* context, const char* text, unsigned type) {
     auto* host = static_cast<Host*>(context);
@@ -247,6 +292,13 @@ struct Host {
       DncClick(window, kIdOk);
     } else if (id == kJobChooser) {
       DncSetItemText(window, 1071, host->number.c_str());
+      DncClick(window, kIdOk);
+    } else if (id == kMailComposer) {
+      for (const auto& [item, text] : {std::pair{kMailFrom, &host->mail.from}, {kMailTo, &host->mail.to},
+                                       {kMailSubject, &host->mail.subject},
+                                       {kMailMessage, &host->mail.message}}) {
+        DncSetItemText(window, item, text->c_str());
+      }
       DncClick(window, kIdOk);
     } else if (id == kViewDialog || id == kJobEditor) {
       DncClick(window, kIdOk);
@@ -296,10 +348,11 @@ struct Stage {
   std::set<std::string> chosen;               // programs marked or numbered
   std::string schedule;                       // the job schedule's name
   std::optional<std::string> former_record;   // its .SKD file before
+  std::optional<platform::LocalDateTime> moment;  // the time a mail is sent
 };
 
 Stage PrepareSchedule(Rng& rng, Operation operation, Host& host) {
-  Stage stage{operation, {}, {}, {}, {}, {}, {}};
+  Stage stage{operation, {}, {}, {}, {}, {}, {}, {}};
   const int number = Pick(rng, 1, 99);
   stage.schedule = "J" + Name(number).substr(1);
   host.number = std::to_string(number);
@@ -316,7 +369,11 @@ Stage Prepare(Rng& rng, Operation operation, Host& host) {
   if (operation == Operation::kSendSchedule || operation == Operation::kReceiveSchedule) {
     return PrepareSchedule(rng, operation, host);
   }
-  Stage stage{operation, {}, {}, {}, {}, {}, {}};
+  if (operation == Operation::kMail) {
+    host.mail = ComposedMail(rng);
+    return Stage{operation, {}, {}, {}, {}, {}, {}, Moment(rng)};
+  }
+  Stage stage{operation, {}, {}, {}, {}, {}, {}, {}};
   const int count = Pick(rng, operation == Operation::kReceiveDirectory ? 0 : 1, 3);
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) names.push_back(Name(Pick(rng, 1, 40) * 10 + i));
@@ -352,6 +409,7 @@ void Run(const Stage& stage) {
     case Operation::kDeleteSeveral: DeleteMutiProgramsAndSetup(); break;
     case Operation::kSendSchedule: SendJobSchedule(); break;
     case Operation::kReceiveSchedule: ReceiveJobSchedule(); break;
+    case Operation::kMail: Mail(); break;
   }
 }
 
@@ -406,14 +464,40 @@ std::string CheckDeleted(const Stage& stage, const Scratch& scratch, bool failed
   return "";
 }
 
-// The controller takes a schedule sent as its own, with the lines the
-// exported SCHEDULE.DAT had (its CR LF go out as LF).
+// The bytes a file gives when read in text mode: each CR LF on disk as LF,
+// a lone CR as itself.
+std::string AsReadInTextMode(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') text += bytes[i];
+  }
+  return text;
+}
+
+// The controller takes an exchange file sent as its own, as the file reads
+// in text mode; a failed send leaves nothing there or the whole of it.
+std::string CheckSentText(const std::optional<std::string>& stored, const std::string& exported,
+                          const std::string& what, bool failed) {
+  const std::string sent = AsReadInTextMode(Read(exported).value_or(""));
+  if (!failed) return stored == sent ? "" : "no message, yet the controller's " + what + " differs";
+  return !stored || stored == sent ? "" : "the controller holds a cut " + what;
+}
+
 std::string CheckSentSchedule(const Scratch& scratch, bool failed) {
-  const std::optional<std::string> stored = Read(scratch.store() + "schedule.dat");
-  std::string exported = Read(scratch.work() + "SCHEDULE.DAT").value_or("");
-  std::erase(exported, '\r');
-  if (!failed) return stored == exported ? "" : "no message, yet the controller's schedule differs";
-  return !stored || stored == exported ? "" : "the controller holds a cut schedule";
+  return CheckSentText(Read(scratch.store() + "schedule.dat"), scratch.work() + "SCHEDULE.DAT",
+                       "schedule", failed);
+}
+
+// One mail at most, as MAIL.DAT reads, ending in the message as typed (a
+// CR LF typed is CR CR LF in MAIL.DAT, and CR LF again on the line).
+std::string CheckSentMail(const Host& host, const Scratch& scratch, bool failed) {
+  const auto mails = std::distance(std::filesystem::directory_iterator(scratch.store() + "mail"),
+                                   std::filesystem::directory_iterator());
+  if (mails > 1) return "the controller holds " + std::to_string(mails) + " mails";
+  const std::optional<std::string> stored = Read(scratch.store() + "mail/0001.txt");
+  const std::string broken = CheckSentText(stored, scratch.work() + "MAIL.DAT", "mail", failed);
+  if (!broken.empty() || !stored) return broken;
+  return stored->ends_with(host.mail.message) ? "" : "the mail's message is not the one typed";
 }
 
 std::string CheckReceivedSchedule(const Stage& stage, const Scratch& scratch, bool failed) {
@@ -435,6 +519,7 @@ std::string Check(const Stage& stage, const Scratch& scratch, const Host& host,
     case Operation::kReceivePrograms: return CheckReceivedPrograms(stage, scratch, host, failed);
     case Operation::kSendSchedule: return CheckSentSchedule(scratch, failed);
     case Operation::kReceiveSchedule: return CheckReceivedSchedule(stage, scratch, failed);
+    case Operation::kMail: return CheckSentMail(host, scratch, failed);
     default: return CheckDeleted(stage, scratch, failed);
   }
 }
@@ -467,6 +552,7 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   outcome.fault = fault.name;
   {
     Line line(options, scratch.store());
+    if (stage.moment) platform::InstallFixedTime(stage.moment);
     g_szWorkDir = scratch.work();
     SetupConfig(scratch.jobs().c_str(), scratch.programs().c_str(), "", 1, 0, 0, 0);
     DncSetAutomation(&Host::OnBox, &Host::OnDialog, nullptr, &host);
@@ -480,6 +566,7 @@ Outcome RunOperation(std::uint64_t seed, long index) {
     platform::InjectFileReadFault(0);
     platform::InjectFileWriteFault(0);
     DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
+    platform::InstallFixedTime(std::nullopt);
   }
   outcome.failed = !host.errors.empty();
   outcome.broken = Check(stage, scratch, host, options, outcome.failed);
