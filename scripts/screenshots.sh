@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes the README's pictures: runs the demo (headless) for its program, setup
 # data and simulated controller, then opens every dialog of the library as a
-# real window on a virtual X display (xvfb-run), filled with the demo's values,
-# and writes one PNG per template into docs/screenshots/. Builds first when
-# needed.
+# real window on a virtual X display (xvfb-run), filled with the values of the
+# demo and of the README's examples (the job schedule, the mail, the floppy
+# copies), and writes one PNG per template into docs/screenshots/. Builds
+# first when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -54,6 +55,14 @@ click_at() {
   xdotool mousemove --window "$w" $((WIDTH * $4 / $2)) $((HEIGHT * $5 / $3)) click 1
 }
 
+# Types each of its arguments into a field, with Tab to the next one.
+fill_fields() {
+  for text; do
+    xdotool type --delay 50 "$text"
+    xdotool key Tab
+  done
+}
+
 shots=()
 
 "$host" --windows "${demo[@]}" EditSetup O0042 > /dev/null &
@@ -92,6 +101,46 @@ shoot 133-directory-select.png
 xdotool key Escape
 wait
 shots+=(133)
+
+# The README's mail, typed field by field; Ctrl+Enter breaks the message's line.
+"$host" --windows "${line[@]}" Mail > /dev/null &
+find_window "New Message"
+fill_fields OFFICE "MACHINE 7" "NEXT JOB"
+xdotool type --delay 50 "LOAD 2 SHEETS"
+xdotool key ctrl+Return
+xdotool type --delay 50 "OF 0.060 STEEL"
+shoot 140-mail.png
+xdotool key Escape
+wait
+shots+=(140)
+
+# The README's copy onto the floppy in drive A:, of the demo's program. The
+# copy reads it from a pipe, line by line as this feeds them, and repaints
+# its window between lines; once they are all in, it waits for the pipe's
+# end, its window still, while the picture is taken.
+mkdir parts floppy
+mkfifo parts/O0042.NC
+exec 3<> parts/O0042.NC  # read and write: opens at once, and so does the copy's
+"$host" --windows --drive A=floppy/ RenameToVeldaii parts/O0042.NC O0042 0 > /dev/null 3>&- &
+find_window "Transfer Files To VELDA II"
+while IFS= read -r text; do
+  printf '%s\n' "$text" >&3
+  sleep 0.05
+done < tessaly-demo/programs/O0042.NC
+shoot 141-to-floppy.png
+exec 3>&-
+wait
+rm parts/O0042.NC
+shots+=(141)
+
+# ... and back from it into the part program directory, O0042 marked.
+"$host" --windows --drive A=floppy/ --program-dir parts/ --extension NC RenameFromVeldaii > /dev/null &
+find_window "Transfer Files From VELDA II"
+click_at "$w" 260 190 100 63  # the first line of the list
+shoot 142-from-floppy.png
+xdotool key Escape
+wait
+shots+=(142)
 
 "$host" --windows --job-dir jobs/ EditJobSchedule > /dev/null &
 find_window "Job Files"
