@@ -42,11 +42,14 @@ find_window() {
   sleep 0.3  # the toolkit takes input once it has seen the window mapped
 }
 
-# Writes the window $w into $1 once it has settled.
+shots=()  # the templates pictured so far
+
+# Writes the window $w into $1, named after its template, once it has settled.
 shoot() {
   sleep 0.5
   import -window "$w" "$out/$1"
   echo "wrote docs/screenshots/$1"
+  shots+=("${1%%-*}")
 }
 
 # Clicks at a point given in the dialog units of a template of $2 by $3 units.
@@ -63,14 +66,11 @@ fill_fields() {
   done
 }
 
-shots=()
-
 "$host" --windows "${demo[@]}" EditSetup O0042 > /dev/null &
 find_window "Edit Setup File"
 shoot 137-setup-editor.png
 xdotool key Escape
 wait
-shots+=(137)
 
 "$host" --windows "${line[@]}" DeleteSingleProgramAndSetup > /dev/null &
 find_window "Enter Part Program Number"
@@ -78,21 +78,18 @@ xdotool type --delay 50 42
 shoot 131-program-number.png
 xdotool key Escape
 wait
-shots+=(131)
 
 "$host" --windows "${line[@]}" --reaction 250 "${demo[@]}" SendProgramAndSetup O0042 > /dev/null &
 find_window "Communication with R5MT Machine"
 sleep 0.4
 shoot 130-communication.png
 wait
-shots+=(130)
 
 "$host" --windows "${line[@]}" ReceiveDirectory > /dev/null &
 find_window "CNC Part Program Directory"
 shoot 132-directory-view.png
 xdotool key Return
 wait
-shots+=(132)
 
 "$host" --windows "${line[@]}" --program-dir "$work/" ReceiveProgramAndSetup > /dev/null &
 find_window "CNC Part Program Directory"
@@ -100,7 +97,6 @@ click_at "$w" 380 206 40 50  # the first line of the list
 shoot 133-directory-select.png
 xdotool key Escape
 wait
-shots+=(133)
 
 # The README's mail, typed field by field; Ctrl+Enter breaks the message's line.
 "$host" --windows "${line[@]}" Mail > /dev/null &
@@ -112,7 +108,6 @@ xdotool type --delay 50 "OF 0.060 STEEL"
 shoot 140-mail.png
 xdotool key Escape
 wait
-shots+=(140)
 
 # The README's copy onto the floppy in drive A:, of the demo's program. The
 # copy reads it from a pipe, line by line as this feeds them, and repaints
@@ -131,7 +126,6 @@ shoot 141-to-floppy.png
 exec 3>&-
 wait
 rm parts/O0042.NC
-shots+=(141)
 
 # ... and back from it into the part program directory, O0042 marked.
 "$host" --windows --drive A=floppy/ --program-dir parts/ --extension NC RenameFromVeldaii > /dev/null &
@@ -140,7 +134,6 @@ click_at "$w" 260 190 100 63  # the first line of the list
 shoot 142-from-floppy.png
 xdotool key Escape
 wait
-shots+=(142)
 
 "$host" --windows --job-dir jobs/ EditJobSchedule > /dev/null &
 find_window "Job Files"
@@ -157,7 +150,6 @@ xdotool key Escape
 find_window "Edit Job Schedule"
 xdotool key Escape
 wait
-shots+=(148 149 150)
 
 # Every template of the library should have its picture.
 for id in $(grep -oE '^ *\{[0-9]+, &' "$top/src/resources/templates.cpp" | grep -oE '[0-9]+'); do
