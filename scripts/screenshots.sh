@@ -13,7 +13,9 @@ if [[ -z ${TESSALY_SCREENSHOTS_INSIDE:-} ]]; then
   [[ -x build/tessaly-dnc && -f build/libtessalydnc-wx.so ]] || scripts/build.sh build
   mkdir -p docs/screenshots
   export TESSALY_SCREENSHOTS_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # -noreset: the server would reset whenever its last client leaves, between
+  # two dialogs, and refuse the next one while it does.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 host=$top/build/tessaly-dnc
