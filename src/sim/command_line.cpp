@@ -3,6 +3,9 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <vector>
+
+#include "cli/option_table.h"
 
 namespace tessaly::sim {
 
@@ -62,6 +65,7 @@ struct OptionSpec {
   std::string_view argument;  // empty: the option takes no value
   std::string_view help;
   Apply apply;
+  std::string_view short_name = {};
 };
 
 template <FaultKind kind>
@@ -159,6 +163,8 @@ constexpr std::array kOptions = {
                }},
     OptionSpec{"--pace", "BAUD", "send at most one byte per 10 bit times at BAUD",
                SetNumber<&Options::pace_baud, 1, kMaxInt>},
+    OptionSpec{"--pace-in", "BAUD", "take the PC's bytes at most one per 10 bit times at BAUD",
+               SetNumber<&Options::pace_in_baud, 1, kMaxInt>},
     OptionSpec{"--exchange", "N",
                "faults after this apply to the N-th exchange only (0: every exchange)",
                [](Parser& p, std::string_view v) {
@@ -216,38 +222,34 @@ constexpr std::array kOptions = {
                [](Parser& p, std::string_view) {
                  p.command.help = true;
                  return true;
-               }},
+               },
+               "-h"},
 };
-
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
-  }
-  return nullptr;
-}
 
 ParsedCommandLine Failure(std::string error) {
   return ParsedCommandLine{std::nullopt, std::move(error)};
+}
+
+// The table bound to one parser.
+std::vector<cli::OptionSpec> BoundOptions(Parser& parser) {
+  std::vector<cli::OptionSpec> bound;
+  for (const OptionSpec& spec : kOptions) {
+    bound.push_back(cli::OptionSpec{spec.name, spec.argument, spec.help,
+                                    [&parser, apply = spec.apply](std::string_view value) {
+                                      return apply(parser, value);
+                                    },
+                                    spec.short_name, spec.name == "--help"});
+  }
+  return bound;
 }
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
   Parser parser;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) return Failure("unknown option " + name);
-    std::string_view value;
-    if (!spec->argument.empty()) {
-      if (i + 1 == args.size()) return Failure(name + " needs " + std::string(spec->argument));
-      value = args[++i];
-    }
-    if (!spec->apply(parser, value)) {
-      return Failure("bad value for " + name + ": " + std::string(value));
-    }
-    if (parser.command.help) return ParsedCommandLine{parser.command, {}};
-  }
+  const cli::ParseResult parsed = cli::Parse(BoundOptions(parser), args, cli::Words::kNone);
+  if (!parsed.error.empty()) return Failure(parsed.error);
+  if (parser.command.help) return ParsedCommandLine{parser.command, {}};
   if (parser.command.store.empty()) return Failure("--store DIR is required");
   if (parser.pty && !parser.command.device.empty()) {
     return Failure("--device and --pty exclude each other");
@@ -267,13 +269,8 @@ std::string_view UsageText() {
         "A request for the job schedule gets the bytes of DIR/schedule.dat as they are:\n"
         "SCHEDULE.DAT text with LF line ends, as the PC sends it (e.g. SNJ0042, ST0, ...,\n"
         "CD04/09/97%JN1, PNO0042, ..., JS0%). Each schedule received replaces it.\n\n";
-    for (const OptionSpec& spec : kOptions) {
-      std::string left = "  " + std::string(spec.name);
-      if (!spec.argument.empty()) left += ' ' + std::string(spec.argument);
-      if (left.size() < 31) left.resize(31, ' ');
-      usage += left + ' ' + std::string(spec.help) + '\n';
-    }
-    return usage;
+    Parser unused;
+    return usage + cli::OptionLines(BoundOptions(unused), 31);
   }();
   return text;
 }

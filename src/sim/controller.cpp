@@ -33,9 +33,11 @@ Controller::Controller(platform::SerialPort& port, Options options, std::string 
 void Controller::Service() {
   now_ = platform::TheClock().NowMs();
   for (int byte = port_.ReadByte(); byte >= 0; byte = port_.ReadByte()) {
-    Record(Direction::kPcToCnc, static_cast<std::uint8_t>(byte));
-    Take(static_cast<std::uint8_t>(byte));
+    // A quiet line starts carrying its next byte now.
+    if (in_.empty()) next_in_ns_ = std::max(next_in_ns_, now_ * kNanosPerMilli);
+    in_.push_back(static_cast<std::uint8_t>(byte));
   }
+  TakeArrived();
   if (state_ != State::kIdle && now_ >= deadline_) {
     if (state_ == State::kAnswerDue) {
       StartAnswer();
@@ -49,7 +51,19 @@ void Controller::Service() {
 platform::Millis Controller::NextWakeup() const {
   platform::Millis next = state_ == State::kIdle ? platform::kForever : deadline_;
   if (!out_.empty()) next = std::min(next, CeilMillis(next_byte_ns_));
+  if (!in_.empty()) next = std::min(next, CeilMillis(next_in_ns_));
   return next;
+}
+
+// On a paced line a byte is taken only once its bit times have passed.
+void Controller::TakeArrived() {
+  while (!in_.empty() && next_in_ns_ <= now_ * kNanosPerMilli) {
+    const std::uint8_t byte = in_.front();
+    in_.pop_front();
+    next_in_ns_ += NanosPerByte(options_.pace_in_baud);
+    Record(Direction::kPcToCnc, byte);
+    Take(byte);
+  }
 }
 
 // ---------------------------------------------------------------- receiving
@@ -125,7 +139,7 @@ void Controller::ReplyToGoodBlock() {
     ToIdle();
     return;
   }
-  if (FaultOf(FaultKind::kRefuseBlock, block_index_) != nullptr) {
+  if (FaultOf(FaultKind::kRefuseBlock, block_index_) != nullptr || !Fits(block_)) {
     Send({wire::kDle, wire::kEot});
     ToIdle();
     return;
@@ -142,9 +156,18 @@ void Controller::ReplyToGoodBlock() {
   AcceptBlock();
 }
 
+// A program that would overflow the memory is refused as it arrives.
+bool Controller::Fits(const std::vector<std::uint8_t>& block) const {
+  if (block_index_ == 0 || !request_ || request_->type != 'S' || request_->operation != 'P') {
+    return true;
+  }
+  return received_.size() + BlockData(block).size() <= room_;
+}
+
 void Controller::AcceptBlock() {
   if (block_index_ == 0) {
     request_ = ParseHeader(block_);
+    if (request_) room_ = RoomFor(request_->name);
   } else {
     received_ += BlockData(block_);
   }
@@ -170,6 +193,16 @@ void Controller::ActOnRequest() {
     default:
       break;
   }
+}
+
+// The memory left for a program called `name`, which replaces any program
+// of that name.
+std::size_t Controller::RoomFor(const std::string& name) const {
+  long long used = 0;
+  for (const ProgramInfo& program : store_.Programs()) {
+    if (program.name != name) used += static_cast<long long>(program.size);
+  }
+  return static_cast<std::size_t>(std::max(options_.memory_capacity - used, 0LL));
 }
 
 // ---------------------------------------------------------------- answering
@@ -334,9 +367,11 @@ void Controller::WriteOut(std::size_t count) {
     Record(Direction::kCncToPc, bytes[static_cast<std::size_t>(i)]);
 }
 
-std::int64_t Controller::NanosPerByte() const {
-  if (options_.pace_baud <= 0) return 0;
-  return kBitsPerByte * 1000 * kNanosPerMilli / options_.pace_baud;
+std::int64_t Controller::NanosPerByte() const { return NanosPerByte(options_.pace_baud); }
+
+std::int64_t Controller::NanosPerByte(int baud) {
+  if (baud <= 0) return 0;
+  return kBitsPerByte * 1000 * kNanosPerMilli / baud;
 }
 
 platform::Millis Controller::OutputDrainedAt() const {

@@ -66,12 +66,15 @@ class Controller {
   };
 
   // Receiving from the PC.
+  void TakeArrived();
   void Take(std::uint8_t byte);
   void TakeInIdle(std::uint8_t byte);
   void TakeBetweenBlocks(std::uint8_t byte);
   void TakeInBlock(std::uint8_t byte);
   void TakeCheck(std::uint8_t byte);
   void ReplyToGoodBlock();
+  bool Fits(const std::vector<std::uint8_t>& block) const;
+  std::size_t RoomFor(const std::string& name) const;
   void AcceptBlock();
   void ActOnRequest();
 
@@ -95,6 +98,7 @@ class Controller {
   void Flush();
   void WriteOut(std::size_t count);
   std::int64_t NanosPerByte() const;
+  static std::int64_t NanosPerByte(int baud);
   platform::Millis OutputDrainedAt() const;
   void Record(Direction direction, std::uint8_t byte);
 
@@ -116,6 +120,10 @@ class Controller {
   std::string received_;             // data of the PC's data blocks
   std::vector<std::string> answer_;  // data of the blocks to send
 
+  std::size_t room_ = 0;           // memory left for the program coming in
+
+  std::deque<std::uint8_t> in_;     // arrived, not yet taken off a paced line
+  std::int64_t next_in_ns_ = 0;    // when the next arrived byte may be taken
   std::deque<std::uint8_t> out_;
   std::int64_t next_byte_ns_ = 0;  // when a paced byte may go out next
 

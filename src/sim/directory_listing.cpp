@@ -1,16 +1,24 @@
 #include "sim/directory_listing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessaly::sim {
 
 namespace {
 
+// `value` in `width` digits with leading zeros, held between 0 and the
+// largest number of that width, so that no figure wraps or overflows its line.
 std::string Digits(long long value, int width) {
+  long long largest = 1;
+  for (int i = 0; i < width; ++i) largest *= 10;
   char text[32];
-  std::snprintf(text, sizeof text, "%0*lld", width, value);
+  std::snprintf(text, sizeof text, "%0*lld", width, std::clamp(value, 0LL, largest - 1));
   return text;
 }
+
+// What a directory line keeps of a program's comment.
+constexpr std::size_t kCommentWidth = 48;
 
 }  // namespace
 
@@ -33,7 +41,8 @@ std::string DirectoryListing(const std::vector<ProgramInfo>& programs, const Opt
   std::string text = Digits(count, 4) + '\n' + Digits(options.program_capacity - count, 4) + '\n' +
                      Digits(options.third_value, 8) + '\n' + memory_remaining + '\n' + '%';
   for (const ProgramInfo& program : programs) {
-    text += program.name + '(' + program.comment + ')' + std::to_string(program.size) + '\n';
+    text += program.name + '(' + program.comment.substr(0, kCommentWidth) + ')' +
+            std::to_string(program.size) + '\n';
   }
   return text + '%';
 }

@@ -74,6 +74,7 @@ struct Options {
   // A file whose text becomes the job schedule handed out, at start.
   std::optional<std::string> schedule_file;
   int pace_baud = 0;  // 0: bytes go out at once; else 10 bits per byte at this rate
+  int pace_in_baud = 0;  // the same for the bytes the PC sends
   std::vector<Fault> faults;
   bool keep_log = true;  // record every byte in Controller::Log()
 };

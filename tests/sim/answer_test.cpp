@@ -66,7 +66,7 @@ TEST_F(AnswerTest, DirectoryCutIntoBlocksJoinsToTheListing) {
   Start(options);
   StoreTwoPrograms();
   Request('D', "");
-  EXPECT_EQ(TakeAnswer(), "0002\n-001\n00000000\n-5536\n%O0001(DOOR)16\nO0002(PANEL)20\n%");
+  EXPECT_EQ(TakeAnswer(), "0002\n0000\n00000000\n-5536\n%O0001(DOOR)16\nO0002(PANEL)20\n%");
 }
 
 TEST_F(AnswerTest, ItemRequestsAreAnsweredFromTheirFiles) {

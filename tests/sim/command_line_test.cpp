@@ -31,6 +31,7 @@ TEST(CommandLineTest, LineAndTimingOptions) {
   EXPECT_EQ(c.options.memory_remaining_text, "-5536");
   EXPECT_EQ(c.options.missing, MissingItem::kNoAnswer);
   EXPECT_EQ(c.options.pace_baud, 300);
+  EXPECT_EQ(c.options.pace_in_baud, 0);
   EXPECT_EQ(c.options.schedule_file, "s.dat");
   EXPECT_FALSE(c.help);
 }
@@ -81,9 +82,11 @@ TEST(CommandLineTest, FaultOptionsAndTheirExchange) {
 }
 
 TEST(CommandLineTest, HelpNeedsNothingElse) {
-  const ParsedCommandLine parsed = Parse({"--help"});
-  ASSERT_TRUE(parsed.command);
-  EXPECT_TRUE(parsed.command->help);
+  for (const char* help : {"--help", "-h"}) {
+    const ParsedCommandLine parsed = Parse({help, "--bogus"});
+    ASSERT_TRUE(parsed.command) << help;
+    EXPECT_TRUE(parsed.command->help) << help;
+  }
 }
 
 TEST(CommandLineTest, HelpSaysHowToGiveAJobSchedule) {

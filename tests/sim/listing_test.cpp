@@ -32,16 +32,21 @@ TEST(DirectoryListingTest, HeaderValuesFollowTheOptions) {
   full.third_value = 7;
   Options forced;
   forced.memory_remaining_text = "-5536";
+  Options huge;
+  huge.memory_capacity = 20'000'000'000;
   const struct {
     const char* name;
     std::vector<ProgramInfo> programs;
     Options options;
-    const char* listing;
+    std::string listing;
   } cases[] = {
       {"empty", {}, Options{}, "0000\n0100\n00000000\n00032000\n%%"},
-      {"over memory", two, full, "0002\n0000\n00000007\n-0000248\n%O0001(DOOR)1200\nO0010()48\n%"},
+      {"over memory", two, full, "0002\n0000\n00000007\n00000000\n%O0001(DOOR)1200\nO0010()48\n%"},
       {"forced memory text", two, forced,
        "0002\n0098\n00000000\n-5536\n%O0001(DOOR)1200\nO0010()48\n%"},
+      {"memory beyond eight digits", {}, huge, "0000\n0100\n00000000\n99999999\n%%"},
+      {"comment longer than a line keeps", {{"O0001", std::string(10000, 'C'), 10016}},
+       Options{}, "0001\n0099\n00000000\n00021984\n%O0001(" + std::string(48, 'C') + ")10016\n%"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(DirectoryListing(c.programs, c.options), c.listing) << c.name;

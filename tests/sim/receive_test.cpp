@@ -38,6 +38,35 @@ TEST_F(ReceiveTest, BadCheckIsAnsweredNakDelAndTheRepeatIsTaken) {
   EXPECT_EQ(store_.Read("programs/O7"), "G0");
 }
 
+TEST_F(ReceiveTest, PacedInputIsTakenOneBytePerTenBitTimes) {
+  Options options;
+  options.pace_in_baud = 1000;  // 10 ms a byte
+  Start(options);
+  EXPECT_EQ(Send(kEnq), kAck0);  // a quiet line takes its first byte at once
+  After(50);
+  const Bytes header = PcHeader('S', 'P', "O1");
+  EXPECT_EQ(Send(header), Bytes{});
+  const int check_at = 10 * static_cast<int>(header.size() - 1);
+  EXPECT_EQ(After(check_at - 1), Bytes{});
+  EXPECT_EQ(After(1), kAck1);  // once the check character is in
+}
+
+TEST_F(ReceiveTest, ProgramLargerThanTheMemoryIsRefusedAndNotKept) {
+  Options options;
+  options.memory_capacity = 10;
+  Start(options);
+  store_.Write("programs/O1", "OLD\r\n");  // replaced, so its 5 bytes count as free
+  const Bytes replies = PcTransmits({PcHeader('S', 'P', "O2"), PcData("123")});
+  EXPECT_EQ(replies, kAck0 + kAck1 + kAck0);  // 3 of the 5 bytes left fit
+  EXPECT_EQ(store_.Read("programs/O2"), "123");
+  Send(kEnq);
+  EXPECT_EQ(Send(PcHeader('S', 'P', "O1")), kAck1);
+  EXPECT_EQ(Send(PcData("1234567")), kAck0);  // the 10 less O2's 3: O1's own 5 are free
+  EXPECT_EQ(Send(PcData("8")), (Bytes{0x10, 0x04}));  // the eighth byte does not fit
+  EXPECT_EQ(Send(kEot), Bytes{});
+  EXPECT_EQ(store_.Read("programs/O1"), "OLD\r\n");
+}
+
 TEST_F(ReceiveTest, DataAreKeptByOperationUnderTheHeaderName) {
   const struct {
     char operation;

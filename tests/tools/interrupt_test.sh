@@ -42,7 +42,9 @@ interrupt() {
   local sim=$!
   pids+=($sim)
   wait_for sim.out listening
-  "$host" --port "$(awk '$1 == "host" { print $2 }' line.out)" --program-dir programs/ "$@" \
+  # --verbose: a line for every block, to know that a transfer is under way.
+  "$host" --verbose --port "$(awk '$1 == "host" { print $2 }' line.out)" \
+    --program-dir programs/ "$@" \
     < /dev/null > host.log 2>&1 &
   local dnc=$!
   wait_for host.log 'Block: '

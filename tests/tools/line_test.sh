@@ -178,7 +178,7 @@ sleep 0.5
 kill -KILL "$ser2net_pid"
 got=0
 wait "$host_pid" || got=$?
-[[ $got == 0 ]] || fail "the host exited with $got after the server went away"
+[[ $got == 3 ]] || fail "the host exited with $got, not 3 (an error shown), after the server went away"
 grep -q "! Link Fail" out.txt || fail "no link message after the server went away"
 grep -q "! Data Not Received" out.txt || fail "no error 34 after the server went away"
 grep -q "fCloseComm() = 1" out.txt || fail "the port was not closed"

@@ -40,6 +40,25 @@ TEST(OptionsTest, EveryOptionReachesTheConfiguration) {
   EXPECT_EQ(o.arguments, std::vector<std::string>{"O0042"});
 }
 
+TEST(OptionsTest, HostFlagsAndPortTools) {
+  const ParsedOptions flags =
+      Parse({"--simulate", "--verbose", "--force", "SendProgramAndSetup", "O1"});
+  ASSERT_TRUE(flags.options) << flags.error;
+  EXPECT_TRUE(flags.options->verbose);
+  EXPECT_TRUE(flags.options->force);
+  const ParsedOptions doctor = Parse({"--system-root", "fake/", "doctor", "/dev/ttyUSB0"});
+  ASSERT_TRUE(doctor.options) << doctor.error;
+  EXPECT_EQ(doctor.options->system_root, "fake/");
+  EXPECT_EQ(doctor.options->command, "doctor");
+  EXPECT_EQ(doctor.options->arguments, std::vector<std::string>{"/dev/ttyUSB0"});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-h"}, std::vector<std::string>{"--version", "--bogus"}}) {
+    const ParsedOptions parsed = Parse(args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->help || parsed.options->version) << args[0];
+  }
+}
+
 TEST(OptionsTest, DefaultsLeaveTheLibraryAsAHostWouldSetItUp) {
   const ParsedOptions parsed = Parse({"--port", "COM1", "ReceiveDirectory"});
   ASSERT_TRUE(parsed.options) << parsed.error;
@@ -108,6 +127,9 @@ TEST(OptionsTest, UsageErrorsSayWhatIsWrong) {
       {{"--simulate", "--sim", "--store x", "ReceiveDirectory"},
        "--sim takes the controller's options only, not --store"},
       {{"--simulate", "--sim", "--bogus", "ReceiveDirectory"}, "--sim: unknown option --bogus"},
+      {{"doctor"}, "doctor takes 1 argument: PORT"},
+      {{"ports", "x"}, "ports takes no arguments"},
+      {{"-x", "ports"}, "unknown option -x"},
   };
   for (const auto& [args, error] : cases) {
     const ParsedOptions parsed = Parse(args);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "console_text.h"
@@ -99,8 +100,9 @@ std::vector<std::string> Lines(DncWindow* window, int id) {
 
 void SayIndented(const std::string& line) { Say(kIndent + line); }
 
-// "from -> to", or whichever of the two is known.
+// "from -> to", or whichever of the two is known, or the one name both have.
 std::string Arrow(const std::string& from, const std::string& to) {
+  if (from == to) return from;
   if (from.empty() || to.empty()) return from + to;
   return from + " -> " + to;
 }
@@ -111,19 +113,36 @@ void Append(std::string& line, const std::string& part) {
   line += part;
 }
 
-std::string CommProgress(DncWindow* window) {
-  const std::string caption = Trim(Text(window, kIdCaption));
+CommView CommViewOf(DncWindow* window) {
+  CommView view;
+  view.caption = Printable(Trim(Text(window, kIdCaption)));
   const std::string file = Trim(Text(window, kIdFileName));
   const std::string cnc = Trim(Text(window, kIdCncName));
-  const std::string counter = Trim(Text(window, kIdCounter));
-  const std::string names =
-      caption.rfind("RECEIVING", 0) == 0 ? Arrow(cnc, file) : Arrow(file, cnc);
-  std::string line = caption.empty() ? names : "[" + caption + "]";
-  if (!caption.empty() && !names.empty()) line += " " + names;
-  Append(line, Trim(Text(window, kIdLinkStatus)));
-  Append(line, Trim(Text(window, kIdReply)));
-  if (!counter.empty()) Append(line, Trim(Text(window, kIdCounterLabel)) + " " + counter);
-  return Printable(line);
+  view.names = Printable(view.caption.rfind("RECEIVING", 0) == 0 ? Arrow(cnc, file)
+                                                                 : Arrow(file, cnc));
+  view.status = Printable(Trim(Text(window, kIdLinkStatus)));
+  view.reply = Printable(Trim(Text(window, kIdReply)));
+  view.counter = Printable(Trim(Text(window, kIdCounter)));
+  view.counter_label = Printable(Trim(Text(window, kIdCounterLabel)));
+  view.file = file;
+  return view;
+}
+
+// The file name and the controller's name the dialog shows.
+std::vector<std::string> CommNames(DncWindow* window) {
+  return {Trim(Text(window, kIdFileName)), Trim(Text(window, kIdCncName))};
+}
+
+// The program number dialog takes 0 to 9999 in at most four characters.
+constexpr int kLargestProgramNumber = 9999;
+
+// The size at the end of a directory list line ("name\tnumber\tcomment\tsize").
+std::optional<std::size_t> LineSize(const std::string& line) {
+  const std::string size = Trim(line.substr(line.rfind('\t') + 1));
+  if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(std::stoull(size));
 }
 
 std::string FloppyProgress(DncWindow* window) {
@@ -139,15 +158,11 @@ bool ShowsProgressOnly(DncWindow* window) {
   return template_id == kCommTemplate || template_id == kToFloppyTemplate;
 }
 
-std::string Progress(DncWindow* window) {
-  switch (DncWindowTemplate(window)) {
-    case kCommTemplate: return CommProgress(window);
-    case kToFloppyTemplate: return FloppyProgress(window);
-    default: {
-      const std::string status = Text(window, kIdFloppyTransferStatus);
-      return Printable(status.substr(0, status.find('\n')));
-    }
-  }
+// The line of a floppy copy's progress.
+std::string CopyProgress(DncWindow* window) {
+  if (DncWindowTemplate(window) == kToFloppyTemplate) return FloppyProgress(window);
+  const std::string status = Text(window, kIdFloppyTransferStatus);
+  return Printable(status.substr(0, status.find('\n')));
 }
 
 // The list that select= marks in a dialog; 0 when it has none.
@@ -215,8 +230,33 @@ std::string Problem(const Answer& answer, const std::string& why) {
 
 }  // namespace
 
-ConsoleDriver::ConsoleDriver(AnswerSource& answers) : answers_(answers) {
+ConsoleDriver::ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setup)
+    : answers_(answers),
+      outcome_(outcome),
+      error_details_(std::move(setup.error_details)),
+      progress_(setup.progress,
+                [this, total_of = std::move(setup.total_of)](
+                    const CommView& view) -> std::optional<std::size_t> {
+                  if (!total_of) return std::nullopt;
+                  return total_of(view, *this);
+                }) {
   DncSetAutomation(&OnMessageBox, &OnDialog, &OnFileOpen, this);
+}
+
+std::optional<std::size_t> ConsoleDriver::ListedSize(const std::string& name) const {
+  const auto found = listed_sizes_.find(name);
+  if (found == listed_sizes_.end()) return std::nullopt;
+  return found->second;
+}
+
+void ConsoleDriver::NoteError(const std::string& text) {
+  outcome_.Error(Printable(text));
+  progress_.Fail();
+  if (!error_details_) return;
+  for (const std::string& detail : error_details_(text, *this)) {
+    SayIndented("  " + Printable(detail));
+    outcome_.AddDetail(Printable(detail));
+  }
 }
 
 ConsoleDriver::~ConsoleDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
@@ -245,6 +285,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SayIndented((i == 0 ? (question ? "? " : "! ") : "  ") + lines[i]);
   }
+  if (IsErrorMessage(text)) NoteError(text);
   if (!question) return kIdOk;
   if (platform::StopSignal() != 0) {
     SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (interrupted)");
@@ -255,6 +296,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
     const AnswerBatch batch = answers_.Next(Prompt::kMessageBox, prompt);
     if (batch.origin == Origin::kNobody) {
       SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (nobody to ask)");
+      outcome_.Unanswered();
       return SafeButton(type);
     }
     const Answer& answer = batch.answers.front();
@@ -266,6 +308,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
         Problem(answer, "does not answer a " + std::string(ButtonChoices(type)) + " question");
     if (batch.origin == Origin::kScript) {
       SayIndented("  -> " + problem + "; answering " + std::string(ButtonName(SafeButton(type))));
+      outcome_.Unanswered();
       return SafeButton(type);
     }
     SayIndented("  " + problem);
@@ -278,6 +321,7 @@ bool ConsoleDriver::CancelWhenInterrupted(DncWindow* window) {
   if (platform::StopSignal() == 0) return false;
   if (!cancelled_.contains(window)) SayIndented("interrupted: Cancel");
   cancelled_.insert(window);
+  progress_.Fail();  // a cancelled transfer did not complete
   DncClick(window, kIdCancel);
   return true;
 }
@@ -285,7 +329,8 @@ bool ConsoleDriver::CancelWhenInterrupted(DncWindow* window) {
 void ConsoleDriver::Opened(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   Say(kIndent + "-- " + Printable(Title(window)));
-  progress_.erase(window);
+  progress_.Close();
+  floppy_shown_.clear();
   cancelled_.erase(window);
   if (CancelWhenInterrupted(window)) return;
   if (ShowsProgressOnly(window)) {
@@ -322,11 +367,33 @@ void ConsoleDriver::Idle(DncWindow* window) {
 }
 
 void ConsoleDriver::ShowProgress(DncWindow* window) {
-  const std::string line = Progress(window);
-  std::string& shown = progress_[window];
-  if (line.empty() || line == shown) return;
-  shown = line;
+  if (DncWindowTemplate(window) == kCommTemplate) {
+    const CommView view = CommViewOf(window);
+    for (const std::string& name : CommNames(window)) {
+      NoteProgram(name);
+    }
+    NoteSend(view);
+    progress_.Update(view);
+    return;
+  }
+  const std::string line = CopyProgress(window);
+  if (line.empty() || line == floppy_shown_) return;
+  floppy_shown_ = line;
   SayIndented(line);
+}
+
+void ConsoleDriver::NoteProgram(const std::string& name) {
+  if (name.empty()) return;
+  programs_.insert(name);
+  if (on_program_) on_program_(name);
+}
+
+void ConsoleDriver::NoteSend(const CommView& view) {
+  if (view.caption == "SENDING PART PROGRAM" && view.status == "COMPLETED") program_sent_ = true;
+  // The setup data go under the program's name with S for its first letter.
+  if (view.caption == "SENDING SETUP DATA" && view.names.find("-> S") != std::string::npos) {
+    setup_sent_ = true;
+  }
 }
 
 void ConsoleDriver::ShowDirectory(DncWindow* window) {
@@ -337,6 +404,9 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
   const std::vector<std::string> lines = Lines(window, kIdList);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SayIndented("[" + std::to_string(i) + "] " + DirectoryColumns(lines[i]));
+    if (const std::optional<std::size_t> size = LineSize(lines[i])) {
+      listed_sizes_[LineProgramName(lines[i])] = *size;
+    }
   }
   SayIndented("No. of programs : " + Printable(Text(window, kIdProgramCount)) +
               "    No. of programs remaining : " + Printable(Text(window, kIdProgramsRemaining)));
@@ -370,7 +440,7 @@ void ConsoleDriver::ShowSchedule(DncWindow* window) {
   shown += "Remaining Sheets Required : " + Printable(Text(window, kIdRemainingSheets)) +
            "    Edit Date : " + Printable(Text(window, kIdEditDate)) +
            "    Current Date : " + Printable(Text(window, kIdCurrentDate)) + "\n";
-  std::string& last = progress_[window];
+  std::string& last = schedule_shown_[window];
   if (shown == last) return;
   last = shown;
   for (std::size_t start = 0; start < shown.size();) {
@@ -409,6 +479,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
       SayIndented("-> cancel (nobody to ask)");
+      outcome_.Unanswered();
       DncClick(window, kIdCancel);
       return;
     }
@@ -423,6 +494,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
       }
       if (batch.origin == Origin::kScript) {
         SayIndented("-> " + problem + "; cancelling");
+        outcome_.Unanswered();
         DncClick(window, kIdCancel);
         return;
       }
@@ -443,16 +515,12 @@ std::string ConsoleDriver::Apply(DncWindow* window, const Answer& answer) {
       return {};
     case AnswerKind::kNumber:
       if (template_id != kProgNumTemplate) return Problem(answer, "fits only the number dialog");
-      DncSetItemText(window, kIdNumber, answer.value.c_str());
-      DncClick(window, kIdOk);
-      return {};
+      return ApplyNumber(window, answer);
     case AnswerKind::kSelect:
       return ApplySelection(window, answer);
     case AnswerKind::kJob:
       if (template_id != kJobFileTemplate) return Problem(answer, "fits only the job file chooser");
-      DncSetItemText(window, kIdJobNumber, answer.value.c_str());
-      DncClick(window, kIdOk);
-      return {};
+      return ApplyNumber(window, answer);
     case AnswerKind::kJobs:
       return ApplyJobs(window, answer);
     case AnswerKind::kSetField:
@@ -472,10 +540,17 @@ std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
   switch (is_list ? FieldKind::kChoice : field->kind) {
     case FieldKind::kText:
     case FieldKind::kLines: {
+      // Typed whole or not at all: a field that takes fewer characters gets
+      // its text back.
       const std::string text =
           field->kind == FieldKind::kLines ? WithLineBreaks(answer.value) : answer.value;
-      if (DncSetItemText(window, field->id, text.c_str()) < 0) {
-        return Problem(answer, "names no field of this dialog");
+      const std::string before = Text(window, field->id);
+      const int accepted = DncSetItemText(window, field->id, text.c_str());
+      if (accepted < 0) return Problem(answer, "names no field of this dialog");
+      if (static_cast<std::size_t>(accepted) < text.size()) {
+        DncSetItemText(window, field->id, before.c_str());
+        return Problem(answer, "is longer than the field (" + std::to_string(accepted) +
+                                   " characters)");
       }
       return {};
     }
@@ -495,6 +570,26 @@ std::string ConsoleDriver::ApplyField(DncWindow* window, const Answer& answer) {
       }
       return {};
   }
+  return {};
+}
+
+// The program number dialog and the job file chooser take 0 to 9999 in at
+// most four characters; anything else is refused, never typed cut short.
+std::string ConsoleDriver::ApplyNumber(DncWindow* window, const Answer& answer) {
+  const std::string& digits = answer.value;
+  const bool in_range = !digits.empty() && digits.size() <= 4 &&
+                        digits.find_first_not_of("0123456789") == std::string::npos &&
+                        std::stoi(digits) <= kLargestProgramNumber;
+  const bool job = answer.kind == AnswerKind::kJob;
+  if (!in_range) {
+    return Problem(answer, std::string("is not a ") + (job ? "job schedule" : "program") +
+                               " number from 0 to 9999");
+  }
+  char name[8];
+  std::snprintf(name, sizeof name, job ? "J%04d" : "O%04d", std::stoi(digits));
+  NoteProgram(name);
+  DncSetItemText(window, job ? kIdJobNumber : kIdNumber, digits.c_str());
+  DncClick(window, kIdOk);
   return {};
 }
 
@@ -519,7 +614,10 @@ std::string ConsoleDriver::ApplySelection(DncWindow* window, const Answer& answe
   const std::optional<std::vector<int>> lines =
       ResolveSelection(*ParseSelection(answer.value), names, why);
   if (!lines) return Problem(answer, "does not fit: " + Printable(why));
-  for (const int line : *lines) DncSelectLine(window, list, line);
+  for (const int line : *lines) {
+    DncSelectLine(window, list, line);
+    NoteProgram(names[static_cast<std::size_t>(line)]);
+  }
   DncClick(window, kIdOk);
   return {};
 }
@@ -534,6 +632,7 @@ int ConsoleDriver::AnswerFileOpen(const std::string& directory, const std::strin
     const AnswerBatch batch = answers_.Next(Prompt::kFile, kIndent + "path, or cancel > ");
     if (batch.origin == Origin::kNobody) {
       SayIndented("-> cancel (nobody to ask)");
+      outcome_.Unanswered();
       return 0;
     }
     const Answer& answer = batch.answers.front();
@@ -553,6 +652,7 @@ int ConsoleDriver::AnswerFileOpen(const std::string& directory, const std::strin
     }
     if (batch.origin == Origin::kScript) {
       SayIndented("-> " + problem + "; cancelling");
+      outcome_.Unanswered();
       return 0;
     }
     SayIndented(problem);

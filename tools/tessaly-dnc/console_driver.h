@@ -4,23 +4,55 @@
 // the script or the person at the terminal.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "answer_source.h"
+#include "outcome.h"
+#include "progress.h"
 #include "tessalydnc.h"
 
 namespace tessaly::host {
 
 class ConsoleDriver {
  public:
-  // Installs itself as the library's automation driver.
-  explicit ConsoleDriver(AnswerSource& answers);
+  // What the host knows about an error message: lines such as a file's path
+  // and the system's reason.
+  using ErrorDetails = std::function<std::vector<std::string>(const std::string& message,
+                                                               const ConsoleDriver& driver)>;
+  // The size of what a transfer step moves, when the host knows it.
+  using TotalOf =
+      std::function<std::optional<std::size_t>(const CommView& view, const ConsoleDriver& driver)>;
+  struct Setup {
+    ProgressMode progress = ProgressMode::kLines;
+    TotalOf total_of;
+    ErrorDetails error_details;
+  };
+
+  // Installs itself as the library's automation driver; what happens is
+  // noted in `outcome`.
+  ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setup);
   ~ConsoleDriver();
   ConsoleDriver(const ConsoleDriver&) = delete;
   ConsoleDriver& operator=(const ConsoleDriver&) = delete;
+
+  // The programs the run named, in name order.
+  const std::set<std::string>& Programs() const { return programs_; }
+  // Called with every program the run names (the transfer's names, the
+  // number typed, the lines selected) before the library can write it.
+  void OnProgram(std::function<void(const std::string& name)> on_program) {
+    on_program_ = std::move(on_program);
+  }
+  // The size the controller's directory lists for `name`.
+  std::optional<std::size_t> ListedSize(const std::string& name) const;
+  // True when a program went to the controller and no setup data followed.
+  bool SentProgramAlone() const { return program_sent_ && !setup_sent_; }
+  // The export returned: its last status line stays.
+  void EndOfExport() { progress_.Close(); }
 
  private:
   static int OnMessageBox(void* context, const char* text, unsigned type);
@@ -46,12 +78,25 @@ class ConsoleDriver {
   std::string ApplyField(DncWindow* window, const Answer& answer);
   std::string ApplySelection(DncWindow* window, const Answer& answer);
   std::string ApplyJobs(DncWindow* window, const Answer& answer);
+  std::string ApplyNumber(DncWindow* window, const Answer& answer);
+  void NoteError(const std::string& text);
+  void NoteSend(const CommView& view);
+  void NoteProgram(const std::string& name);
   int AnswerFileOpen(const std::string& directory, const std::string& pattern, char* out,
                      int size);
 
   AnswerSource& answers_;
-  // The last progress line (or job list) shown for each dialog.
-  std::map<DncWindow*, std::string> progress_;
+  Outcome& outcome_;
+  ErrorDetails error_details_;
+  ProgressReport progress_;
+  std::string floppy_shown_;  // the last line of the copy to floppy
+  // The job list last shown for each schedule editor.
+  std::map<DncWindow*, std::string> schedule_shown_;
+  std::function<void(const std::string&)> on_program_;
+  std::set<std::string> programs_;
+  std::map<std::string, std::size_t> listed_sizes_;
+  bool program_sent_ = false;
+  bool setup_sent_ = false;
   // The dialogs already told of the interruption.
   std::set<DncWindow*> cancelled_;
 };

@@ -132,10 +132,16 @@ HostOptions DemoOptions(double time_scale, const std::string& program_dir) {
   return options;
 }
 
-void Run(AnswerSource& answers, const HostOptions& options, std::string_view script,
-         const char* name, std::vector<std::string> arguments) {
-  answers.SetScript(Script(script));
-  RunExport(options, *FindExport(name), arguments);
+// The demo's answers and the driver that gives them.
+struct Console {
+  AnswerSource& answers;
+  ConsoleDriver& driver;
+};
+
+void Run(Console& console, const HostOptions& options, std::string_view script, const char* name,
+         std::vector<std::string> arguments) {
+  console.answers.SetScript(Script(script));
+  RunExport(options, *FindExport(name), arguments, &console.driver);
 }
 
 void WriteSampleProgram() {
@@ -148,16 +154,16 @@ void WriteSampleProgram() {
   SayText(program, 8);
 }
 
-void MakeSetupData(AnswerSource& answers, const HostOptions& options) {
+void MakeSetupData(Console& console, const HostOptions& options) {
   Step("2. Its setup data, made with the library's setup editor (EditSetup):");
-  Run(answers, options, kSetupAnswers, "EditSetup", {kProgram});
+  Run(console, options, kSetupAnswers, "EditSetup", {kProgram});
   RequireFile(kPrograms + kProgram + ".SET");
   RequireFile(kPrograms + kProgram + ".GMT");
 }
 
-void SendProgram(AnswerSource& answers, const HostOptions& options) {
+void SendProgram(Console& console, const HostOptions& options) {
   Step("3. Sending it to the simulated controller (SendProgramAndSetup):");
-  Run(answers, options, "", "SendProgramAndSetup", {kProgram});
+  Run(console, options, "", "SendProgramAndSetup", {kProgram});
   RequireSameProgram(kStore + "programs/" + kProgram);
   RequireFile(kStore + "setup/S" + kProgram.substr(1));
   Say("   the controller now holds:");
@@ -165,17 +171,17 @@ void SendProgram(AnswerSource& answers, const HostOptions& options) {
   ListFiles(kStore + "setup/");
 }
 
-void ShowDirectory(AnswerSource& answers, const HostOptions& options) {
+void ShowDirectory(Console& console, const HostOptions& options) {
   Step("4. The controller's directory (ReceiveDirectory):");
-  Run(answers, options, "", "ReceiveDirectory", {});
+  Run(console, options, "", "ReceiveDirectory", {});
   RequireFile("CNCDIR.DAT");
 }
 
-void ReceiveProgram(AnswerSource& answers, double time_scale) {
+void ReceiveProgram(Console& console, double time_scale) {
   Step("5. Receiving O0042 back into " + kReceived + " (ReceiveProgramAndSetup):");
   const HostOptions options = DemoOptions(time_scale, kReceived);
   ConfigureLibrary(options);
-  Run(answers, options, kReceiveAnswers, "ReceiveProgramAndSetup", {});
+  Run(console, options, kReceiveAnswers, "ReceiveProgramAndSetup", {});
   RequireSameProgram(kReceived + kProgram + "." + kExtension);
   RequireFile(kReceived + kProgram + ".SET");
 }
@@ -207,19 +213,26 @@ int RunDemo(double time_scale) {
 
   // The demo answers every question itself; it never waits for a person.
   AnswerSource answers({}, false);
-  ConsoleDriver driver(answers);
+  Outcome outcome;
+  ConsoleDriver::Setup setup;
+  setup.progress = ProgressMode::kVerbose;  // every block, as the README shows it
+  setup.total_of = [](const CommView& view, const ConsoleDriver& driver) {
+    return TransferTotal(DemoOptions(1, kPrograms), view, driver);
+  };
+  ConsoleDriver driver(answers, outcome, std::move(setup));
+  Console console{answers, driver};
   try {
     WriteSampleProgram();
     const HostOptions options = DemoOptions(time_scale, kPrograms);
     ConfigureLibrary(options);
-    MakeSetupData(answers, options);
+    MakeSetupData(console, options);
     {
       Say("");
       const std::unique_ptr<OpenLine> line = OpenLine::Open(options);
       Require(line != nullptr, "the simulated line could not be opened");
-      SendProgram(answers, options);
-      ShowDirectory(answers, options);
-      ReceiveProgram(answers, time_scale);
+      SendProgram(console, options);
+      ShowDirectory(console, options);
+      ReceiveProgram(console, time_scale);
     }
     ShowResults();
   } catch (const DemoFailure& failure) {

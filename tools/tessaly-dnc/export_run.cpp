@@ -14,45 +14,88 @@ void SayProgramSize(const HostOptions& options, const std::string& name) {
             : Printable(path) + ": cannot be read");
 }
 
-void SayWritten(const Snapshot& before, const Snapshot& after) {
-  for (const WrittenFile& file : WrittenSince(before, after)) {
-    Say("wrote " + Printable(file.path) + " (" + std::to_string(file.size) + " bytes)");
+// A name the run met may be a part program's (with its setup files) or a
+// job schedule's.
+void WatchProgram(WrittenFiles& files, const HostOptions& options, const std::string& name) {
+  files.Watch(ProgramPath(options, name));
+  for (const std::string& path : SetupPaths(options, name)) files.Watch(path);
+  if (name.starts_with('J')) files.Watch(options.job_dir + name + ".SKD");
+}
+
+std::optional<std::size_t> FileSize(const std::string& path) {
+  const std::optional<FileState> state = StateOf(path);
+  if (!state) return std::nullopt;
+  return state->size;
+}
+
+// A copy to a floppy writes TARGET.NCP in the root of a drive; a copy from
+// one writes the part programs of the floppy's .NCP files.
+void WatchFloppyCopy(WrittenFiles& files, const HostOptions& options,
+                     const ExportCommand& command, const std::vector<std::string>& arguments) {
+  for (const std::string drive : {"A:\\", "B:\\"}) {
+    if (command.name == "RenameToVeldaii") files.Watch(drive + arguments[1] + ".NCP");
+    if (command.name != "RenameFromVeldaii") continue;
+    for (const std::string& path : FilesIn(drive, "*.NCP")) {
+      const std::string name = path.substr(drive.size());
+      WatchProgram(files, options, name.substr(0, name.rfind('.')));
+    }
   }
 }
 
 }  // namespace
 
 std::optional<int> RunExport(const HostOptions& options, const ExportCommand& command,
-                             const std::vector<std::string>& arguments) {
-  if (command.name == "SendProgramAndSetup") SayProgramSize(options, arguments[0]);
-  const std::vector<Place> places = WrittenPlaces(options);
-  const Snapshot before = TakeSnapshot(places);
+                             const std::vector<std::string>& arguments, ConsoleDriver* driver) {
+  const bool sends_program = command.name == "SendProgramAndSetup";
+  if (sends_program) SayProgramSize(options, arguments[0]);
+  WrittenFiles files;
+  for (const std::string& path : ExchangeFiles()) files.Watch(path);
+  if (sends_program || command.name == "EditSetup") WatchProgram(files, options, arguments[0]);
+  WatchFloppyCopy(files, options, command, arguments);
+  if (driver != nullptr) {
+    driver->OnProgram([&files, &options](const std::string& name) {
+      WatchProgram(files, options, name);
+    });
+  }
   std::string call = std::string(command.name);
   for (const std::string& argument : arguments) call += ' ' + argument;
   Say("== " + Printable(call));
   const std::optional<int> result = command.call(arguments);
+  if (driver != nullptr) {
+    driver->EndOfExport();
+    driver->OnProgram(nullptr);
+  }
   Say("== " + std::string(command.name) +
       (result ? " returned " + std::to_string(*result) : " done"));
-  SayWritten(before, TakeSnapshot(places));
+  if (sends_program && driver != nullptr && driver->SentProgramAlone()) {
+    Say("setup data not found, sent the program alone");
+  }
+  for (const WrittenFile& file : files.Written()) {
+    Say("wrote " + Printable(file.path) + " (" + std::to_string(file.size) + " bytes)");
+  }
   return result;
 }
 
-std::vector<Place> WrittenPlaces(const HostOptions& options) {
-  std::vector<Place> places;
-  for (const char* exchange : {"CNCDIR.DAT", "SETUP.DAT", "SCHEDULE.DAT", "MAIL.DAT", "TMP.DAT"}) {
-    places.push_back(Place{"", exchange});
-  }
-  const std::string programs = options.extension.empty() ? "*" : "*." + options.extension;
-  for (const std::string& pattern : {programs, std::string("*.SET"), std::string("*.GMT")}) {
-    places.push_back(Place{options.program_dir, pattern});
-  }
-  places.push_back(Place{options.job_dir, "*.SKD"});
-  for (const char* floppy : {"A:\\", "B:\\"}) places.push_back(Place{floppy, "*.NCP"});
-  return places;
+std::optional<std::size_t> TransferTotal(const HostOptions& options, const CommView& view,
+                                   const ConsoleDriver& driver) {
+  if (view.caption == "SENDING PART PROGRAM") return FileSize(ProgramPath(options, view.file));
+  if (view.caption == "SENDING SETUP DATA") return FileSize("SETUP.DAT");
+  if (view.caption == "RECEIVING PART PROGRAM") return driver.ListedSize(view.file);
+  return std::nullopt;
 }
 
 std::string ProgramPath(const HostOptions& options, const std::string& name) {
   return options.program_dir + name + (options.extension.empty() ? "" : "." + options.extension);
+}
+
+std::vector<std::string> SetupPaths(const HostOptions& options, const std::string& name) {
+  return {options.program_dir + name + ".SET", options.program_dir + name + ".GMT"};
+}
+
+const std::vector<std::string>& ExchangeFiles() {
+  static const std::vector<std::string> files = {"CNCDIR.DAT", "SETUP.DAT", "SCHEDULE.DAT",
+                                                 "MAIL.DAT"};
+  return files;
 }
 
 }  // namespace tessaly::host

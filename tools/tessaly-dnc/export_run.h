@@ -6,20 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "console_driver.h"
 #include "export_table.h"
 #include "files.h"
 #include "options.h"
 
 namespace tessaly::host {
 
+// `driver`: the terminal's, or none when the library's own windows answer.
 std::optional<int> RunExport(const HostOptions& options, const ExportCommand& command,
-                             const std::vector<std::string>& arguments);
+                             const std::vector<std::string>& arguments, ConsoleDriver* driver);
 
-// Where the library writes for `options`: exchange files, part programs with
-// their setup files, job schedules.
-std::vector<Place> WrittenPlaces(const HostOptions& options);
+// The size of what a transfer step moves, when the host knows it: the
+// program file's for a send, the directory's figure for a receive.
+std::optional<std::size_t> TransferTotal(const HostOptions& options, const CommView& view,
+                                         const ConsoleDriver& driver);
 
 // The part program path the library forms: directory, name, extension.
 std::string ProgramPath(const HostOptions& options, const std::string& name);
+// The paths of a program's setup files: its .SET and .GMT beside it.
+std::vector<std::string> SetupPaths(const HostOptions& options, const std::string& name);
+// The library's exchange files in the working directory.
+const std::vector<std::string>& ExchangeFiles();
 
 }  // namespace tessaly::host

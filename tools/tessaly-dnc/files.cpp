@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/dos_file.h"
 
@@ -28,11 +29,15 @@ std::vector<std::string> FilesIn(const std::string& directory, const std::string
 }
 
 std::optional<FileState> StateOf(const std::string& path) {
+  if (platform::IsDirectory(path)) return std::nullopt;
   auto file = platform::DosFile::Open(path, "rb");
   if (file == nullptr) return std::nullopt;
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(path, error);
   // FNV-1a over the bytes as they are read: memory stays flat whatever the
   // size of the file.
-  FileState state{file->ModifiedTime(), 0, 14695981039346656037ULL};
+  FileState state{error ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count()), 0,
+                  14695981039346656037ULL};
   unsigned char chunk[4096];
   while (const std::size_t got = file->Read(chunk, sizeof chunk)) {
     state.size += got;
@@ -42,26 +47,15 @@ std::optional<FileState> StateOf(const std::string& path) {
   return state;
 }
 
-Snapshot TakeSnapshot(const std::vector<Place>& places) {
-  Snapshot snapshot;
-  for (const Place& place : places) {
-    for (const std::string& path : FilesIn(place.directory, place.pattern)) {
-      const std::optional<FileState> state = StateOf(path);
-      if (!state) continue;
-      // "./CNCDIR.DAT" and "CNCDIR.DAT" are one file.
-      snapshot[path.starts_with("./") ? path.substr(2) : path] = *state;
-    }
-  }
-  return snapshot;
+void WrittenFiles::Watch(const std::string& path) {
+  if (!before_.contains(path)) before_.emplace(path, StateOf(path));
 }
 
-std::vector<WrittenFile> WrittenSince(const Snapshot& before, const Snapshot& after) {
+std::vector<WrittenFile> WrittenFiles::Written() const {
   std::vector<WrittenFile> written;
-  for (const auto& [path, state] : after) {
-    const auto earlier = before.find(path);
-    if (earlier == before.end() || !(earlier->second == state)) {
-      written.push_back(WrittenFile{path, state.size});
-    }
+  for (const auto& [path, before] : before_) {
+    const std::optional<FileState> now = StateOf(path);
+    if (now && now != before) written.push_back(WrittenFile{path, now->size});
   }
   return written;
 }

@@ -1,5 +1,5 @@
-// What the library wrote: the files in the places it writes to, before and
-// after an export, and their sizes.
+// What the library wrote: the files an export may write, each noted as it
+// was before the library could touch it, and compared afterwards.
 #pragma once
 
 #include <cstddef>
@@ -18,28 +18,29 @@ std::optional<std::string> ReadFile(const std::string& path);
 // with their paths, in name order; directories are left out.
 std::vector<std::string> FilesIn(const std::string& directory, const std::string& pattern);
 
-struct Place {
-  std::string directory;  // as the library forms paths: ends in '/', or empty
-  std::string pattern;
-};
-
 struct FileState {
-  std::int64_t modified = 0;
+  std::int64_t modified = 0;  // nanoseconds, so that a rewrite with the same bytes counts
   std::size_t size = 0;
   std::uint64_t hash = 0;
   bool operator==(const FileState&) const = default;
 };
-// Read in pieces; nothing when the file cannot be read.
+// Read in pieces; nothing when the file cannot be read (or is a directory).
 std::optional<FileState> StateOf(const std::string& path);
-using Snapshot = std::map<std::string, FileState>;
-
-Snapshot TakeSnapshot(const std::vector<Place>& places);
 
 struct WrittenFile {
   std::string path;
   std::size_t size = 0;
 };
-// Files that are new in `after` or differ from `before`, in path order.
-std::vector<WrittenFile> WrittenSince(const Snapshot& before, const Snapshot& after);
+
+class WrittenFiles {
+ public:
+  // Notes how `path` is now, the first time it is named.
+  void Watch(const std::string& path);
+  // The watched files that are new or differ from how they were, in path order.
+  std::vector<WrittenFile> Written() const;
+
+ private:
+  std::map<std::string, std::optional<FileState>> before_;
+};
 
 }  // namespace tessaly::host

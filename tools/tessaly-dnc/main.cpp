@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
     Write(UsageText());
     return 0;
   }
+  if (options.version) {
+    Say("tessaly-dnc " TESSALY_VERSION);
+    return 0;
+  }
   if (options.demo) {
     return RunDemo(options.time_scale.value_or(kDemoTimeScale));
   }

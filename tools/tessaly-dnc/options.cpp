@@ -7,7 +7,9 @@
 #include <set>
 #include <string_view>
 
+#include "cli/option_table.h"
 #include "export_table.h"
+#include "outcome.h"
 #include "sim/command_line.h"
 
 namespace tessaly::host {
@@ -18,6 +20,7 @@ struct Parser {
   HostOptions options;
   std::vector<std::string> sim_args;
   std::set<std::string_view> given;
+  std::string answers_error;  // why --answers was refused
 };
 
 bool ToInt(std::string_view text, int& out) {
@@ -76,7 +79,14 @@ struct OptionSpec {
   std::string_view argument;  // empty: the option takes no value
   std::string_view help;
   Apply apply;
+  std::string_view short_name = {};
 };
+
+template <bool HostOptions::*member>
+bool SetFlag(Parser& p, std::string_view) {
+  p.options.*member = true;
+  return true;
+}
 
 constexpr std::array kOptions = {
     OptionSpec{"--port", "NAME", "port: COM1, a device, socket://H:P or rfc2217://H:P",
@@ -134,32 +144,39 @@ constexpr std::array kOptions = {
     OptionSpec{"--answers", "\"A;B;...\"", "scripted answers to dialogs and questions (below)",
                [](Parser& p, std::string_view v) {
                  ParsedAnswers parsed = ParseAnswers(v);
+                 p.answers_error = parsed.error;
                  if (!parsed.error.empty()) return false;
                  p.options.answers = std::move(parsed.answers);
                  return true;
                }},
+    OptionSpec{"--verbose", "", "show every block of a transfer, not one status line",
+               SetFlag<&HostOptions::verbose>},
+    OptionSpec{"--force", "", "send a program even when it is empty or holds binary bytes",
+               SetFlag<&HostOptions::force>},
+    OptionSpec{"--system-root", "DIR/", "ports, doctor: read /dev, /sys, /proc, /run under DIR/",
+               SetText<&HostOptions::system_root>},
     OptionSpec{"--windows", "", "the library's own windows instead of the terminal",
-               [](Parser& p, std::string_view) {
-                 p.options.windows = true;
-                 return true;
-               }},
+               SetFlag<&HostOptions::windows>},
     OptionSpec{"--demo", "", "run the demo against the simulator (see README)",
-               [](Parser& p, std::string_view) {
-                 p.options.demo = true;
-                 return true;
-               }},
-    OptionSpec{"--help", "", "show this text",
-               [](Parser& p, std::string_view) {
-                 p.options.help = true;
-                 return true;
-               }},
+               SetFlag<&HostOptions::demo>},
+    OptionSpec{"--version", "", "show the version", SetFlag<&HostOptions::version>},
+    OptionSpec{"--help", "", "show this text", SetFlag<&HostOptions::help>, "-h"},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
+bool EndsOptions(std::string_view name) { return name == "--help" || name == "--version"; }
+
+// The table bound to one parser; every option applied is noted as given.
+std::vector<cli::OptionSpec> BoundOptions(Parser& parser) {
+  std::vector<cli::OptionSpec> bound;
   for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+    bound.push_back(cli::OptionSpec{spec.name, spec.argument, spec.help,
+                                    [&parser, &spec](std::string_view value) {
+                                      parser.given.insert(spec.name);
+                                      return spec.apply(parser, value);
+                                    },
+                                    spec.short_name, EndsOptions(spec.name)});
   }
-  return nullptr;
+  return bound;
 }
 
 ParsedOptions Failure(std::string error) { return ParsedOptions{std::nullopt, std::move(error)}; }
@@ -188,9 +205,17 @@ std::optional<std::string> CheckDemo(const Parser& parser) {
   return std::nullopt;
 }
 
+std::optional<std::string> CheckPortTool(const HostOptions& options) {
+  const std::size_t wanted = options.command == kDoctorCommand ? 1 : 0;
+  if (options.arguments.size() == wanted) return std::nullopt;
+  return options.command == kDoctorCommand ? "doctor takes 1 argument: PORT"
+                                           : "ports takes no arguments";
+}
+
 std::optional<std::string> CheckCommand(const Parser& parser) {
   const HostOptions& options = parser.options;
   if (options.command.empty()) return "no export given (see --help)";
+  if (IsPortTool(options.command)) return CheckPortTool(options);
   const ExportCommand* command = FindExport(options.command);
   if (command == nullptr) return "unknown export " + options.command + " (see --help)";
   if (auto why = CheckArguments(*command, options.arguments)) return why;
@@ -214,33 +239,20 @@ std::optional<std::string> CheckLine(const Parser& parser) {
 
 }  // namespace
 
+bool IsPortTool(std::string_view command) {
+  return command == kPortsCommand || command == kDoctorCommand;
+}
+
 ParsedOptions ParseOptions(std::span<const std::string> args) {
   Parser parser;
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    if (name == "--") {
-      ++i;
-      break;
-    }
-    if (name.rfind("--", 0) != 0) break;
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) return Failure("unknown option " + name);
-    std::string_view value;
-    if (!spec->argument.empty()) {
-      if (i + 1 == args.size()) return Failure(name + " needs " + std::string(spec->argument));
-      value = args[++i];
-    }
-    if (!spec->apply(parser, value)) {
-      if (name == "--answers") return Failure("--answers: " + ParseAnswers(value).error);
-      return Failure("bad value for " + name + ": " + std::string(value));
-    }
-    parser.given.insert(spec->name);
-    if (parser.options.help) return ParsedOptions{parser.options, {}};
-  }
-  if (i < args.size()) {
-    parser.options.command = args[i];
-    parser.options.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+  const cli::ParseResult parsed =
+      cli::Parse(BoundOptions(parser), args, cli::Words::kAfterOptions);
+  if (!parser.answers_error.empty()) return Failure("--answers: " + parser.answers_error);
+  if (!parsed.error.empty()) return Failure(parsed.error);
+  if (parser.options.help || parser.options.version) return ParsedOptions{parser.options, {}};
+  if (!parsed.words.empty()) {
+    parser.options.command = parsed.words.front();
+    parser.options.arguments.assign(parsed.words.begin() + 1, parsed.words.end());
   }
   if (auto why = CheckLine(parser)) return Failure(*why);
   if (auto why = parser.options.demo ? CheckDemo(parser) : CheckCommand(parser)) {
@@ -255,16 +267,13 @@ std::string UsageText() {
       "usage: tessaly-dnc (--port NAME | --simulate) [options...] EXPORT [ARGS...]\n"
       "       tessaly-dnc [options...] EXPORT [ARGS...]      (exports without the line)\n"
       "       tessaly-dnc --demo [--time-scale F]\n"
+      "       tessaly-dnc [--system-root DIR/] (ports | doctor PORT)\n"
       "Calls GetCurrentWorkingDirectory, SetupConfig and fOpenComm, runs one export of\n"
       "libtessalydnc, then fCloseComm. Dialogs and messages are shown here; questions\n"
       "are asked here, or answered by --answers.\n\n"
       "options:\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string left = "  " + std::string(spec.name);
-    if (!spec.argument.empty()) left += ' ' + std::string(spec.argument);
-    if (left.size() < 27) left.resize(27, ' ');
-    usage += left + ' ' + std::string(spec.help) + '\n';
-  }
+  Parser unused;
+  usage += cli::OptionLines(BoundOptions(unused), 27);
   usage += "\nexports:\n";
   for (const ExportCommand& command : ExportCommands()) {
     std::string line = "  " + std::string(command.name);
@@ -276,10 +285,16 @@ std::string UsageText() {
     usage += line + '\n';
   }
   usage +=
+      "\nthe serial ports of this machine (no library call):\n"
+      "  ports                   each port: device, /dev/serial/by-id name, driver,\n"
+      "                          USB vendor and product, who holds it\n"
+      "  doctor PORT             what keeps PORT from working, and what to do about it\n";
+  usage +=
       "\nanswers (--answers, or typed at a prompt), separated by ';' (\\; inside a value):\n"
       "  yes, no, ok, cancel      a question's button; ok (or save) presses OK, Save,\n"
       "                           Receive or Delete in a dialog, cancel its Cancel\n"
-      "  number=N                 the program number dialog: types N, presses OK\n"
+      "  number=N                 the program number dialog: types N (0 to 9999, else\n"
+      "                           refused), presses OK\n"
       "  select=LIST              the directory selection: marks the lines, presses\n"
       "                           Receive/Delete; LIST is line numbers from 0, program\n"
       "                           names, or all, e.g. select=0,2 or select=O0042\n"
@@ -302,9 +317,8 @@ std::string UsageText() {
       "A question takes the next answer; a dialog takes answers up to the first that\n"
       "ends it. With no answer left the terminal is asked; when standard input is not a\n"
       "terminal, the safe answer is given (No, Cancel). The directory view is\n"
-      "acknowledged by itself.\n\n"
-      "exit status: 0 done, 1 the port could not be opened (or the demo did not reach\n"
-      "its end, or a transfer's dialog could not be created), 2 a usage error.\n";
+      "acknowledged by itself.\n\n";
+  usage += ExitStatusText();
   return usage;
 }
 

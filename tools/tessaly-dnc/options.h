@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answers.h"
@@ -48,10 +49,14 @@ struct HostOptions {
   std::string trace;                 // DncSetTrace; none when empty
   // Scripted answers; without --answers the person at the terminal is asked.
   std::optional<std::vector<Answer>> answers;
+  bool verbose = false;  // a line for every block instead of one status line
+  bool force = false;    // send programs that look empty or binary
+  std::string system_root = "/";  // where ports and doctor find /dev, /sys, /proc, /run
   // The library's own windows answer instead of the terminal (no driver).
   bool windows = false;
   bool demo = false;
   bool help = false;
+  bool version = false;
   // The export and its arguments.
   std::string command;
   std::vector<std::string> arguments;
@@ -61,6 +66,12 @@ struct ParsedOptions {
   std::optional<HostOptions> options;  // nothing when the command line is bad
   std::string error;                   // why, then
 };
+
+// The host's own commands beside the exports: they look at the machine's
+// serial ports and need no library call.
+inline constexpr std::string_view kPortsCommand = "ports";
+inline constexpr std::string_view kDoctorCommand = "doctor";
+bool IsPortTool(std::string_view command);
 
 // `args` without the program name. Options come first; the first word that
 // is not an option names the export, and every word after it is an argument.

@@ -1,13 +1,29 @@
 #include "session.h"
 
 #include "console_text.h"
+#include "port_checks.h"
 #include "platform/paths.h"
 #include "tessalydnc.h"
 #include "terminal.h"
 
 namespace tessaly::host {
 
+namespace {
+
+// The library puts a directory in front of a name as it is, so "recv"
+// makes "recvO0042.NC" in the current directory.
+void WarnWithoutSlash(std::string_view option, const std::string& directory) {
+  if (directory.empty() || directory.back() == '/') return;
+  SayError("tessaly-dnc: warning: " + std::string(option) + " " + Printable(directory) +
+           " does not end with /: the library puts it in front of file names as it is (" +
+           Printable(directory) + "O0042...); give " + Printable(directory) + "/ for a directory");
+}
+
+}  // namespace
+
 void ConfigureLibrary(const HostOptions& options) {
+  WarnWithoutSlash("--program-dir", options.program_dir);
+  WarnWithoutSlash("--job-dir", options.job_dir);
   DncSetTimeScale(options.time_scale.value_or(1.0));
   if (!options.trace.empty() && DncSetTrace(options.trace.c_str()) != 1) {
     Say("warning: the trace " + Printable(options.trace) + " cannot be created; no trace");
@@ -32,7 +48,7 @@ std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
   if (options.simulate) {
     simulator = SimulatedLine::Start(options.store, options.sim, options.reaction_ms);
     if (simulator == nullptr) {
-      Say("tessaly-dnc: cannot create a pseudo-terminal pair for the simulator");
+      SayError("tessaly-dnc: cannot create a pseudo-terminal pair for the simulator");
       return nullptr;
     }
     port = simulator->PortPath();
@@ -45,7 +61,13 @@ std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
       std::to_string(codes.byte_size) + ", " + std::to_string(codes.parity) + ", " +
       std::to_string(codes.stop_bits) + ") = " + std::to_string(opened));
   if (opened != 1) {
-    Say("tessaly-dnc: cannot open the port: " + Printable(DncPortError()));
+    // The library's reason first, then what the host's own checks found,
+    // each with what to do about it.
+    const std::string reason = DncPortError();
+    SayError("tessaly-dnc: cannot open the port: " + Printable(reason.empty() ? port : reason));
+    for (const std::string& problem : PortProblems(port)) {
+      SayError("tessaly-dnc: " + Printable(problem));
+    }
     return nullptr;
   }
   return std::unique_ptr<OpenLine>(new OpenLine(std::move(simulator)));

@@ -8,9 +8,26 @@
 
 namespace tessaly::host {
 
+namespace {
+
+// A status line is on the screen without its line end, to be redrawn.
+bool g_line_open = false;
+
+void CloseStatusLine() {
+  if (!g_line_open) return;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  g_line_open = false;
+}
+
+}  // namespace
+
 bool InputIsTerminal() { return platform::StandardInputIsTerminal(); }
 
+bool OutputIsTerminal() { return platform::StandardOutputIsTerminal(); }
+
 std::optional<std::string> AskLine(std::string_view prompt) {
+  CloseStatusLine();
   std::fwrite(prompt.data(), 1, prompt.size(), stdout);
   std::fflush(stdout);
   std::string line;
@@ -19,17 +36,43 @@ std::optional<std::string> AskLine(std::string_view prompt) {
 }
 
 void Say(std::string_view line) {
+  CloseStatusLine();
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void Write(std::string_view text) {
+  CloseStatusLine();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
+// A line as wide as the terminal would wrap, and the next redraw would start
+// on its last row: it ends before the last column, after a whole part.
+std::string_view FitToWidth(std::string_view line) {
+  const int columns = platform::StandardOutputColumns();
+  if (columns <= 0 || line.size() < static_cast<std::size_t>(columns)) return line;
+  const std::string_view fits = line.substr(0, static_cast<std::size_t>(columns) - 1);
+  const std::size_t part_end = fits.rfind("  ");
+  return part_end == std::string_view::npos || part_end == 0 ? fits : fits.substr(0, part_end);
+}
+
+void ShowStatusLine(std::string_view text) {
+  const std::string_view line = FitToWidth(text);
+  // Back to the start of the line, the new text, and the rest of the old one
+  // cleared.
+  std::fputc('\r', stdout);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputs("\x1B[K", stdout);
+  std::fflush(stdout);
+  g_line_open = true;
+}
+
+void EndStatusLine() { CloseStatusLine(); }
+
 void SayError(std::string_view line) {
+  CloseStatusLine();
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
 }

@@ -1,0 +1,88 @@
+// What the machine says about a serial port, read from /dev, /sys, /proc and
+// /run under a root directory ("/" for the machine itself, a fake tree in
+// tests): whether the device is there and who may use it, which processes
+// hold it, its driver and USB identity, and the lock files serial tools share.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace tessaly::platform {
+
+struct Holder {
+  int pid = 0;
+  std::string program;  // its command name, e.g. "minicom"
+  bool operator==(const Holder&) const = default;
+};
+
+struct PortFacts {
+  std::string device;      // "/dev/ttyUSB0", as seen from the root
+  std::string by_id;       // its /dev/serial/by-id/ link, or empty
+  std::string driver;      // "ftdi_sio", "serial8250", ... or empty
+  std::string usb_vendor;  // "0403" and its product "6001", or empty
+  std::string usb_product;
+  std::vector<Holder> holders;  // other processes with it open
+  std::vector<int> lockers;     // those of them with a flock on it (/proc/locks)
+};
+
+// Who runs the program: what decides access to a device.
+struct Identity {
+  unsigned uid = 0;
+  std::vector<unsigned> groups;  // the primary group and the others
+  std::string user;
+};
+Identity CurrentIdentity();
+
+struct DeviceAccess {
+  bool exists = false;
+  bool allowed = false;     // read and write for `identity`
+  bool group_may = false;   // its group may read and write it
+  std::string owner;        // the user and the group that own it, e.g. "dialout"
+  std::string group;
+  std::string mode;         // "crw-rw----"
+};
+
+class SystemTree {
+ public:
+  // `root` ends with '/'.
+  explicit SystemTree(std::string root);
+
+  // The device path a port name stands for ("COM1" is /dev/ttyS0).
+  static std::string DeviceFor(const std::string& port);
+
+  // `path` with its symbolic links followed inside the root, e.g. a
+  // /dev/serial/by-id/ name or a socat link to /dev/pts/3.
+  std::string Resolve(const std::string& path) const;
+
+  // Serial ports the kernel lists, in name order.
+  std::vector<PortFacts> Ports() const;
+  PortFacts Describe(const std::string& device) const;
+  DeviceAccess Access(const std::string& device, const Identity& identity) const;
+  // True when the device is held for exclusive use (TIOCEXCL or a lock
+  // taken with flock), so that an open as fOpenComm does it fails.
+  bool HeldExclusively(const std::string& device) const;
+  // The process a UUCP lock file (/run/lock/LCK..NAME or /var/lock) names,
+  // with whether it still runs; nothing without a lock file.
+  struct Lock {
+    std::string path;
+    int pid = 0;
+    bool live = false;
+  };
+  std::optional<Lock> LockOf(const std::string& device) const;
+  // Running processes whose command name is `program`.
+  std::vector<Holder> Running(const std::string& program) const;
+  // The FTDI latency timer of a USB serial device, in milliseconds.
+  std::optional<int> LatencyTimerMs(const std::string& device) const;
+
+ private:
+  std::string Under(const std::string& path) const;
+  std::vector<Holder> HoldersOf(const std::string& device) const;
+  std::vector<int> LockersOf(const std::string& device) const;
+
+  std::string root_;
+};
+
+}  // namespace tessaly::platform

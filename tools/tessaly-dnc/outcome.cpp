@@ -1,0 +1,57 @@
+#include "outcome.h"
+
+#include <array>
+
+#include "config/error_table.h"
+
+namespace tessaly::host {
+
+namespace {
+
+// Messages of the library that are errors without being in its table.
+constexpr std::array<std::string_view, 5> kOtherErrors = {
+    "Invalid Communication Handle", "Fail to setup comm.", "Fail to Getcomm State.",
+    "Fail to Setup comm State.", "WriteFile fails in fXmitBuffer",
+};
+
+bool InErrorTable(std::string_view text) {
+  for (int code = 0; code < kErrorCount; ++code) {
+    const std::string_view message = ErrorMessage(code);
+    if (message != " " && message == text) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view ExitStatusText() {
+  return "exit status:\n"
+         "  0    the export ran and the library showed no error message\n"
+         "  1    the port did not open (or the demo did not reach its end, or a\n"
+         "       transfer's dialog could not be created)\n"
+         "  2    a usage error\n"
+         "  3    the library showed an error message (the last one is repeated on\n"
+         "       standard error), or the host refused to send the program\n"
+         "  4    a dialog or question got its safe answer (Cancel, No) because nobody\n"
+         "       could answer or the answer given did not fit\n"
+         "  130  stopped by SIGINT (Ctrl-C); 143 stopped by SIGTERM\n";
+}
+
+bool IsErrorMessage(std::string_view text) {
+  if (text.starts_with("Can not ") || text.starts_with("Link Fail")) return true;
+  for (const std::string_view other : kOtherErrors) {
+    if (text == other) return true;
+  }
+  return InErrorTable(text);
+}
+
+void Outcome::Error(std::string text) { last_error_ = std::move(text); }
+
+void Outcome::AddDetail(const std::string& detail) { last_error_ += ": " + detail; }
+
+int Outcome::Status() const {
+  if (!last_error_.empty()) return kExitFailed;
+  return unanswered_ ? kExitUnanswered : kExitDone;
+}
+
+}  // namespace tessaly::host

@@ -1,0 +1,47 @@
+// What a run came to, for the exit status: the library's error messages,
+// the problems the host found itself, and the questions nobody answered.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::host {
+
+enum ExitStatus : int {
+  kExitDone = 0,          // the export ran and showed no error
+  kExitNoPort = 1,        // the port did not open (or the demo stopped)
+  kExitUsage = 2,         // the command line was wrong
+  kExitFailed = 3,        // an error was shown, or the host refused the work
+  kExitUnanswered = 4,    // a dialog or question got its safe answer from nobody
+  kExitInterrupted = 130, // SIGINT
+  kExitTerminated = 143,  // SIGTERM
+};
+
+// The exit status table of --help and the README.
+std::string_view ExitStatusText();
+
+// True for the library's error messages: the texts of its error table, its
+// "Can not ..." file messages, its link failures, and the port and write
+// failures of its serial routines.
+bool IsErrorMessage(std::string_view text);
+
+class Outcome {
+ public:
+  // An error shown (or found by the host); `detail` is what the host knows
+  // about it, such as a file's path and the system's reason.
+  void Error(std::string text);
+  void AddDetail(const std::string& detail);
+  // A question or dialog got the safe answer because nobody could answer
+  // or the answer given did not fit.
+  void Unanswered() { unanswered_ = true; }
+
+  int Status() const;
+  // The last error with its detail, for standard error; empty when none.
+  const std::string& LastError() const { return last_error_; }
+
+ private:
+  std::string last_error_;
+  bool unanswered_ = false;
+};
+
+}  // namespace tessaly::host

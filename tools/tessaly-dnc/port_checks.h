@@ -1,0 +1,31 @@
+// The checks that make a serial port fail on Linux, each with what to do
+// about it: used by `tessaly-dnc doctor` and to say why a port did not open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/port_survey.h"
+
+namespace tessaly::host {
+
+struct Finding {
+  enum class Level { kOk, kNote, kProblem };
+  Level level = Level::kOk;
+  std::string text;
+  std::string advice;  // what to do, for notes and problems
+};
+
+// The checks that need no open: the device, its permissions, its holders
+// and lock file, ModemManager, an FTDI adapter's latency timer.
+std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& device,
+                               const platform::Identity& who);
+
+// Why the port `port` (a name as fOpenComm takes it) cannot be used, one
+// line each with its advice; empty when the checks find nothing.
+std::vector<std::string> PortProblems(const std::string& port);
+
+// "process 1234 (minicom)".
+std::string HolderText(const platform::Holder& holder);
+
+}  // namespace tessaly::host

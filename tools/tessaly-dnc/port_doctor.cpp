@@ -1,0 +1,117 @@
+#include "port_doctor.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "answer_source.h"
+#include "console_driver.h"
+#include "console_text.h"
+#include "outcome.h"
+#include "port_checks.h"
+#include "platform/serial_port.h"
+#include "tessalydnc.h"
+#include "terminal.h"
+
+namespace tessaly::host {
+
+namespace {
+
+using Level = Finding::Level;
+
+std::string Tag(Level level) {
+  switch (level) {
+    case Level::kOk: return "ok       ";
+    case Level::kNote: return "note     ";
+    case Level::kProblem: return "PROBLEM  ";
+  }
+  return {};
+}
+
+void SayFinding(const Finding& finding) {
+  Say(Tag(finding.level) + Printable(finding.text));
+  if (!finding.advice.empty()) Say("         -> " + Printable(finding.advice));
+}
+
+std::string ParityName(platform::Parity parity) {
+  switch (parity) {
+    case platform::Parity::kOdd: return "odd parity";
+    case platform::Parity::kEven: return "even parity";
+    case platform::Parity::kNone: break;
+  }
+  return "no parity";
+}
+
+// Opens the port as a host does with fOpenComm, closes it, and reads the
+// settings it left on the line.
+Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
+                         const std::string& device) {
+  AnswerSource nobody({}, false);
+  Outcome outcome;
+  ConsoleDriver driver(nobody, outcome, {});
+  const LineCodes& codes = options.line;
+  if (fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits) != 1) {
+    return {Level::kProblem, "fOpenComm could not open " + port + ": " + DncPortError(),
+            "the library's message is above"};
+  }
+  fCloseComm();
+  platform::LineSettings settings;
+  const std::unique_ptr<platform::SerialPort> line = platform::OpenSerialPort(device);
+  if (line == nullptr || !line->GetSettings(settings)) {
+    return {Level::kOk, "fOpenComm opened " + port, ""};
+  }
+  return {Level::kOk,
+          "fOpenComm opened " + port + ": " + std::to_string(settings.baud) + " baud, " +
+              std::to_string(settings.byte_size) + " data bits, " + ParityName(settings.parity) +
+              ", " + std::to_string(settings.stop_bits) + " stop bit" +
+              (settings.stop_bits == 1 ? "" : "s"),
+          ""};
+}
+
+int RunDoctor(const HostOptions& options, const platform::SystemTree& tree) {
+  const std::string& port = options.arguments.front();
+  const std::string device = platform::SystemTree::DeviceFor(port);
+  Say("doctor " + Printable(port) + (device == port ? "" : " (" + device + ")"));
+  std::vector<Finding> findings = CheckPort(tree, device, platform::CurrentIdentity());
+  const bool fake_tree = options.system_root != "/";
+  if (fake_tree) {
+    findings.push_back({Level::kNote, "not opened: " + options.system_root + " is not this machine",
+                        ""});
+  } else if (std::none_of(findings.begin(), findings.end(), [](const Finding& finding) {
+               return finding.level == Level::kProblem;
+             })) {
+    findings.push_back(OpenAsTheLibrary(options, port, device));
+  }
+  bool problems = false;
+  for (const Finding& finding : findings) {
+    SayFinding(finding);
+    problems = problems || finding.level == Level::kProblem;
+  }
+  return problems ? 1 : 0;
+}
+
+int RunPorts(const platform::SystemTree& tree) {
+  const std::vector<platform::PortFacts> ports = tree.Ports();
+  if (ports.empty()) Say("no serial ports found");
+  for (const platform::PortFacts& facts : ports) {
+    std::string line = facts.device;
+    if (!facts.by_id.empty()) line += "  " + facts.by_id;
+    if (!facts.driver.empty()) line += "  driver " + facts.driver;
+    if (!facts.usb_vendor.empty()) line += "  USB " + facts.usb_vendor + ":" + facts.usb_product;
+    std::string holders;
+    for (const platform::Holder& holder : facts.holders) {
+      holders += (holders.empty() ? "" : ", ") + HolderText(holder);
+    }
+    line += holders.empty() ? "  free" : "  held by " + holders;
+    Say(Printable(line));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunPortTool(const HostOptions& options) {
+  const platform::SystemTree tree(options.system_root);
+  return options.command == kPortsCommand ? RunPorts(tree) : RunDoctor(options, tree);
+}
+
+}  // namespace tessaly::host
