@@ -192,6 +192,7 @@ class TracedPort final : public platform::SerialPort {
   bool CanWrite() const override { return inner_->CanWrite(); }
   bool HungUp() const override { return inner_->HungUp(); }
   platform::PortStatus TakeStatus() override { return inner_->TakeStatus(); }
+  bool CountsOverruns() const override { return inner_->CountsOverruns(); }
   bool Purge(platform::Queue queue) override { return inner_->Purge(queue); }
 
  private:

@@ -52,7 +52,9 @@ int SerialReadByte() {
   if (!g_hComm) return -1;
   const int byte = g_hComm->ReadByte();
   if (byte >= 0) return byte;
-  if (OnlyReceiveOverflow(g_hComm->TakeStatus())) ReportError(kReceiveQueueOverflow);
+  if (g_hComm->CountsOverruns() && OnlyReceiveOverflow(g_hComm->TakeStatus())) {
+    ReportError(kReceiveQueueOverflow);
+  }
   return -1;
 }
 

@@ -52,6 +52,9 @@ class SerialPort : public Waitable {
   // True when the line would take at least one byte now.
   virtual bool CanWrite() const = 0;
   virtual PortStatus TakeStatus() = 0;
+  // False when TakeStatus can never report a receive overflow (the driver
+  // keeps no overrun counts): a reader need not ask after every empty read.
+  virtual bool CountsOverruns() const { return true; }
   // Discards what the queue holds; false when that failed.
   virtual bool Purge(Queue queue) = 0;
   // True once the far end has gone for good (a pseudo-terminal or device

@@ -190,6 +190,7 @@ TermiosPort::~TermiosPort() {
 }
 
 bool TermiosPort::Ready() const {
+  if (Buffered() > 0) return true;
   int waiting = 0;
   return ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
 }
@@ -234,12 +235,16 @@ bool TermiosPort::SetQueueSizes(std::size_t, std::size_t output) {
 }
 
 int TermiosPort::ReadByte() {
-  std::uint8_t byte = 0;
-  // Nothing waiting (EAGAIN, or 0 from a raw line), and a line whose other
-  // side is gone (EIO), all mean no byte.
-  const ssize_t got = ::read(fd_, &byte, 1);
-  if (got < 0 && errno == EIO) hung_up_ = true;
-  return got == 1 ? byte : -1;
+  if (Buffered() == 0) {
+    // Nothing waiting (EAGAIN, or 0 from a raw line), and a line whose other
+    // side is gone (EIO), all mean no byte.
+    const ssize_t got = ::read(fd_, read_buffer_.data(), read_buffer_.size());
+    if (got < 0 && errno == EIO) hung_up_ = true;
+    if (got <= 0) return -1;
+    read_next_ = 0;
+    read_end_ = static_cast<std::size_t>(got);
+  }
+  return read_buffer_[read_next_++];
 }
 
 long TermiosPort::WriteSome(const std::uint8_t* data, std::size_t length) {
@@ -262,6 +267,7 @@ PortStatus TermiosPort::TakeStatus() {
   if (::ioctl(fd_, FIONREAD, &input) == 0 && input > 0) {
     status.input_queued = static_cast<std::size_t>(input);
   }
+  status.input_queued += Buffered();
   if (::ioctl(fd_, TIOCOUTQ, &output) == 0 && output > 0) {
     status.output_queued = static_cast<std::size_t>(output);
   }
@@ -272,8 +278,12 @@ PortStatus TermiosPort::TakeStatus() {
 
 // False when the driver keeps no counters (pseudo-terminals).
 bool TermiosPort::OverrunsGrew() {
+  if (!has_counters_) return false;
   serial_icounter_struct counts{};
-  if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0) return false;
+  if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0) {
+    has_counters_ = errno != ENOTTY && errno != EINVAL;
+    return false;
+  }
   const unsigned total =
       static_cast<unsigned>(counts.overrun) + static_cast<unsigned>(counts.buf_overrun);
   const bool grew = total != overruns_seen_;
@@ -282,6 +292,7 @@ bool TermiosPort::OverrunsGrew() {
 }
 
 bool TermiosPort::Purge(Queue queue) {
+  if (queue == Queue::kInput) read_next_ = read_end_ = 0;
   return ::tcflush(fd_, queue == Queue::kInput ? TCIFLUSH : TCOFLUSH) == 0;
 }
 

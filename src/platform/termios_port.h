@@ -3,6 +3,7 @@
 
 #include <termios.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,7 @@ class TermiosPort : public SerialPort {
   long WriteSome(const std::uint8_t* data, std::size_t length) override;
   bool CanWrite() const override;
   PortStatus TakeStatus() override;
+  bool CountsOverruns() const override { return has_counters_; }
   bool Purge(Queue queue) override;
   bool HungUp() const override;
 
@@ -55,6 +57,7 @@ class TermiosPort : public SerialPort {
   // The events poll() reports for the descriptor at once, 0 when none.
   short PollNow(short events) const;
   bool OverrunsGrew();
+  std::size_t Buffered() const { return read_end_ - read_next_; }
 
   int fd_;
   bool exclusive_;
@@ -64,6 +67,13 @@ class TermiosPort : public SerialPort {
   mutable bool hung_up_ = false;
   std::size_t output_queue_size_ = 2048;
   unsigned overruns_seen_ = 0;
+  // Pseudo-terminals keep no overrun counters; asking again would fail again.
+  bool has_counters_ = true;
+  // What one read took from the driver and ReadByte has not handed out yet:
+  // a wake-up costs one read however many bytes the line delivered.
+  std::array<std::uint8_t, 256> read_buffer_{};
+  std::size_t read_next_ = 0;
+  std::size_t read_end_ = 0;
 };
 
 }  // namespace tessaly::platform

@@ -222,6 +222,22 @@ TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAs
   EXPECT_EQ(ReadAtMaster(blocks.size()), std::vector<int>(blocks.begin(), blocks.end()));
 }
 
+// The port takes what the driver holds in one read and hands it out byte by
+// byte: what it holds still counts as waiting, and a purge discards it too.
+TEST_F(CommOnPseudoTerminal, BytesTakenFromTheDriverStillWaitUntilPurged) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  const std::uint8_t bytes[] = {'a', 'b', 'c', 'd'};
+  ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes), 4);
+  ASSERT_THAT(ReadAtLibrary(1), ElementsAre('a'));
+  EXPECT_TRUE(g_hComm->Ready());
+  EXPECT_EQ(SerialReadByte(), 'b');
+  EXPECT_EQ(g_hComm->TakeStatus().input_queued, 2U);
+  EXPECT_EQ(PurgeQueue(1), 0);
+  EXPECT_FALSE(g_hComm->Ready());
+  EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_EQ(g_hComm->TakeStatus().input_queued, 0U);
+}
+
 // The far end reads nothing, so the pseudo-terminal's buffers fill up: the
 // port's write gives up after its time on the clock with what went out.
 TEST_F(CommOnPseudoTerminal, WriteToALineThatStopsTakingBytesEndsAfterItsTimeOut) {

@@ -42,6 +42,7 @@ start_cncsim() {
   local dir=$1
   shift
   mkdir -p "$dir/store"
+  : > "$dir/sim.txt"  # the background job may open it after the first look
   "$cncsim" --store "$dir/store" --log "$dir/bytes.log" "$@" > "$dir/sim.txt" &
   sim_pid=$!
   pids+=("$sim_pid")
