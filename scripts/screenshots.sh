@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes the README's pictures: runs the demo (headless) for its program, setup
 # data and simulated controller, then opens every dialog of the library as a
-# real window on a virtual X display (xvfb-run), filled with the demo's values,
-# and writes one PNG per template into docs/screenshots/. Builds first when
-# needed.
+# real window on a virtual X display (xvfb-run), filled with the values of the
+# demo and of the README's examples (the job schedule, the mail, the floppy
+# copies), and writes one PNG per template into docs/screenshots/. Builds
+# first when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -12,7 +13,9 @@ if [[ -z ${TESSALY_SCREENSHOTS_INSIDE:-} ]]; then
   [[ -x build/tessaly-dnc && -f build/libtessalydnc-wx.so ]] || scripts/build.sh build
   mkdir -p docs/screenshots
   export TESSALY_SCREENSHOTS_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # -noreset: the server would reset whenever its last client leaves, between
+  # two dialogs, and refuse the next one while it does.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 host=$top/build/tessaly-dnc
@@ -41,11 +44,14 @@ find_window() {
   sleep 0.3  # the toolkit takes input once it has seen the window mapped
 }
 
-# Writes the window $w into $1 once it has settled.
+shots=()  # the templates pictured so far
+
+# Writes the window $w into $1, named after its template, once it has settled.
 shoot() {
   sleep 0.5
   import -window "$w" "$out/$1"
   echo "wrote docs/screenshots/$1"
+  shots+=("${1%%-*}")
 }
 
 # Clicks at a point given in the dialog units of a template of $2 by $3 units.
@@ -54,14 +60,19 @@ click_at() {
   xdotool mousemove --window "$w" $((WIDTH * $4 / $2)) $((HEIGHT * $5 / $3)) click 1
 }
 
-shots=()
+# Types each of its arguments into a field, with Tab to the next one.
+fill_fields() {
+  for text; do
+    xdotool type --delay 50 "$text"
+    xdotool key Tab
+  done
+}
 
 "$host" --windows "${demo[@]}" EditSetup O0042 > /dev/null &
 find_window "Edit Setup File"
 shoot 137-setup-editor.png
 xdotool key Escape
 wait
-shots+=(137)
 
 "$host" --windows "${line[@]}" DeleteSingleProgramAndSetup > /dev/null &
 find_window "Enter Part Program Number"
@@ -69,21 +80,18 @@ xdotool type --delay 50 42
 shoot 131-program-number.png
 xdotool key Escape
 wait
-shots+=(131)
 
 "$host" --windows "${line[@]}" --reaction 250 "${demo[@]}" SendProgramAndSetup O0042 > /dev/null &
 find_window "Communication with R5MT Machine"
 sleep 0.4
 shoot 130-communication.png
 wait
-shots+=(130)
 
 "$host" --windows "${line[@]}" ReceiveDirectory > /dev/null &
 find_window "CNC Part Program Directory"
 shoot 132-directory-view.png
 xdotool key Return
 wait
-shots+=(132)
 
 "$host" --windows "${line[@]}" --program-dir "$work/" ReceiveProgramAndSetup > /dev/null &
 find_window "CNC Part Program Directory"
@@ -91,7 +99,43 @@ click_at "$w" 380 206 40 50  # the first line of the list
 shoot 133-directory-select.png
 xdotool key Escape
 wait
-shots+=(133)
+
+# The README's mail, typed field by field; Ctrl+Enter breaks the message's line.
+"$host" --windows "${line[@]}" Mail > /dev/null &
+find_window "New Message"
+fill_fields OFFICE "MACHINE 7" "NEXT JOB"
+xdotool type --delay 50 "LOAD 2 SHEETS"
+xdotool key ctrl+Return
+xdotool type --delay 50 "OF 0.060 STEEL"
+shoot 140-mail.png
+xdotool key Escape
+wait
+
+# The README's copy onto the floppy in drive A:, of the demo's program. The
+# copy reads it from a pipe, line by line as this feeds them, and repaints
+# its window between lines; once they are all in, it waits for the pipe's
+# end, its window still, while the picture is taken.
+mkdir parts floppy
+mkfifo parts/O0042.NC
+exec 3<> parts/O0042.NC  # read and write: opens at once, and so does the copy's
+"$host" --windows --drive A=floppy/ RenameToVeldaii parts/O0042.NC O0042 0 > /dev/null 3>&- &
+find_window "Transfer Files To VELDA II"
+while IFS= read -r text; do
+  printf '%s\n' "$text" >&3
+  sleep 0.05
+done < tessaly-demo/programs/O0042.NC
+shoot 141-to-floppy.png
+exec 3>&-
+wait
+rm parts/O0042.NC
+
+# ... and back from it into the part program directory, O0042 marked.
+"$host" --windows --drive A=floppy/ --program-dir parts/ --extension NC RenameFromVeldaii > /dev/null &
+find_window "Transfer Files From VELDA II"
+click_at "$w" 260 190 100 63  # the first line of the list
+shoot 142-from-floppy.png
+xdotool key Escape
+wait
 
 "$host" --windows --job-dir jobs/ EditJobSchedule > /dev/null &
 find_window "Job Files"
@@ -108,7 +152,6 @@ xdotool key Escape
 find_window "Edit Job Schedule"
 xdotool key Escape
 wait
-shots+=(148 149 150)
 
 # Every template of the library should have its picture.
 for id in $(grep -oE '^ *\{[0-9]+, &' "$top/src/resources/templates.cpp" | grep -oE '[0-9]+'); do
