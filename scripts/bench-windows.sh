@@ -11,7 +11,7 @@ if [[ -z ${TESSALY_BENCH_INSIDE:-} ]]; then
   scripts/install-deps.sh
   [[ -x build/bench-windows && -x build/tessaly-dnc ]] || scripts/build.sh build
   export TESSALY_BENCH_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 echo "== a transfer of 100 blocks with the communication window on screen"
