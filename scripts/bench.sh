@@ -32,6 +32,10 @@ make_program() {
   } > "$path"
 }
 
+# Controller memory for a program of $1 KB: the simulator refuses a program
+# that does not fit, as the controller does.
+memory_for() { echo $(($1 * 1024 * 2 + 65536)); }
+
 # "0 USER SYSTEM" seconds of a running process, as /usr/bin/time writes them.
 cpu_of() {
   local ticks
@@ -80,6 +84,7 @@ tessaly_case() {
   "$root/build/tessaly-line" "$baud" > line.out &
   pids+=($!)
   "$root/build/cncsim" --store store --device "$(path_from line.out peer)" --block-size 512 \
+    --memory "$(memory_for "$kb")" \
     > sim.out &
   local sim=$!
   pids+=($sim)
@@ -174,7 +179,8 @@ rss_case() {
       make_program store/programs/O0001 $((mb * 1024))
     fi
     local first=${#pids[@]}
-    "$root/build/cncsim" --store store --pty --block-size 512 > sim.out &
+    "$root/build/cncsim" --store store --pty --block-size 512 \
+      --memory "$(memory_for $((mb * 1024)))" > sim.out &
     pids+=($!)
     local port
     path_from sim.out cncsim: > /dev/null
