@@ -165,7 +165,9 @@ class TracedPort final : public platform::SerialPort {
   TracedPort& operator=(const TracedPort&) = delete;
 
   bool Ready() const override { return inner_->Ready(); }
+  bool ReadyWithoutPolling() const override { return inner_->ReadyWithoutPolling(); }
   int PollDescriptor() const override { return inner_->PollDescriptor(); }
+  void Polled(short revents) override { inner_->Polled(revents); }
   bool GetSettings(platform::LineSettings& settings) override {
     return inner_->GetSettings(settings);
   }

@@ -374,6 +374,9 @@ bool CLink::StepControllerBids() {
 
 bool CLink::StepReceiveBlock() {
   bool read_any = false;
+  // The bytes one step reads arrived together: the wait for the next byte
+  // starts once after them rather than anew for each.
+  bool collected_any = false;
   for (int byte = SerialReadByte(); byte >= 0; byte = SerialReadByte()) {
     read_any = true;
     if (byte == ascii::EOT && m_nBlockLen > 0) {
@@ -387,7 +390,7 @@ bool CLink::StepReceiveBlock() {
       m_nLinkState = kLinkAfterControllerEot;
       break;
     }
-    StartTimer(kBlockTimer, kNextByteMs);
+    collected_any = true;
     if (!AppendByte(static_cast<std::uint8_t>(byte))) {
       // Nothing of a block that overran the buffer is delivered.
       Fail(20);
@@ -398,6 +401,7 @@ bool CLink::StepReceiveBlock() {
       break;
     }
   }
+  if (collected_any) StartTimer(kBlockTimer, kNextByteMs);
   if (TimerExpired(kBlockTimer)) {
     m_nLinkState = kLinkAbort;
     return true;

@@ -2,13 +2,14 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-#include <vector>
 
 namespace tessaly::platform {
 
@@ -20,6 +21,50 @@ bool AnyReady(std::span<Waitable* const> sources) {
   }
   return false;
 }
+
+// A wait ends on few sources: a port, its writability, the input queue and
+// the display.
+constexpr std::size_t kMaxPolled = 8;
+
+// The sources a wait hands to poll(), and the readiness of all of them that
+// poll() cannot see.
+class PollSet {
+ public:
+  explicit PollSet(std::span<Waitable* const> sources) : sources_(sources) {
+    for (Waitable* source : sources) {
+      if (source == nullptr || source->PollDescriptor() < 0 || count_ == kMaxPolled) continue;
+      const short events = source->PollsForWriting() ? POLLOUT : POLLIN;
+      fds_[count_] = pollfd{source->PollDescriptor(), events, 0};
+      polled_[count_++] = source;
+    }
+  }
+
+  bool AnyReadyBesidesPolling() const {
+    for (Waitable* source : sources_) {
+      if (source == nullptr) continue;
+      const bool polled = std::find(polled_.begin(), polled_.begin() + count_, source) !=
+                          polled_.begin() + count_;
+      if (polled ? source->ReadyWithoutPolling() : source->Ready()) return true;
+    }
+    return false;
+  }
+
+  // poll() for at most `timeout` ms (-1: no limit), as its result; each
+  // descriptor that reported an event tells its source.
+  int Poll(int timeout) {
+    const int rc = ::poll(fds_.data(), count_, timeout);
+    for (std::size_t i = 0; rc > 0 && i < count_; ++i) {
+      if (fds_[i].revents != 0) polled_[i]->Polled(fds_[i].revents);
+    }
+    return rc;
+  }
+
+ private:
+  std::span<Waitable* const> sources_;
+  std::array<pollfd, kMaxPolled> fds_{};
+  std::array<Waitable*, kMaxPolled> polled_{};
+  std::size_t count_ = 0;
+};
 
 Clock* g_installed = nullptr;
 double g_time_scale = 1.0;
@@ -36,16 +81,10 @@ void SteadyClock::SleepMs(Millis ms) {
 }
 
 void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline) {
-  std::vector<pollfd> fds;
-  for (const Waitable* source : sources) {
-    if (source != nullptr && source->PollDescriptor() >= 0) {
-      const short events = source->PollsForWriting() ? POLLOUT : POLLIN;
-      fds.push_back(pollfd{source->PollDescriptor(), events, 0});
-    }
-  }
+  PollSet polls(sources);
   // A source that is only in memory can turn ready only through this thread,
   // so checking it once before blocking is enough.
-  while (!AnyReady(sources)) {
+  while (!polls.AnyReadyBesidesPolling()) {
     const Millis now = NowMs();
     if (deadline != kForever && now >= deadline) return;
     int timeout = -1;
@@ -53,7 +92,7 @@ void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline)
       const Millis left = deadline - now;
       timeout = left > 60000 ? 60000 : static_cast<int>(left);
     }
-    const int rc = ::poll(fds.data(), fds.size(), timeout);
+    const int rc = polls.Poll(timeout);
     if (rc > 0) return;
     if (rc < 0 && errno != EINTR) return;
   }

@@ -28,6 +28,12 @@ class Waitable {
   virtual int PollDescriptor() const { return -1; }
   // True when the source is ready once its descriptor takes output.
   virtual bool PollsForWriting() const { return false; }
+  // What Ready() knows beyond what poll() shows for the descriptor (bytes
+  // already read into memory): a wait that polls the descriptor asks only
+  // this, which costs no system call.
+  virtual bool ReadyWithoutPolling() const { return Ready(); }
+  // What a wait's poll() reported for the descriptor (a hang-up among it).
+  virtual void Polled(short revents) { (void)revents; }
 };
 
 class Clock {

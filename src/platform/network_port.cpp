@@ -97,6 +97,7 @@ class NetworkPort final : public SerialPort {
   NetworkPort& operator=(const NetworkPort&) = delete;
 
   bool Ready() const override { return !received_.empty() || WaitingOnSocket() > 0; }
+  bool ReadyWithoutPolling() const override { return !received_.empty(); }
   // A dead connection is never waited on: poll() would report it at once.
   int PollDescriptor() const override { return dead_ ? -1 : fd_; }
 

@@ -57,9 +57,11 @@ class SerialPort : public Waitable {
   virtual bool CountsOverruns() const { return true; }
   // Discards what the queue holds; false when that failed.
   virtual bool Purge(Queue queue) = 0;
-  // True once the far end has gone for good (a pseudo-terminal or device
-  // server closed, an adapter pulled): nothing will arrive any more, and
-  // the descriptor is no longer offered for polling.
+  // True once the port has seen the far end go for good (a pseudo-terminal
+  // or device server closed, an adapter pulled) while reading, writing,
+  // checking Ready() or being waited on: nothing will arrive any more, and
+  // the descriptor is no longer offered for polling. Costs no system call,
+  // so a loop may ask it at every step.
   virtual bool HungUp() const { return false; }
 
   // Writes the buffer, waiting on the clock while the line takes nothing,
@@ -74,13 +76,15 @@ class SerialPort : public Waitable {
  private:
   class Writability final : public Waitable {
    public:
-    explicit Writability(const SerialPort& port) : port_(port) {}
+    explicit Writability(SerialPort& port) : port_(port) {}
     bool Ready() const override { return port_.CanWrite(); }
     int PollDescriptor() const override { return port_.PollDescriptor(); }
     bool PollsForWriting() const override { return true; }
+    bool ReadyWithoutPolling() const override { return false; }
+    void Polled(short revents) override { port_.Polled(revents); }
 
    private:
-    const SerialPort& port_;
+    SerialPort& port_;
   };
 
   Writability write_readiness_;

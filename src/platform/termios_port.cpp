@@ -191,11 +191,20 @@ TermiosPort::~TermiosPort() {
 
 bool TermiosPort::Ready() const {
   if (Buffered() > 0) return true;
-  int waiting = 0;
-  return ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
+  const short revents = PollNow(POLLIN);
+  // A hung-up terminal reports itself readable with nothing to read.
+  return (revents & POLLIN) != 0 && !hung_up_;
 }
 
-int TermiosPort::PollDescriptor() const { return HungUp() ? -1 : fd_; }
+int TermiosPort::PollDescriptor() const { return hung_up_ ? -1 : fd_; }
+
+void TermiosPort::Polled(short revents) { NoteHangUp(revents); }
+
+// A hung-up terminal (its pseudo-terminal master closed, its device gone)
+// reports POLLHUP or POLLERR, and fails reads or writes with EIO.
+void TermiosPort::NoteHangUp(short revents) const {
+  if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hung_up_ = true;
+}
 
 short TermiosPort::PollNow(short events) const {
   pollfd fds{fd_, events, 0};
@@ -203,14 +212,9 @@ short TermiosPort::PollNow(short events) const {
   do {
     rc = ::poll(&fds, 1, 0);
   } while (rc < 0 && errno == EINTR);
-  return rc == 1 ? fds.revents : 0;
-}
-
-// A hung-up terminal (its pseudo-terminal master closed, its device gone)
-// reports POLLHUP or POLLERR, and fails reads or writes with EIO.
-bool TermiosPort::HungUp() const {
-  if (!hung_up_) hung_up_ = (PollNow(POLLIN) & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  return hung_up_;
+  if (rc != 1) return 0;
+  NoteHangUp(fds.revents);
+  return fds.revents;
 }
 
 bool TermiosPort::GetSettings(LineSettings& settings) {

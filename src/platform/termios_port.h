@@ -41,7 +41,9 @@ class TermiosPort : public SerialPort {
   TermiosPort& operator=(const TermiosPort&) = delete;
 
   bool Ready() const override;
+  bool ReadyWithoutPolling() const override { return Buffered() > 0; }
   int PollDescriptor() const override;
+  void Polled(short revents) override;
   bool GetSettings(LineSettings& settings) override;
   bool ApplySettings(const LineSettings& settings) override;
   bool SetQueueSizes(std::size_t input, std::size_t output) override;
@@ -51,11 +53,13 @@ class TermiosPort : public SerialPort {
   PortStatus TakeStatus() override;
   bool CountsOverruns() const override { return has_counters_; }
   bool Purge(Queue queue) override;
-  bool HungUp() const override;
+  bool HungUp() const override { return hung_up_; }
 
  private:
-  // The events poll() reports for the descriptor at once, 0 when none.
+  // The events poll() reports for the descriptor at once, 0 when none; a
+  // hang-up among them is noted.
   short PollNow(short events) const;
+  void NoteHangUp(short revents) const;
   bool OverrunsGrew();
   std::size_t Buffered() const { return read_end_ - read_next_; }
 

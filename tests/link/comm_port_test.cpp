@@ -253,18 +253,29 @@ TEST_F(CommOnPseudoTerminal, WriteToALineThatStopsTakingBytesEndsAfterItsTimeOut
   EXPECT_FALSE(g_hComm->HungUp());
 }
 
-// Once the far end is gone the port says so, and offers no descriptor that
-// would wake every wait at once.
+// Once the far end is gone the port says so as soon as it is asked for a
+// byte, and offers no descriptor that would wake every wait at once.
 TEST_F(CommOnPseudoTerminal, PortSeesTheFarEndGo) {
   ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
   EXPECT_FALSE(g_hComm->HungUp());
   pty_.master.reset();
+  EXPECT_FALSE(g_hComm->Ready());
   EXPECT_TRUE(g_hComm->HungUp());
   EXPECT_EQ(g_hComm->PollDescriptor(), -1);
   EXPECT_EQ(SerialReadByte(), -1);
   const std::uint8_t byte = 'A';
   EXPECT_EQ(fXmitBuffer(&byte, 1), -1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
+  EXPECT_EQ(CloseComm(), 1);
+}
+
+// A wait on the real clock learns of the hang-up from poll() itself and
+// ends at once, before anything was read.
+TEST_F(CommOnPseudoTerminal, WaitSeesTheFarEndGo) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  pty_.master.reset();
+  EXPECT_FALSE(g_hComm->WaitReadable(60000));
+  EXPECT_TRUE(g_hComm->HungUp());
   EXPECT_EQ(CloseComm(), 1);
 }
 

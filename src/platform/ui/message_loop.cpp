@@ -1,6 +1,7 @@
 #include "platform/ui/message_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -103,10 +104,14 @@ bool PumpOneMessage() {
 
 void WaitForActivity(std::span<platform::Waitable* const> sources) {
   windows::MirrorAll();
-  std::vector<platform::Waitable*> all(sources.begin(), sources.end());
-  all.push_back(&g_queue);
-  if (platform::Waitable* display = windows::EventSource()) all.push_back(display);
-  platform::TheClock().WaitUntil(all, NextActivityDeadline());
+  // Called at every wake-up of a transfer: the list lives on the stack.
+  constexpr std::size_t kOwnSources = 2;
+  std::array<platform::Waitable*, kMaxWaitSources + kOwnSources> all{};
+  std::size_t count = std::min(sources.size(), kMaxWaitSources);
+  std::copy_n(sources.begin(), count, all.begin());
+  all[count++] = &g_queue;
+  if (platform::Waitable* display = windows::EventSource()) all[count++] = display;
+  platform::TheClock().WaitUntil(std::span(all.data(), count), NextActivityDeadline());
 }
 
 bool HasPendingMessages() { return !g_queue.inputs.empty(); }

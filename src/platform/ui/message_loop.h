@@ -3,6 +3,7 @@
 // act while a modal loop, or a transfer loop inside it, runs.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "platform/clock.h"
@@ -16,9 +17,10 @@ namespace tessaly::ui {
 // message was dispatched or the driver acted on the idle event.
 bool PumpOneMessage();
 
-// For a loop turn that changed nothing: waits until one of `sources` is
-// ready, a message is queued, a timer falls due, or the next idle event
-// comes, whichever is first.
+// For a loop turn that changed nothing: waits until one of `sources` (at
+// most kMaxWaitSources) is ready, a message is queued, a timer falls due, or
+// the next idle event comes, whichever is first.
+inline constexpr std::size_t kMaxWaitSources = 4;
 void WaitForActivity(std::span<platform::Waitable* const> sources = {});
 
 // True when input is queued (for any open dialog).
