@@ -10,6 +10,7 @@
 #   BENCH_KB_9600=256 scripts/bench.sh   a smaller program at 9600 (1 MB takes ~18 min)
 #   BENCH_BAUDS="115200"                 the speeds (empty: none)
 #   BENCH_RSS_MB="1 100"                 the program sizes of the memory check (empty: none)
+#   BENCH_CASES="send receive zmodem"    the rows (one each: runs side by side)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -204,9 +205,13 @@ for baud in ${BENCH_BAUDS-9600 115200}; do
   echo
   echo "paced line at $baud baud, a program of $kb KB:"
   header
-  tessaly_case "$work/send-$baud" "$baud" "$kb" send
-  tessaly_case "$work/receive-$baud" "$baud" "$kb" receive
-  zmodem_case "$work/zmodem-$baud" "$baud" "$kb"
+  for case in ${BENCH_CASES-send receive zmodem}; do
+    case $case in
+      send | receive) tessaly_case "$work/$case-$baud" "$baud" "$kb" "$case" ;;
+      zmodem) zmodem_case "$work/zmodem-$baud" "$baud" "$kb" ;;
+      *) echo "unknown case: $case" >&2; exit 2 ;;
+    esac
+  done
   ratios "$baud"
 done
 [[ -n ${BENCH_RSS_MB-1 100} ]] || exit 0

@@ -196,6 +196,7 @@ class TracedPort final : public platform::SerialPort {
   platform::PortStatus TakeStatus() override { return inner_->TakeStatus(); }
   bool CountsOverruns() const override { return inner_->CountsOverruns(); }
   bool Purge(platform::Queue queue) override { return inner_->Purge(queue); }
+  void SetReadThreshold(std::size_t bytes) override { inner_->SetReadThreshold(bytes); }
 
  private:
   static platform::Millis Now() { return platform::TheClock().NowMs(); }

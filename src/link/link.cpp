@@ -17,6 +17,9 @@ constexpr platform::Millis kShortReplyExtensionMs = 1000;
 constexpr platform::Millis kFirstBlockMs = 65000;
 constexpr platform::Millis kNextByteMs = 10000;
 constexpr platform::Millis kEotPauseMs = 1000;
+// How long a wait that expects more of a block may sleep at most, should the
+// block end sooner than the one before it.
+constexpr platform::Millis kReadAgainMs = 10;
 constexpr int kMaxEnqExtensions = 10;
 constexpr int kMaxReplyExtensions = 3;
 constexpr int kMaxNakRepeats = 3;
@@ -123,6 +126,7 @@ void CLink::ResetLink() {
   m_nAckChar = '0';
   m_nReplyState = 0;
   m_nBlockCount = 0;
+  expected_block_len_ = 0;
   host_.ShowLinkText(kBlockCountControl, "   ");
 }
 
@@ -220,6 +224,30 @@ bool CLink::LinkStep() {
   // Nothing can come from a line that hung up: every wait ends now, as it
   // would for a controller that stopped answering.
   if (SerialLineHungUp()) GiveUpWaiting();
+  const bool stepped = Step();
+  SetReadThreshold();
+  return stepped;
+}
+
+// Once a block has begun, its ETX or ETB and its check character are still
+// to come; and a controller fills every block alike but the last, so the
+// rest of a block as long as the one before is most likely coming too. The
+// wait for them need not wake for every byte the line delivers.
+void CLink::SetReadThreshold() {
+  std::size_t threshold = 1;
+  read_again_by_ = platform::kForever;
+  if (m_nLinkState == kLinkReceiveBlock && m_nBlockLen > 0) {
+    const int rest_as_before = expected_block_len_ - m_nBlockLen;
+    threshold = 2;
+    if (rest_as_before > 2) {
+      threshold = static_cast<std::size_t>(rest_as_before);
+      read_again_by_ = platform::TheClock().NowMs() + kReadAgainMs;
+    }
+  }
+  SerialSetReadThreshold(threshold);
+}
+
+bool CLink::Step() {
   switch (m_nLinkState) {
     case kLinkIdle: return StepIdle();
     case kLinkBid: return StepBid();
@@ -397,6 +425,7 @@ bool CLink::StepReceiveBlock() {
       break;
     }
     if (byte == ascii::ETX || byte == ascii::ETB) {
+      expected_block_len_ = m_nBlockLen + 1;  // and the check character
       m_nLinkState = kLinkCheckBlock;
       break;
     }

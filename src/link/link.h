@@ -115,6 +115,9 @@ class CLink {
   bool WaitsToWrite() const {
     return m_nLinkState == kLinkWaitBlockReply && m_nBlockSent < m_nBlockLen;
   }
+  // When a wait for the rest of a block is to end at the latest, in case the
+  // block ends sooner than expected; kForever when the line wakes it anyway.
+  platform::Millis ReadAgainBy() const { return read_again_by_; }
 
   int m_nLinkState = kLinkIdle;
   int m_nStatus = kStatusDone;
@@ -138,6 +141,9 @@ class CLink {
   int m_nSecondReplyByte = 0;
 
  private:
+  bool Step();  // the step of the current state
+  // Tells the line how many bytes a wait can sleep through.
+  void SetReadThreshold();
   Reply ReadReply();
   void ToggleAckChar() { m_nAckChar = m_nAckChar == '0' ? '1' : '0'; }
   // False when the block buffer is full.
@@ -167,6 +173,8 @@ class CLink {
   bool StepAfterControllerEot();
 
   LinkHost& host_;
+  int expected_block_len_ = 0;  // the last received block on the line, 0: none yet
+  platform::Millis read_again_by_ = platform::kForever;
 };
 
 }  // namespace tessaly

@@ -67,6 +67,10 @@ int SerialWriteMore(const std::uint8_t* buffer, std::size_t length) {
   return WriteNow(buffer, length);
 }
 
+void SerialSetReadThreshold(std::size_t bytes) {
+  if (g_hComm) g_hComm->SetReadThreshold(bytes);
+}
+
 bool SerialLineHungUp() { return g_hComm && g_hComm->HungUp(); }
 
 int PurgeQueue(int input) {

@@ -27,6 +27,9 @@ int fXmitBuffer(const std::uint8_t* buffer, std::size_t length);
 // Writes what the line takes now of the rest of a buffer: the number of
 // bytes written, or -1 after showing the same message as fXmitBuffer.
 int SerialWriteMore(const std::uint8_t* buffer, std::size_t length);
+// Lets waits on the line sleep until `bytes` bytes have arrived (1: every
+// byte), for a reader that knows at least that many are coming.
+void SerialSetReadThreshold(std::size_t bytes);
 // True when the line has hung up: nothing will come from it any more. A
 // write that fails on a hung-up line shows no message of its own.
 bool SerialLineHungUp();

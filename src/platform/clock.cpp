@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,12 @@ bool AnyReady(std::span<Waitable* const> sources) {
   }
   return false;
 }
+
+constexpr Nanos kNanosPerMilli = 1000000;
+constexpr Nanos kNanosPerSecond = 1000000000;
+constexpr Nanos kForeverNs = std::numeric_limits<Nanos>::max();
+// A wait with no deadline still looks at the time now and then.
+constexpr Nanos kMaxPollNs = 60 * kNanosPerSecond;
 
 // A wait ends on few sources: a port, its writability, the input queue and
 // the display.
@@ -49,10 +56,12 @@ class PollSet {
     return false;
   }
 
-  // poll() for at most `timeout` ms (-1: no limit), as its result; each
-  // descriptor that reported an event tells its source.
-  int Poll(int timeout) {
-    const int rc = ::poll(fds_.data(), count_, timeout);
+  // poll() for at most `timeout_ns`, as its result; each descriptor that
+  // reported an event tells its source.
+  int Poll(Nanos timeout_ns) {
+    const timespec timeout{static_cast<time_t>(timeout_ns / kNanosPerSecond),
+                           static_cast<long>(timeout_ns % kNanosPerSecond)};
+    const int rc = ::ppoll(fds_.data(), count_, &timeout, nullptr);
     for (std::size_t i = 0; rc > 0 && i < count_; ++i) {
       if (fds_[i].revents != 0) polled_[i]->Polled(fds_[i].revents);
     }
@@ -71,9 +80,11 @@ double g_time_scale = 1.0;
 
 }  // namespace
 
-Millis SteadyClock::NowMs() {
+Millis SteadyClock::NowMs() { return NowNs() / kNanosPerMilli; }
+
+Nanos SteadyClock::NowNs() {
   using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void SteadyClock::SleepMs(Millis ms) {
@@ -81,18 +92,17 @@ void SteadyClock::SleepMs(Millis ms) {
 }
 
 void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline) {
+  WaitUntilNs(sources, deadline > kForever / kNanosPerMilli ? kForeverNs : deadline * kNanosPerMilli);
+}
+
+void SteadyClock::WaitUntilNs(std::span<Waitable* const> sources, Nanos deadline_ns) {
   PollSet polls(sources);
   // A source that is only in memory can turn ready only through this thread,
   // so checking it once before blocking is enough.
   while (!polls.AnyReadyBesidesPolling()) {
-    const Millis now = NowMs();
-    if (deadline != kForever && now >= deadline) return;
-    int timeout = -1;
-    if (deadline != kForever) {
-      const Millis left = deadline - now;
-      timeout = left > 60000 ? 60000 : static_cast<int>(left);
-    }
-    const int rc = polls.Poll(timeout);
+    const Nanos now = NowNs();
+    if (deadline_ns != kForeverNs && now >= deadline_ns) return;
+    const int rc = polls.Poll(deadline_ns == kForeverNs ? kMaxPollNs : std::min(deadline_ns - now, kMaxPollNs));
     if (rc > 0) return;
     if (rc < 0 && errno != EINTR) return;
   }

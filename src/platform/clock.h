@@ -47,11 +47,18 @@ class Clock {
   virtual void WaitUntil(std::span<Waitable* const> sources, Millis deadline) = 0;
 };
 
+using Nanos = std::int64_t;
+
 class SteadyClock final : public Clock {
  public:
   Millis NowMs() override;
   void SleepMs(Millis ms) override;
   void WaitUntil(std::span<Waitable* const> sources, Millis deadline) override;
+
+  // The same steady time and wait in nanoseconds, for a tool that paces a
+  // line more finely than the library's milliseconds.
+  static Nanos NowNs();
+  static void WaitUntilNs(std::span<Waitable* const> sources, Nanos deadline_ns);
 };
 
 // Discrete-event time for tests. Work that happens "elsewhere" (the simulated

@@ -57,6 +57,10 @@ class SerialPort : public Waitable {
   virtual bool CountsOverruns() const { return true; }
   // Discards what the queue holds; false when that failed.
   virtual bool Purge(Queue queue) = 0;
+  // A wait on the port (and Ready()) need not end before `bytes` bytes have
+  // arrived, for a reader that knows at least that many are coming; 1 is
+  // every byte. Reads still take whatever is there.
+  virtual void SetReadThreshold(std::size_t bytes) { (void)bytes; }
   // True once the port has seen the far end go for good (a pseudo-terminal
   // or device server closed, an adapter pulled) while reading, writing,
   // checking Ready() or being waited on: nothing will arrive any more, and

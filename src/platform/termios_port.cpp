@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -293,6 +294,19 @@ bool TermiosPort::OverrunsGrew() {
   const bool grew = total != overruns_seen_;
   overruns_seen_ = total;
   return grew;
+}
+
+// With VTIME 0 the terminal reports itself readable only once VMIN bytes
+// wait, so each wake-up of the reader takes that many. A non-blocking read
+// still returns what there is.
+void TermiosPort::SetReadThreshold(std::size_t bytes) {
+  const std::size_t wanted = std::clamp<std::size_t>(bytes, 1, 255);
+  if (wanted == read_threshold_) return;
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) != 0) return;
+  tio.c_cc[VMIN] = static_cast<cc_t>(wanted);
+  tio.c_cc[VTIME] = 0;
+  if (::tcsetattr(fd_, TCSANOW, &tio) == 0) read_threshold_ = wanted;
 }
 
 bool TermiosPort::Purge(Queue queue) {

@@ -53,6 +53,7 @@ class TermiosPort : public SerialPort {
   PortStatus TakeStatus() override;
   bool CountsOverruns() const override { return has_counters_; }
   bool Purge(Queue queue) override;
+  void SetReadThreshold(std::size_t bytes) override;
   bool HungUp() const override { return hung_up_; }
 
  private:
@@ -70,6 +71,7 @@ class TermiosPort : public SerialPort {
   // itself ready on every poll without a byte to read.
   mutable bool hung_up_ = false;
   std::size_t output_queue_size_ = 2048;
+  std::size_t read_threshold_ = 1;
   unsigned overruns_seen_ = 0;
   // Pseudo-terminals keep no overrun counters; asking again would fail again.
   bool has_counters_ = true;

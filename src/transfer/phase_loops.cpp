@@ -24,7 +24,7 @@ void WaitForLineOrMessage(const CLink& link) {
     return;
   }
   platform::Waitable* sources[] = {g_hComm.get(), &g_hComm->WriteReadiness()};
-  ui::WaitForActivity(std::span(sources, link.WaitsToWrite() ? 2 : 1));
+  ui::WaitForActivity(std::span(sources, link.WaitsToWrite() ? 2 : 1), link.ReadAgainBy());
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // tessaly-line: a serial cable of a given speed between two pseudo-terminals,
 // for measuring a transfer as it would run on a real line. Bytes cross each
-// way no faster than 10 bit times apiece. The "host" end's turnaround (from
-// the last byte the line delivered to it to the first byte it answers with)
-// is recorded (answers after a pause of the protocol apart) and printed on SIGINT or SIGTERM, with the byte counts and the
-// time the line was in use: every interval between two bytes except pauses
-// longer than 100 ms, which the protocol makes on purpose.
+// way no faster than 10 bit times apiece, and reach the far end as a USB
+// serial adapter hands them over: what arrived in the last millisecond at
+// once, and the last byte of a burst as soon as its stop bit has gone. The
+// "host" end's turnaround (from the last byte the line delivered to it to
+// the first byte it answers with) is recorded (answers after a pause of the
+// protocol apart) and printed on SIGINT or SIGTERM, with the byte counts and
+// the time the line was in use: every interval between two bytes except
+// pauses longer than 100 ms, which the protocol makes on purpose.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,20 +23,18 @@
 namespace {
 
 using namespace tessaly;
-using Nanos = std::int64_t;
+using platform::Nanos;
 
 constexpr Nanos kNanosPerMilli = 1000000;
-constexpr platform::Millis kStopCheckMs = 200;
+constexpr Nanos kStopCheckNs = 200 * kNanosPerMilli;
+// How long bytes gather before they are handed over while more follow.
+constexpr Nanos kChunkNs = kNanosPerMilli;
 constexpr Nanos kPauseNs = 100 * kNanosPerMilli;
 // What a line's transmit buffer holds: a writer that is further ahead waits,
 // as on a real port, instead of seeing its bytes taken at once.
 constexpr std::size_t kBufferBytes = 4096;
 
-Nanos NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+Nanos NowNs() { return platform::SteadyClock::NowNs(); }
 
 // One way along the cable: bytes wait in `queue` until the line has carried
 // the bytes before them.
@@ -44,13 +44,14 @@ struct Lane {
   std::deque<std::uint8_t> queue;
   Nanos next_out_ns = 0;
   long long carried = 0;
+  bool far_end_full = false;  // the last hand-over found no room
 };
 
 class Cable {
  public:
   Cable(platform::SerialPort& host, platform::SerialPort& peer, int baud)
-      : byte_ns_(10LL * 1000000000LL / baud), to_peer_{host, peer, {}, 0, 0},
-        to_host_{peer, host, {}, 0, 0} {}
+      : byte_ns_(10LL * 1000000000LL / baud), to_peer_{host, peer, {}, 0, 0, false},
+        to_host_{peer, host, {}, 0, 0, false} {}
 
   void Run(const std::atomic<bool>& stop) {
     while (!stop.load()) {
@@ -63,8 +64,9 @@ class Cable {
       std::vector<platform::Waitable*> sources;
       for (Lane* lane : {&to_peer_, &to_host_}) {
         if (lane->queue.size() < kBufferBytes) sources.push_back(&lane->from);
+        if (lane->far_end_full) sources.push_back(&lane->to.WriteReadiness());
       }
-      platform::TheClock().WaitUntil(sources, WakeMs());
+      platform::SteadyClock::WaitUntilNs(sources, WakeNs());
     }
   }
 
@@ -110,28 +112,38 @@ class Cable {
     }
   }
 
+  // Hands over in one write every byte whose stop bit has gone, as far as
+  // the far end takes them.
   void Deliver(Lane& lane, Nanos now, bool to_host) {
-    while (!lane.queue.empty() && lane.next_out_ns <= now) {
-      const std::uint8_t byte = lane.queue.front();
-      if (lane.to.Write(&byte, 1) != 1) break;
-      lane.queue.pop_front();
-      ++lane.carried;
-      Event(NowNs());
-      lane.next_out_ns += byte_ns_;
-      if (to_host) {
-        delivered_to_host_ns_ = NowNs();
-        awaiting_host_ = lane.queue.empty();
-      }
+    if (lane.queue.empty() || lane.next_out_ns > now) return;
+    const auto due = std::min(lane.queue.size(),
+                              static_cast<std::size_t>((now - lane.next_out_ns) / byte_ns_ + 1));
+    chunk_.assign(lane.queue.begin(), lane.queue.begin() + static_cast<std::ptrdiff_t>(due));
+    const long taken = lane.to.WriteSome(chunk_.data(), chunk_.size());
+    lane.far_end_full = taken <= 0;
+    if (taken <= 0) return;
+    lane.queue.erase(lane.queue.begin(), lane.queue.begin() + taken);
+    lane.carried += taken;
+    lane.next_out_ns += taken * byte_ns_;
+    const Nanos delivered = NowNs();
+    Event(delivered);
+    if (to_host) {
+      delivered_to_host_ns_ = delivered;
+      awaiting_host_ = lane.queue.empty();
     }
   }
 
-  platform::Millis WakeMs() const {
-    Nanos wake = (NowNs() / kNanosPerMilli + kStopCheckMs) * kNanosPerMilli;
+  // A millisecond after the next byte is due, or when the last queued byte
+  // is, whichever comes first.
+  Nanos WakeNs() const {
+    Nanos wake = NowNs() + kStopCheckNs;
     for (const Lane* lane : {&to_peer_, &to_host_}) {
-      if (!lane->queue.empty()) wake = std::min(wake, lane->next_out_ns);
+      if (lane->queue.empty() || lane->far_end_full) continue;
+      const auto queued = static_cast<Nanos>(lane->queue.size());
+      const Nanos last_due = lane->next_out_ns + (queued - 1) * byte_ns_;
+      wake = std::min({wake, lane->next_out_ns + kChunkNs, last_due});
     }
-    // The clock counts whole milliseconds of the same steady time.
-    return (wake + kNanosPerMilli - 1) / kNanosPerMilli;
+    return wake;
   }
 
   const Nanos byte_ns_;
@@ -143,6 +155,7 @@ class Cable {
   long pauses_ = 0;  // answers later than kPauseNs, left out of the turnarounds
   Nanos last_event_ns_ = 0;
   Nanos active_ns_ = 0;
+  std::vector<std::uint8_t> chunk_;
 };
 
 }  // namespace

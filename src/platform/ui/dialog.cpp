@@ -235,29 +235,41 @@ int Dialog::ComboGetCurSel(int id) const {
   return control == nullptr ? -1 : control->current;
 }
 
-void Dialog::SetTimer(unsigned id, platform::Millis period_ms) {
-  const platform::Millis period = std::max<platform::Millis>(platform::Scaled(period_ms), 1);
-  timers_[id] = Timer{period, platform::TheClock().NowMs() + period};
+std::vector<Dialog::Timer>::iterator Dialog::TimerSlot(unsigned id) {
+  return std::lower_bound(timers_.begin(), timers_.end(), id,
+                          [](const Timer& timer, unsigned wanted) { return timer.id < wanted; });
 }
 
-void Dialog::KillTimer(unsigned id) { timers_.erase(id); }
+void Dialog::SetTimer(unsigned id, platform::Millis period_ms) {
+  const platform::Millis period = std::max<platform::Millis>(platform::Scaled(period_ms), 1);
+  const Timer timer{id, period, platform::TheClock().NowMs() + period};
+  const auto slot = TimerSlot(id);
+  if (slot != timers_.end() && slot->id == id) {
+    *slot = timer;
+  } else {
+    timers_.insert(slot, timer);
+  }
+}
+
+void Dialog::KillTimer(unsigned id) {
+  const auto slot = TimerSlot(id);
+  if (slot != timers_.end() && slot->id == id) timers_.erase(slot);
+}
 
 platform::Millis Dialog::NextTimerDue() const {
   platform::Millis due = platform::kForever;
-  for (const auto& [id, timer] : timers_) due = std::min(due, timer.due);
+  for (const Timer& timer : timers_) due = std::min(due, timer.due);
   return due;
 }
 
 bool Dialog::TakeDueTimer(platform::Millis now, unsigned& id) {
   auto earliest = timers_.end();
   for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-    if (it->second.due <= now && (earliest == timers_.end() || it->second.due < earliest->second.due)) {
-      earliest = it;
-    }
+    if (it->due <= now && (earliest == timers_.end() || it->due < earliest->due)) earliest = it;
   }
   if (earliest == timers_.end()) return false;
-  id = earliest->first;
-  earliest->second.due = now + earliest->second.period;
+  id = earliest->id;
+  earliest->due = now + earliest->period;
   return true;
 }
 

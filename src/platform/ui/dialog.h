@@ -140,15 +140,20 @@ class Dialog {
   void BuildControls();
 
   struct Timer {
+    unsigned id;
     platform::Millis period;
     platform::Millis due;
   };
+  // The timer `id`, or where it would go in timers_.
+  std::vector<Timer>::iterator TimerSlot(unsigned id);
 
   const DialogTemplate& template_;
   std::string title_;
   std::vector<Control> controls_;
   std::map<std::pair<int, Notify>, std::function<void()>> handlers_;
-  std::map<unsigned, Timer> timers_;
+  // In order of id. A transfer restarts its timers at every received
+  // chunk, which a vector does without allocating.
+  std::vector<Timer> timers_;
   int focus_ = kNoId;
   int focus_moves_ = 0;
   bool open_ = false;

@@ -102,7 +102,7 @@ bool PumpOneMessage() {
   return result == PumpResult::kDispatched || result == PumpResult::kIdleActed;
 }
 
-void WaitForActivity(std::span<platform::Waitable* const> sources) {
+void WaitForActivity(std::span<platform::Waitable* const> sources, platform::Millis until) {
   windows::MirrorAll();
   // Called at every wake-up of a transfer: the list lives on the stack.
   constexpr std::size_t kOwnSources = 2;
@@ -111,7 +111,8 @@ void WaitForActivity(std::span<platform::Waitable* const> sources) {
   std::copy_n(sources.begin(), count, all.begin());
   all[count++] = &g_queue;
   if (platform::Waitable* display = windows::EventSource()) all[count++] = display;
-  platform::TheClock().WaitUntil(std::span(all.data(), count), NextActivityDeadline());
+  platform::TheClock().WaitUntil(std::span(all.data(), count),
+                                 std::min(NextActivityDeadline(), until));
 }
 
 bool HasPendingMessages() { return !g_queue.inputs.empty(); }

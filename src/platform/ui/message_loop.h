@@ -18,10 +18,11 @@ namespace tessaly::ui {
 bool PumpOneMessage();
 
 // For a loop turn that changed nothing: waits until one of `sources` (at
-// most kMaxWaitSources) is ready, a message is queued, a timer falls due, or
-// the next idle event comes, whichever is first.
+// most kMaxWaitSources) is ready, a message is queued, a timer falls due,
+// the next idle event comes or the time `until` has come, whichever is first.
 inline constexpr std::size_t kMaxWaitSources = 4;
-void WaitForActivity(std::span<platform::Waitable* const> sources = {});
+void WaitForActivity(std::span<platform::Waitable* const> sources = {},
+                     platform::Millis until = platform::kForever);
 
 // True when input is queued (for any open dialog).
 bool HasPendingMessages();
