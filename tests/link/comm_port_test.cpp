@@ -269,6 +269,30 @@ TEST_F(CommOnPseudoTerminal, PortSeesTheFarEndGo) {
   EXPECT_EQ(CloseComm(), 1);
 }
 
+// A reader that knows more bytes are coming lets waits sleep through fewer
+// of them; what has come can still be read at any time.
+TEST_F(CommOnPseudoTerminal, ReadThresholdLetsWaitsSleepThroughFewerBytes) {
+  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  g_hComm->SetReadThreshold(3);
+  // The terminal takes bytes over on its own time.
+  auto arrive = [this](std::uint8_t byte, std::size_t then_queued) {
+    ASSERT_EQ(pty_.master->Write(&byte, 1), 1);
+    for (int i = 0; i < 1000 && g_hComm->TakeStatus().input_queued < then_queued; ++i) {
+      platform::TheClock().SleepMs(1);
+    }
+    ASSERT_EQ(g_hComm->TakeStatus().input_queued, then_queued);
+  };
+  arrive('A', 1);
+  arrive('B', 2);
+  EXPECT_FALSE(g_hComm->Ready());
+  EXPECT_FALSE(g_hComm->WaitReadable(50));
+  arrive('C', 3);
+  EXPECT_TRUE(g_hComm->Ready());
+  EXPECT_EQ(ReadAtLibrary(3, 1000), (std::vector<int>{'A', 'B', 'C'}));
+  arrive('D', 1);
+  EXPECT_EQ(SerialReadByte(), 'D');
+}
+
 // A wait on the real clock learns of the hang-up from poll() itself and
 // ends at once, before anything was read.
 TEST_F(CommOnPseudoTerminal, WaitSeesTheFarEndGo) {

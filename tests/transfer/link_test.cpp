@@ -2,7 +2,9 @@
 // submits it refuses.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,104 @@ TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
   EXPECT_EQ(link_.m_nBlockCount, 0u);
   EXPECT_EQ(link_.m_bReceiving, 0);
   EXPECT_EQ(host_.texts[kBlockCountControl], "   ");
+}
+
+// A line that hands out what the test queued and keeps the read threshold
+// the link last asked for.
+class ThresholdPort final : public platform::SerialPort {
+ public:
+  bool Ready() const override { return !queued.empty(); }
+  bool GetSettings(platform::LineSettings& settings) override {
+    settings = {};
+    return true;
+  }
+  bool ApplySettings(const platform::LineSettings&) override { return true; }
+  bool SetQueueSizes(std::size_t, std::size_t) override { return true; }
+  int ReadByte() override {
+    if (queued.empty()) return -1;
+    const int byte = queued.front();
+    queued.erase(queued.begin());
+    return byte;
+  }
+  long WriteSome(const std::uint8_t*, std::size_t length) override {
+    return static_cast<long>(length);
+  }
+  bool CanWrite() const override { return true; }
+  platform::PortStatus TakeStatus() override { return {}; }
+  bool Purge(platform::Queue) override { return true; }
+  void SetReadThreshold(std::size_t bytes) override { threshold = bytes; }
+
+  Bytes queued;
+  std::size_t threshold = 1;
+};
+
+// While a block is under way the link lets waits sleep through the bytes
+// that must still come: ETX and the check character at least, and the rest
+// of a block as long as the one before, for at most 10 ms in case this one
+// ends sooner. Between blocks a lone EOT may come, so every byte wakes.
+TEST(ReadThreshold, FollowsTheBlockUnderWayAndTheOneBefore) {
+  platform::ManualClock clock{5000};
+  platform::InstallClock(&clock);
+  auto owned = std::make_unique<ThresholdPort>();
+  ThresholdPort& port = *owned;
+  g_hComm = std::move(owned);
+  test::RecordingDriver messages;
+  FakeHost host;
+  CLink link{host};
+  link.m_nLinkState = kLinkReceiveBlock;
+  link.m_nStatus = kStatusBusy;
+  std::array<std::uint8_t, kBlockBufferSize> taken{};
+
+  // Hands the link `bytes` and lets it take them.
+  auto arrive = [&](const Bytes& bytes) {
+    port.queued.insert(port.queued.end(), bytes.begin(), bytes.end());
+    while (link.LinkStep()) {
+      if (link.m_bBlockReady) link.TakeBlock(taken);
+    }
+  };
+  // STX, `length` data bytes, ETX; the check character apart.
+  auto block = [](std::size_t length) {
+    Bytes bytes{ascii::STX};
+    bytes.insert(bytes.end(), length, 'a');
+    bytes.push_back(ascii::ETX);
+    return bytes;
+  };
+  auto check = [](const Bytes& bytes) { return Bytes{CheckCharacter(bytes)}; };
+  struct Expected {
+    std::size_t threshold;
+    platform::Millis read_again_by;
+  };
+  auto state = [&] { return Expected{port.threshold, link.ReadAgainBy()}; };
+  auto same = [](const Expected& a, const Expected& b) {
+    return a.threshold == b.threshold && a.read_again_by == b.read_again_by;
+  };
+  const platform::Millis soon = 5000 + 10;
+  const Bytes full = block(kMaxBlockData);  // 514 bytes, 515 on the line
+
+  arrive({ascii::STX});
+  EXPECT_TRUE(same(state(), {2, platform::kForever})) << "first block: no length known yet";
+  arrive(Bytes(full.begin() + 1, full.end()));
+  EXPECT_TRUE(same(state(), {1, platform::kForever})) << "the check character";
+  arrive(check(full));
+  EXPECT_TRUE(same(state(), {1, platform::kForever})) << "between blocks";
+  arrive({ascii::STX});
+  EXPECT_TRUE(same(state(), {514, soon})) << "second block, as long as the first";
+  arrive(Bytes(300, 'a'));
+  EXPECT_TRUE(same(state(), {214, soon}));
+  const Bytes rest = {'a', ascii::ETX};
+  arrive(rest);
+  EXPECT_TRUE(same(state(), {1, platform::kForever})) << "a shorter block";
+  Bytes shorter = block(301);
+  arrive(check(shorter));
+  arrive({ascii::STX});
+  EXPECT_EQ(port.threshold, 303u) << "expects the length of the shorter one";
+  arrive(Bytes(302, 'a'));
+  EXPECT_TRUE(same(state(), {2, platform::kForever})) << "longer than the one before";
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_EQ(link.m_nLinkState, kLinkReceiveBlock);
+
+  g_hComm.reset();
+  platform::InstallClock(nullptr);
 }
 
 }  // namespace
