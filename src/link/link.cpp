@@ -225,7 +225,7 @@ bool CLink::LinkStep() {
   // would for a controller that stopped answering.
   if (SerialLineHungUp()) GiveUpWaiting();
   const bool stepped = Step();
-  SetReadThreshold();
+  ChooseReadThreshold();
   return stepped;
 }
 
@@ -233,18 +233,16 @@ bool CLink::LinkStep() {
 // to come; and a controller fills every block alike but the last, so the
 // rest of a block as long as the one before is most likely coming too. The
 // wait for them need not wake for every byte the line delivers.
-void CLink::SetReadThreshold() {
-  std::size_t threshold = 1;
+void CLink::ChooseReadThreshold() {
+  read_threshold_ = 1;
   read_again_by_ = platform::kForever;
-  if (m_nLinkState == kLinkReceiveBlock && m_nBlockLen > 0) {
-    const int rest_as_before = expected_block_len_ - m_nBlockLen;
-    threshold = 2;
-    if (rest_as_before > 2) {
-      threshold = static_cast<std::size_t>(rest_as_before);
-      read_again_by_ = platform::TheClock().NowMs() + kReadAgainMs;
-    }
+  if (m_nLinkState != kLinkReceiveBlock || m_nBlockLen == 0) return;
+  const int rest_as_before = expected_block_len_ - m_nBlockLen;
+  read_threshold_ = 2;
+  if (rest_as_before > 2) {
+    read_threshold_ = static_cast<std::size_t>(rest_as_before);
+    read_again_by_ = platform::TheClock().NowMs() + kReadAgainMs;
   }
-  SerialSetReadThreshold(threshold);
 }
 
 bool CLink::Step() {

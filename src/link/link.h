@@ -115,8 +115,12 @@ class CLink {
   bool WaitsToWrite() const {
     return m_nLinkState == kLinkWaitBlockReply && m_nBlockSent < m_nBlockLen;
   }
-  // When a wait for the rest of a block is to end at the latest, in case the
-  // block ends sooner than expected; kForever when the line wakes it anyway.
+  // How many bytes the next wait on the line may sleep through (1: none),
+  // and when it is to end at the latest in case the block under way ends
+  // sooner than expected (kForever when the line wakes it anyway). The
+  // wait sets the threshold itself: changing it can take a while on some
+  // adapters, which must not come between a block and its answer.
+  std::size_t ReadThreshold() const { return read_threshold_; }
   platform::Millis ReadAgainBy() const { return read_again_by_; }
 
   int m_nLinkState = kLinkIdle;
@@ -142,8 +146,7 @@ class CLink {
 
  private:
   bool Step();  // the step of the current state
-  // Tells the line how many bytes a wait can sleep through.
-  void SetReadThreshold();
+  void ChooseReadThreshold();
   Reply ReadReply();
   void ToggleAckChar() { m_nAckChar = m_nAckChar == '0' ? '1' : '0'; }
   // False when the block buffer is full.
@@ -174,6 +177,7 @@ class CLink {
 
   LinkHost& host_;
   int expected_block_len_ = 0;  // the last received block on the line, 0: none yet
+  std::size_t read_threshold_ = 1;
   platform::Millis read_again_by_ = platform::kForever;
 };
 

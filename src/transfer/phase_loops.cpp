@@ -16,13 +16,15 @@ constexpr std::uint8_t kTypeSend = 'S';
 constexpr std::uint8_t kTypeRequest = 'R';
 constexpr std::uint8_t kTypeDelete = 'D';
 
-// Waits for a byte, a message or a timer; while a block waits for the line,
-// also for the line to take output again.
+// Waits for a byte (or as many as the link knows are coming), a message or a
+// timer; while a block waits for the line, also for the line to take output
+// again.
 void WaitForLineOrMessage(const CLink& link) {
   if (g_hComm == nullptr) {
     ui::WaitForActivity();
     return;
   }
+  SerialSetReadThreshold(link.ReadThreshold());
   platform::Waitable* sources[] = {g_hComm.get(), &g_hComm->WriteReadiness()};
   ui::WaitForActivity(std::span(sources, link.WaitsToWrite() ? 2 : 1), link.ReadAgainBy());
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,55 +142,22 @@ TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
   EXPECT_EQ(host_.texts[kBlockCountControl], "   ");
 }
 
-// A line that hands out what the test queued and keeps the read threshold
-// the link last asked for.
-class ThresholdPort final : public platform::SerialPort {
- public:
-  bool Ready() const override { return !queued.empty(); }
-  bool GetSettings(platform::LineSettings& settings) override {
-    settings = {};
-    return true;
-  }
-  bool ApplySettings(const platform::LineSettings&) override { return true; }
-  bool SetQueueSizes(std::size_t, std::size_t) override { return true; }
-  int ReadByte() override {
-    if (queued.empty()) return -1;
-    const int byte = queued.front();
-    queued.erase(queued.begin());
-    return byte;
-  }
-  long WriteSome(const std::uint8_t*, std::size_t length) override {
-    return static_cast<long>(length);
-  }
-  bool CanWrite() const override { return true; }
-  platform::PortStatus TakeStatus() override { return {}; }
-  bool Purge(platform::Queue) override { return true; }
-  void SetReadThreshold(std::size_t bytes) override { threshold = bytes; }
-
-  Bytes queued;
-  std::size_t threshold = 1;
-};
-
 // While a block is under way the link lets waits sleep through the bytes
 // that must still come: ETX and the check character at least, and the rest
 // of a block as long as the one before, for at most 10 ms in case this one
 // ends sooner. Between blocks a lone EOT may come, so every byte wakes.
-TEST(ReadThreshold, FollowsTheBlockUnderWayAndTheOneBefore) {
+TEST_F(LinkUnitTest, ReadThresholdFollowsTheBlockUnderWayAndTheOneBefore) {
   platform::ManualClock clock{5000};
   platform::InstallClock(&clock);
-  auto owned = std::make_unique<ThresholdPort>();
-  ThresholdPort& port = *owned;
-  g_hComm = std::move(owned);
-  test::RecordingDriver messages;
-  FakeHost host;
-  CLink link{host};
+  auto far = line_->OpenEnd(platform::End::kFar);
+  CLink& link = link_;
   link.m_nLinkState = kLinkReceiveBlock;
   link.m_nStatus = kStatusBusy;
   std::array<std::uint8_t, kBlockBufferSize> taken{};
 
   // Hands the link `bytes` and lets it take them.
   auto arrive = [&](const Bytes& bytes) {
-    port.queued.insert(port.queued.end(), bytes.begin(), bytes.end());
+    far->Write(bytes.data(), bytes.size());
     while (link.LinkStep()) {
       if (link.m_bBlockReady) link.TakeBlock(taken);
     }
@@ -208,7 +174,7 @@ TEST(ReadThreshold, FollowsTheBlockUnderWayAndTheOneBefore) {
     std::size_t threshold;
     platform::Millis read_again_by;
   };
-  auto state = [&] { return Expected{port.threshold, link.ReadAgainBy()}; };
+  auto state = [&] { return Expected{link.ReadThreshold(), link.ReadAgainBy()}; };
   auto same = [](const Expected& a, const Expected& b) {
     return a.threshold == b.threshold && a.read_again_by == b.read_again_by;
   };
@@ -231,13 +197,11 @@ TEST(ReadThreshold, FollowsTheBlockUnderWayAndTheOneBefore) {
   Bytes shorter = block(301);
   arrive(check(shorter));
   arrive({ascii::STX});
-  EXPECT_EQ(port.threshold, 303u) << "expects the length of the shorter one";
+  EXPECT_EQ(link.ReadThreshold(), 303u) << "expects the length of the shorter one";
   arrive(Bytes(302, 'a'));
   EXPECT_TRUE(same(state(), {2, platform::kForever})) << "longer than the one before";
-  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_TRUE(messages_.Messages().empty());
   EXPECT_EQ(link.m_nLinkState, kLinkReceiveBlock);
-
-  g_hComm.reset();
   platform::InstallClock(nullptr);
 }
 
