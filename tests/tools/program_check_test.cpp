@@ -29,6 +29,10 @@ TEST(ProgramCheckTest, EmptyAndBinaryFilesAreNoPartPrograms) {
     } else {
       EXPECT_EQ(problem.value_or("(none)"), c.problem);
     }
+    // Looked at a byte at a time, as a large file is in pieces.
+    ProgramCheck check;
+    for (const char byte : c.bytes) check.Look({&byte, 1});
+    EXPECT_EQ(check.Problem(), problem) << c.bytes;
   }
 }
 

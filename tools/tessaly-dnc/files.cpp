@@ -7,13 +7,19 @@
 
 namespace tessaly::host {
 
-std::optional<std::string> ReadFile(const std::string& path) {
+bool ReadPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   auto file = platform::DosFile::Open(path, "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string bytes;
+  if (file == nullptr) return false;
   char chunk[4096];
-  while (const std::size_t got = file->Read(chunk, sizeof chunk)) bytes.append(chunk, got);
-  if (file->HasError()) return std::nullopt;
+  while (const std::size_t got = file->Read(chunk, sizeof chunk)) take({chunk, got});
+  return !file->HasError();
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadPieces(path, [&bytes](std::string_view piece) { bytes.append(piece); })) {
+    return std::nullopt;
+  }
   return bytes;
 }
 
@@ -30,20 +36,19 @@ std::vector<std::string> FilesIn(const std::string& directory, const std::string
 
 std::optional<FileState> StateOf(const std::string& path) {
   if (platform::IsDirectory(path)) return std::nullopt;
-  auto file = platform::DosFile::Open(path, "rb");
-  if (file == nullptr) return std::nullopt;
   std::error_code error;
   const auto modified = std::filesystem::last_write_time(path, error);
   // FNV-1a over the bytes as they are read: memory stays flat whatever the
   // size of the file.
   FileState state{error ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count()), 0,
                   14695981039346656037ULL};
-  unsigned char chunk[4096];
-  while (const std::size_t got = file->Read(chunk, sizeof chunk)) {
-    state.size += got;
-    for (std::size_t i = 0; i < got; ++i) state.hash = (state.hash ^ chunk[i]) * 1099511628211ULL;
-  }
-  if (file->HasError()) return std::nullopt;
+  const bool read = ReadPieces(path, [&state](std::string_view piece) {
+    state.size += piece.size();
+    for (const char byte : piece) {
+      state.hash = (state.hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+    }
+  });
+  if (!read) return std::nullopt;
   return state;
 }
 

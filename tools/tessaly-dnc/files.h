@@ -4,15 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly::host {
 
 // The whole content of a file; nothing when it cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
+// Hands the file to `take` piece by piece; false when it cannot be read.
+bool ReadPieces(const std::string& path, const std::function<void(std::string_view)>& take);
 
 // Files of `directory` (ending in '/') that match the DOS wildcard `pattern`,
 // with their paths, in name order; directories are left out.

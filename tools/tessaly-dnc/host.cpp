@@ -102,9 +102,10 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
 bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
   if (options.force || options.command != "SendProgramAndSetup") return true;
   const std::string path = ProgramPath(options, options.arguments.front());
-  const std::optional<std::string> bytes = ReadFile(path);
-  if (!bytes) return true;  // the library says so, and why is added to its message
-  const std::optional<std::string> problem = ProgramProblem(*bytes);
+  ProgramCheck check;
+  // Unreadable: the library says so, and why is added to its message.
+  if (!ReadPieces(path, [&check](std::string_view piece) { check.Look(piece); })) return true;
+  const std::optional<std::string> problem = check.Problem();
   if (!problem) return true;
   outcome.Error(Printable(path) + " " + *problem + ": not sent (--force sends it anyway)");
   return false;

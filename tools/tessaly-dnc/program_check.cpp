@@ -21,17 +21,28 @@ bool BelongsInAProgram(unsigned char byte) {
 
 }  // namespace
 
-std::optional<std::string> ProgramProblem(std::string_view bytes) {
-  if (bytes.empty()) return "is empty";
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
+void ProgramCheck::Look(std::string_view piece) {
+  for (std::size_t at = 0; at < piece.size() && !problem_; ++at) {
+    const auto byte = static_cast<unsigned char>(piece[at]);
     if (BelongsInAProgram(byte)) continue;
     char text[80];
     std::snprintf(text, sizeof text,
-                  "holds the byte 0x%02X at offset %zu, which no part program has", byte, at);
-    return std::string(text);
+                  "holds the byte 0x%02X at offset %zu, which no part program has", byte,
+                  seen_ + at);
+    problem_ = text;
   }
-  return std::nullopt;
+  seen_ += piece.size();
+}
+
+std::optional<std::string> ProgramCheck::Problem() const {
+  if (seen_ == 0) return "is empty";
+  return problem_;
+}
+
+std::optional<std::string> ProgramProblem(std::string_view bytes) {
+  ProgramCheck check;
+  check.Look(bytes);
+  return check.Problem();
 }
 
 }  // namespace tessaly::host
