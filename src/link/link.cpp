@@ -17,9 +17,6 @@ constexpr platform::Millis kShortReplyExtensionMs = 1000;
 constexpr platform::Millis kFirstBlockMs = 65000;
 constexpr platform::Millis kNextByteMs = 10000;
 constexpr platform::Millis kEotPauseMs = 1000;
-// How long a wait that expects more of a block may sleep at most, should the
-// block end sooner than the one before it.
-constexpr platform::Millis kReadAgainMs = 10;
 constexpr int kMaxEnqExtensions = 10;
 constexpr int kMaxReplyExtensions = 3;
 constexpr int kMaxNakRepeats = 3;
@@ -126,7 +123,7 @@ void CLink::ResetLink() {
   m_nAckChar = '0';
   m_nReplyState = 0;
   m_nBlockCount = 0;
-  expected_block_len_ = 0;
+  read_ahead_.Forget();
   host_.ShowLinkText(kBlockCountControl, "   ");
 }
 
@@ -225,24 +222,15 @@ bool CLink::LinkStep() {
   // would for a controller that stopped answering.
   if (SerialLineHungUp()) GiveUpWaiting();
   const bool stepped = Step();
-  ChooseReadThreshold();
+  PlanNextRead();
   return stepped;
 }
 
-// Once a block has begun, its ETX or ETB and its check character are still
-// to come; and a controller fills every block alike but the last, so the
-// rest of a block as long as the one before is most likely coming too. The
-// wait for them need not wake for every byte the line delivers.
-void CLink::ChooseReadThreshold() {
-  read_threshold_ = 1;
-  read_again_by_ = platform::kForever;
-  if (m_nLinkState != kLinkReceiveBlock || m_nBlockLen == 0) return;
-  const int rest_as_before = expected_block_len_ - m_nBlockLen;
-  read_threshold_ = 2;
-  if (rest_as_before > 2) {
-    read_threshold_ = static_cast<std::size_t>(rest_as_before);
-    read_again_by_ = platform::TheClock().NowMs() + kReadAgainMs;
-  }
+// The wait for the rest of a block need not wake for every piece of it the
+// line delivers.
+void CLink::PlanNextRead() {
+  const bool inside_block = m_nLinkState == kLinkReceiveBlock && m_nBlockLen > 0;
+  read_plan_ = read_ahead_.For(inside_block ? m_nBlockLen : 0, platform::TheClock().NowMs());
 }
 
 bool CLink::Step() {
@@ -417,13 +405,14 @@ bool CLink::StepReceiveBlock() {
       break;
     }
     collected_any = true;
+    if (m_nBlockLen == 0) read_ahead_.BlockBegan(platform::TheClock().NowMs());
     if (!AppendByte(static_cast<std::uint8_t>(byte))) {
       // Nothing of a block that overran the buffer is delivered.
       Fail(20);
       break;
     }
     if (byte == ascii::ETX || byte == ascii::ETB) {
-      expected_block_len_ = m_nBlockLen + 1;  // and the check character
+      read_ahead_.BlockEnded(m_nBlockLen + 1, platform::TheClock().NowMs());
       m_nLinkState = kLinkCheckBlock;
       break;
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/read_ahead.h"
 #include "platform/clock.h"
 
 namespace tessaly {
@@ -115,13 +116,10 @@ class CLink {
   bool WaitsToWrite() const {
     return m_nLinkState == kLinkWaitBlockReply && m_nBlockSent < m_nBlockLen;
   }
-  // How many bytes the next wait on the line may sleep through (1: none),
-  // and when it is to end at the latest in case the block under way ends
-  // sooner than expected (kForever when the line wakes it anyway). The
-  // wait sets the threshold itself: changing it can take a while on some
-  // adapters, which must not come between a block and its answer.
-  std::size_t ReadThreshold() const { return read_threshold_; }
-  platform::Millis ReadAgainBy() const { return read_again_by_; }
+  // How the next wait on the line may go. The wait sets the threshold
+  // itself: changing it can take a while on some adapters, which must not
+  // come between a block and its answer.
+  const ReadPlan& NextRead() const { return read_plan_; }
 
   int m_nLinkState = kLinkIdle;
   int m_nStatus = kStatusDone;
@@ -146,7 +144,7 @@ class CLink {
 
  private:
   bool Step();  // the step of the current state
-  void ChooseReadThreshold();
+  void PlanNextRead();
   Reply ReadReply();
   void ToggleAckChar() { m_nAckChar = m_nAckChar == '0' ? '1' : '0'; }
   // False when the block buffer is full.
@@ -176,9 +174,8 @@ class CLink {
   bool StepAfterControllerEot();
 
   LinkHost& host_;
-  int expected_block_len_ = 0;  // the last received block on the line, 0: none yet
-  std::size_t read_threshold_ = 1;
-  platform::Millis read_again_by_ = platform::kForever;
+  ReadAhead read_ahead_;
+  ReadPlan read_plan_;
 };
 
 }  // namespace tessaly

@@ -59,7 +59,8 @@ class SerialPort : public Waitable {
   virtual bool Purge(Queue queue) = 0;
   // A wait on the port (and Ready()) need not end before `bytes` bytes have
   // arrived, for a reader that knows at least that many are coming; 1 is
-  // every byte. Reads still take whatever is there.
+  // every byte. The port may keep a lower threshold than asked for. Reads
+  // still take whatever is there.
   virtual void SetReadThreshold(std::size_t bytes) { (void)bytes; }
   // True once the port has seen the far end go for good (a pseudo-terminal
   // or device server closed, an adapter pulled) while reading, writing,

@@ -301,7 +301,10 @@ bool TermiosPort::OverrunsGrew() {
 // still returns what there is.
 void TermiosPort::SetReadThreshold(std::size_t bytes) {
   const std::size_t wanted = std::clamp<std::size_t>(bytes, 1, 255);
-  if (wanted == read_threshold_) return;
+  // A threshold below the one asked for only wakes the reader a little more
+  // often, never too late: raising it is worth two system calls only when
+  // it at least doubles.
+  if (wanted >= read_threshold_ && wanted < 2 * read_threshold_) return;
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) return;
   tio.c_cc[VMIN] = static_cast<cc_t>(wanted);

@@ -18,15 +18,17 @@ constexpr std::uint8_t kTypeDelete = 'D';
 
 // Waits for a byte (or as many as the link knows are coming), a message or a
 // timer; while a block waits for the line, also for the line to take output
-// again.
+// again. While the rest of a block cannot have come, the line is left
+// unwatched, which spares a wake-up for every piece of it.
 void WaitForLineOrMessage(const CLink& link) {
-  if (g_hComm == nullptr) {
-    ui::WaitForActivity();
+  const ReadPlan& plan = link.NextRead();
+  if (g_hComm == nullptr || plan.line_quiet) {
+    ui::WaitForActivity({}, plan.look_by);
     return;
   }
-  SerialSetReadThreshold(link.ReadThreshold());
+  SerialSetReadThreshold(plan.threshold);
   platform::Waitable* sources[] = {g_hComm.get(), &g_hComm->WriteReadiness()};
-  ui::WaitForActivity(std::span(sources, link.WaitsToWrite() ? 2 : 1), link.ReadAgainBy());
+  ui::WaitForActivity(std::span(sources, link.WaitsToWrite() ? 2 : 1), plan.look_by);
 }
 
 }  // namespace

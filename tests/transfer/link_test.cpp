@@ -142,66 +142,46 @@ TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
   EXPECT_EQ(host_.texts[kBlockCountControl], "   ");
 }
 
-// While a block is under way the link lets waits sleep through the bytes
-// that must still come: ETX and the check character at least, and the rest
-// of a block as long as the one before, for at most 10 ms in case this one
-// ends sooner. Between blocks a lone EOT may come, so every byte wakes.
-TEST_F(LinkUnitTest, ReadThresholdFollowsTheBlockUnderWayAndTheOneBefore) {
+// The link tells the reading ahead when each block began and ended, on the
+// one clock, and plans every wait from it.
+TEST_F(LinkUnitTest, WaitsAreReadAheadFromTheBlocksBefore) {
   platform::ManualClock clock{5000};
   platform::InstallClock(&clock);
   auto far = line_->OpenEnd(platform::End::kFar);
-  CLink& link = link_;
-  link.m_nLinkState = kLinkReceiveBlock;
-  link.m_nStatus = kStatusBusy;
+  link_.m_nLinkState = kLinkReceiveBlock;
+  link_.m_nStatus = kStatusBusy;
   std::array<std::uint8_t, kBlockBufferSize> taken{};
-
   // Hands the link `bytes` and lets it take them.
   auto arrive = [&](const Bytes& bytes) {
     far->Write(bytes.data(), bytes.size());
-    while (link.LinkStep()) {
-      if (link.m_bBlockReady) link.TakeBlock(taken);
+    while (link_.LinkStep()) {
+      if (link_.m_bBlockReady) link_.TakeBlock(taken);
     }
   };
-  // STX, `length` data bytes, ETX; the check character apart.
-  auto block = [](std::size_t length) {
-    Bytes bytes{ascii::STX};
-    bytes.insert(bytes.end(), length, 'a');
-    bytes.push_back(ascii::ETX);
-    return bytes;
-  };
-  auto check = [](const Bytes& bytes) { return Bytes{CheckCharacter(bytes)}; };
-  struct Expected {
-    std::size_t threshold;
-    platform::Millis read_again_by;
-  };
-  auto state = [&] { return Expected{link.ReadThreshold(), link.ReadAgainBy()}; };
-  auto same = [](const Expected& a, const Expected& b) {
-    return a.threshold == b.threshold && a.read_again_by == b.read_again_by;
-  };
-  const platform::Millis soon = 5000 + 10;
-  const Bytes full = block(kMaxBlockData);  // 514 bytes, 515 on the line
+  Bytes full{ascii::STX};
+  full.insert(full.end(), kMaxBlockData, 'a');
+  full.push_back(ascii::ETX);
 
   arrive({ascii::STX});
-  EXPECT_TRUE(same(state(), {2, platform::kForever})) << "first block: no length known yet";
+  EXPECT_EQ(link_.NextRead().threshold, 2u) << "first block: no length known yet";
+  clock.Advance(45);
   arrive(Bytes(full.begin() + 1, full.end()));
-  EXPECT_TRUE(same(state(), {1, platform::kForever})) << "the check character";
-  arrive(check(full));
-  EXPECT_TRUE(same(state(), {1, platform::kForever})) << "between blocks";
+  EXPECT_EQ(link_.NextRead().threshold, 1u) << "the check character";
+  arrive({CheckCharacter(full)});
+  EXPECT_EQ(link_.NextRead().threshold, 1u) << "between blocks";
+  clock.Advance(5);
   arrive({ascii::STX});
-  EXPECT_TRUE(same(state(), {514, soon})) << "second block, as long as the first";
+  const ReadPlan& plan = link_.NextRead();
+  EXPECT_EQ(plan.threshold, 514u);
+  EXPECT_TRUE(plan.line_quiet);
+  EXPECT_EQ(plan.look_by, clock.NowMs() + 10);
+  clock.Advance(44);
   arrive(Bytes(300, 'a'));
-  EXPECT_TRUE(same(state(), {214, soon}));
-  const Bytes rest = {'a', ascii::ETX};
-  arrive(rest);
-  EXPECT_TRUE(same(state(), {1, platform::kForever})) << "a shorter block";
-  Bytes shorter = block(301);
-  arrive(check(shorter));
-  arrive({ascii::STX});
-  EXPECT_EQ(link.ReadThreshold(), 303u) << "expects the length of the shorter one";
-  arrive(Bytes(302, 'a'));
-  EXPECT_TRUE(same(state(), {2, platform::kForever})) << "longer than the one before";
+  EXPECT_EQ(link_.NextRead().threshold, 214u);
+  EXPECT_FALSE(link_.NextRead().line_quiet) << "the block may end now";
+  arrive({ascii::ETX});
+  EXPECT_EQ(link_.NextRead().threshold, 1u) << "a shorter block";
   EXPECT_TRUE(messages_.Messages().empty());
-  EXPECT_EQ(link.m_nLinkState, kLinkReceiveBlock);
   platform::InstallClock(nullptr);
 }
 
