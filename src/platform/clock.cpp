@@ -92,7 +92,8 @@ void SteadyClock::SleepMs(Millis ms) {
 }
 
 void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline) {
-  WaitUntilNs(sources, deadline > kForever / kNanosPerMilli ? kForeverNs : deadline * kNanosPerMilli);
+  const bool endless = deadline > kForever / kNanosPerMilli;
+  WaitUntilNs(sources, endless ? kForeverNs : deadline * kNanosPerMilli);
 }
 
 void SteadyClock::WaitUntilNs(std::span<Waitable* const> sources, Nanos deadline_ns) {
@@ -102,7 +103,8 @@ void SteadyClock::WaitUntilNs(std::span<Waitable* const> sources, Nanos deadline
   while (!polls.AnyReadyBesidesPolling()) {
     const Nanos now = NowNs();
     if (deadline_ns != kForeverNs && now >= deadline_ns) return;
-    const int rc = polls.Poll(deadline_ns == kForeverNs ? kMaxPollNs : std::min(deadline_ns - now, kMaxPollNs));
+    const Nanos left = deadline_ns == kForeverNs ? kMaxPollNs : deadline_ns - now;
+    const int rc = polls.Poll(std::min(left, kMaxPollNs));
     if (rc > 0) return;
     if (rc < 0 && errno != EINTR) return;
   }
