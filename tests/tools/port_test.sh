@@ -51,6 +51,10 @@ if [[ $(id -u) != 0 ]]; then
   echo "skipped: a device without permission needs root, to run the host as a user without access"
 elif ! getent group dialout > /dev/null || ! command -v setpriv > /dev/null; then
   echo "skipped: a device without permission needs the group dialout and setpriv"
+elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups "$host" --version > /dev/null 2>&1; then
+  # A checkout in a directory only its owner may enter (mktemp -d) keeps
+  # nobody from the host and its library.
+  echo "skipped: a device without permission needs a build that the user nobody can run"
 else
   make_pty denied
   denied=$pty
