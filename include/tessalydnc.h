@@ -27,7 +27,8 @@
  * as cancelled.
  *
  * Transfer calls return the dialog's result, 2, whatever the outcome;
- * success shows in the files written and in the messages shown.
+ * success shows in the files written and in the messages shown, which
+ * DncResultMessageCount and its companions list after each export.
  *
  * Porting: everything that touches the operating system lies in the
  * library's platform layer; the rest is the same on every system.
@@ -204,6 +205,39 @@ TESSALY_API const char* DncPortError(void);
    between exchanges and on fCloseComm. NULL or "" ends tracing. 1 on
    success, 0 when the file cannot be created (tracing is then off). */
 TESSALY_API int DncSetTrace(const char* path);
+
+/* ---- What the last export showed ------------------------------------------
+   Every export that can show a message or a dialog (the port calls, the
+   transfers, the editors, the floppy copies, VeldaFrom) starts a new record
+   of what it showed; the record stays readable until the next such export.
+   A host with no driver installed (the library's own windows, or nobody at
+   all) learns here what happened:
+
+     SendProgramAndSetup("O1001");
+     for (int i = 0; i < DncResultMessageCount(); ++i) {
+       char text[256];
+       DncResultMessageText(i, text, sizeof text);
+       printf("%d %s\n", DncResultMessageCode(i), text);
+     }
+     if (DncResultUnanswered() > 0) puts("nobody answered");
+*/
+
+/* How many message boxes the last export showed, error messages and
+   questions alike, answered or not. */
+TESSALY_API int DncResultMessageCount(void);
+/* The error number (0 to 45) of the index-th message, as the library's error
+   table gives it, e.g. 27 for "Link Fail - CNC EOT Respond"; -1 for a message
+   that is not in the table ("Can not Open File: A:\O1.NCP. Check If Drive
+   Ready.", a question) and for an index out of range. */
+TESSALY_API int DncResultMessageCode(int index);
+/* The text of the index-th message, cut to size - 1; its length written, or
+   -1 for an index out of range. With buf NULL or size 0, the text's whole
+   length, for a buffer of the right size. */
+TESSALY_API int DncResultMessageText(int index, char* buf, int size);
+/* How many message boxes and dialogs of the last export got their safe
+   answer (OK, No, Cancel) because nobody could be asked: no driver and no
+   window, or a driver that did nothing when its dialog waited for input. */
+TESSALY_API int DncResultUnanswered(void);
 
 /* ---- Automation ----------------------------------------------------------
    A driver operates the library's dialogs instead of a person. Actions are

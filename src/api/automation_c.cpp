@@ -2,10 +2,10 @@
 // the window functions it operates dialogs with.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "api/copy_out.h"
 #include "api/guard.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop.h"
@@ -28,15 +28,6 @@ const ui::Control* FindControl(DncWindow* window, int id) {
 
 bool HasLines(const ui::Control& control) {
   return control.kind == ui::ControlKind::kListBox || control.kind == ui::ControlKind::kComboBox;
-}
-
-// Copies `text` into `buf` cut to `size - 1`; the length written.
-int CopyOut(const std::string& text, char* buf, int size) {
-  if (buf == nullptr || size <= 0) return 0;
-  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(buf, text.data(), length);
-  buf[length] = '\0';
-  return static_cast<int>(length);
 }
 
 std::string ShownText(const ui::Control& control) {

@@ -6,6 +6,7 @@
 
 #include "config/dnc_config.h"
 #include "api/guard.h"
+#include "api/results.h"
 #include "floppy/from_floppy_dlg.h"
 #include "floppy/to_floppy_dlg.h"
 #include "link/comm_port.h"
@@ -39,10 +40,29 @@ int RunTransfer(int operation, int direction, const std::string& host_name = {})
 // What a transfer export returns when its dialog could not be created.
 constexpr int kNoDialog = -1;
 
+// An export that may show messages or dialogs: what it shows replaces what
+// the export before it showed, for the host to read afterwards.
+template <typename Result, typename Body>
+Result Shows(Result on_failure, Body&& body) noexcept {
+  return Guarded(on_failure, [&] {
+    TheResults().Start();
+    return body();
+  });
+}
+
+template <typename Body>
+void Shows(Body&& body) noexcept {
+  Guarded([&] {
+    TheResults().Start();
+    body();
+  });
+}
+
 }  // namespace
 }  // namespace tessaly
 
 using tessaly::Guarded;
+using tessaly::Shows;
 using tessaly::Text;
 
 extern "C" {
@@ -70,17 +90,17 @@ int IsDirectoryExist(const char* path) {
 
 int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
               int stop_bits_code) {
-  return Guarded(0, [&] {
+  return Shows(0, [&] {
     return tessaly::OpenComm(Text(port), baud_code, byte_size_code, parity_code, stop_bits_code);
   });
 }
 
 int fCloseComm(void) {
-  return Guarded(0, [] { return tessaly::CloseComm(); });
+  return Shows(0, [] { return tessaly::CloseComm(); });
 }
 
 int CheckCommPort(const char* port) {
-  return Guarded(0, [&] { return tessaly::CheckComm(Text(port)); });
+  return Shows(0, [&] { return tessaly::CheckComm(Text(port)); });
 }
 
 const char* DncPortError(void) { return tessaly::PortError().c_str(); }
@@ -90,41 +110,41 @@ int DncSetTrace(const char* path) {
 }
 
 int SendProgramAndSetup(const char* program_name) {
-  return Guarded(tessaly::kNoDialog, [&] {
+  return Shows(tessaly::kNoDialog, [&] {
     return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kToController, Text(program_name));
   });
 }
 
 int ReceiveProgramAndSetup(void) {
-  return Guarded(tessaly::kNoDialog, [] {
+  return Shows(tessaly::kNoDialog, [] {
     return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kFromController);
   });
 }
 
 // The parent window of the host has no meaning to the headless dialogs.
 int ReceiveDirectory(void* /*parent_window*/) {
-  return Guarded(0, [] { return tessaly::RunTransfer(tessaly::kOpDirectory, tessaly::kFromController); });
+  return Shows(0, [] { return tessaly::RunTransfer(tessaly::kOpDirectory, tessaly::kFromController); });
 }
 
 void DeleteSingleProgramAndSetup(void) {
-  Guarded([] { tessaly::RunTransfer(tessaly::kOpDeleteOne, tessaly::kToController); });
+  Shows([] { tessaly::RunTransfer(tessaly::kOpDeleteOne, tessaly::kToController); });
 }
 
 void DeleteMutiProgramsAndSetup(void) {
-  Guarded([] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
+  Shows([] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
 }
 
 void SendJobSchedule(void) {
-  Guarded([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kToController); });
+  Shows([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kToController); });
 }
 
 void ReceiveJobSchedule(void) {
-  Guarded([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
+  Shows([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
 }
 
 // The composer ends with OK once MAIL.DAT is written; it is then sent.
 void Mail(void) {
-  Guarded([] {
+  Shows([] {
     tessaly::CMailDlg composer;
     if (composer.DoModal() == tessaly::ui::IDOK) {
       tessaly::RunTransfer(tessaly::kOpMail, tessaly::kToController);
@@ -133,15 +153,15 @@ void Mail(void) {
 }
 
 void EditSetup(const char* program_name) {
-  Guarded([&] { tessaly::RunEditSetup(Text(program_name)); });
+  Shows([&] { tessaly::RunEditSetup(Text(program_name)); });
 }
 
 void EditJobSchedule(void) {
-  Guarded([] { tessaly::RunEditJobSchedule(); });
+  Shows([] { tessaly::RunEditJobSchedule(); });
 }
 
 void RenameToVeldaii(const char* source_path, const char* target_name, int drive_index) {
-  Guarded([&] {
+  Shows([&] {
     tessaly::CToFloppyDlg dialog;
     dialog.m_strSourcePath = Text(source_path);
     dialog.m_strTargetName = Text(target_name);
@@ -151,7 +171,7 @@ void RenameToVeldaii(const char* source_path, const char* target_name, int drive
 }
 
 void RenameFromVeldaii(void) {
-  Guarded([] {
+  Shows([] {
     const int configured = tessaly::TheConfig().m_nFloppyDrive;
     tessaly::CFromFloppyDlg dialog;
     dialog.m_nDriveIndex = configured < 0 || configured > 1 ? 0 : configured;
@@ -160,7 +180,7 @@ void RenameFromVeldaii(void) {
 }
 
 int VeldaFrom(void) {
-  return Guarded(0, [] { return tessaly::ui::MessageBox("Require MS-DOS velda.pif file.", 0); });
+  return Shows(0, [] { return tessaly::ui::MessageBox("Require MS-DOS velda.pif file.", 0); });
 }
 
 int DncSetDriveRoot(char letter, const char* directory) {

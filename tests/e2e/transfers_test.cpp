@@ -40,6 +40,27 @@ using test::WithFault;
 
 std::vector<std::string> Messages(std::initializer_list<int> codes) { return test::ErrorTexts(codes); }
 
+// The record of the last export as a host reads it: each message's code and
+// text, in order.
+struct Shown {
+  int code;
+  std::string text;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) { *out << shown.code << " " << shown.text; }
+
+std::vector<Shown> ShownMessages() {
+  std::vector<Shown> shown;
+  for (int i = 0; i < DncResultMessageCount(); ++i) {
+    std::string text(static_cast<std::size_t>(DncResultMessageText(i, nullptr, 0)), '\0');
+    EXPECT_EQ(DncResultMessageText(i, text.data(), static_cast<int>(text.size()) + 1),
+              static_cast<int>(text.size()));
+    shown.push_back({DncResultMessageCode(i), text});
+  }
+  return shown;
+}
+
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
   return text;
@@ -636,6 +657,12 @@ TEST_P(FailureTest, LinkMessageIsFollowedByTheSummary) {
   if (GetParam().question != nullptr) expected.emplace_back(GetParam().question);
   for (const std::string& text : test::ErrorTexts(GetParam().errors)) expected.push_back(text);
   EXPECT_EQ(script_.boxes, expected);
+  // The host reads the same messages afterwards, each error with its number.
+  std::vector<Shown> shown;
+  if (GetParam().question != nullptr) shown.push_back({-1, GetParam().question});
+  for (int code : GetParam().errors) shown.push_back({code, std::string(ErrorMessage(code))});
+  EXPECT_EQ(ShownMessages(), shown);
+  EXPECT_EQ(DncResultUnanswered(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -651,6 +678,48 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DeleteRefused", {sim::FaultKind::kRefuseBlock, 1}, &DeleteO12,
                     "Are you sure? You want to delete Part Program: O0012?", {27, 35}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What the host reads after an export -----------------------------------
+
+TEST_F(TransferTest, EachExportThatShowsStartsTheRecordAfreshAndOthersKeepIt) {
+  EXPECT_EQ(SendProgramAndSetup("O99"), 2);
+  const std::vector<Shown> missing = {{30, "Can not Open File"}};
+  EXPECT_EQ(ShownMessages(), missing);
+  // Calls that show nothing leave the record as it was.
+  SetupConfig("", programs_.path().c_str(), "", 1, 0, 0, 0);
+  EXPECT_EQ(IsDirectoryExist(programs_.path().c_str()), 1);
+  DncPortError();
+  EXPECT_EQ(ShownMessages(), missing);
+
+  programs_.Write("O12", "O12\r\n");
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_EQ(VeldaFrom(), 1);
+  EXPECT_EQ(ShownMessages(), (std::vector<Shown>{{-1, "Require MS-DOS velda.pif file."}}));
+}
+
+TEST_F(TransferTest, DialogLeftWaitingByTheDriverCountsAsUnanswered) {
+  DeleteSingleProgramAndSetup();  // the number dialog opens; nobody types
+  EXPECT_EQ(DncResultUnanswered(), 1);
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_EQ(sim_.FromPc().size(), 0u);
+  DeleteO12(script_);
+  EXPECT_EQ(DncResultUnanswered(), 0);
+}
+
+TEST(ResultsTest, BoxWithNobodyToAskIsUnansweredAndReadBackInPieces) {
+  const std::string velda = "Require MS-DOS velda.pif file.";
+  setenv("TESSALY_UI", "headless", 1);  // no window even where a display is
+  EXPECT_EQ(VeldaFrom(), 1);             // no driver: written to standard error
+  EXPECT_EQ(DncResultUnanswered(), 1);
+  char buf[8] = "x";
+  EXPECT_EQ(DncResultMessageCode(1), -1);
+  EXPECT_EQ(DncResultMessageCode(-1), -1);
+  EXPECT_EQ(DncResultMessageText(1, buf, sizeof buf), -1);
+  EXPECT_EQ(DncResultMessageText(0, nullptr, 0), static_cast<int>(velda.size()));
+  EXPECT_EQ(DncResultMessageText(0, buf, sizeof buf), 7);
+  EXPECT_STREQ(buf, "Require");
+}
 
 // ---- Blocks that break off --------------------------------------------------
 

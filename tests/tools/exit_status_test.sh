@@ -68,6 +68,17 @@ row "version"                0 ""                                              -
 grep -qx "tessaly-dnc [0-9.]*" out.txt || fail "--version did not give the version"
 row "directory without /"    0 "warning: --program-dir parts does not end with /" --program-dir parts IsDirectoryExist parts
 
+# The library's own windows end with the statuses of the terminal. With no
+# display the windows fall back to standard error and to the safe answers.
+saved_display=${DISPLAY-}
+unset DISPLAY WAYLAND_DISPLAY
+row "windows: program missing" 3 "Can not Open File: parts/O0099: No such file" --windows "${sim[@]}" SendProgramAndSetup O0099
+row "windows: link fails"    3 "tessaly-dnc: Data Not Sent"                    --windows "${sim[@]}" --sim "--silent-on 1" SendProgramAndSetup O0007
+row "windows: nobody there"  4 "neither DISPLAY nor WAYLAND_DISPLAY is set"    --windows "${sim[@]}" DeleteSingleProgramAndSetup
+[[ -e $store/O1234 ]] || fail "a dialog nobody answered deleted O1234"
+row "windows: sent"          0 "neither DISPLAY nor WAYLAND_DISPLAY is set"    --windows "${sim[@]}" SendProgramAndSetup O0007
+[[ -z $saved_display ]] || export DISPLAY=$saved_display
+
 # A first line longer than a controller keeps: listed cut, read back whole.
 { printf 'O0011 ('; head -c 10000 /dev/zero | tr '\0' 'C'; printf ')\r\nM30\r\n'; } > "$store/O0011"
 row "long first line"        0 ""                                              "${sim[@]}" ReceiveDirectory

@@ -49,9 +49,10 @@ class FileReasons {
   explicit FileReasons(const HostOptions& options) : options_(options) {}
 
   // The file messages, and a receive that failed (a full disk shows so);
-  // only the files with a problem are named.
+  // only the files with a problem are named. `met` are the names the run
+  // met besides the one given to the export.
   std::vector<std::string> operator()(const std::string& message,
-                                      const ConsoleDriver& driver) const {
+                                      std::set<std::string> met) const {
     if (!message.starts_with("Can not ") && message != "Data Not Received") return {};
     std::vector<std::string> reasons;
     const auto check = [&reasons](const std::string& path, bool must_exist) {
@@ -64,7 +65,9 @@ class FileReasons {
     // A program is sent from its file; anything else reads or writes it and
     // its setup files, which may not be there yet.
     const bool sending = options_.command == "SendProgramAndSetup";
-    for (const std::string& name : Programs(driver)) {
+    const bool names_program = sending || options_.command == "EditSetup";
+    if (names_program) met.insert(options_.arguments.front());
+    for (const std::string& name : met) {
       check(ProgramPath(options_, name), sending);
       if (sending) continue;
       for (const std::string& path : SetupPaths(options_, name)) check(path, false);
@@ -74,15 +77,6 @@ class FileReasons {
   }
 
  private:
-  // The transfer's names and the program given to the export.
-  std::set<std::string> Programs(const ConsoleDriver& driver) const {
-    std::set<std::string> names = driver.Programs();
-    const bool names_program = options_.command == "SendProgramAndSetup" ||
-                               options_.command == "EditSetup";
-    if (names_program) names.insert(options_.arguments.front());
-    return names;
-  }
-
   const HostOptions& options_;
 };
 
@@ -94,7 +88,10 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
   setup.total_of = [&options](const CommView& view, const ConsoleDriver& driver) {
     return TransferTotal(options, view, driver);
   };
-  setup.error_details = FileReasons(options);
+  setup.error_details = [reasons = FileReasons(options)](const std::string& message,
+                                                        const ConsoleDriver& driver) {
+    return reasons(message, driver.Programs());
+  };
   return setup;
 }
 
@@ -141,6 +138,12 @@ int RunHost(const HostOptions& options) {
   }
   const std::optional<int> result =
       RunExport(options, command, options.arguments, driver ? &*driver : nullptr);
+  // The windows answer to a person; what they showed is in the library's record.
+  if (!driver) {
+    TakeShownMessages(outcome, [reasons = FileReasons(options)](const std::string& message) {
+      return reasons(message, {});
+    });
+  }
   line.reset();
   SayUnusedAnswers(answers);
   if (const int signal = platform::StopSignal(); signal != 0) {

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "config/error_table.h"
+#include "console_text.h"
+#include "tessalydnc.h"
 
 namespace tessaly::host {
 
@@ -43,6 +45,18 @@ bool IsErrorMessage(std::string_view text) {
     if (text == other) return true;
   }
   return InErrorTable(text);
+}
+
+void TakeShownMessages(Outcome& outcome, const MessageDetails& details) {
+  for (int index = 0; index < DncResultMessageCount(); ++index) {
+    std::string text(static_cast<std::size_t>(DncResultMessageText(index, nullptr, 0)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        DncResultMessageText(index, text.data(), static_cast<int>(text.size()))));
+    if (!IsErrorMessage(text)) continue;
+    outcome.Error(Printable(text));
+    for (const std::string& detail : details(text)) outcome.AddDetail(Printable(detail));
+  }
+  if (DncResultUnanswered() > 0) outcome.Unanswered();
 }
 
 void Outcome::Error(std::string text) { last_error_ = std::move(text); }

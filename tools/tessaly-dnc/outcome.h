@@ -2,8 +2,10 @@
 // the problems the host found itself, and the questions nobody answered.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly::host {
 
@@ -24,6 +26,17 @@ std::string_view ExitStatusText();
 // "Can not ..." file messages, its link failures, and the port and write
 // failures of its serial routines.
 bool IsErrorMessage(std::string_view text);
+
+class Outcome;
+
+// What the host knows about an error message, such as a file's path and the
+// system's reason.
+using MessageDetails = std::function<std::vector<std::string>(const std::string& message)>;
+
+// What the library's own windows showed and what nobody answered in the
+// last export, read from the library's record of it, each error with what
+// the host knows about it.
+void TakeShownMessages(Outcome& outcome, const MessageDetails& details);
 
 class Outcome {
  public:

@@ -4,16 +4,27 @@
 #include <string>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/run_observer.h"
 #include "platform/ui/windows.h"
 
 namespace tessaly::ui {
 
-int MessageBox(std::string_view text, unsigned type) {
+namespace {
+
+int Show(std::string_view text, unsigned type) {
   if (AutomationDriver* driver = InstalledDriver()) return driver->OnMessageBox(text, type);
   if (windows::InUse(true)) return windows::MessageBox(text, type);
   const std::string shown(text);
   std::fprintf(stderr, "%s: %s\n", std::string(kAppName).c_str(), shown.c_str());
+  if (RunObserver* observer = InstalledRunObserver()) observer->OnUnanswered();
   return SafeAnswer(type);
+}
+
+}  // namespace
+
+int MessageBox(std::string_view text, unsigned type, int code) {
+  if (RunObserver* observer = InstalledRunObserver()) observer->OnMessageShown(code, text, type);
+  return Show(text, type);
 }
 
 bool RequestFileOpen(std::string_view directory, std::string_view pattern, std::string& chosen) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/run_observer.h"
+
 namespace tessaly::ui {
 
 // The library's application name, the caption of its message boxes.
@@ -12,7 +14,8 @@ inline constexpr std::string_view kAppName = "TESSALYDNC";
 // Shows `text` with the buttons and icon of `type` (MB_* of automation.h) and
 // returns the button pressed. Through the automation driver when one is
 // installed; otherwise written to standard error and answered safely.
-int MessageBox(std::string_view text, unsigned type = 0);
+// `code` is the error table's number of the text, for the run's observer.
+int MessageBox(std::string_view text, unsigned type = 0, int code = kNoMessageCode);
 
 // Asks for a file to open in `directory` matching `pattern`; false for Cancel.
 bool RequestFileOpen(std::string_view directory, std::string_view pattern, std::string& chosen);

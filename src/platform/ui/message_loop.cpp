@@ -7,6 +7,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop_internal.h"
+#include "platform/ui/run_observer.h"
 #include "platform/ui/windows.h"
 
 namespace tessaly::ui {
@@ -153,6 +154,7 @@ void RunModalLoop(Dialog& dialog) {
     // cancelled instead of hanging the host.
     if (result == PumpResult::kIdleIgnored && !dialog.HasTimers() && !HasPendingMessages() &&
         g_open.back() == &dialog) {
+      if (RunObserver* observer = InstalledRunObserver()) observer->OnUnanswered();
       dialog.DispatchCommand(IDCANCEL, Notify::kClicked);
       dialog.EndDialog(IDCANCEL);
       continue;

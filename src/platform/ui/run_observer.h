@@ -1,0 +1,25 @@
+// What a host may learn of a run besides what its dialogs show: each message
+// box shown, and each question or dialog that got its safe answer because
+// nobody could be asked (no driver and no window, or a driver that did
+// nothing).
+#pragma once
+
+#include <string_view>
+
+namespace tessaly::ui {
+
+// The number a message box carries when it is not one of the error table's.
+inline constexpr int kNoMessageCode = -1;
+
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  virtual void OnMessageShown(int code, std::string_view text, unsigned type) = 0;
+  virtual void OnUnanswered() = 0;
+};
+
+// Installs the observer (nullptr removes it). The caller keeps it alive.
+void InstallRunObserver(RunObserver* observer);
+RunObserver* InstalledRunObserver();
+
+}  // namespace tessaly::ui
