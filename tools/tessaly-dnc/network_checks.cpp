@@ -1,9 +1,12 @@
 #include "network_checks.h"
 
+#include <array>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/host_lookup.h"
 #include "platform/network_port.h"
+#include "platform/telnet_com_port.h"
 
 namespace tessaly::host {
 
@@ -27,12 +30,41 @@ std::string Joined(const std::vector<std::string>& texts) {
   return joined;
 }
 
+// As long as the library waits for the server's answers.
+constexpr platform::Millis kAnswerTimeMs = 2000;
+
+// True when the server takes up the COM-PORT option offered as the library
+// offers it (it answers DO COM-PORT), within the time the library gives its
+// answers. The connection is raw, so that the server's own bytes are seen.
+bool TakesUpComPort(platform::NetworkAddress address) {
+  address.rfc2217 = false;
+  std::string error;
+  const std::unique_ptr<platform::SerialPort> port = platform::OpenNetworkPort(address, error);
+  const std::vector<std::uint8_t> greeting = platform::TelnetGreeting();
+  if (port == nullptr ||
+      port->WriteSome(greeting.data(), greeting.size()) != static_cast<long>(greeting.size())) {
+    return false;
+  }
+  using namespace platform::telnet;
+  constexpr std::array<std::uint8_t, 3> kDoComPort = {kIac, kDo, kComPort};
+  std::size_t matched = 0;
+  platform::Waitable* const sources[] = {port.get()};
+  const platform::Millis deadline = platform::TheClock().NowMs() + kAnswerTimeMs;
+  while (!port->HungUp() && platform::TheClock().NowMs() < deadline) {
+    platform::TheClock().WaitUntil(sources, deadline);
+    for (int byte = port->ReadByte(); byte >= 0; byte = port->ReadByte()) {
+      matched = byte == kDoComPort[matched] ? matched + 1 : (byte == kIac ? 1 : 0);
+      if (matched == kDoComPort.size()) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ComPortAdvice() {
-  return "the server did not confirm the line settings through the COM-PORT option: is it an "
-         "RFC 2217 server (ser2net: accepter telnet(rfc2217),tcp,...), and does its device take "
-         "these settings? For a raw TCP port, use socket://";
+  return "the server answered the line settings with others: does its device take these "
+         "settings?";
 }
 
 std::vector<Finding> CheckNetworkPort(const std::string& name) {
@@ -55,8 +87,19 @@ std::vector<Finding> CheckNetworkPort(const std::string& name) {
     findings.push_back({Level::kProblem, error, ServerAdvice(*address)});
     return findings;
   }
-  findings.push_back(
-      {Level::kOk, address->host + ":" + address->port + " accepts a connection", ""});
+  const std::string server = address->host + ":" + address->port;
+  findings.push_back({Level::kOk, server + " accepts a connection", ""});
+  if (!address->rfc2217) return findings;
+  if (TakesUpComPort(*address)) {
+    findings.push_back({Level::kOk, server + " takes up the COM-PORT option", ""});
+  } else {
+    findings.push_back(
+        {Level::kProblem,
+         server + " does not take up the COM-PORT option within " +
+             std::to_string(kAnswerTimeMs / 1000) + " seconds",
+         "is it an RFC 2217 server (ser2net: accepter telnet(rfc2217),tcp,...)? For a raw TCP "
+         "port, use socket://"});
+  }
   return findings;
 }
 

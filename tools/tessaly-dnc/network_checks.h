@@ -11,14 +11,15 @@
 namespace tessaly::host {
 
 // Whether `name` (socket://HOST:PORT or rfc2217://HOST:PORT) is well
-// formed, its host resolves and the server accepts a connection. Whether
-// an RFC 2217 server takes the line settings is for fOpenComm to show.
+// formed, its host resolves, the server accepts a connection and, for
+// rfc2217://, takes up the COM-PORT option. Whether it takes the line
+// settings is for fOpenComm to show.
 std::vector<Finding> CheckNetworkPort(const std::string& name);
 
 // What to check when the network port `name` did not open.
 std::string NetworkPortAdvice(const std::string& name);
 
-// Why the server of an rfc2217:// name may not have set its line.
+// Why a server that speaks RFC 2217 may not have set its line.
 std::string ComPortAdvice();
 
 }  // namespace tessaly::host

@@ -54,7 +54,7 @@ std::string SettingsText(const platform::LineSettings& settings) {
 std::string SettingsLeft(const std::string& port, const std::string& device) {
   std::string unused;
   if (const auto address = platform::ParseNetworkName(port, unused)) {
-    return address->rfc2217 ? "the server took the line settings through the COM-PORT option"
+    return address->rfc2217 ? "the server set its line through the COM-PORT option"
                             : "a raw TCP port keeps the line settings of the device server's "
                               "own configuration";
   }
