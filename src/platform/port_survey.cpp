@@ -253,7 +253,11 @@ bool SystemTree::HeldExclusively(const std::string& device) const {
 std::optional<SystemTree::Lock> SystemTree::LockOf(const std::string& device) const {
   const std::string path = LockDirectory() + "/" + LockFileName(Resolve(device));
   std::error_code error;
-  if (!fs::exists(Under(path), error)) return std::nullopt;
+  const fs::file_status status = fs::symlink_status(Under(path), error);
+  if (!fs::exists(status)) return std::nullopt;
+  // Reading a FIFO would wait for a writer: anything but a file is held by
+  // someone it does not name.
+  if (!fs::is_regular_file(status)) return Lock{path, 0, true};
   Lock lock{path, Number(FirstLine(Under(path))).value_or(0), false};
   lock.live = lock.pid > 0 && fs::exists(Under("/proc/" + std::to_string(lock.pid)), error);
   return lock;

@@ -78,7 +78,7 @@ class SystemTree {
   // without a lock file.
   struct Lock {
     std::string path;
-    int pid = 0;
+    int pid = 0;  // 0 with `live`: not a file, so held by someone unnamed
     bool live = false;
   };
   std::optional<Lock> LockOf(const std::string& device) const;

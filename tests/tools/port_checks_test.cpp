@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -221,6 +222,14 @@ TEST(PortChecksTest, ALinkIsCheckedAsTheDeviceItLeadsTo) {
        "/work/B", Owner(),
        {Level::kProblem, "the lock file /locks/LCK..pts_3 names process 5381, which is running",
         "that process uses the port: close it"}},
+      {"a FIFO for a lock file, which must not be read",
+       [](FakeTree& t) {
+         fs::create_directories(t.Path("run/lock"));
+         ASSERT_EQ(::mkfifo(t.Path("run/lock/LCK..ttyUSB0").c_str(), 0644), 0);
+       },
+       kById, Owner(),
+       {Level::kProblem, "the lock file /run/lock/LCK..ttyUSB0 is not a file, and names nobody",
+        "remove it: sudo rm /run/lock/LCK..ttyUSB0"}},
       {"a link that leads nowhere",
        [](FakeTree& t) { fs::remove(t.Path("dev/ttyUSB0")); }, kById, Owner(),
        {Level::kProblem, std::string(kById) + " (a link to /dev/ttyUSB0): no such device",

@@ -112,6 +112,10 @@ void CheckLock(const platform::SystemTree& tree, const std::string& device,
   const std::optional<platform::SystemTree::Lock> lock = tree.LockOf(device);
   if (!lock) {
     findings.push_back({Level::kOk, "no lock file", ""});
+  } else if (lock->live && lock->pid == 0) {
+    findings.push_back({Level::kProblem,
+                        "the lock file " + lock->path + " is not a file, and names nobody",
+                        "remove it: sudo rm " + lock->path});
   } else if (lock->live) {
     findings.push_back({Level::kProblem,
                         "the lock file " + lock->path + " names process " +
