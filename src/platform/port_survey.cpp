@@ -13,10 +13,12 @@
 #include <charconv>
 #include <filesystem>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
 #include "platform/termios_port.h"
+#include "platform/uucp_lock.h"
 
 namespace tessaly::platform {
 
@@ -109,14 +111,35 @@ std::string SystemTree::Under(const std::string& path) const {
 }
 
 std::string SystemTree::Resolve(const std::string& path) const {
-  constexpr int kMostLinks = 16;
-  fs::path resolved = fs::path(path).lexically_normal();
-  for (int i = 0; i < kMostLinks; ++i) {
-    std::error_code error;
-    if (!fs::is_symlink(Under(resolved.string()), error)) break;
-    const fs::path target = fs::read_symlink(Under(resolved.string()), error);
-    if (error) break;
-    resolved = (target.is_absolute() ? target : resolved.parent_path() / target).lexically_normal();
+  constexpr int kMostLinks = 40;  // as many as the kernel follows
+  std::error_code error;
+  const fs::path given = fs::path(path).is_absolute() ? fs::path(path)
+                                                      : fs::current_path(error) / path;
+  // What is left to walk, front first; a link's target takes its place.
+  const fs::path walk = given.relative_path();
+  std::deque<fs::path> left(walk.begin(), walk.end());
+  fs::path resolved = "/";
+  int links = 0;
+  while (!left.empty()) {
+    const fs::path part = left.front();
+    left.pop_front();
+    if (part == "." || part.empty()) continue;
+    if (part == "..") {
+      resolved = resolved.parent_path();
+      continue;
+    }
+    const fs::path next = resolved / part;
+    const fs::path target = fs::is_symlink(Under(next.string()), error) && links < kMostLinks
+                                ? fs::read_symlink(Under(next.string()), error)
+                                : fs::path();
+    if (target.empty() || error) {
+      resolved = next;
+      continue;
+    }
+    ++links;
+    const fs::path inside = target.relative_path();
+    left.insert(left.begin(), inside.begin(), inside.end());
+    if (target.is_absolute()) resolved = "/";
   }
   return resolved.string();
 }
@@ -128,16 +151,15 @@ std::vector<PortFacts> SystemTree::Ports() const {
     if (!fs::exists(entry / "device", error)) continue;  // virtual consoles, ptys
     // The kernel lists every possible 8250 port; type 0 means no hardware.
     if (fs::exists(entry / "type", error) && FirstLine(entry / "type") == "0") continue;
-    ports.push_back(Describe("/dev/" + entry.filename().string()));
+    ports.push_back(Describe("/dev/" + entry.filename().string(), CurrentIdentity()));
   }
   return ports;
 }
 
-PortFacts SystemTree::Describe(const std::string& path) const {
+PortFacts SystemTree::Describe(const std::string& path, const Identity& who) const {
   PortFacts facts;
-  facts.device = path;
-  const std::string device = Resolve(path);
-  const std::string name = BaseName(device);
+  facts.device = Resolve(path);
+  const std::string name = BaseName(facts.device);
   const fs::path sys = Under("/sys/class/tty/" + name + "/device");
   facts.driver = BaseName(LinkTarget(sys / "driver"));
   std::error_code error;
@@ -147,6 +169,7 @@ PortFacts SystemTree::Describe(const std::string& path) const {
     if (fs::exists(node / "idVendor", error)) {
       facts.usb_vendor = FirstLine(node / "idVendor");
       facts.usb_product = FirstLine(node / "idProduct");
+      facts.usb_serial = FirstLine(node / "serial");
       break;
     }
     node = node.parent_path();
@@ -154,8 +177,8 @@ PortFacts SystemTree::Describe(const std::string& path) const {
   for (const fs::path& link : Entries(Under("/dev/serial/by-id"))) {
     if (BaseName(LinkTarget(link)) == name) facts.by_id = "/dev/serial/by-id/" + BaseName(link);
   }
-  facts.holders = HoldersOf(device);
-  facts.lockers = LockersOf(device);
+  FindHolders(facts, who);
+  facts.lockers = LockersOf(facts.device);
   return facts;
 }
 
@@ -181,21 +204,28 @@ std::vector<int> SystemTree::LockersOf(const std::string& device) const {
   return lockers;
 }
 
-std::vector<Holder> SystemTree::HoldersOf(const std::string& device) const {
-  // The kernel names the device in /proc as opened, links followed.
-  std::vector<Holder> holders;
+void SystemTree::FindHolders(PortFacts& facts, const Identity& who) const {
+  // The kernel names the device in /proc as opened, links followed. It
+  // shows a process's open files to root and to the process's own user.
   const int self = static_cast<int>(::getpid());
   for (const fs::path& process : Entries(Under("/proc"))) {
     const std::optional<int> pid = Number(process.filename().string());
     if (!pid || *pid == self) continue;
-    for (const fs::path& fd : Entries(process / "fd")) {
-      if (LinkTarget(fd) == device) {
-        holders.push_back(Holder{*pid, FirstLine(process / "comm")});
+    struct stat owner {};
+    if (::stat(process.c_str(), &owner) != 0) continue;  // it has just ended
+    std::error_code error;
+    fs::directory_iterator fd(process / "fd", error);
+    if ((who.uid != 0 && owner.st_uid != who.uid) || error == std::errc::permission_denied) {
+      ++facts.unseen;
+      continue;
+    }
+    for (const fs::directory_iterator end; !error && fd != end; fd.increment(error)) {
+      if (LinkTarget(fd->path()) == facts.device) {
+        facts.holders.push_back(Holder{*pid, FirstLine(process / "comm")});
         break;
       }
     }
   }
-  return holders;
 }
 
 DeviceAccess SystemTree::Access(const std::string& device, const Identity& identity) const {
@@ -220,17 +250,17 @@ bool SystemTree::HeldExclusively(const std::string& device) const {
   return locked;
 }
 
-std::optional<SystemTree::Lock> SystemTree::LockOf(const std::string& path) const {
-  const std::string device = Resolve(path);
-  for (const char* directory : {"/run/lock/", "/var/lock/"}) {
-    const std::string path = std::string(directory) + "LCK.." + BaseName(device);
-    std::error_code error;
-    if (!fs::exists(Under(path), error)) continue;
-    Lock lock{path, Number(FirstLine(Under(path))).value_or(0), false};
-    lock.live = lock.pid > 0 && fs::exists(Under("/proc/" + std::to_string(lock.pid)), error);
-    return lock;
-  }
-  return std::nullopt;
+std::optional<SystemTree::Lock> SystemTree::LockOf(const std::string& device) const {
+  const std::string path = LockDirectory() + "/" + LockFileName(Resolve(device));
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(Under(path), error);
+  if (!fs::exists(status)) return std::nullopt;
+  // Reading a FIFO would wait for a writer: anything but a file is held by
+  // someone it does not name.
+  if (!fs::is_regular_file(status)) return Lock{path, 0, true};
+  Lock lock{path, Number(FirstLine(Under(path))).value_or(0), false};
+  lock.live = lock.pid > 0 && fs::exists(Under("/proc/" + std::to_string(lock.pid)), error);
+  return lock;
 }
 
 std::vector<Holder> SystemTree::Running(const std::string& program) const {

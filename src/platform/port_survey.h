@@ -18,23 +18,28 @@ struct Holder {
   bool operator==(const Holder&) const = default;
 };
 
-struct PortFacts {
-  std::string device;      // "/dev/ttyUSB0", as seen from the root
-  std::string by_id;       // its /dev/serial/by-id/ link, or empty
-  std::string driver;      // "ftdi_sio", "serial8250", ... or empty
-  std::string usb_vendor;  // "0403" and its product "6001", or empty
-  std::string usb_product;
-  std::vector<Holder> holders;  // other processes with it open
-  std::vector<int> lockers;     // those of them with a flock on it (/proc/locks)
-};
-
-// Who runs the program: what decides access to a device.
+// Who runs the program: what decides access to a device, and whose open
+// files it may see in /proc (its own processes', or everyone's for root).
 struct Identity {
   unsigned uid = 0;
   std::vector<unsigned> groups;  // the primary group and the others
   std::string user;
 };
 Identity CurrentIdentity();
+
+struct PortFacts {
+  std::string device;      // "/dev/ttyUSB0", as seen from the root, links followed
+  std::string by_id;       // its /dev/serial/by-id/ link, or empty
+  std::string driver;      // "ftdi_sio", "serial8250", ... or empty
+  // A USB adapter's vendor "0403", product "6001" and serial "A10KXYZ" as
+  // sysfs gives them; empty off USB (the serial also when it has none).
+  std::string usb_vendor;
+  std::string usb_product;
+  std::string usb_serial;
+  std::vector<Holder> holders;  // other processes with it open
+  std::vector<int> lockers;     // those of them with a flock on it (/proc/locks)
+  int unseen = 0;  // processes whose open files could not be looked at
+};
 
 struct DeviceAccess {
   bool exists = false;
@@ -53,22 +58,27 @@ class SystemTree {
   // The device path a port name stands for ("COM1" is /dev/ttyS0).
   static std::string DeviceFor(const std::string& port);
 
-  // `path` with its symbolic links followed inside the root, e.g. a
-  // /dev/serial/by-id/ name or a socat link to /dev/pts/3.
+  // `path` with every symbolic link in it followed inside the root, e.g. a
+  // /dev/serial/by-id/ name or a socat link to /dev/pts/3; a relative path
+  // is taken from the current directory, as an open would.
   std::string Resolve(const std::string& path) const;
 
   // Serial ports the kernel lists, in name order.
   std::vector<PortFacts> Ports() const;
-  PortFacts Describe(const std::string& device) const;
+  // The port as `who` may see it: the open files of other users' processes
+  // are hidden from all but root, and counted as unseen.
+  PortFacts Describe(const std::string& device, const Identity& who) const;
   DeviceAccess Access(const std::string& device, const Identity& identity) const;
   // True when the device is held for exclusive use (TIOCEXCL or a lock
   // taken with flock), so that an open as fOpenComm does it fails.
   bool HeldExclusively(const std::string& device) const;
-  // The process a UUCP lock file (/run/lock/LCK..NAME or /var/lock) names,
-  // with whether it still runs; nothing without a lock file.
+  // The process that the library's UUCP lock file for the device names
+  // (its name and directory as the library makes them, TESSALY_LOCK_DIR
+  // included, read under the root), with whether it still runs; nothing
+  // without a lock file.
   struct Lock {
     std::string path;
-    int pid = 0;
+    int pid = 0;  // 0 with `live`: not a file, so held by someone unnamed
     bool live = false;
   };
   std::optional<Lock> LockOf(const std::string& device) const;
@@ -79,7 +89,7 @@ class SystemTree {
 
  private:
   std::string Under(const std::string& path) const;
-  std::vector<Holder> HoldersOf(const std::string& device) const;
+  void FindHolders(PortFacts& facts, const Identity& who) const;
   std::vector<int> LockersOf(const std::string& device) const;
 
   std::string root_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "network_checks.h"
+#include "platform/network_port.h"
+
 namespace tessaly::host {
 
 std::string HolderText(const platform::Holder& holder) {
@@ -17,9 +20,33 @@ bool ModemManagerProbes(const std::string& device) {
   return device.find("ttyUSB") != std::string::npos || device.find("ttyACM") != std::string::npos;
 }
 
-void CheckAccess(const platform::DeviceAccess& access, const std::string& device,
+bool IsPseudoTerminal(const std::string& device) { return device.starts_with("/dev/pts/"); }
+
+// What a udev rule knows the port by: a USB adapter by its identity, which
+// it keeps in any socket; another device by its kernel name.
+std::string UdevMatch(const platform::PortFacts& facts) {
+  if (facts.usb_vendor.empty()) {
+    return "KERNEL==\"" + facts.device.substr(facts.device.rfind('/') + 1) + "\"";
+  }
+  std::string match = "ATTRS{idVendor}==\"" + facts.usb_vendor + "\", ATTRS{idProduct}==\"" +
+                      facts.usb_product + "\"";
+  if (!facts.usb_serial.empty()) match += ", ATTRS{serial}==\"" + facts.usb_serial + "\"";
+  return match;
+}
+
+std::string OwnerOnlyAdvice(const platform::PortFacts& facts) {
+  // udev makes no pseudo-terminals: the program that made one decides.
+  if (IsPseudoTerminal(facts.device)) {
+    return "a pseudo-terminal belongs to the program that made it: have it give the port to "
+           "group dialout (socat: pty,group-late=dialout,perm-late=0660), then join the group";
+  }
+  return "let group dialout use it with a udev rule such as SUBSYSTEM==\"tty\", " +
+         UdevMatch(facts) + ", GROUP=\"dialout\", MODE=\"0660\", then join the group";
+}
+
+void CheckAccess(const platform::DeviceAccess& access, const platform::PortFacts& facts,
                  const platform::Identity& who, std::vector<Finding>& findings) {
-  const std::string seen = device + " (" + access.mode + ", group " + access.group + ")";
+  const std::string seen = facts.device + " (" + access.mode + ", group " + access.group + ")";
   if (access.allowed) {
     findings.push_back({Level::kOk, who.user + " may read and write " + seen, ""});
     return;
@@ -28,9 +55,7 @@ void CheckAccess(const platform::DeviceAccess& access, const std::string& device
     findings.push_back({Level::kProblem,
                         "permission denied: " + seen + " is open to its owner " + access.owner +
                             " only",
-                        "let group dialout use it with a udev rule such as KERNEL==\"" +
-                            device.substr(device.rfind('/') + 1) +
-                            "\", GROUP=\"dialout\", MODE=\"0660\", then join the group"});
+                        OwnerOnlyAdvice(facts)});
     return;
   }
   findings.push_back(
@@ -41,14 +66,28 @@ void CheckAccess(const platform::DeviceAccess& access, const std::string& device
            ", then log out and in again"});
 }
 
+std::string ProcessCount(int count) {
+  return std::to_string(count) + (count == 1 ? " process" : " processes");
+}
+
 // A process that only has the port open (socat keeps both ends of the pty
-// it makes) is noted; one that holds it for itself is the problem.
+// it makes) is noted; one that holds it for itself is the problem. Whoever
+// is not root sees the open files of its own processes only, so it cannot
+// tell who else has the port open.
 void CheckHolders(const platform::SystemTree& tree, const platform::PortFacts& facts,
-                  std::vector<Finding>& findings) {
+                  const platform::Identity& who, std::vector<Finding>& findings) {
   const bool held = tree.HeldExclusively(facts.device);
+  const std::string as_root = "sudo tessaly-dnc doctor " + facts.device;
   if (held && facts.holders.empty()) {
     findings.push_back({Level::kProblem, "held by another process, which the system does not name",
-                        "close the program that uses the port"});
+                        facts.unseen == 0 ? "close the program that uses the port"
+                                          : "close the program that uses the port; to see which "
+                                            "it is, run " + as_root});
+  } else if (!held && facts.unseen > 0) {
+    findings.push_back({Level::kNote,
+                        "cannot tell whether another process has it open: " + who.user +
+                            " may not look at the open files of " + ProcessCount(facts.unseen),
+                        "to see them all, run " + as_root});
   } else if (!held && facts.holders.empty()) {
     findings.push_back({Level::kOk, "no other process holds it", ""});
   }
@@ -73,6 +112,10 @@ void CheckLock(const platform::SystemTree& tree, const std::string& device,
   const std::optional<platform::SystemTree::Lock> lock = tree.LockOf(device);
   if (!lock) {
     findings.push_back({Level::kOk, "no lock file", ""});
+  } else if (lock->live && lock->pid == 0) {
+    findings.push_back({Level::kProblem,
+                        "the lock file " + lock->path + " is not a file, and names nobody",
+                        "remove it: sudo rm " + lock->path});
   } else if (lock->live) {
     findings.push_back({Level::kProblem,
                         "the lock file " + lock->path + " names process " +
@@ -93,17 +136,12 @@ void CheckModemManager(const platform::SystemTree& tree, const platform::PortFac
     findings.push_back({Level::kOk, "ModemManager is not running", ""});
     return;
   }
-  const std::string name = facts.device.substr(facts.device.rfind('/') + 1);
-  const std::string match = facts.usb_vendor.empty()
-                                ? "KERNEL==\"" + name + "\""
-                                : "ATTRS{idVendor}==\"" + facts.usb_vendor +
-                                      "\", ATTRS{idProduct}==\"" + facts.usb_product + "\"";
   findings.push_back(
       {ModemManagerProbes(facts.device) ? Level::kProblem : Level::kNote,
        "ModemManager is running (" + HolderText(running.front()) +
            "): it probes new ttyUSB and ttyACM ports and writes to them",
        "stop it (sudo systemctl disable --now ModemManager), or keep it off this port with a "
-       "udev rule: " + match + ", ENV{ID_MM_DEVICE_IGNORE}=\"1\""});
+       "udev rule: " + UdevMatch(facts) + ", ENV{ID_MM_DEVICE_IGNORE}=\"1\""});
 }
 
 void CheckLatency(const platform::SystemTree& tree, const platform::PortFacts& facts,
@@ -129,26 +167,32 @@ void CheckLatency(const platform::SystemTree& tree, const platform::PortFacts& f
 
 }  // namespace
 
-std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& device,
+std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
                                const platform::Identity& who) {
   std::vector<Finding> findings;
+  const std::string device = tree.Resolve(name);
   const platform::DeviceAccess access = tree.Access(device, who);
   if (!access.exists) {
-    findings.push_back({Level::kProblem, device + ": no such device",
+    findings.push_back({Level::kProblem,
+                        name + (device == name ? "" : " (a link to " + device + ")") +
+                            ": no such device",
                         "check the cable and the adapter; tessaly-dnc ports lists the serial "
                         "ports of this machine"});
     return findings;
   }
-  CheckAccess(access, device, who, findings);
-  const platform::PortFacts facts = tree.Describe(device);
-  CheckHolders(tree, facts, findings);
-  CheckLock(tree, device, findings);
+  const platform::PortFacts facts = tree.Describe(device, who);
+  CheckAccess(access, facts, who, findings);
+  CheckHolders(tree, facts, who, findings);
+  CheckLock(tree, facts.device, findings);
   CheckModemManager(tree, facts, findings);
   CheckLatency(tree, facts, findings);
   return findings;
 }
 
 std::vector<std::string> PortProblems(const std::string& port) {
+  // The library's reason says what failed; a device server has no cable
+  // of ours to check.
+  if (platform::IsNetworkName(port)) return {NetworkPortAdvice(port)};
   const platform::SystemTree machine("/");
   std::vector<std::string> problems;
   for (const Finding& finding :

@@ -14,15 +14,18 @@ struct Finding {
   Level level = Level::kOk;
   std::string text;
   std::string advice;  // what to do, for notes and problems
+  bool operator==(const Finding&) const = default;
 };
 
-// The checks that need no open: the device, its permissions, its holders
-// and lock file, ModemManager, an FTDI adapter's latency timer.
-std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& device,
+// The checks that need no open: the device (`name` with its links followed),
+// its permissions, its holders and lock file, ModemManager, an FTDI
+// adapter's latency timer.
+std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
                                const platform::Identity& who);
 
 // Why the port `port` (a name as fOpenComm takes it) cannot be used, one
-// line each with its advice; empty when the checks find nothing.
+// line each with its advice; empty when the checks find nothing. For a
+// network name, what to check on the device server.
 std::vector<std::string> PortProblems(const std::string& port);
 
 // "process 1234 (minicom)".

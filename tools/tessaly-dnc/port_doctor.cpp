@@ -6,8 +6,10 @@
 #include "answer_source.h"
 #include "console_driver.h"
 #include "console_text.h"
+#include "network_checks.h"
 #include "outcome.h"
 #include "port_checks.h"
+#include "platform/network_port.h"
 #include "platform/serial_port.h"
 #include "tessalydnc.h"
 #include "terminal.h"
@@ -41,7 +43,28 @@ std::string ParityName(platform::Parity parity) {
   return "no parity";
 }
 
-// Opens the port as a host does with fOpenComm, closes it, and reads the
+std::string SettingsText(const platform::LineSettings& settings) {
+  return std::to_string(settings.baud) + " baud, " + std::to_string(settings.byte_size) +
+         " data bits, " + ParityName(settings.parity) + ", " + std::to_string(settings.stop_bits) +
+         " stop bit" + (settings.stop_bits == 1 ? "" : "s");
+}
+
+// The line settings an open left: a device keeps them after the close; a
+// network port carries none of its own.
+std::string SettingsLeft(const std::string& port, const std::string& device) {
+  std::string unused;
+  if (const auto address = platform::ParseNetworkName(port, unused)) {
+    return address->rfc2217 ? "the server set its line through the COM-PORT option"
+                            : "a raw TCP port keeps the line settings of the device server's "
+                              "own configuration";
+  }
+  platform::LineSettings settings;
+  const std::unique_ptr<platform::SerialPort> line = platform::OpenSerialPort(device);
+  if (line == nullptr || !line->GetSettings(settings)) return {};
+  return SettingsText(settings);
+}
+
+// Opens the port as a host does with fOpenComm, closes it, and tells the
 // settings it left on the line.
 Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
                          const std::string& device) {
@@ -50,43 +73,49 @@ Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
   ConsoleDriver driver(nobody, outcome, {});
   const LineCodes& codes = options.line;
   if (fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits) != 1) {
-    return {Level::kProblem, "fOpenComm could not open " + port + ": " + DncPortError(),
-            "the library's message is above"};
+    const std::string reason = DncPortError();
+    std::string unused;
+    const auto address = platform::ParseNetworkName(port, unused);
+    return {Level::kProblem, "fOpenComm could not open " + port + ": " + reason,
+            address && address->rfc2217 ? ComPortAdvice() : "the library's message is above"};
   }
   fCloseComm();
-  platform::LineSettings settings;
-  const std::unique_ptr<platform::SerialPort> line = platform::OpenSerialPort(device);
-  if (line == nullptr || !line->GetSettings(settings)) {
-    return {Level::kOk, "fOpenComm opened " + port, ""};
+  const std::string settings = SettingsLeft(port, device);
+  return {Level::kOk, "fOpenComm opened " + port + (settings.empty() ? "" : ": " + settings), ""};
+}
+
+bool AnyProblem(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(), [](const Finding& finding) {
+    return finding.level == Level::kProblem;
+  });
+}
+
+// A device is looked at in the system tree; a device server over the
+// network, whatever the tree.
+std::vector<Finding> Checks(const HostOptions& options, const platform::SystemTree& tree,
+                            const std::string& port) {
+  if (platform::IsNetworkName(port)) return CheckNetworkPort(port);
+  std::vector<Finding> findings =
+      CheckPort(tree, platform::SystemTree::DeviceFor(port), platform::CurrentIdentity());
+  if (options.system_root != "/") {
+    findings.push_back(
+        {Level::kNote, "not opened: " + options.system_root + " is not this machine", ""});
   }
-  return {Level::kOk,
-          "fOpenComm opened " + port + ": " + std::to_string(settings.baud) + " baud, " +
-              std::to_string(settings.byte_size) + " data bits, " + ParityName(settings.parity) +
-              ", " + std::to_string(settings.stop_bits) + " stop bit" +
-              (settings.stop_bits == 1 ? "" : "s"),
-          ""};
+  return findings;
 }
 
 int RunDoctor(const HostOptions& options, const platform::SystemTree& tree) {
   const std::string& port = options.arguments.front();
-  const std::string device = platform::SystemTree::DeviceFor(port);
-  Say("doctor " + Printable(port) + (device == port ? "" : " (" + device + ")"));
-  std::vector<Finding> findings = CheckPort(tree, device, platform::CurrentIdentity());
-  const bool fake_tree = options.system_root != "/";
-  if (fake_tree) {
-    findings.push_back({Level::kNote, "not opened: " + options.system_root + " is not this machine",
-                        ""});
-  } else if (std::none_of(findings.begin(), findings.end(), [](const Finding& finding) {
-               return finding.level == Level::kProblem;
-             })) {
+  const bool network = platform::IsNetworkName(port);
+  const std::string device = network ? port : tree.Resolve(platform::SystemTree::DeviceFor(port));
+  Say("doctor " + Printable(port) + (device == port ? "" : " (" + Printable(device) + ")"));
+  std::vector<Finding> findings = Checks(options, tree, port);
+  const bool opens_here = network || options.system_root == "/";
+  if (opens_here && !AnyProblem(findings)) {
     findings.push_back(OpenAsTheLibrary(options, port, device));
   }
-  bool problems = false;
-  for (const Finding& finding : findings) {
-    SayFinding(finding);
-    problems = problems || finding.level == Level::kProblem;
-  }
-  return problems ? 1 : 0;
+  for (const Finding& finding : findings) SayFinding(finding);
+  return AnyProblem(findings) ? 1 : 0;
 }
 
 int RunPorts(const platform::SystemTree& tree) {

@@ -1,0 +1,85 @@
+// The doctor's checks of a port behind a serial device server, against
+// sockets of 127.0.0.1 made by the test: one that listens, one that does not.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network_checks.h"
+#include "support/ser2net.h"
+
+namespace tessaly::host {
+namespace {
+
+using Level = Finding::Level;
+
+constexpr const char* kServerAdvice =
+    "check the device server: is it on and on the network, is {port} the TCP port of this "
+    "machine's line, and is ser2net (or the server's own software) serving it?";
+
+std::string WithPort(std::string text, int port) {
+  text.replace(text.find("{port}"), 6, std::to_string(port));
+  return text;
+}
+
+// A loopback socket bound to a port of its own; listening when asked.
+class LoopbackSocket {
+ public:
+  explicit LoopbackSocket(bool listening) : fd_(test::BindLoopback(port_)) {
+    if (listening) ::listen(fd_, 4);
+  }
+  ~LoopbackSocket() { ::close(fd_); }
+  LoopbackSocket(const LoopbackSocket&) = delete;
+  LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int port_ = 0;
+  int fd_;
+};
+
+TEST(NetworkChecksTest, EachStepOfTheConnectionIsChecked) {
+  for (const bool listening : {true, false}) {
+    SCOPED_TRACE(listening ? "listening" : "refused");
+    const LoopbackSocket server(listening);
+    const std::string port = std::to_string(server.port());
+    const std::vector<Finding> expected = {
+        {Level::kOk,
+         "socket://127.0.0.1:" + port + " names TCP port " + port + " of 127.0.0.1, raw data", ""},
+        {Level::kOk, "127.0.0.1 resolves to 127.0.0.1", ""},
+        listening ? Finding{Level::kOk, "127.0.0.1:" + port + " accepts a connection", ""}
+                  : Finding{Level::kProblem, "127.0.0.1:" + port + ": Connection refused",
+                            WithPort(kServerAdvice, server.port())},
+    };
+    EXPECT_EQ(CheckNetworkPort("socket://127.0.0.1:" + port), expected);
+  }
+}
+
+TEST(NetworkChecksTest, AnRfc2217NameSaysItsOption) {
+  const LoopbackSocket server(true);
+  const std::string port = std::to_string(server.port());
+  const std::vector<Finding> findings = CheckNetworkPort("rfc2217://127.0.0.1:" + port);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(findings.front(),
+            (Finding{Level::kOk,
+                     "rfc2217://127.0.0.1:" + port + " names TCP port " + port +
+                         " of 127.0.0.1, Telnet with the COM-PORT option",
+                     ""}));
+}
+
+TEST(NetworkChecksTest, ANameWithoutHostAndPortIsShownHowToWriteIt) {
+  const std::vector<Finding> findings = CheckNetworkPort("socket://127.0.0.1");
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].level, Level::kProblem);
+  EXPECT_TRUE(findings[0].text.starts_with("socket://127.0.0.1")) << findings[0].text;
+  EXPECT_EQ(findings[0].advice, NetworkPortAdvice("socket://127.0.0.1"));
+  EXPECT_EQ(findings[0].advice,
+            "write the port as socket://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with "
+            "the COM-PORT option), PORT being the device server's TCP port for this line");
+}
+
+}  // namespace
+}  // namespace tessaly::host

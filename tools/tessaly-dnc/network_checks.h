@@ -1,0 +1,25 @@
+// The checks that make a port behind a serial device server fail (the name,
+// the server's address, its TCP port), each with what to do about it: used
+// by `tessaly-dnc doctor` and to say why a network port did not open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "port_checks.h"
+
+namespace tessaly::host {
+
+// Whether `name` (socket://HOST:PORT or rfc2217://HOST:PORT) is well
+// formed, its host resolves, the server accepts a connection and, for
+// rfc2217://, takes up the COM-PORT option. Whether it takes the line
+// settings is for fOpenComm to show.
+std::vector<Finding> CheckNetworkPort(const std::string& name);
+
+// What to check when the network port `name` did not open.
+std::string NetworkPortAdvice(const std::string& name);
+
+// Why a server that speaks RFC 2217 may not have set its line.
+std::string ComPortAdvice();
+
+}  // namespace tessaly::host
