@@ -99,7 +99,9 @@ Finding FoundLock::Read() {
     return {Kind::kUnknown, 0, std::string(": ") + std::strerror(errno)};
   }
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return {Kind::kUnknown, 0, std::string(": ") + std::strerror(errno)};
+  if (::fstat(fd_, &info) != 0) {
+    return {Kind::kUnknown, 0, std::string(": ") + std::strerror(errno)};
+  }
   id_ = IdOf(info);
   if (!S_ISREG(info.st_mode)) return {Kind::kUnknown, 0, " is not a regular file"};
   const std::optional<std::string> text = Text();
@@ -156,7 +158,8 @@ OwnFile::OwnFile(const std::string& directory) : path_(directory + "/LTMP.XXXXXX
     return;
   }
   std::array<char, 16> text{};
-  const int length = std::snprintf(text.data(), text.size(), "%10ld\n", static_cast<long>(::getpid()));
+  const int length =
+      std::snprintf(text.data(), text.size(), "%10ld\n", static_cast<long>(::getpid()));
   struct stat info {};
   const bool written = ::fchmod(fd, 0644) == 0 && ::write(fd, text.data(), length) == length &&
                        ::fstat(fd, &info) == 0;
