@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/pseudo_terminal.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace tessaly::platform {
@@ -82,31 +82,16 @@ TEST(MakeTermios, RefusesABaudRateWithoutATermiosSpeed) {
 // What OpenTermiosPort says of `path` to a user other than root (root's
 // open overrides exclusive mode); nothing when no such user can be had.
 std::optional<std::string> ReasonForAUser(const std::string& path) {
-  int reason[2];
-  if (::pipe(reason) != 0) return std::nullopt;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(reason[0]);
+  return test::TextFromChild([&]() -> std::optional<std::string> {
     constexpr uid_t kNobody = 65534;
     if (::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      ::_exit(1);
+      return std::nullopt;
     }
     std::string error;
-    const bool opened = OpenTermiosPort(path, error) != nullptr;
-    const bool written = ::write(reason[1], error.data(), error.size()) ==
-                         static_cast<ssize_t>(error.size());
-    ::_exit(!opened && written ? 0 : 1);
-  }
-  ::close(reason[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(reason[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  ::close(reason[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
+    if (OpenTermiosPort(path, error) != nullptr) return std::nullopt;
+    return error;
+  });
 }
 
 // A host killed while it held a pseudo-terminal leaves the slave in

@@ -18,6 +18,7 @@
 #include "link/serial.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/uucp_lock.h"
+#include "support/child_process.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
 
@@ -40,32 +41,6 @@ long GonePid() {
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   return child;
-}
-
-// What `open` left in PortError() in a child process, which a hang in the
-// open ends after a few seconds; nothing when it hung or crashed.
-std::optional<std::string> ReasonInChild(const std::function<int()>& open) {
-  int reason[2];
-  if (::pipe(reason) != 0) return std::nullopt;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(reason[0]);
-    ::alarm(10);
-    const int opened = open();
-    const std::string& text = PortError();
-    const bool written = ::write(reason[1], text.data(), text.size()) ==
-                         static_cast<ssize_t>(text.size());
-    ::_exit(opened == 0 && written ? 0 : 1);
-  }
-  ::close(reason[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(reason[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  ::close(reason[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
 }
 
 // The library's port is a pseudo-terminal's slave; lock files go into a
@@ -164,7 +139,11 @@ TEST_F(UucpLocks, LockThatIsNoRegularFileRefusesAtOnce) {
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);
     ASSERT_EQ(make(), 0);
-    EXPECT_EQ(ReasonInChild([&] { return Open(); }),
+    // In a child, which a hang ends.
+    EXPECT_EQ(test::TextFromChild([&]() -> std::optional<std::string> {
+                if (Open() != 0) return std::nullopt;
+                return PortError();
+              }),
               pty_.slave_path + ": held by someone unknown (lock file " + path +
                   " is not a regular file)");
     struct stat info {};
