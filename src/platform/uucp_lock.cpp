@@ -67,7 +67,8 @@ class FoundLock {
  public:
   explicit FoundLock(const std::string& path)
       : path_(path),
-        fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)) {}
+        fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)),
+        open_error_(fd_ < 0 ? errno : 0) {}
   ~FoundLock() {
     if (fd_ >= 0) ::close(fd_);  // lets go of the flock too
   }
@@ -88,15 +89,16 @@ class FoundLock {
 
   const std::string& path_;
   int fd_;
+  int open_error_;
   FileId id_;
 };
 
 Finding FoundLock::Read() {
   using Kind = Finding::Kind;
   if (fd_ < 0) {
-    if (errno == ENOENT) return {};
-    if (errno == ELOOP) return {Kind::kUnknown, 0, " is not a regular file"};
-    return {Kind::kUnknown, 0, std::string(": ") + std::strerror(errno)};
+    if (open_error_ == ENOENT) return {};
+    if (open_error_ == ELOOP) return {Kind::kUnknown, 0, " is not a regular file"};
+    return {Kind::kUnknown, 0, std::string(": ") + std::strerror(open_error_)};
   }
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
