@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -32,6 +33,32 @@ constexpr Millis kWriteTimeoutMs = 10000;
 constexpr Millis kAnswerTimeoutMs = 2000;
 constexpr Millis kCloseTimeoutMs = 1000;
 
+// Schemes are matched as serial libraries match them, without regard to
+// case.
+bool StartsWithScheme(std::string_view name, std::string_view scheme) {
+  return name.size() >= scheme.size() &&
+         std::equal(scheme.begin(), scheme.end(), name.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// A TCP port: decimal digits only, 1 to 65535. A service name, a sign or
+// anything after the number is refused, as a number that the resolver would
+// wrap (65537 is port 1): on a device server each port is another line.
+std::optional<int> PortNumber(std::string_view text) {
+  constexpr int kLargestPort = 65535;
+  if (text.empty()) return std::nullopt;
+  int number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+    if (number > kLargestPort) return std::nullopt;
+  }
+  if (number < 1) return std::nullopt;
+  return number;
+}
+
 // The events of `fd` that came within `timeout_ms` (0: looks once), 0 when
 // none did, -1 on failure.
 int PollFor(int fd, short events, Millis timeout_ms) {
@@ -51,6 +78,7 @@ int Connect(const NetworkAddress& address, std::string& error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   if (const int rc = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
       rc != 0) {
@@ -108,7 +136,7 @@ class NetworkPort final : public SerialPort {
   bool ApplySettings(const LineSettings& settings) override;
   bool SetQueueSizes(std::size_t, std::size_t) override { return true; }
   int ReadByte() override {
-    if (received_.empty()) Receive();
+    if (received_.empty()) Receive(Incoming::kKeep);
     if (received_.empty()) return -1;
     const int byte = received_.front();
     received_.pop_front();
@@ -127,12 +155,16 @@ class NetworkPort final : public SerialPort {
     return status;
   }
   // What the server already sent is dropped; what was handed to the
-  // network cannot be called back.
+  // network cannot be called back. Only what waited as the purge began is
+  // read: a server that floods the line would keep it going for ever.
   bool Purge(Queue queue) override {
     if (queue == Queue::kInput) {
-      while (Receive()) {
-      }
       received_.clear();
+      for (std::size_t left = static_cast<std::size_t>(WaitingOnSocket()); left > 0;) {
+        const std::size_t got = Receive(Incoming::kDiscard);
+        if (got == 0) break;
+        left -= std::min(left, got);
+      }
     }
     return true;
   }
@@ -160,22 +192,32 @@ class NetworkPort final : public SerialPort {
     return !dead_ && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
   }
 
-  // Takes what the socket holds; false when it held nothing.
-  bool Receive() {
-    if (dead_) return false;
+  // What becomes of the data bytes read: kept for ReadByte, or dropped
+  // (a purge, a wait for the server's answers).
+  enum class Incoming { kKeep, kDiscard };
+
+  // Takes up to one buffer of what the socket holds, the Telnet commands in
+  // it answered; the bytes taken from the socket, 0 when it held nothing.
+  std::size_t Receive(Incoming incoming) {
+    if (dead_) return 0;
     std::array<std::uint8_t, 4096> buffer{};
     const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) dead_ = true;
-    if (got <= 0) return false;
+    if (got <= 0) return 0;
     const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
+    const bool keep = incoming == Incoming::kKeep;
     if (!rfc2217_) {
-      received_.insert(received_.end(), bytes.begin(), bytes.end());
-      return true;
+      if (keep) received_.insert(received_.end(), bytes.begin(), bytes.end());
+      return bytes.size();
     }
     std::vector<std::uint8_t> reply;
-    decoder_.Decode(bytes, received_, reply);
+    if (keep) {
+      decoder_.Decode(bytes, received_, reply);
+    } else {
+      decoder_.Skim(bytes, reply);
+    }
     if (!reply.empty()) Send(reply);
-    return true;
+    return bytes.size();
   }
 
   bool Send(std::span<const std::uint8_t> bytes) {
@@ -238,7 +280,8 @@ long NetworkPort::WriteSome(const std::uint8_t* data, std::size_t length) {
 
 // The server answers each line command with the value it took; a server
 // that stays silent is not waited for longer than a moment, and one that
-// took other values than asked has not set the line.
+// took other values than asked has not set the line. Data that comes
+// meanwhile was sent before the line was set, and is dropped.
 bool NetworkPort::ApplySettings(const LineSettings& settings) {
   settings_ = settings;
   if (!rfc2217_) return true;
@@ -248,7 +291,7 @@ bool NetworkPort::ApplySettings(const LineSettings& settings) {
   while (!decoder_.AllAnswered() && !dead_) {
     const Millis left = deadline - TheClock().NowMs();
     if (left <= 0 || PollFor(fd_, POLLIN, left) <= 0) break;
-    Receive();
+    Receive(Incoming::kDiscard);
   }
   return !dead_ && decoder_.AnswersAgree(settings);
 }
@@ -256,18 +299,24 @@ bool NetworkPort::ApplySettings(const LineSettings& settings) {
 }  // namespace
 
 bool IsNetworkName(const std::string& name) {
-  return name.starts_with(kSocketScheme) || name.starts_with(kRfc2217Scheme);
+  return StartsWithScheme(name, kSocketScheme) || StartsWithScheme(name, kRfc2217Scheme);
 }
 
 std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::string& error) {
   if (!IsNetworkName(name)) return std::nullopt;
   NetworkAddress address;
-  address.rfc2217 = name.starts_with(kRfc2217Scheme);
+  address.rfc2217 = StartsWithScheme(name, kRfc2217Scheme);
   const std::string_view rest =
       std::string_view(name).substr((address.rfc2217 ? kRfc2217Scheme : kSocketScheme).size());
   const std::size_t colon = rest.rfind(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == rest.size()) {
     error = name + ": not HOST:PORT";
+    return std::nullopt;
+  }
+  const std::string_view port = rest.substr(colon + 1);
+  const std::optional<int> number = PortNumber(port);
+  if (!number) {
+    error = name + ": the port \"" + std::string(port) + "\" is not a number from 1 to 65535";
     return std::nullopt;
   }
   std::string_view host = rest.substr(0, colon);
@@ -276,7 +325,7 @@ std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::str
     host = host.substr(1, host.size() - 2);
   }
   address.host = std::string(host);
-  address.port = std::string(rest.substr(colon + 1));
+  address.port = std::to_string(*number);
   return address;
 }
 

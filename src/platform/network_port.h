@@ -21,8 +21,10 @@ struct NetworkAddress {
   bool operator==(const NetworkAddress&) const = default;
 };
 
-// The address of a network port name; nothing for any other name.
-// `error` says what is wrong with a network name that has no HOST:PORT.
+// The address of a network port name (its scheme in any case); nothing for
+// any other name. The port is decimal digits, 1 to 65535, and nothing else
+// follows it. `error` says what is wrong with a network name that has no
+// HOST:PORT or another port.
 std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::string& error);
 bool IsNetworkName(const std::string& name);
 

@@ -71,18 +71,27 @@ std::vector<std::uint8_t> LineSettingsCommands(const LineSettings& settings) {
 
 void TelnetDecoder::Decode(std::span<const std::uint8_t> in, std::deque<std::uint8_t>& data,
                            std::vector<std::uint8_t>& reply) {
+  Run(in, &data, reply);
+}
+
+void TelnetDecoder::Skim(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& reply) {
+  Run(in, nullptr, reply);
+}
+
+void TelnetDecoder::Run(std::span<const std::uint8_t> in, std::deque<std::uint8_t>* data,
+                        std::vector<std::uint8_t>& reply) {
   for (const std::uint8_t byte : in) {
     switch (state_) {
       case State::kData:
         if (byte == kIac) {
           state_ = State::kIac;
-        } else {
-          data.push_back(byte);
+        } else if (data != nullptr) {
+          data->push_back(byte);
         }
         break;
       case State::kIac:
         if (byte == kIac) {
-          data.push_back(byte);
+          if (data != nullptr) data->push_back(byte);
           state_ = State::kData;
         } else {
           Command(byte);
@@ -96,21 +105,29 @@ void TelnetDecoder::Decode(std::span<const std::uint8_t> in, std::deque<std::uin
         if (byte == kIac) {
           state_ = State::kSubIac;
         } else {
-          sub_.push_back(byte);
+          KeepSubByte(byte);
         }
         break;
       case State::kSubIac:
         if (byte == kIac) {
-          sub_.push_back(byte);
+          KeepSubByte(byte);
           state_ = State::kSub;
         } else {
           // SE ends it; anything else is a broken sub-negotiation, dropped.
-          if (byte == kSe) SubNegotiation();
+          if (byte == kSe && !sub_too_long_) SubNegotiation();
           sub_.clear();
           state_ = State::kData;
         }
         break;
     }
+  }
+}
+
+void TelnetDecoder::KeepSubByte(std::uint8_t byte) {
+  if (sub_.size() < kMaxSubNegotiation) {
+    sub_.push_back(byte);
+  } else {
+    sub_too_long_ = true;
   }
 }
 
@@ -122,6 +139,7 @@ void TelnetDecoder::Command(std::uint8_t byte) {
     state_ = State::kOption;
   } else if (byte == kSb) {
     sub_.clear();
+    sub_too_long_ = false;
     state_ = State::kSub;
   } else {
     state_ = State::kData;

@@ -45,13 +45,23 @@ void AppendEscaped(std::span<const std::uint8_t> data, std::vector<std::uint8_t>
 std::vector<std::uint8_t> LineSettingsCommands(const LineSettings& settings);
 
 // Reads the server's stream: data bytes out, Telnet commands taken out and
-// answered, the answers to the line commands kept.
+// answered, the answers to the line commands kept. What it holds stays
+// small whatever the server sends: a sub-negotiation longer than any answer
+// is dropped, and each option is answered once.
 class TelnetDecoder {
  public:
+  // The longest sub-negotiation kept; the COM-PORT answers take a few bytes.
+  static constexpr std::size_t kMaxSubNegotiation = 64;
+
   // Data bytes go to `data`; what the server's negotiation needs as reply
   // goes to `reply`.
   void Decode(std::span<const std::uint8_t> in, std::deque<std::uint8_t>& data,
               std::vector<std::uint8_t>& reply);
+  // As Decode, with the data bytes dropped (what a purge or a wait for
+  // answers reads).
+  void Skim(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& reply);
+  // Bytes held of a sub-negotiation under way, never above kMaxSubNegotiation.
+  std::size_t SubNegotiationHeld() const { return sub_.size(); }
 
   // Forgets the answers to the line commands, before they are sent again.
   void ForgetAnswers() { answers_ = {}; }
@@ -62,6 +72,10 @@ class TelnetDecoder {
 
  private:
   enum class State { kData, kIac, kOption, kSub, kSubIac };
+  // Data bytes go to `data` unless it is null.
+  void Run(std::span<const std::uint8_t> in, std::deque<std::uint8_t>* data,
+           std::vector<std::uint8_t>& reply);
+  void KeepSubByte(std::uint8_t byte);
   void Command(std::uint8_t byte);
   void Negotiate(std::uint8_t verb, std::uint8_t option, std::vector<std::uint8_t>& reply);
   void SubNegotiation();
@@ -69,6 +83,7 @@ class TelnetDecoder {
   State state_ = State::kData;
   std::uint8_t verb_ = 0;
   std::vector<std::uint8_t> sub_;
+  bool sub_too_long_ = false;  // the rest of it is ignored up to IAC SE
   // Options the server was answered on, so that negotiation never loops.
   std::array<bool, 256> answered_do_{};
   std::array<bool, 256> answered_will_{};

@@ -117,6 +117,17 @@ bool TakeExclusive(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ioctl(fd, TIOCEXCL) == 0;
 }
 
+// A terminal left in exclusive mode (TIOCEXCL) refuses every opener but
+// root with EBUSY; with no live lock file to name a holder, it is a process
+// that was killed before it let go (a pseudo-terminal lives on while its
+// master is open), or one that keeps no lock file.
+std::string OpenFailure(int error) {
+  if (error == EBUSY) {
+    return "held exclusively by a process that has ended or that the system does not name";
+  }
+  return std::strerror(error);
+}
+
 }  // namespace
 
 std::string DevicePathForPort(const std::string& name) {
@@ -161,7 +172,7 @@ std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name, std::string
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+    error = path + ": " + OpenFailure(errno);
     return nullptr;
   }
   const char* refused = ::isatty(fd) != 1 ? "not a terminal"

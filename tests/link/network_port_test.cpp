@@ -2,8 +2,13 @@
 // ports against Debian's ser2net on loopback in front of a pseudo-terminal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <deque>
+#include <fstream>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -27,6 +32,10 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using Bytes = std::vector<std::uint8_t>;
 
+std::string PortRefused(const std::string& name, const std::string& port) {
+  return name + ": the port \"" + port + "\" is not a number from 1 to 65535";
+}
+
 TEST(NetworkName, GivesSchemeHostAndPort) {
   const struct {
     std::string name;
@@ -40,7 +49,27 @@ TEST(NetworkName, GivesSchemeHostAndPort) {
       {"rfc2217://:7000", std::nullopt, "rfc2217://:7000: not HOST:PORT"},
       {"socket://host:", std::nullopt, "socket://host:: not HOST:PORT"},
       {"/dev/ttyS0", std::nullopt, ""},
-      {"SOCKET://h:1", std::nullopt, ""},
+      {"socket:/h:1", std::nullopt, ""},
+      // Schemes in any case, as the serial libraries take them.
+      {"SOCKET://h:1", NetworkAddress{false, "h", "1"}, ""},
+      {"RFC2217://h:65535", NetworkAddress{true, "h", "65535"}, ""},
+      {"Rfc2217://h:00080", NetworkAddress{true, "h", "80"}, ""},
+      // Anything but a number from 1 to 65535 would open some other port
+      // (the resolver wraps numbers and looks up service names).
+      {"socket://127.0.0.1:65536", std::nullopt, PortRefused("socket://127.0.0.1:65536", "65536")},
+      {"socket://127.0.0.1:65537", std::nullopt, PortRefused("socket://127.0.0.1:65537", "65537")},
+      {"socket://h:99999", std::nullopt, PortRefused("socket://h:99999", "99999")},
+      {"socket://h:4294967297", std::nullopt, PortRefused("socket://h:4294967297", "4294967297")},
+      {"socket://h:0", std::nullopt, PortRefused("socket://h:0", "0")},
+      {"socket://h:telnet", std::nullopt, PortRefused("socket://h:telnet", "telnet")},
+      {"socket://h:+23", std::nullopt, PortRefused("socket://h:+23", "+23")},
+      {"socket://h:-1", std::nullopt, PortRefused("socket://h:-1", "-1")},
+      {"socket://h: 23", std::nullopt, PortRefused("socket://h: 23", " 23")},
+      {"socket://h:0x17", std::nullopt, PortRefused("socket://h:0x17", "0x17")},
+      {"rfc2217://h:2001?timeout=1", std::nullopt,
+       PortRefused("rfc2217://h:2001?timeout=1", "2001?timeout=1")},
+      {"socket://", std::nullopt, "socket://: not HOST:PORT"},
+      {"SOCKET://h", std::nullopt, "SOCKET://h: not HOST:PORT"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -127,6 +156,42 @@ TEST(TelnetComPort, AnswersToTheLineCommandsAreCheckedAgainstTheSettings) {
   decoder.ForgetAnswers();
   EXPECT_FALSE(decoder.AllAnswered());
   EXPECT_THAT(data, IsEmpty());
+}
+
+// A sub-negotiation longer than any answer is dropped whole, and no more of
+// it is held than the cap, however long it runs without IAC SE.
+TEST(TelnetComPort, OverlongSubNegotiationIsDroppedAndHeldWithinItsCap) {
+  const LineSettings settings{9600, 8, Parity::kNone, 2};
+  platform::TelnetDecoder decoder;
+  std::deque<std::uint8_t> data;
+  Bytes reply;
+  decoder.Decode(Bytes{255, 250, 44, 101, 0, 0, 0x25, 0x80}, data, reply);
+  decoder.Decode(Bytes(1 << 20, 0x80), data, reply);
+  EXPECT_LE(decoder.SubNegotiationHeld(), platform::TelnetDecoder::kMaxSubNegotiation);
+  decoder.Decode(Bytes{255, 240, 'A',                           // the end of the long one
+                       255, 250, 44, 102, 8, 255, 240,          //
+                       255, 250, 44, 103, 1, 255, 240,          //
+                       255, 250, 44, 104, 2, 255, 240, 'B'},
+                 data, reply);
+  EXPECT_THAT(data, ElementsAre('A', 'B'));
+  EXPECT_FALSE(decoder.AllAnswered());  // the baud rate's answer was the one dropped
+  decoder.Decode(Bytes{255, 250, 44, 101, 0, 0, 0x25, 0x80, 255, 240}, data, reply);
+  EXPECT_TRUE(decoder.AllAnswered());
+  EXPECT_TRUE(decoder.AnswersAgree(settings));
+  EXPECT_THAT(reply, IsEmpty());
+}
+
+// What a purge or a wait for answers reads: the data goes, the negotiation
+// is answered and the line answers are taken as ever.
+TEST(TelnetComPort, SkimmingDropsTheDataOnly) {
+  platform::TelnetDecoder decoder;
+  Bytes reply;
+  decoder.Skim(Bytes{'x', 255, 255, 255, 253, 24, 'y', 255, 250, 44, 102, 8, 255, 240, 'z'}, reply);
+  EXPECT_EQ(reply, (Bytes{255, 252, 24}));
+  std::deque<std::uint8_t> data;
+  decoder.Decode(Bytes{'A'}, data, reply);
+  EXPECT_THAT(data, ElementsAre('A'));
+  EXPECT_FALSE(decoder.AnswersAgree({9600, 7, Parity::kNone, 2}));  // eight bits answered
 }
 
 // The library's port is a network name; the test holds the master side of
@@ -307,6 +372,135 @@ TEST(Rfc2217Open, FailsWhenTheServerTookOtherSettings) {
   EXPECT_EQ(OpenComm(other.Name(), 7, 4, 0, 0), 0);
   EXPECT_THAT(driver.Texts(), ElementsAre("Fail to Setup comm State."));
   EXPECT_EQ(g_hComm, nullptr);
+}
+
+// A hostile server of the test's own on loopback, in a process of its own:
+// it takes one client, sends `prefix` and then `flood` bytes of 'x' as fast
+// as the client takes them, and goes when the client does.
+class FloodServer {
+ public:
+  FloodServer(const Bytes& prefix, std::size_t flood) : listener_(test::BindLoopback(port_)) {
+    ::listen(listener_, 1);
+    const Bytes chunk(1 << 20, 'x');
+    int sent[2];
+    if (::pipe(sent) != 0) ADD_FAILURE() << "no pipe";
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(sent[0]);
+      Serve(prefix, chunk, flood);
+      ::close(sent[1]);  // all of it on its way: the end of file tells the test
+      WaitForTheClientToGo();
+      ::_exit(0);
+    }
+    ::close(sent[1]);
+    sent_ = sent[0];
+  }
+  ~FloodServer() {
+    ::close(listener_);
+    ::close(sent_);
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+
+  // Waits until the whole flood is queued on the network (with a send queue
+  // deep enough, before the client reads it) or `ms` have passed.
+  void AwaitFlood(int ms) const {
+    pollfd fds{sent_, POLLIN, 0};
+    ::poll(&fds, 1, ms);
+  }
+  FloodServer(const FloodServer&) = delete;
+  FloodServer& operator=(const FloodServer&) = delete;
+
+  std::string Name(const std::string& scheme) const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_);
+  }
+
+ private:
+  void Serve(const Bytes& prefix, const Bytes& chunk, std::size_t flood) {
+    const int client = ::accept(listener_, nullptr, nullptr);
+    // A deep send queue keeps the client's receive queue full while it reads.
+    const int deep = 64 << 20;
+    if (::setsockopt(client, SOL_SOCKET, SO_SNDBUFFORCE, &deep, sizeof deep) != 0) {
+      ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &deep, sizeof deep);
+    }
+    ::send(client, prefix.data(), prefix.size(), MSG_NOSIGNAL);
+    for (std::size_t sent = 0; sent < flood;) {
+      const ssize_t n =
+          ::send(client, chunk.data(), std::min(chunk.size(), flood - sent), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+    client_ = client;
+  }
+
+  void WaitForTheClientToGo() const {
+    std::uint8_t byte = 0;
+    while (client_ >= 0 && ::recv(client_, &byte, 1, 0) > 0) {
+    }
+  }
+
+  int port_ = 0;
+  int listener_;
+  int client_ = -1;  // in the server's process
+  int sent_ = -1;
+  pid_t child_ = -1;
+};
+
+// This process's resident memory in kB (VmRSS:), or its peak (VmHWM:) since
+// ResetPeakMemory().
+long MemoryKb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
+  }
+  ADD_FAILURE() << "no " << field << " in /proc/self/status";
+  return 0;
+}
+
+void ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  if (!clear) ADD_FAILURE() << "cannot reset the peak of resident memory";
+}
+
+struct FloodCase {
+  const char* name;
+  const char* scheme;
+  Bytes prefix;
+};
+
+// A server that floods the line, inside a sub-negotiation that never ends
+// or with plain data while the open awaits the answers and while the input
+// is purged, costs the host no memory to speak of, and the open ends as
+// usual (the answers not given are awaited for two seconds).
+TEST(HostileServer, FloodsKeepTheHostSmallAndTheOpenWithinItsLimits) {
+  constexpr std::size_t kFlood = 64 << 20;
+  constexpr long kGrowthKb = 16 * 1024;
+  const FloodCase cases[] = {
+      {"endless sub-negotiation", "rfc2217", {255, 250, 44}},
+      {"data while the answers are awaited", "rfc2217", {}},
+      {"data while the input is purged", "socket", {}},
+  };
+  for (const FloodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingDriver driver;
+    FloodServer server(c.prefix, kFlood);
+    ResetPeakMemory();
+    const long before = MemoryKb("VmRSS:");
+    const platform::Millis start = platform::TheClock().NowMs();
+    EXPECT_EQ(OpenComm(server.Name(c.scheme), 7, 4, 0, 0), 1) << PortError();
+    const platform::Millis took = platform::TheClock().NowMs() - start;
+    // With the flood queued up, the input purged as an exchange does.
+    ASSERT_NE(g_hComm, nullptr);
+    server.AwaitFlood(5000);
+    EXPECT_TRUE(g_hComm->Purge(platform::Queue::kInput));
+    CloseComm();
+    const long growth = MemoryKb("VmHWM:") - before;
+    EXPECT_LT(growth, kGrowthKb);
+    EXPECT_LT(took, 30000);  // a connection and the answers' two seconds, with room to spare
+    EXPECT_THAT(driver.Messages(), IsEmpty());
+  }
 }
 
 }  // namespace

@@ -1,8 +1,17 @@
 #include "platform/termios_port.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+
+#include "platform/pseudo_terminal.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace tessaly::platform {
 namespace {
@@ -68,6 +77,41 @@ TEST(MakeTermios, RefusesABaudRateWithoutATermiosSpeed) {
   LineSettings settings;
   settings.baud = 12345;
   EXPECT_FALSE(MakeTermios(current, settings, out));
+}
+
+// What OpenTermiosPort says of `path` to a user other than root (root's
+// open overrides exclusive mode); nothing when no such user can be had.
+std::optional<std::string> ReasonForAUser(const std::string& path) {
+  return test::TextFromChild([&]() -> std::optional<std::string> {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      return std::nullopt;
+    }
+    std::string error;
+    if (OpenTermiosPort(path, error) != nullptr) return std::nullopt;
+    return error;
+  });
+}
+
+// A host killed while it held a pseudo-terminal leaves the slave in
+// exclusive mode for as long as the master (socat, say) stays open.
+TEST(OpenTermiosPort, ExclusiveModeLeftBehindIsTheReasonOfEbusy) {
+  test_support::TempDir locks;
+  ::setenv("TESSALY_LOCK_DIR", locks.path().c_str(), 1);
+  const PseudoTerminal pty = OpenPseudoTerminal();
+  ASSERT_NE(pty.master, nullptr);
+  const int killed_holder = ::open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(killed_holder, 0);
+  ASSERT_EQ(::ioctl(killed_holder, TIOCEXCL), 0);
+  ::close(killed_holder);
+  ASSERT_EQ(::chmod(pty.slave_path.c_str(), 0666), 0);  // only exclusive mode keeps the user out
+  const std::optional<std::string> reason = ReasonForAUser(pty.slave_path);
+  ::unsetenv("TESSALY_LOCK_DIR");
+  if (!reason) GTEST_SKIP() << "no user other than root to open the port as";
+  EXPECT_EQ(*reason, pty.slave_path +
+                         ": held exclusively by a process that has ended or that the system "
+                         "does not name");
 }
 
 }  // namespace
