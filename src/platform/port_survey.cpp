@@ -258,7 +258,7 @@ std::optional<SystemTree::Lock> SystemTree::LockOf(const std::string& device) co
   // Reading a FIFO would wait for a writer: anything but a file is held by
   // someone it does not name.
   if (!fs::is_regular_file(status)) return Lock{path, 0, true};
-  Lock lock{path, Number(FirstLine(Under(path))).value_or(0), false};
+  Lock lock{path, static_cast<int>(ParseLockPid(FirstLine(Under(path))).value_or(0)), false};
   lock.live = lock.pid > 0 && fs::exists(Under("/proc/" + std::to_string(lock.pid)), error);
   return lock;
 }
