@@ -250,7 +250,7 @@ std::optional<std::size_t> ConsoleDriver::ListedSize(const std::string& name) co
 }
 
 void ConsoleDriver::NoteError(const std::string& text) {
-  outcome_.Error(Printable(text));
+  outcome_.Error(PrintableMessage(text));
   progress_.Fail();
   if (!error_details_) return;
   for (const std::string& detail : error_details_(text, *this)) {

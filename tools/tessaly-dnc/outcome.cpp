@@ -31,7 +31,8 @@ std::string_view ExitStatusText() {
          "       transfer's dialog could not be created)\n"
          "  2    a usage error\n"
          "  3    the library showed an error message (the last one is repeated on\n"
-         "       standard error), or the host refused to send the program\n"
+         "       standard error), or the host refused the work (an empty or binary\n"
+         "       program to send, a directory an option names that is not there)\n"
          "  4    a dialog or question got its safe answer (Cancel, No) because nobody\n"
          "       could answer or the answer given did not fit\n"
          "  130  stopped by SIGINT (Ctrl-C); 143 stopped by SIGTERM\n";
@@ -47,7 +48,11 @@ bool IsErrorMessage(std::string_view text) {
 
 void Outcome::Error(std::string text) { last_error_ = std::move(text); }
 
-void Outcome::AddDetail(const std::string& detail) { last_error_ += ": " + detail; }
+// A message of several lines gets its details on lines of their own.
+void Outcome::AddDetail(const std::string& detail) {
+  last_error_ += last_error_.find('\n') == std::string::npos ? ": " : "\n";
+  last_error_ += detail;
+}
 
 int Outcome::Status() const {
   if (!last_error_.empty()) return kExitFailed;
