@@ -44,12 +44,8 @@ ProgressMode ModeFor(const HostOptions& options) {
   return OutputIsTerminal() ? ProgressMode::kInPlace : ProgressMode::kLines;
 }
 
-bool IsFloppyCopy(const std::string& command) {
-  return command == "RenameToVeldaii" || command == "RenameFromVeldaii";
-}
-
-// The drive letters a floppy copy may use: the one a copy to the floppy
-// names, both for a copy from it (its dialog can switch drives).
+// Whether the export may use drive `letter`: a copy to the floppy the one it
+// names, a copy from it both (its dialog can switch drives), others none.
 bool UsesDrive(const HostOptions& options, char letter) {
   if (options.command == "RenameFromVeldaii") return letter == 'A' || letter == 'B';
   if (options.command != "RenameToVeldaii") return false;
@@ -190,7 +186,7 @@ std::vector<std::pair<std::string, std::string>> DirectoriesUsed(const HostOptio
     used.emplace_back("--job-dir " + options.job_dir, options.job_dir);
   }
   for (const DriveRoot& drive : options.drives) {
-    if (!IsFloppyCopy(options.command) || !UsesDrive(options, drive.letter)) continue;
+    if (!UsesDrive(options, drive.letter)) continue;
     used.emplace_back("--drive " + std::string(1, drive.letter) + "=" + drive.directory,
                       drive.directory);
   }
@@ -219,7 +215,10 @@ bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
 // The last error on standard error, each further line of it indented.
 void SayLastError(const Outcome& outcome) {
   std::string text = "tessaly-dnc: ";
-  for (const char c : outcome.LastError()) text += c == '\n' ? std::string("\n  ") : std::string(1, c);
+  for (const char c : outcome.LastError()) {
+    text += c;
+    if (c == '\n') text += "  ";
+  }
   SayError(text);
 }
 

@@ -60,9 +60,13 @@ std::int64_t LeadingNumber(std::string_view text) {
 }
 
 std::string WithThousands(std::uintmax_t number) {
-  std::string digits = std::to_string(number);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) grouped += ',';
+    grouped += digits[at];
+  }
+  return grouped;
 }
 
 // Tab, line feed, form feed and carriage return lay out the text; DC2 and
