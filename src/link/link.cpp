@@ -45,21 +45,32 @@ std::uint8_t CheckCharacter(std::span<const std::uint8_t> block) {
   return bcc;
 }
 
-std::vector<std::uint8_t> HeaderBlock(std::uint8_t type, std::uint8_t operation,
-                                      std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> block{ascii::SOH, type, 'N', operation, ascii::STX};
-  block.insert(block.end(), data.begin(), data.end());
-  block.push_back(ascii::ETX);
-  block.push_back(CheckCharacter(block));
+namespace {
+
+// `start`, the data, ETX and the check character. (Built up in one buffer of
+// its final size: GCC 12 at -O3 sees a false overflow in an insert behind a
+// braced list.)
+std::vector<std::uint8_t> Framed(std::span<const std::uint8_t> start,
+                                 std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> block(start.size() + data.size() + 2);
+  std::copy(start.begin(), start.end(), block.begin());
+  std::copy(data.begin(), data.end(), block.begin() + static_cast<std::ptrdiff_t>(start.size()));
+  block[block.size() - 2] = ascii::ETX;
+  block.back() = CheckCharacter(std::span(block).first(block.size() - 1));
   return block;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> HeaderBlock(std::uint8_t type, std::uint8_t operation,
+                                      std::span<const std::uint8_t> data) {
+  const std::uint8_t start[] = {ascii::SOH, type, 'N', operation, ascii::STX};
+  return Framed(start, data);
+}
+
 std::vector<std::uint8_t> DataBlock(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> block{ascii::STX};
-  block.insert(block.end(), data.begin(), data.end());
-  block.push_back(ascii::ETX);
-  block.push_back(CheckCharacter(block));
-  return block;
+  const std::uint8_t start[] = {ascii::STX};
+  return Framed(start, data);
 }
 
 void CLink::StartLink() {

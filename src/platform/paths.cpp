@@ -10,10 +10,12 @@ namespace {
 using DriveMap = std::array<std::string, 26>;
 
 DriveMap DefaultDriveMap() {
+  // Moved in whole: GCC 12 at -O3 sees a false overlap in assigning a
+  // literal to an element.
   DriveMap map;
-  map['A' - 'A'] = "/media/floppy0/";
-  map['B' - 'A'] = "/media/floppy1/";
-  map['C' - 'A'] = "/";
+  map['A' - 'A'] = std::string("/media/floppy0/");
+  map['B' - 'A'] = std::string("/media/floppy1/");
+  map['C' - 'A'] = std::string("/");
   return map;
 }
 

@@ -42,7 +42,7 @@ void CProgramDirectory::Unmark(ProgramEntry& entry) {
 
 void CProgramDirectory::ScanDrive(int drive_index) {
   FreeList(ProgramList::kLocal);
-  std::string pattern = "*" + std::string(kFloppyExtension);
+  const std::string pattern = std::string("*").append(kFloppyExtension);
   for (const std::string& file_name : platform::ListMatching(FloppyRoot(drive_index), pattern)) {
     ProgramEntry entry;
     entry.name = NameWithoutExtension(file_name);

@@ -37,7 +37,7 @@ std::string HarmlessInComment(std::string comment) {
 // that its line feed becomes.
 bool WriteCommentedCopy(platform::DosFile& source, platform::DosFile& target,
                         const std::string& comment) {
-  const std::string comment_line = "(" + HarmlessInComment(comment) + ")\r\n";
+  const std::string comment_line = std::string("(").append(HarmlessInComment(comment)) + ")\r\n";
   std::string line;
   if (!ReadLine(source, line)) return false;
   if (StartsWithProgramNumber(line)) {

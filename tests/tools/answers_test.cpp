@@ -154,6 +154,20 @@ TEST(AnswersTest, SelectionsBecomeDistinctLinesInOrder) {
   }
 }
 
+TEST(AnswersTest, JobsBecomeDistinctJobsInOrder) {
+  struct Case {
+    const char* text;
+    std::vector<int> jobs;
+  };
+  const std::vector<Case> cases = {
+      {"3, 1", {1, 3}},
+      // Marking a job twice would unmark it, and its editor would not open.
+      {"1,1", {1}},
+      {"18,2,18,2", {2, 18}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseJobList(c.text), c.jobs) << c.text;
+}
+
 TEST(AnswersTest, SelectionsOutsideTheListAreRefused) {
   const std::vector<std::string> names = {"O0002"};
   std::string error;
@@ -203,7 +217,6 @@ TEST(AnswersTest, EachEditorFindsItsOwnFieldsByName) {
   EXPECT_FALSE(FindFieldIn(FieldsOf(150), "customer"));
   EXPECT_FALSE(FindFieldIn(FieldsOf(148), "program"));
   EXPECT_EQ(FindFieldIn(FieldsOf(148), "1071")->id, 1071);
-  EXPECT_EQ(ParseJobList("3, 1"), (std::vector<int>{3, 1}));
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ TEST(ConsoleTextTest, LinesEndAtLfOrCrLf) {
   for (const auto& [text, lines] : cases) EXPECT_EQ(PrintableLines(text), lines) << text;
 }
 
+TEST(ConsoleTextTest, AMessageKeepsItsLineBreaks) {
+  EXPECT_EQ(PrintableMessage("Can not Open File: A:\\O1002.NCP.\nCheck If Drive Ready."),
+            "Can not Open File: A:\\O1002.NCP.\nCheck If Drive Ready.");
+  EXPECT_EQ(PrintableMessage("a\r\nb\x1b\n"), "a\nb\\x1B");
+  EXPECT_EQ(PrintableMessage("\n\nc"), "\n\nc");
+}
+
 TEST(ConsoleTextTest, DirectoryLinesFallIntoColumns) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"O0042\tO0042\tBRACKET\t   1185",

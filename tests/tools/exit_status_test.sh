@@ -45,6 +45,23 @@ row "line falls silent"      3 "tessaly-dnc: Data Not Sent"                    "
 row "larger than memory"     3 "tessaly-dnc: Data Not Sent"                    "${sim[@]}" --sim "--memory 1000" SendProgramAndSetup O0010
 [[ ! -e $store/O0010 ]] || fail "the controller kept a program larger than its memory"
 grep -q "Link Fail - CNC EOT Respond" out.txt || fail "the controller did not refuse the program"
+# A program larger than the memory of the last directory: said before the
+# send, and after the controller's EOT how to make room. The controller's
+# 32,000 bytes hold a program of 1,185 already.
+mkdir -p full/programs
+{ printf 'O0042 ('; head -c 1178 /dev/zero | tr '\0' 'K'; } > full/programs/O0042
+{ printf 'O1001 (LARGE)\r\n'; head -c 307199 < <(yes 'X1.000 Y1.000'); } > parts/O1001
+full=(--simulate --store full/ --sim "--memory 32000" --program-dir parts/)
+row "directory first"        0 ""                                              "${full[@]}" ReceiveDirectory
+row "larger than its memory" 3 "the controller refused O1001: its memory may be full" "${full[@]}" SendProgramAndSetup O1001
+grep -qx "tessaly-dnc: warning: O1001 is 307,214 bytes; the controller had 30,815 bytes free at its last directory" err.txt ||
+  fail "the program's size against the memory left was not said"
+grep -q "make room with DeleteMutiProgramsAndSetup" err.txt || fail "no word of how to make room"
+"$host" --time-scale 0.05 "${full[@]}" SendProgramAndSetup O1001 > both.txt 2>&1 < /dev/null || true
+[[ $(grep -n -m 1 "O1001 is 307,214 bytes" both.txt | cut -d: -f1) -lt \
+   $(grep -n -m 1 "SENDING PART PROGRAM" both.txt | cut -d: -f1) ]] ||
+  fail "the memory was not said before the send"
+row "fits its memory"        0 ""                                              "${full[@]}" SendProgramAndSetup O0007
 row "binary refused"         3 "parts/O0008 holds the byte 0x00 at offset 7"   "${sim[@]}" SendProgramAndSetup O0008
 row "empty refused"          3 "parts/O0009 is empty: not sent (--force"       "${sim[@]}" SendProgramAndSetup O0009
 [[ ! -e $store/O0008 && ! -e $store/O0009 ]] || fail "a refused program reached the controller"

@@ -2,6 +2,8 @@
 // part program has.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "outcome.h"
@@ -36,6 +38,40 @@ TEST(ProgramCheckTest, EmptyAndBinaryFilesAreNoPartPrograms) {
   }
 }
 
+TEST(ProgramCheckTest, TheMemoryLeftComesFromTheDirectorysHeader) {
+  const struct {
+    std::string file;
+    std::optional<std::int64_t> memory;
+  } cases[] = {
+      {"0003\n0097\n00001000\n00006000\n%O0010(SHELF)48\n%", 6000},
+      {"0001\r\n0099\r\n00000000\r\n00030815\r\n%\r\nO0042(BRACKET)1185\r\n%", 30815},
+      // A 16-bit count: a negative figure is the upper half of its range.
+      {"1\n2\n3\n-5536\n%%", 60000},
+      {"1\n2\n3\n   0\n%%", 0},
+      // The dialog keeps the figure's first eight characters.
+      {"1\n2\n3\n0000000123\n%%", 1},
+      {"1\n2\n3\n  77\x1A\n%%", std::nullopt},  // Ctrl-Z ends the file
+      {"1\n2\n3\n4\nO1(X)5\n%", std::nullopt},  // no "%" after the header
+      {"1\n2\n3(4\n%%", std::nullopt},
+      {"1\n2\n3\n" + std::string(100, '9') + "\n%%", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MemoryRemaining(c.file), c.memory) << c.file;
+}
+
+TEST(ProgramCheckTest, AProgramTooLargeIsToldInFigures) {
+  const std::string larger = LargerThanMemory("O1001", 307214, 30815);
+  EXPECT_EQ(larger, "O1001 is 307,214 bytes; the controller had 30,815 bytes free at its last "
+                    "directory");
+  EXPECT_EQ(LargerThanMemory("O7", 999, 0), "O7 is 999 bytes; the controller had 0 bytes free at "
+                                            "its last directory");
+  EXPECT_EQ(RefusedForMemory("O1001", larger),
+            "the controller refused O1001: its memory may be full (" + larger +
+                "); make room with DeleteMutiProgramsAndSetup (or DeleteSingleProgramAndSetup), "
+                "then send it again");
+  EXPECT_EQ(RefusedForMemory("O7", std::nullopt).find("(O7"), std::string::npos);
+}
+
 TEST(OutcomeTest, ErrorsAreTheLibrarysErrorTexts) {
   for (const char* error :
        {"Data Not Sent", "Can not Open File", "No Files in Directory",
@@ -62,6 +98,12 @@ TEST(OutcomeTest, AnErrorOutweighsAnUnansweredQuestion) {
   both.AddDetail("parts/O1.NC: No such file or directory");
   EXPECT_EQ(both.Status(), kExitFailed);
   EXPECT_EQ(both.LastError(), "Can not Open File: parts/O1.NC: No such file or directory");
+  // A message of two lines keeps its line break and takes its detail below.
+  Outcome lines;
+  lines.Error("Can not Open File: A:\\O1.NCP.\nCheck If Drive Ready.");
+  lines.AddDetail("floppy/O1.NCP: Is a directory");
+  EXPECT_EQ(lines.LastError(),
+            "Can not Open File: A:\\O1.NCP.\nCheck If Drive Ready.\nfloppy/O1.NCP: Is a directory");
 }
 
 }  // namespace

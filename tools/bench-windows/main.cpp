@@ -34,7 +34,8 @@ constexpr const char* kCommTitle = "Communication with R5MT Machine";
 std::string ProgramText() {
   std::string text = "O0100 (BENCHMARK)\n";
   for (int line = 1; text.size() < (kBlocks - 1) * kBlockBytes + 100; ++line) {
-    text += "N" + std::to_string(line) + " G01 X10.000 Y20.000\n";
+    text += 'N';
+    text += std::to_string(line) + " G01 X10.000 Y20.000\n";
   }
   text.resize((kBlocks - 1) * kBlockBytes + 100);
   text.back() = '\n';

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 #include "buttons.h"
 
@@ -23,6 +24,14 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// Marking a line of a multiple-selection list toggles it, so each line is
+// clicked once, however often it was named.
+std::vector<int> AscendingOnce(std::vector<int> lines) {
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
 }
 
 bool IsDigits(std::string_view text) {
@@ -321,9 +330,7 @@ std::optional<std::vector<int>> ResolveSelection(const Selection& selection,
     }
     lines.push_back(static_cast<int>(found - names.begin()));
   }
-  std::sort(lines.begin(), lines.end());
-  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-  return lines;
+  return AscendingOnce(std::move(lines));
 }
 
 std::optional<std::vector<int>> ParseJobList(std::string_view text) {
@@ -332,7 +339,7 @@ std::optional<std::vector<int>> ParseJobList(std::string_view text) {
   for (const int job : selection->lines) {
     if (job < 1 || job > kHighestJob) return std::nullopt;
   }
-  return selection->lines;
+  return AscendingOnce(selection->lines);
 }
 
 std::span<const FieldSpec> SetupEditorFields() { return kSetupFields; }

@@ -76,8 +76,8 @@ std::optional<std::vector<int>> ResolveSelection(const Selection& selection,
                                                  std::span<const std::string> names,
                                                  std::string& error);
 
-// Job numbers 1 to 18 of the schedule editor: "1,3"; nothing when one is
-// not a job number.
+// Job numbers 1 to 18 of the schedule editor: "1,3", ascending and without
+// repeats; nothing when one is not a job number.
 std::optional<std::vector<int>> ParseJobList(std::string_view text);
 
 // The fields of the editors, the mail composer and the copy from floppy by

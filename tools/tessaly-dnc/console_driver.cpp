@@ -224,6 +224,13 @@ bool IsChoice(DncWindow* window, const Answer& answer) {
                    (field->name.empty() && DncItemCount(window, field->id) >= 0));
 }
 
+// "[3] " before a list line, as the selection answers count them.
+std::string LineNumber(std::size_t line) {
+  std::string number = "[";
+  number += std::to_string(line);
+  return number + "] ";
+}
+
 std::string Problem(const Answer& answer, const std::string& why) {
   return "\"" + Printable(Describe(answer)) + "\" " + why;
 }
@@ -250,13 +257,11 @@ std::optional<std::size_t> ConsoleDriver::ListedSize(const std::string& name) co
 }
 
 void ConsoleDriver::NoteError(const std::string& text) {
-  outcome_.Error(Printable(text));
   progress_.Fail();
-  if (!error_details_) return;
-  for (const std::string& detail : error_details_(text, *this)) {
-    SayIndented("  " + Printable(detail));
-    outcome_.AddDetail(Printable(detail));
-  }
+  const std::vector<std::string> details =
+      error_details_ ? error_details_(text, *this) : std::vector<std::string>{};
+  for (const std::string& detail : details) SayIndented("  " + Printable(detail));
+  outcome_.Error(text, details);
 }
 
 ConsoleDriver::~ConsoleDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
@@ -403,7 +408,7 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
   }
   const std::vector<std::string> lines = Lines(window, kIdList);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    SayIndented("[" + std::to_string(i) + "] " + DirectoryColumns(lines[i]));
+    SayIndented(LineNumber(i) + DirectoryColumns(lines[i]));
     if (const std::optional<std::size_t> size = LineSize(lines[i])) {
       listed_sizes_[LineProgramName(lines[i])] = *size;
     }
@@ -419,7 +424,7 @@ void ConsoleDriver::ShowFloppyFiles(DncWindow* window) {
   const std::vector<std::string> lines = Lines(window, kIdFloppyFiles);
   if (lines.empty()) SayIndented("(no VELDA II files)");
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    SayIndented("[" + std::to_string(i) + "] " + Printable(lines[i]));
+    SayIndented(LineNumber(i) + Printable(lines[i]));
   }
 }
 
@@ -434,8 +439,8 @@ void ConsoleDriver::ShowSchedule(DncWindow* window) {
   const std::vector<std::string> lines = Lines(window, kIdJobList);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string job = std::to_string(i + 1);
-    shown += "[" + std::string(job.size() < 2 ? " " : "") + job + "] " +
-             Printable(ScheduleColumns(lines[i])) + "\n";
+    shown += job.size() < 2 ? "[ " : "[";
+    shown += job + "] " + Printable(ScheduleColumns(lines[i])) + "\n";
   }
   shown += "Remaining Sheets Required : " + Printable(Text(window, kIdRemainingSheets)) +
            "    Edit Date : " + Printable(Text(window, kIdEditDate)) +

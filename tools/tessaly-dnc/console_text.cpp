@@ -61,6 +61,16 @@ std::vector<std::string> PrintableLines(std::string_view text) {
   return lines;
 }
 
+std::string PrintableMessage(std::string_view text) {
+  const std::vector<std::string> lines = PrintableLines(text);
+  std::string shown;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) shown += '\n';
+    shown += lines[i];
+  }
+  return shown;
+}
+
 std::string DirectoryColumns(std::string_view line) { return TabColumns(line, kDirectoryStops); }
 
 std::string ScheduleColumns(std::string_view line) { return TabColumns(line, kScheduleStops); }

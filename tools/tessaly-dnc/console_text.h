@@ -15,6 +15,10 @@ std::string Printable(std::string_view text);
 // printable; LF and CR LF end a line.
 std::vector<std::string> PrintableLines(std::string_view text);
 
+// A message of the library as one text: its line breaks (LF or CR LF) kept
+// as LF, every other control byte written out.
+std::string PrintableMessage(std::string_view text);
+
 // A directory list line ("name\tnumber\tcomment\tsize") laid out in columns
 // the way the dialog's tab stops place it, made printable.
 std::string DirectoryColumns(std::string_view line);

@@ -1,17 +1,26 @@
 #include "export_run.h"
 
 #include "console_text.h"
+#include "program_check.h"
 #include "terminal.h"
 
 namespace tessaly::host {
 
 namespace {
 
+// Enough of the directory file for its header, whatever follows it.
+constexpr std::size_t kDirectoryHeaderBytes = 4096;
+
+// The size, and a warning when the controller is known to lack the room:
+// it would refuse the program with nothing but an EOT.
 void SayProgramSize(const HostOptions& options, const std::string& name) {
   const std::string path = ProgramPath(options, name);
   const std::optional<FileState> state = StateOf(path);
   Say(state ? "sending " + Printable(path) + " (" + std::to_string(state->size) + " bytes)"
             : Printable(path) + ": cannot be read");
+  if (const std::optional<std::string> larger = TooLargeForController(options, name)) {
+    SayError("tessaly-dnc: warning: " + Printable(*larger));
+  }
 }
 
 // A name the run met may be a part program's (with its setup files) or a
@@ -82,6 +91,17 @@ std::optional<std::size_t> TransferTotal(const HostOptions& options, const CommV
   if (view.caption == "SENDING SETUP DATA") return FileSize("SETUP.DAT");
   if (view.caption == "RECEIVING PART PROGRAM") return driver.ListedSize(view.file);
   return std::nullopt;
+}
+
+std::optional<std::string> TooLargeForController(const HostOptions& options,
+                                                 const std::string& name) {
+  const std::optional<std::string> directory =
+      ReadStart(ExchangeFiles().front(), kDirectoryHeaderBytes);
+  if (!directory) return std::nullopt;
+  const std::optional<std::int64_t> free = MemoryRemaining(*directory);
+  const std::optional<std::size_t> size = FileSize(ProgramPath(options, name));
+  if (!free || !size || static_cast<std::int64_t>(*size) <= *free) return std::nullopt;
+  return LargerThanMemory(name, *size, *free);
 }
 
 std::string ProgramPath(const HostOptions& options, const std::string& name) {

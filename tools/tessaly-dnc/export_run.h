@@ -22,11 +22,18 @@ std::optional<int> RunExport(const HostOptions& options, const ExportCommand& co
 std::optional<std::size_t> TransferTotal(const HostOptions& options, const CommView& view,
                                          const ConsoleDriver& driver);
 
+// "O1001 is 307,214 bytes; the controller had 30,815 bytes free at its
+// last directory", when the directory the library received last says the
+// program does not fit; nothing otherwise, or when that is not known.
+std::optional<std::string> TooLargeForController(const HostOptions& options,
+                                                 const std::string& name);
+
 // The part program path the library forms: directory, name, extension.
 std::string ProgramPath(const HostOptions& options, const std::string& name);
 // The paths of a program's setup files: its .SET and .GMT beside it.
 std::vector<std::string> SetupPaths(const HostOptions& options, const std::string& name);
-// The library's exchange files in the working directory.
+// The library's exchange files in the working directory; the first is the
+// directory as the controller sent it last.
 const std::vector<std::string>& ExchangeFiles();
 
 }  // namespace tessaly::host

@@ -15,6 +15,15 @@ bool ReadPieces(const std::string& path, const std::function<void(std::string_vi
   return !file->HasError();
 }
 
+std::optional<std::string> ReadStart(const std::string& path, std::size_t limit) {
+  auto file = platform::DosFile::Open(path, "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string bytes(limit, '\0');
+  bytes.resize(file->Read(bytes.data(), limit));
+  if (file->HasError()) return std::nullopt;
+  return bytes;
+}
+
 std::optional<std::string> ReadFile(const std::string& path) {
   std::string bytes;
   if (!ReadPieces(path, [&bytes](std::string_view piece) { bytes.append(piece); })) {

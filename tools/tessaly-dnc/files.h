@@ -15,6 +15,9 @@ namespace tessaly::host {
 
 // The whole content of a file; nothing when it cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
+// The first `limit` bytes of a file (all of a shorter one); nothing when it
+// cannot be read.
+std::optional<std::string> ReadStart(const std::string& path, std::size_t limit);
 // Hands the file to `take` piece by piece; false when it cannot be read.
 bool ReadPieces(const std::string& path, const std::function<void(std::string_view)>& take);
 

@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include "outcome.h"
 #include "platform/dos_file.h"
 #include "platform/file_check.h"
+#include "platform/paths.h"
 #include "port_doctor.h"
 #include "program_check.h"
 #include "session.h"
@@ -31,7 +33,8 @@ void SayUnusedAnswers(const AnswerSource& answers) {
   if (answers.Unused().empty()) return;
   std::string unused;
   for (const Answer& answer : answers.Unused()) {
-    unused += (unused.empty() ? "" : ";") + Printable(Describe(answer));
+    if (!unused.empty()) unused += ';';
+    unused += Printable(Describe(answer));
   }
   Say("note: answers not used: " + unused);
 }
@@ -41,21 +44,34 @@ ProgressMode ModeFor(const HostOptions& options) {
   return OutputIsTerminal() ? ProgressMode::kInPlace : ProgressMode::kLines;
 }
 
+// Whether the export may use drive `letter`: a copy to the floppy the one it
+// names, a copy from it both (its dialog can switch drives), others none.
+bool UsesDrive(const HostOptions& options, char letter) {
+  if (options.command == "RenameFromVeldaii") return letter == 'A' || letter == 'B';
+  if (options.command != "RenameToVeldaii") return false;
+  const std::string& drive = options.arguments[2];
+  int index = 0;
+  std::from_chars(drive.data(), drive.data() + drive.size(), index);
+  return letter == (index == 0 ? 'A' : 'B');
+}
+
 // The files the library may have failed on, and what the system says about
-// each: the programs of the run (read when sending, written when receiving)
-// and the exchange files.
+// each: the programs and job schedules of the run (read when sending,
+// written when receiving or editing), the floppy copy's files and the
+// exchange files.
 class FileReasons {
  public:
   explicit FileReasons(const HostOptions& options) : options_(options) {}
 
   // The file messages, and a receive that failed (a full disk shows so);
-  // only the files with a problem are named. `met` are the names the run
-  // met besides the one given to the export.
+  // only the files with a problem are named, by their path on this machine.
+  // `met` are the names the run met besides the one given to the export.
   std::vector<std::string> operator()(const std::string& message,
                                       std::set<std::string> met) const {
     if (!message.starts_with("Can not ") && message != "Data Not Received") return {};
     std::vector<std::string> reasons;
-    const auto check = [&reasons](const std::string& path, bool must_exist) {
+    const auto check = [&reasons](const std::string& library_path, bool must_exist) {
+      const std::string path = platform::ToNativePath(library_path);
       const bool exists = platform::PathExists(path);
       std::optional<std::string> problem =
           must_exist || exists ? platform::ReadProblem(path) : std::nullopt;
@@ -68,17 +84,60 @@ class FileReasons {
     const bool names_program = sending || options_.command == "EditSetup";
     if (names_program) met.insert(options_.arguments.front());
     for (const std::string& name : met) {
+      if (name.starts_with('J')) {
+        check(options_.job_dir + name + ".SKD", false);
+        continue;
+      }
       check(ProgramPath(options_, name), sending);
       if (sending) continue;
       for (const std::string& path : SetupPaths(options_, name)) check(path, false);
+    }
+    if (options_.command == "RenameToVeldaii") {
+      check(options_.arguments[0], true);
+      check(FloppyTarget(), false);
     }
     for (const std::string& path : ExchangeFiles()) check(path, false);
     return reasons;
   }
 
  private:
+  std::string FloppyTarget() const {
+    return std::string(UsesDrive(options_, 'A') ? "A:\\" : "B:\\") + options_.arguments[1] +
+           ".NCP";
+  }
+
   const HostOptions& options_;
 };
+
+// After the controller broke a send off with EOT, the reason it gives for
+// nothing else: its memory is full. The library says only "Data Not Sent".
+class RefusalNote {
+ public:
+  explicit RefusalNote(const HostOptions& options) : options_(options) {}
+
+  std::optional<std::string> operator()(const std::string& message) {
+    if (options_.command != "SendProgramAndSetup") return std::nullopt;
+    if (message == "Link Fail - CNC EOT Respond") refused_ = true;
+    if (message != "Data Not Sent" || !refused_) return std::nullopt;
+    const std::string& name = options_.arguments.front();
+    return RefusedForMemory(name, TooLargeForController(options_, name));
+  }
+
+ private:
+  const HostOptions& options_;
+  bool refused_ = false;
+};
+
+// What the host adds to an error message: the reasons of the files it may
+// be about, and what a refusal of the controller may mean.
+auto ErrorNotes(const HostOptions& options) {
+  return [reasons = FileReasons(options), refusal = RefusalNote(options)](
+             const std::string& message, std::set<std::string> met) mutable {
+    std::vector<std::string> details = reasons(message, std::move(met));
+    if (std::optional<std::string> note = refusal(message)) details.push_back(std::move(*note));
+    return details;
+  };
+}
 
 // The terminal's driver: the status line, the program sizes, the reasons
 // next to file messages.
@@ -88,9 +147,9 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
   setup.total_of = [&options](const CommView& view, const ConsoleDriver& driver) {
     return TransferTotal(options, view, driver);
   };
-  setup.error_details = [reasons = FileReasons(options)](const std::string& message,
-                                                        const ConsoleDriver& driver) {
-    return reasons(message, driver.Programs());
+  setup.error_details = [notes = ErrorNotes(options)](const std::string& message,
+                                                      const ConsoleDriver& driver) mutable {
+    return notes(message, driver.Programs());
   };
   return setup;
 }
@@ -108,14 +167,72 @@ bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
   return false;
 }
 
+// The directory that holds the files a prefix of the library names:
+// "parts/" is parts/, "recv" (which makes recvO0042.NC) the current one.
+std::string DirectoryOfPrefix(const std::string& prefix) {
+  const std::size_t slash = prefix.rfind('/');
+  return slash == std::string::npos ? "./" : prefix.substr(0, slash + 1);
+}
+
+// The directories given by options that the export reads or writes, each
+// with the option that gave it.
+std::vector<std::pair<std::string, std::string>> DirectoriesUsed(const HostOptions& options) {
+  static const std::set<std::string> kProgramExports = {
+      "SendProgramAndSetup", "ReceiveProgramAndSetup", "EditSetup", "RenameFromVeldaii"};
+  static const std::set<std::string> kJobExports = {"EditJobSchedule", "SendJobSchedule",
+                                                    "ReceiveJobSchedule"};
+  std::vector<std::pair<std::string, std::string>> used;
+  if (kProgramExports.contains(options.command)) {
+    used.emplace_back("--program-dir " + options.program_dir, options.program_dir);
+  }
+  if (kJobExports.contains(options.command)) {
+    used.emplace_back("--job-dir " + options.job_dir, options.job_dir);
+  }
+  for (const DriveRoot& drive : options.drives) {
+    if (!UsesDrive(options, drive.letter)) continue;
+    used.emplace_back("--drive " + std::string(1, drive.letter) + "=" + drive.directory,
+                      drive.directory);
+  }
+  return used;
+}
+
+// Nothing when every directory the export needs is there; else which is
+// not, said before the export could lose a person's typing on it.
+bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
+  for (const auto& [option, prefix] : DirectoriesUsed(options)) {
+    const std::string directory = DirectoryOfPrefix(prefix);
+    if (platform::IsDirectory(directory)) continue;
+    const std::string shown = Printable(directory);
+    const std::string which = directory == prefix ? "" : " " + shown;
+    // "jobs/" of a file named jobs is not there; "jobs" is.
+    const bool taken = platform::PathExists(directory.substr(0, directory.size() - 1));
+    outcome.Error(Printable(option) + (taken
+                                           ? ": not a directory" + which
+                                           : ": no such directory" + which + "; mkdir -p " +
+                                                 shown + " makes it"));
+    return false;
+  }
+  return true;
+}
+
+// The last error on standard error, each further line of it indented.
+void SayLastError(const Outcome& outcome) {
+  std::string text = "tessaly-dnc: ";
+  for (const char c : outcome.LastError()) {
+    text += c;
+    if (c == '\n') text += "  ";
+  }
+  SayError(text);
+}
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
   if (IsPortTool(options.command)) return RunPortTool(options);
   const ExportCommand& command = *FindExport(options.command);
   Outcome outcome;
-  if (!ProgramMayBeSent(options, outcome)) {
-    SayError("tessaly-dnc: " + outcome.LastError());
+  if (!ProgramMayBeSent(options, outcome) || !DirectoriesThere(options, outcome)) {
+    SayLastError(outcome);
     return outcome.Status();
   }
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
@@ -140,8 +257,8 @@ int RunHost(const HostOptions& options) {
       RunExport(options, command, options.arguments, driver ? &*driver : nullptr);
   // The windows answer to a person; what they showed is in the library's record.
   if (!driver) {
-    TakeShownMessages(outcome, [reasons = FileReasons(options)](const std::string& message) {
-      return reasons(message, {});
+    TakeShownMessages(outcome, [notes = ErrorNotes(options)](const std::string& message) mutable {
+      return notes(message, {});
     });
   }
   line.reset();
@@ -151,7 +268,7 @@ int RunHost(const HostOptions& options) {
     return kSignalExitBase + signal;
   }
   if (command.needs_line && result == kNoDialog) return kExitNoPort;
-  if (!outcome.LastError().empty()) SayError("tessaly-dnc: " + outcome.LastError());
+  if (!outcome.LastError().empty()) SayLastError(outcome);
   return outcome.Status();
 }
 

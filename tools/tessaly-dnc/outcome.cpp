@@ -33,7 +33,8 @@ std::string_view ExitStatusText() {
          "       transfer's dialog could not be created)\n"
          "  2    a usage error\n"
          "  3    the library showed an error message (the last one is repeated on\n"
-         "       standard error), or the host refused to send the program\n"
+         "       standard error), or the host refused the work (an empty or binary\n"
+         "       program to send, a directory an option names that is not there)\n"
          "  4    a dialog or question got its safe answer (Cancel, No) because nobody\n"
          "       could answer or the answer given did not fit\n"
          "  130  stopped by SIGINT (Ctrl-C); 143 stopped by SIGTERM\n";
@@ -52,16 +53,23 @@ void TakeShownMessages(Outcome& outcome, const MessageDetails& details) {
     std::string text(static_cast<std::size_t>(DncResultMessageText(index, nullptr, 0)) + 1, '\0');
     text.resize(static_cast<std::size_t>(
         DncResultMessageText(index, text.data(), static_cast<int>(text.size()))));
-    if (!IsErrorMessage(text)) continue;
-    outcome.Error(Printable(text));
-    for (const std::string& detail : details(text)) outcome.AddDetail(Printable(detail));
+    if (IsErrorMessage(text)) outcome.Error(text, details(text));
   }
   if (DncResultUnanswered() > 0) outcome.Unanswered();
 }
 
 void Outcome::Error(std::string text) { last_error_ = std::move(text); }
 
-void Outcome::AddDetail(const std::string& detail) { last_error_ += ": " + detail; }
+void Outcome::Error(const std::string& message, const std::vector<std::string>& details) {
+  Error(PrintableMessage(message));
+  for (const std::string& detail : details) AddDetail(Printable(detail));
+}
+
+// A message of several lines gets its details on lines of their own.
+void Outcome::AddDetail(const std::string& detail) {
+  last_error_ += last_error_.find('\n') == std::string::npos ? ": " : "\n";
+  last_error_ += detail;
+}
 
 int Outcome::Status() const {
   if (!last_error_.empty()) return kExitFailed;

@@ -43,6 +43,9 @@ class Outcome {
   // An error shown (or found by the host); `detail` is what the host knows
   // about it, such as a file's path and the system's reason.
   void Error(std::string text);
+  // A message of the library, with what the host knows about it, for
+  // standard error.
+  void Error(const std::string& message, const std::vector<std::string>& details);
   void AddDetail(const std::string& detail);
   // A question or dialog got the safe answer because nobody could answer
   // or the answer given did not fit.
