@@ -18,8 +18,8 @@ constexpr int kAttempts = 100;
 constexpr std::string_view kStem = "~tessaly-";
 constexpr std::string_view kSuffix = ".tmp";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-// Enough for any process id and any count.
-constexpr std::size_t kMaxHexDigits = 16;
+// As many as an unsigned long holds: enough for any process id and count.
+constexpr std::size_t kMaxHexDigits = 2 * sizeof(unsigned long);
 
 std::string Hex(unsigned long value) {
   std::string text;
