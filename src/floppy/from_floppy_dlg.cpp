@@ -70,9 +70,11 @@ void CFromFloppyDlg::OnCancel() {
 }
 
 bool CFromFloppyDlg::CopyNextFile() {
-  const std::string name = m_directory.TakeNextSelected(ProgramList::kLocal);
-  const std::string target = PcProgramPath(name);
-  const std::string source = FloppyProgramPath(m_nDriveIndex, name);
+  const ProgramEntry* taken = m_directory.TakeNextSelectedEntry(ProgramList::kLocal);
+  if (taken == nullptr) return false;
+  const std::string target = PcProgramPath(taken->name);
+  // The file as listed: its extension in the case the disk has it.
+  const std::string source = FloppyRoot(m_nDriveIndex) + taken->file_name;
   ProgramTextCopy copy;
   if (!copy.OpenTarget(target)) {
     ShowCannotOpen(target);

@@ -23,11 +23,13 @@ void ReadAhead::BlockEnded(int length, platform::Millis now) {
 
 ReadPlan ReadAhead::For(int collected, platform::Millis now) const {
   if (collected == 0) return {};
-  // ETX or ETB and the check character at least are still to come.
-  const int rest = expected_length_ - collected;
-  if (rest <= 2) return {2, platform::kForever, false};
+  // ETX or ETB and the check character at least are still to come, unless
+  // the controller breaks the block off with a lone EOT: every plan that
+  // counts on more than one byte is looked at again soon.
+  const int rest = std::max(expected_length_ - collected, 2);
   ReadPlan plan{static_cast<std::size_t>(rest), now + kLookAgainMs, false};
-  if (fastest_byte_ms_ == 0) return plan;
+  // Untimed, or at the block's end already: watched all along.
+  if (rest == 2 || fastest_byte_ms_ == 0) return plan;
   const auto expected_end =
       began_at_ + static_cast<platform::Millis>(fastest_byte_ms_ * (expected_length_ - 1));
   const platform::Millis watch_from = expected_end - kEndMarginMs;

@@ -5,7 +5,7 @@
 namespace tessaly::platform {
 
 Replacement::Replacement(std::string target)
-    : target_(std::move(target)), path_(CreateUniqueFile(target_ + "~")) {}
+    : target_(std::move(target)), path_(CreateUniqueFileBeside(target_)) {}
 
 Replacement::~Replacement() {
   if (!path_.empty()) RemoveFile(path_);

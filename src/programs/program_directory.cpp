@@ -13,13 +13,26 @@ namespace {
 
 bool IsMarked(const ProgramEntry& entry) { return entry.mark == kMarked; }
 
-// The name part of a listed floppy file: the listing matched "*.NCP", so the
-// last four characters are the extension, in whatever case the disk has it.
-std::string NameWithoutExtension(const std::string& file_name) {
-  return file_name.substr(0, file_name.size() - kFloppyExtension.size());
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// As a DOS disk compares names: without regard to the case of letters.
+bool HasFloppyExtension(std::string_view file_name) {
+  if (file_name.size() < kFloppyExtension.size()) return false;
+  const std::string_view extension = file_name.substr(file_name.size() - kFloppyExtension.size());
+  return std::equal(extension.begin(), extension.end(), kFloppyExtension.begin(),
+                    [](char a, char b) { return AsciiUpper(a) == b; });
 }
 
 }  // namespace
+
+std::optional<ProgramEntry> FloppyEntryOf(const std::string& file_name) {
+  if (!HasFloppyExtension(file_name)) return std::nullopt;
+  ProgramEntry entry;
+  entry.name = file_name.substr(0, file_name.size() - kFloppyExtension.size());
+  if (entry.name.size() > kNameWidth || !StaysInItsDirectory(entry.name)) return std::nullopt;
+  entry.file_name = file_name;
+  return entry;
+}
 
 CProgramDirectory::Entries& CProgramDirectory::EntriesOf(ProgramList list) {
   return list == ProgramList::kLocal ? m_localList : m_cncList;
@@ -44,10 +57,7 @@ void CProgramDirectory::ScanDrive(int drive_index) {
   FreeList(ProgramList::kLocal);
   const std::string pattern = std::string("*").append(kFloppyExtension);
   for (const std::string& file_name : platform::ListMatching(FloppyRoot(drive_index), pattern)) {
-    ProgramEntry entry;
-    entry.name = NameWithoutExtension(file_name);
-    if (entry.name.size() > kNameWidth || !StaysInItsDirectory(entry.name)) continue;
-    InsertEntry(ProgramList::kLocal, std::move(entry));
+    if (auto entry = FloppyEntryOf(file_name)) InsertEntry(ProgramList::kLocal, std::move(*entry));
   }
 }
 
@@ -92,11 +102,16 @@ char CProgramDirectory::ToggleMark(ProgramList list, int index) {
 }
 
 std::string CProgramDirectory::TakeNextSelected(ProgramList list) {
+  const ProgramEntry* taken = TakeNextSelectedEntry(list);
+  return taken == nullptr ? std::string() : taken->name;
+}
+
+const ProgramEntry* CProgramDirectory::TakeNextSelectedEntry(ProgramList list) {
   Entries& entries = EntriesOf(list);
   const auto marked = std::find_if(entries.begin(), entries.end(), IsMarked);
-  if (marked == entries.end()) return {};
+  if (marked == entries.end()) return nullptr;
   Unmark(*marked);
-  return marked->name;
+  return &*marked;
 }
 
 void CProgramDirectory::FreeList(ProgramList list) {

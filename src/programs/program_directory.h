@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 
 namespace tessaly::platform {
@@ -31,16 +32,23 @@ struct ProgramEntry {
   std::string comment;  // at most kCommentWidth characters (CNC list only)
   std::int32_t size = 0;  // in characters (CNC list only)
   char mark = kUnmarked;
+  // The file's name on the disk, extension included (local list only): the
+  // extension may be in any case, so the name alone does not address it.
+  std::string file_name;
 };
+
+// The local list's entry for a file of that name in a floppy's root: none
+// unless the name ends in ".NCP" (in any case) and its name part fits
+// kNameWidth and holds no separator. No DOS disk holds a longer name, a cut
+// name would address a different file, and a separator would lead out of
+// the floppy's root.
+std::optional<ProgramEntry> FloppyEntryOf(const std::string& file_name);
 
 class CProgramDirectory {
  public:
   // Rebuilds the local list from the ".NCP" files in the root of the drive
-  // ("A:\" for index 0, "B:\" otherwise). An unreadable drive gives an
-  // empty list; nothing is reported. Files whose name part is longer than
-  // kNameWidth, and names with a separator in them, are left out: no DOS
-  // disk holds them, a cut name would address a different file, and a
-  // separator would lead out of the floppy's root.
+  // ("A:\" for index 0, "B:\" otherwise), as FloppyEntryOf takes them. An
+  // unreadable drive gives an empty list; nothing is reported.
   void ScanDrive(int drive_index);
 
   // Inserts in ascending name order (bytes compared unsigned, a prefix
@@ -64,6 +72,9 @@ class CProgramDirectory {
   // The name of the first marked entry in list order, which is unmarked;
   // empty when none of the list is marked.
   std::string TakeNextSelected(ProgramList list);
+  // The same for a caller that needs the whole entry (a floppy file's name
+  // on the disk); nullptr when none of the list is marked.
+  const ProgramEntry* TakeNextSelectedEntry(ProgramList list);
   // Releases every entry of the list; the marks among them leave the
   // selection count.
   void FreeList(ProgramList list);

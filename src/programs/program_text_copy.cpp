@@ -1,6 +1,7 @@
 #include "programs/program_text_copy.h"
 
 #include "config/error_table.h"
+#include "platform/unique_file.h"
 
 namespace tessaly {
 
@@ -28,6 +29,8 @@ bool ProgramTextCopy::OpenTarget(const std::string& path) {
   // A file there that cannot be written to is not replaced either, as on a
   // DOS disk; opening it for update leaves it as it is.
   if (platform::PathExists(path) && platform::DosFile::Open(path, "rb+") == nullptr) return false;
+  // What a copy killed on its way left there goes before this one begins.
+  platform::RemoveAbandonedFilesBeside(path);
   replacement_.emplace(path);
   if (!replacement_->Path().empty()) copy_ = platform::DosFile::Open(replacement_->Path(), "w");
   if (copy_ == nullptr) replacement_.reset();

@@ -4,6 +4,7 @@
 #include "config/error_table.h"
 #include "link/serial.h"
 #include "platform/replace_file.h"
+#include "platform/unique_file.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/dir_select_dlg.h"
 #include "programs/dir_view_dlg.h"
@@ -49,7 +50,9 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   dialog.m_szFileName = name;
   dialog.ShowNames();
   // The program arrives beside the one it replaces and takes its place only
-  // whole: a reception that fails or is cancelled leaves the former one.
+  // whole: a reception that fails or is cancelled leaves the former one. A
+  // host killed while receiving could not remove its file; this one does.
+  platform::RemoveAbandonedFilesBeside(path);
   platform::Replacement received(path);
   if (!received.Path().empty()) dialog.m_pFile = platform::DosFile::Open(received.Path(), "wb");
   if (dialog.m_pFile == nullptr) {

@@ -13,6 +13,7 @@
 #include "setup/setup_data.h"
 #include "e2e/script.h"
 #include "support/error_texts.h"
+#include "support/killed_host.h"
 #include "support/sim_line.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
@@ -561,6 +562,26 @@ TEST_F(TransferTest, ReceivedProgramReplacesTheFormerOneWhole) {
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O0012"), "O0012 (NEW)\r\n");
   EXPECT_EQ(platform::ListMatching(programs_.path(), "*"), std::vector<std::string>{"O0012"});
+}
+
+// A host killed while it received O1001 left its temporary file beside it.
+// The next reception into that directory clears it, and only it.
+TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
+  sim_.store.Write("programs/O1001", "O1001 (NEW)\r\n");
+  const std::string left = test::FileLeftByAKilledHost(programs_.path() + "O1001");
+  ASSERT_FALSE(left.empty());
+  const std::string live = platform::CreateUniqueFileBeside(programs_.path() + "O1001");
+  programs_.Write("O1001~2a29-1", "another program's");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_EQ(programs_.Read("O1001"), "O1001 (NEW)\r\n");
+  EXPECT_FALSE(platform::PathExists(left));
+  EXPECT_TRUE(platform::PathExists(live));
+  EXPECT_TRUE(programs_.Exists("O1001~2a29-1"));
+  EXPECT_TRUE(script_.boxes.empty());
 }
 
 // ---- Deleting --------------------------------------------------------------

@@ -80,6 +80,35 @@ TEST_F(FromFloppy, ListsTheNcpFilesAndCopiesTheMarkedOnesInNameOrder) {
   EXPECT_TRUE(script.boxes.empty());
 }
 
+// A disk written elsewhere may carry the extension in any case: the list
+// shows the name part as it is, and the copy opens the file that was listed.
+TEST_F(FromFloppy, ExtensionsInAnyCaseAreListedAndCopiedByTheirNamesOnTheDisk) {
+  drive_a.Write("O0042.ncp", "N42\n");
+  drive_a.Write("O0043.Ncp", "N43\n");
+  drive_a.Write("o0044.NCP", "N44\n");
+  MarkAndTransfer({0, 1, 2});
+  RenameFromVeldaii();
+  EXPECT_EQ(opening.files, (std::vector<std::string>{"O0042", "O0043", "o0044"}));
+  EXPECT_TRUE(script.boxes.empty());
+  EXPECT_EQ(programs.Read("O0042.NC"), "N42\r\n");
+  EXPECT_EQ(programs.Read("O0043.NC"), "N43\r\n");
+  EXPECT_EQ(programs.Read("o0044.NC"), "N44\r\n");
+  EXPECT_EQ(FilesOf(programs), (std::vector<std::string>{"O0042.NC", "O0043.NC", "o0044.NC"}));
+}
+
+// The message names the file as it was listed.
+TEST_F(FromFloppy, AListedFileGoneBeforeItsCopyIsToldByItsNameOnTheDisk) {
+  drive_a.Write("O0042.ncp", "N42\n");
+  script.OnOpen(kFromFloppy, [this](DncWindow* w) {
+    DncSelectLine(w, kFiles, 0);
+    platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
+    DncClick(w, 1);
+  });
+  RenameFromVeldaii();
+  EXPECT_EQ(script.boxes, std::vector<std::string>{DriveMessage("A:\\O0042.ncp")});
+  EXPECT_TRUE(FilesOf(programs).empty());
+}
+
 TEST_F(FromFloppy, ARemovedDiskIsToldOncePerMarkedFileInNameOrderAndChangesNothing) {
   drive_a.Write("O0010.NCP", "NEW\n");
   drive_a.Write("O0002.NCP", "NEW\n");

@@ -2,12 +2,16 @@
 // the host's C calls, with the floppies placed by the drive map.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "floppy/floppy_fixture.h"
 #include "floppy/to_floppy_dlg.h"
+#include "programs/program_paths.h"
 #include "support/error_texts.h"
+#include "support/killed_host.h"
 
 namespace tessaly {
 namespace {
@@ -145,6 +149,37 @@ TEST_F(ToFloppy, LongSourcePathsAndTargetNamesAreHeldWhole) {
   RenameToVeldaii(source.c_str(), name.c_str(), 0);
   EXPECT_EQ(shown_source.size(), source.size());
   EXPECT_EQ(drive_a.Read(name + ".NCP"), "N1\r\n");
+  EXPECT_TRUE(script.boxes.empty());
+}
+
+// The copy's own temporary file has a short name, so any target name the
+// floppy's file system takes can be copied; a longer one it refuses.
+TEST_F(ToFloppy, TargetNamesUpToTheLongestFileNameAreCopied) {
+  const std::string source = Source("N1\n");
+  const std::size_t longest = NAME_MAX - kFloppyExtension.size();
+  for (std::size_t length : {std::size_t{245}, longest}) {
+    const std::string name(length, 'N');
+    script.boxes.clear();
+    RenameToVeldaii(source.c_str(), name.c_str(), 0);
+    EXPECT_TRUE(script.boxes.empty()) << length;
+    EXPECT_EQ(drive_a.Read(name + ".NCP"), "N1\r\n") << length;
+    EXPECT_EQ(FilesOf(drive_a), std::vector<std::string>{name + ".NCP"}) << length;
+    std::filesystem::remove(drive_a.path() + name + ".NCP");
+  }
+  const std::string too_long(longest + 1, 'N');
+  script.boxes.clear();
+  RenameToVeldaii(source.c_str(), too_long.c_str(), 0);
+  EXPECT_EQ(script.boxes,
+            std::vector<std::string>{"Can not Open File: A:\\" + too_long + ".NCP" + kDriveReady});
+  EXPECT_TRUE(FilesOf(drive_a).empty());
+}
+
+TEST_F(ToFloppy, ACopyClearsWhatAKilledCopyLeftOnTheFloppy) {
+  ASSERT_FALSE(test::FileLeftByAKilledHost(drive_a.path() + "O0042.NCP").empty());
+  ASSERT_EQ(FilesOf(drive_a).size(), 1u);
+  const std::string source = Source("N1\n");
+  RenameToVeldaii(source.c_str(), "O0042", 0);
+  EXPECT_EQ(FilesOf(drive_a), std::vector<std::string>{"O0042.NCP"});
   EXPECT_TRUE(script.boxes.empty());
 }
 

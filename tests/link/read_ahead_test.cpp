@@ -1,5 +1,7 @@
 // What a reception expects of the block under way: the bytes a wait may
-// sleep through, and until when the line need not be watched at all.
+// sleep through, and until when the line need not be watched at all. A wait
+// that may sleep through more than one byte always ends soon, since a lone
+// EOT may break the block off.
 #include "link/read_ahead.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ TEST(ReadAheadTest, NothingKnownBeforeTheFirstBlock) {
   ReadAhead ahead;
   ExpectPlan(ahead.For(0, 100), {1, kForever, false}, "between blocks every byte wakes");
   ahead.BlockBegan(100);
-  ExpectPlan(ahead.For(1, 100), {2, kForever, false}, "ETX and the check character");
+  ExpectPlan(ahead.For(1, 100), {2, 110, false}, "ETX and the check character, or a lone EOT");
 }
 
 TEST(ReadAheadTest, TheRestOfABlockAsLongAsTheOneBefore) {
@@ -37,8 +39,8 @@ TEST(ReadAheadTest, TheRestOfABlockAsLongAsTheOneBefore) {
   ahead.BlockEnded(40, 1);  // too short to time
   ahead.BlockBegan(10);
   ExpectPlan(ahead.For(1, 10), {39, 20, false}, "watched, looked at again in 10 ms");
-  ExpectPlan(ahead.For(38, 12), {2, kForever, false}, "two to come");
-  ExpectPlan(ahead.For(45, 12), {2, kForever, false}, "longer than the one before");
+  ExpectPlan(ahead.For(38, 12), {2, 22, false}, "two to come");
+  ExpectPlan(ahead.For(45, 12), {2, 22, false}, "longer than the one before");
   ExpectPlan(ahead.For(0, 12), {1, kForever, false}, "between blocks");
 }
 
@@ -55,7 +57,7 @@ TEST(ReadAheadTest, TheLineIsLeftAloneUntilTheEndOfABlockCanCome) {
   ExpectPlan(ahead.For(1, began), {kFull - 1, began + 10, true}, "first look");
   ExpectPlan(ahead.For(300, began + 38), {kFull - 300, end - 2, true}, "the last look");
   ExpectPlan(ahead.For(400, end - 2), {kFull - 400, end + 8, false}, "watched from then on");
-  ExpectPlan(ahead.For(kFull - 2, end - 1), {2, kForever, false}, "ETX and the check character");
+  ExpectPlan(ahead.For(kFull - 2, end - 1), {2, end + 9, false}, "ETX and the check character");
 }
 
 TEST(ReadAheadTest, APauseDoesNotSlowTheExpectationAndAnExchangeStartsAnew) {
@@ -69,7 +71,7 @@ TEST(ReadAheadTest, APauseDoesNotSlowTheExpectationAndAnExchangeStartsAnew) {
   ExpectPlan(ahead.For(100, 2043), {kFull - 100, 2053, false}, "watched 2 ms before 2045");
   ahead.Forget();
   ahead.BlockBegan(3000);
-  ExpectPlan(ahead.For(1, 3000), {2, kForever, false}, "a new exchange");
+  ExpectPlan(ahead.For(1, 3000), {2, 3010, false}, "a new exchange");
 }
 
 }  // namespace

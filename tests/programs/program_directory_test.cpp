@@ -141,7 +141,7 @@ class FloppyScan : public ::testing::Test {
 
 TEST_F(FloppyScan, ListsTheNcpFilesOfTheRootByNameWithoutExtension) {
   for (const char* file : {"O0010.NCP", "ABC.NCP", "PART.TXT", "O0002.NCP", "LONGNAME9.NCP",
-                           "EIGHTCHR.NCP", "..\\X.NCP", "...NCP"}) {
+                           "EIGHTCHR.NCP", "..\\X.NCP", "...NCP", ".NCP", "O0003.ncp"}) {
     drive_a.Write(file, "%\n");
   }
   drive_a.MakeDirectory("SUB.NCP");
@@ -151,7 +151,7 @@ TEST_F(FloppyScan, ListsTheNcpFilesOfTheRootByNameWithoutExtension) {
   // A name part longer than 8 characters is no DOS name, and one with a
   // backslash would lead out of the root: both left out.
   EXPECT_EQ(Names(directory, ProgramList::kLocal),
-            (std::vector<std::string>{"ABC", "EIGHTCHR", "O0002", "O0010"}));
+            (std::vector<std::string>{"ABC", "EIGHTCHR", "O0002", "O0003", "O0010"}));
   EXPECT_TRUE(driver.Messages().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "support/sim_line.h"
 #include "support/wire_bytes.h"
 #include "transfer/comm_dialog.h"
+#include "transfer/loop_dialog.h"
 
 namespace tessaly {
 namespace {
@@ -24,28 +25,10 @@ using test::Bytes;
 using test::Concat;
 using test::Data;
 using test::Header;
-
+using test::LoopDialog;
 using test::WithFault;
 
 std::vector<std::string> Messages(const std::vector<int>& codes) { return test::ErrorTexts(codes); }
-
-// A communication dialog whose start timer runs the test's body instead of
-// an operation.
-class LoopDialog : public CCommDlg {
- public:
-  LoopDialog(int operation, int direction, std::function<void(LoopDialog&)> body)
-      : body_(std::move(body)) {
-    m_nOperation = operation;
-    m_nDirection = direction;
-  }
-
- protected:
-  void SendDispatcher() override { body_(*this); }
-  void ReceiveDispatcher() override { body_(*this); }
-
- private:
-  std::function<void(LoopDialog&)> body_;
-};
 
 class PhaseLoopTest : public ::testing::Test {
  protected:

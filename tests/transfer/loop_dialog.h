@@ -1,0 +1,28 @@
+// A communication dialog whose start timer runs a test's body instead of an
+// operation, so that a test drives the phase loops itself.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "transfer/comm_dialog.h"
+
+namespace tessaly::test {
+
+class LoopDialog : public CCommDlg {
+ public:
+  LoopDialog(int operation, int direction, std::function<void(LoopDialog&)> body)
+      : body_(std::move(body)) {
+    m_nOperation = operation;
+    m_nDirection = direction;
+  }
+
+ protected:
+  void SendDispatcher() override { body_(*this); }
+  void ReceiveDispatcher() override { body_(*this); }
+
+ private:
+  std::function<void(LoopDialog&)> body_;
+};
+
+}  // namespace tessaly::test
