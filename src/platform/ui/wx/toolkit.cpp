@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 // The GLib and GTK development headers are not among the build's packages;
 // these calls are the toolkit's stable C interface, declared here as GLib
@@ -14,6 +16,10 @@ struct _GError;
 struct _GtkCssProvider;
 struct _GtkStyleContext;
 struct _GdkScreen;
+struct _GtkTextBuffer;
+struct _GtkTextIter;
+using TessalyCallback = void (*)();
+using TessalyDestroyNotify = void (*)(void* data, void* closure);
 struct TessalyPollFd {  // GPollFD on Unix
   int fd;
   unsigned short events;
@@ -35,6 +41,11 @@ void gtk_style_context_add_provider_for_screen(_GdkScreen* screen, void* provide
                                                unsigned priority);
 _GtkStyleContext* gtk_widget_get_style_context(void* widget);
 void gtk_style_context_add_class(_GtkStyleContext* context, const char* class_name);
+_GtkTextBuffer* gtk_text_view_get_buffer(void* text_view);
+void gtk_text_buffer_insert(_GtkTextBuffer* buffer, _GtkTextIter* iter, const char* text, int len);
+unsigned long g_signal_connect_data(void* instance, const char* signal, TessalyCallback handler,
+                                    void* data, TessalyDestroyNotify destroy, int flags);
+void g_signal_stop_emission_by_name(void* instance, const char* signal);
 }
 
 namespace tessaly::ui::wx {
@@ -92,6 +103,31 @@ void ToolkitEvents::Dispatch() {
   for (int i = 0; i < kMaxDispatches && g_main_context_pending(nullptr); ++i) {
     g_main_context_iteration(nullptr, 0);
   }
+}
+
+namespace {
+
+// GtkTextBuffer's "insert-text", before the buffer takes the text: an
+// insertion that does not fit is stopped and its part that fits inserted
+// instead (which passes this handler, as it fits).
+void OnInsertText(_GtkTextBuffer* buffer, _GtkTextIter* where, const char* text, int length,
+                  void* data) {
+  const std::string_view inserted(text, length < 0 ? std::strlen(text)
+                                                   : static_cast<std::size_t>(length));
+  const std::size_t fits = (*static_cast<RoomFor*>(data))(inserted);
+  if (fits >= inserted.size()) return;
+  g_signal_stop_emission_by_name(buffer, "insert-text");
+  if (fits > 0) gtk_text_buffer_insert(buffer, where, text, static_cast<int>(fits));
+}
+
+void DeleteRoom(void* data, void* /*closure*/) { delete static_cast<RoomFor*>(data); }
+
+}  // namespace
+
+void LimitInsertions(wxTextCtrl& edit, RoomFor room) {
+  _GtkTextBuffer* buffer = gtk_text_view_get_buffer(edit.GetConnectWidget());
+  g_signal_connect_data(buffer, "insert-text", reinterpret_cast<TessalyCallback>(&OnInsertText),
+                        new RoomFor(std::move(room)), &DeleteRoom, 0);
 }
 
 void UseCompactStyle(wxWindow& window) {

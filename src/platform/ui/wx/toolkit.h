@@ -5,8 +5,12 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <functional>
+#include <string_view>
 #include <vector>
 
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include "platform/clock.h"
@@ -39,5 +43,13 @@ class ToolkitEvents final : public platform::Waitable {
 // rectangles are drawn for controls with little padding); `window` takes
 // the style class the sheet is written for.
 void UseCompactStyle(wxWindow& window);
+
+// How many bytes of the UTF-8 text about to go into an edit may go in (a
+// whole number of characters).
+using RoomFor = std::function<std::size_t(std::string_view inserted)>;
+// Cuts every insertion into the multi-line `edit` (typed, pasted or
+// dropped) to what `room` lets in, before the edit shows it: the toolkit's
+// multi-line edit has no length limit of its own.
+void LimitInsertions(wxTextCtrl& edit, RoomFor room);
 
 }  // namespace tessaly::ui::wx
