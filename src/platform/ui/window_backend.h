@@ -14,8 +14,11 @@
 namespace tessaly::ui {
 
 // Raised whenever these classes change, so that a stale backend is refused.
-inline constexpr int kWindowBackendAbi = 1;
-// The one C symbol of the backend: WindowBackend* (int abi, std::string* why).
+inline constexpr int kWindowBackendAbi = 2;
+// The C symbols of the backend: its build identity, a string that must be
+// the library's kBuildIdentity (checked before any of its code runs), and
+// its entry, WindowBackend* (int abi, std::string* why).
+inline constexpr const char* kWindowBackendIdentity = "TessalyWindowBackendIdentity";
 inline constexpr const char* kWindowBackendEntry = "TessalyCreateWindowBackend";
 inline constexpr const char* kWindowBackendFile = "libtessalydnc-wx.so";
 

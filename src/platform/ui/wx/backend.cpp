@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 
 #include "dialog_window.h"
+#include "platform/ui/build_identity.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
 #include "toolkit.h"
@@ -172,6 +173,9 @@ bool StartToolkit(std::string& why) {
 }  // namespace
 
 }  // namespace tessaly::ui::wx
+
+extern "C" __attribute__((visibility("default"))) const char* const TessalyWindowBackendIdentity =
+    tessaly::ui::kBuildIdentity;
 
 extern "C" __attribute__((visibility("default"))) tessaly::ui::WindowBackend*
 TessalyCreateWindowBackend(int abi, std::string* why) {
