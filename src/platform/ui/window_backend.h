@@ -52,6 +52,9 @@ class WindowBackend {
   virtual void Mirror(DialogView& dialog) = 0;
   // Handles what the display has sent, without blocking.
   virtual void DispatchEvents() = 0;
+  // True once the display has gone away (its server ended): the backend
+  // is not to be called again.
+  virtual bool DisplayLost() const = 0;
   // The display connection (and the toolkit's other sources), as something
   // a wait ends on; and how long until the toolkit's next timer, -1 none.
   virtual platform::Waitable& Events() = 0;

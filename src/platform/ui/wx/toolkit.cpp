@@ -18,6 +18,7 @@ struct _GtkStyleContext;
 struct _GdkScreen;
 struct _GtkTextBuffer;
 struct _GtkTextIter;
+struct _XDisplay;
 using TessalyCallback = void (*)();
 using TessalyDestroyNotify = void (*)(void* data, void* closure);
 struct TessalyPollFd {  // GPollFD on Unix
@@ -46,6 +47,17 @@ void gtk_text_buffer_insert(_GtkTextBuffer* buffer, _GtkTextIter* iter, const ch
 unsigned long g_signal_connect_data(void* instance, const char* signal, TessalyCallback handler,
                                     void* data, TessalyDestroyNotify destroy, int flags);
 void g_signal_stop_emission_by_name(void* instance, const char* signal);
+unsigned g_unix_fd_add_full(int priority, int fd, unsigned condition,
+                            int (*function)(int fd, unsigned condition, void* data), void* data,
+                            void (*notify)(void* data));
+int g_source_remove(unsigned tag);
+int g_type_check_instance_is_a(void* instance, unsigned long type);
+void* gdk_display_get_default();
+unsigned long gdk_x11_display_get_type();
+_XDisplay* gdk_x11_display_get_xdisplay(void* display);
+int (*XSetIOErrorHandler(int (*handler)(_XDisplay*)))(_XDisplay*);
+void XSetIOErrorExitHandler(_XDisplay* display, void (*handler)(_XDisplay*, void*), void* data);
+int XConnectionNumber(_XDisplay* display);
 }
 
 namespace tessaly::ui::wx {
@@ -53,6 +65,8 @@ namespace tessaly::ui::wx {
 namespace {
 
 constexpr unsigned kApplicationPriority = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+constexpr int kHighPriority = -100;             // G_PRIORITY_HIGH: before the display's events
+constexpr unsigned kHangUp = 8 | 16;            // G_IO_ERR | G_IO_HUP
 constexpr int kMaxSources = 64;
 // Dispatches per call: enough for a burst, bounded so that a source that is
 // always ready cannot keep the library's loop from its own work.
@@ -99,10 +113,57 @@ platform::Millis ToolkitEvents::Prepare() {
   return ready ? 0 : timeout;
 }
 
-void ToolkitEvents::Dispatch() {
-  for (int i = 0; i < kMaxDispatches && g_main_context_pending(nullptr); ++i) {
+void ToolkitEvents::Dispatch(const std::function<bool()>& stop) {
+  for (int i = 0; i < kMaxDispatches && !stop() && g_main_context_pending(nullptr); ++i) {
     g_main_context_iteration(nullptr, 0);
   }
+}
+
+namespace {
+
+// Xlib's own handler, and the toolkit's, end the process; the exit handler
+// that Xlib calls next notes the loss instead.
+int IgnoreIoError(_XDisplay* /*display*/) { return 0; }
+
+}  // namespace
+
+DisplayWatch::DisplayWatch(std::function<void()> on_lost) : on_lost_(std::move(on_lost)) {
+  void* display = gdk_display_get_default();
+  if (display == nullptr || !g_type_check_instance_is_a(display, gdk_x11_display_get_type())) {
+    return;
+  }
+  _XDisplay* connection = gdk_x11_display_get_xdisplay(display);
+  XSetIOErrorHandler(&IgnoreIoError);
+  XSetIOErrorExitHandler(connection, &DisplayWatch::OnConnectionFailed, this);
+  // A server that ends hangs the connection up: seen here before the
+  // toolkit reads from it and fails.
+  hang_up_source_ = g_unix_fd_add_full(kHighPriority, XConnectionNumber(connection), kHangUp,
+                                       &DisplayWatch::OnHangUp, this, nullptr);
+}
+
+DisplayWatch::~DisplayWatch() {
+  if (hang_up_source_ != 0) g_source_remove(hang_up_source_);
+}
+
+int DisplayWatch::OnHangUp(int /*fd*/, unsigned /*condition*/, void* self) {
+  auto* watch = static_cast<DisplayWatch*>(self);
+  watch->hang_up_source_ = 0;  // removed by the return below
+  watch->NoteLost();
+  return 0;  // G_SOURCE_REMOVE
+}
+
+void DisplayWatch::OnConnectionFailed(_XDisplay* /*display*/, void* self) {
+  static_cast<DisplayWatch*>(self)->NoteLost();
+}
+
+void DisplayWatch::NoteLost() {
+  if (lost_) return;
+  lost_ = true;
+  if (hang_up_source_ != 0) {
+    g_source_remove(hang_up_source_);
+    hang_up_source_ = 0;
+  }
+  on_lost_();
 }
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include "platform/clock.h"
 
+struct _XDisplay;  // Xlib's Display
+
 namespace tessaly::ui::wx {
 
 // The toolkit's event sources (the display connection among them) as one
@@ -31,12 +33,34 @@ class ToolkitEvents final : public platform::Waitable {
   // Refreshes the set from the toolkit's sources; the milliseconds until
   // the toolkit's next timer, 0 when something is ready now, -1 for none.
   platform::Millis Prepare();
-  // Dispatches what is ready, without blocking.
-  void Dispatch();
+  // Dispatches what is ready, without blocking; stops once `stop` holds.
+  void Dispatch(const std::function<bool()>& stop);
 
  private:
   int epoll_;
   std::vector<int> watched_;
+};
+
+// The X display connection, watched for its loss (the server gone): Xlib
+// and the toolkit end the process at the first call that fails. Instead the
+// loss is noted, `on_lost` runs once (in whatever loop runs the toolkit,
+// a message box's included), and the toolkit must not be run again.
+class DisplayWatch final {
+ public:
+  explicit DisplayWatch(std::function<void()> on_lost);
+  ~DisplayWatch();
+  DisplayWatch(const DisplayWatch&) = delete;
+  DisplayWatch& operator=(const DisplayWatch&) = delete;
+  bool Lost() const { return lost_; }
+
+ private:
+  static int OnHangUp(int fd, unsigned condition, void* self);
+  static void OnConnectionFailed(::_XDisplay* display, void* self);
+  void NoteLost();
+
+  std::function<void()> on_lost_;
+  unsigned hang_up_source_ = 0;
+  bool lost_ = false;
 };
 
 // Gives the toolkit's controls the compact look of the templates (their
