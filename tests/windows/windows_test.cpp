@@ -3,25 +3,19 @@
 // xdotool (keys and clicks through the X server, not the automation queue)
 // reaching the dialogs as the same messages a driver's would.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/control.h>
 #include <wx/dcmemory.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,10 +28,8 @@
 #include "programs/prog_num_dlg.h"
 #include "resources/templates.h"
 #include "support/temp_dir.h"
-#include "support/xvfb.h"
+#include "windows/windows_support.h"
 #include "tessalydnc.h"
-
-extern char** environ;
 
 namespace tessaly {
 namespace {
@@ -45,144 +37,21 @@ namespace {
 using ui::ControlKind;
 using ui::ControlTemplate;
 using ui::DialogTemplate;
-
-// Ends the test program with a message instead of letting a window that
-// never closes hang it.
-class Watchdog {
- public:
-  explicit Watchdog(std::string what) : what_(std::move(what)), thread_([this] { Watch(); }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    done_changed_.notify_one();
-    thread_.join();
-  }
-
- private:
-  void Watch() {
-    std::unique_lock lock(mutex_);
-    if (!done_changed_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-      std::fprintf(stderr, "still open after 60 s: %s\n", what_.c_str());
-      std::_Exit(1);
-    }
-  }
-  std::string what_;
-  std::mutex mutex_;
-  std::condition_variable done_changed_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
-// A shell script of xdotool calls, run beside the test.
-class Script {
- public:
-  explicit Script(const std::string& text) {
-    const char* argv[] = {"sh", "-c", text.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = -1;
-    }
-  }
-  ~Script() { Finish(); }
-  // Its exit status; 0 when every step found its window.
-  int Finish() {
-    if (pid_ > 0) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      pid_ = -1;
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 127;
-};
-
-std::string RegexOf(const std::string& text) {
-  std::string pattern = "^";
-  for (char c : text) {
-    if (std::string_view(".^$*+?()[]{}|\\").find(c) != std::string_view::npos) pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "$";
-}
-
-// Script steps: find the window titled `title` (into $w). The search is
-// repeated rather than left to xdotool's --sync, which gives up when a
-// window closes while it walks the tree.
-std::string FindWindow(const std::string& title) {
-  return "for i in $(seq 200); do w=$(xdotool search --onlyvisible --name '" + RegexOf(title) +
-         "' 2>/dev/null | head -n 1); [ -n \"$w\" ] && break; sleep 0.1; done; [ -n \"$w\" ]";
-}
-
-// ... and give it the keyboard, once the toolkit has seen it mapped.
-std::string FocusWindow(const std::string& title) {
-  return FindWindow(title) + " && timeout 20 xdotool windowfocus --sync \"$w\" && sleep 0.3";
-}
-
-// Waits until no window titled `title` is on the screen.
-std::string WindowGone(const std::string& title) {
-  return "for i in $(seq 200); do xdotool search --onlyvisible --name '" + RegexOf(title) +
-         "' > /dev/null 2>&1 || break; sleep 0.1; done";
-}
-
-// Every message box the toolkit shows, with its caption. Boxes that are not
-// expected are answered at once, so that a fault shows as a failure, not a
-// hang.
-class MessageBoxes final : public wxModalDialogHook {
- public:
-  explicit MessageBoxes(bool show) : show_(show) { Register(); }
-  ~MessageBoxes() override { Unregister(); }
-  int Enter(wxDialog* dialog) override {
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-      shown.emplace_back(box->GetCaption().utf8_string(), box->GetMessage().utf8_string());
-    }
-    return show_ ? wxID_NONE : wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-  std::vector<std::pair<std::string, std::string>> shown;
-
- private:
-  bool show_;
-};
-
-class WindowsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const test::VirtualDisplay& display = test::VirtualDisplay::Get();
-    if (!display.Started()) GTEST_SKIP() << "no X display for real windows: " << display.Why();
-    ::setenv("TESSALY_UI", "windowed", 1);
-    ::setenv("GDK_BACKEND", "x11", 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::setenv("GSETTINGS_BACKEND", "memory", 1);  // no session bus to keep settings on
-    ::unsetenv("WAYLAND_DISPLAY");
-    ASSERT_TRUE(ui::windows::InUse(true)) << "libtessalydnc-wx.so did not load";
-  }
-};
+using test::FindWindow;
+using test::FocusWindow;
+using test::MessageBoxes;
+using test::OpenLine;
+using test::ReadAll;
+using test::Script;
+using test::ShownDialog;
+using test::ShownWindowTitled;
+using test::Watchdog;
+using test::WindowGone;
+using test::WindowsTest;
 
 // --- every template as a window ---------------------------------------------
 
-// A dialog on any template that acts once its window is on the screen.
-class ShownDialog : public ui::Dialog {
- public:
-  using ui::Dialog::Dialog;
-
- protected:
-  virtual void Shown() = 0;
-  bool OnInitDialog() override {
-    SetTimer(1, 200);
-    return true;
-  }
-  void OnTimer(unsigned id) override {
-    KillTimer(id);
-    Shown();
-  }
-};
-
-// ... that looks at its own window and closes.
+// A dialog that looks at its own window once it is shown, and closes.
 class Probe final : public ShownDialog {
  public:
   Probe(const DialogTemplate& tpl, std::function<void()> look)
@@ -197,14 +66,6 @@ class Probe final : public ShownDialog {
  private:
   std::function<void()> look_;
 };
-
-wxTopLevelWindow* ShownWindowTitled(const std::string& title) {
-  for (wxWindow* window : wxTopLevelWindows) {
-    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
-    if (top != nullptr && top->IsShown() && top->GetTitle().utf8_string() == title) return top;
-  }
-  return nullptr;
-}
 
 struct Units {
   int x;
@@ -410,30 +271,6 @@ TEST_F(WindowsTest, ADialogTakesKeysAgainOnceTheDialogOpenedOnTopOfItCloses) {
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(dialog.inner_result, ui::IDCANCEL);
   EXPECT_EQ(person.Finish(), 0);
-}
-
-// The pseudo-terminal the library's port is opened on; the test holds the
-// controller's end.
-class OpenLine {
- public:
-  OpenLine() : pty_(platform::OpenPseudoTerminal()) {
-    opened_ = pty_.master != nullptr && fOpenComm(pty_.slave_path.c_str(), 7, 4, 0, 0) == 1;
-  }
-  ~OpenLine() {
-    if (opened_) fCloseComm();
-  }
-  bool Opened() const { return opened_; }
-  platform::SerialPort& Controller() { return *pty_.master; }
-
- private:
-  platform::PseudoTerminal pty_;
-  bool opened_ = false;
-};
-
-std::vector<int> ReadAll(platform::SerialPort& port) {
-  std::vector<int> bytes;
-  for (int byte; (byte = port.ReadByte()) >= 0;) bytes.push_back(byte);
-  return bytes;
 }
 
 TEST_F(WindowsTest, DeletingOneProgramAsksInARealMessageBoxAndNoSendsNothing) {

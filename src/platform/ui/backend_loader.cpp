@@ -1,12 +1,15 @@
 #include "platform/ui/backend_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "platform/ui/build_identity.h"
 #include "platform/ui/message_box.h"
 
 namespace tessaly::ui {
@@ -53,12 +56,45 @@ std::string BesideThisObject() {
   return path.substr(0, slash + 1) + kWindowBackendFile;
 }
 
+// The file that `object` was loaded from, for the messages.
+std::string FileOf(void* object) {
+  link_map* map = nullptr;
+  if (dlinfo(object, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr ||
+      *map->l_name == '\0') {
+    return kWindowBackendFile;
+  }
+  return map->l_name;
+}
+
+// True when `object` was built with this library; else `why` says how it
+// differs. Only its data is read: its entry is not called before this holds.
+bool SameBuild(void* object, std::string& why) {
+  const void* symbol = dlsym(object, kWindowBackendIdentity);
+  if (symbol == nullptr) {
+    why = FileOf(object) + " is not from this build of the library " +
+          "(it has no build identity; the library is " + kBuildIdentity + ")";
+    return false;
+  }
+  const char* identity = *static_cast<const char* const*>(symbol);
+  if (identity != nullptr && std::string_view(identity) == kBuildIdentity) return true;
+  why = FileOf(object) + " is from another build (" + (identity ? identity : "none") +
+        ", the library is " + kBuildIdentity + ")";
+  return false;
+}
+
 WindowBackend* Load() {
+  // The backend built with the library lies beside it; the loader's search
+  // path is only for a program that carries the library inside itself.
   const std::string beside = BesideThisObject();
   const bool found_beside = !beside.empty() && ::access(beside.c_str(), R_OK) == 0;
   void* object = dlopen(found_beside ? beside.c_str() : kWindowBackendFile, RTLD_NOW | RTLD_LOCAL);
   if (object == nullptr) {
     SayWhy(std::string("cannot load ") + kWindowBackendFile + ": " + dlerror());
+    return nullptr;
+  }
+  std::string why;
+  if (!SameBuild(object, why)) {
+    SayWhy(why);
     return nullptr;
   }
   using Entry = WindowBackend* (*)(int, std::string*);
@@ -67,7 +103,6 @@ WindowBackend* Load() {
     SayWhy(std::string(kWindowBackendFile) + " has no " + kWindowBackendEntry);
     return nullptr;
   }
-  std::string why;
   WindowBackend* backend = entry(kWindowBackendAbi, &why);
   // The toolkit cannot be unloaded safely, so the object stays mapped.
   if (backend == nullptr) SayWhy(why);

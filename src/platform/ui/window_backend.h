@@ -14,8 +14,11 @@
 namespace tessaly::ui {
 
 // Raised whenever these classes change, so that a stale backend is refused.
-inline constexpr int kWindowBackendAbi = 1;
-// The one C symbol of the backend: WindowBackend* (int abi, std::string* why).
+inline constexpr int kWindowBackendAbi = 2;
+// The C symbols of the backend: its build identity, a string that must be
+// the library's kBuildIdentity (checked before any of its code runs), and
+// its entry, WindowBackend* (int abi, std::string* why).
+inline constexpr const char* kWindowBackendIdentity = "TessalyWindowBackendIdentity";
 inline constexpr const char* kWindowBackendEntry = "TessalyCreateWindowBackend";
 inline constexpr const char* kWindowBackendFile = "libtessalydnc-wx.so";
 
@@ -49,6 +52,9 @@ class WindowBackend {
   virtual void Mirror(DialogView& dialog) = 0;
   // Handles what the display has sent, without blocking.
   virtual void DispatchEvents() = 0;
+  // True once the display has gone away (its server ended): the backend
+  // is not to be called again.
+  virtual bool DisplayLost() const = 0;
   // The display connection (and the toolkit's other sources), as something
   // a wait ends on; and how long until the toolkit's next timer, -1 none.
   virtual platform::Waitable& Events() = 0;

@@ -1,10 +1,12 @@
 #include "platform/ui/windows.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
 #include "platform/ui/automation.h"
 #include "platform/ui/backend_loader.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 
 namespace tessaly::ui::windows {
@@ -25,6 +27,8 @@ class WindowedDialog final : public DialogView {
   void Click(int id) override { dialog_.QueueClick(id); }
   void SelectLine(int id, int index) override { dialog_.QueueSelectLine(id, index); }
   void Command(int id) override { dialog_.QueueCommand(id); }
+  // Cancelled because its display went away.
+  bool cancelled = false;
 
  private:
   Dialog& dialog_;
@@ -32,10 +36,33 @@ class WindowedDialog final : public DialogView {
 
 std::map<const Dialog*, std::unique_ptr<WindowedDialog>> g_windows;
 bool g_tried = false;
+bool g_display_lost = false;
 
+// A display that went away (its server ended) leaves the dialogs headless
+// for the rest of the process, as if there had been none.
 WindowBackend* Backend() {
-  if (!g_tried || InstalledDriver() != nullptr) return nullptr;
-  return LoadWindowBackend();
+  if (!g_tried || g_display_lost || InstalledDriver() != nullptr) return nullptr;
+  WindowBackend* backend = LoadWindowBackend();
+  if (backend != nullptr && backend->DisplayLost()) {
+    g_display_lost = true;
+    std::fprintf(stderr, "%s: the display was lost; the open dialogs are cancelled\n",
+                 std::string(kAppName).c_str());
+    return nullptr;
+  }
+  return backend;
+}
+
+// After the display is lost, each dialog that had a window is cancelled
+// as it becomes the innermost, as a person would close them one by one:
+// a transfer under way ends with DLE EOT and unwinds normally.
+void CancelWhileDisplayLost() {
+  if (!g_display_lost) return;
+  const auto open = OpenDialogs();
+  if (open.empty()) return;
+  auto window = g_windows.find(open.back());
+  if (window == g_windows.end() || window->second->cancelled) return;
+  window->second->cancelled = true;
+  open.back()->QueueCommand(IDCANCEL);
 }
 
 // The window of the innermost open dialog that has one.
@@ -68,8 +95,9 @@ void Open(Dialog& dialog) {
 void Close(Dialog& dialog) {
   auto window = g_windows.find(&dialog);
   if (window == g_windows.end()) return;
-  // The backend was loaded when the window opened, whatever the driver now.
-  LoadWindowBackend()->CloseWindow(*window->second);
+  // The backend was loaded when the window opened, whatever the driver
+  // now; a lost display's windows are left as they are.
+  if (!g_display_lost) LoadWindowBackend()->CloseWindow(*window->second);
   g_windows.erase(window);
 }
 
@@ -81,6 +109,7 @@ void MirrorAll() {
 
 void DispatchEvents() {
   if (WindowBackend* backend = Backend()) backend->DispatchEvents();
+  CancelWhileDisplayLost();
 }
 
 platform::Waitable* EventSource() {
@@ -97,13 +126,16 @@ platform::Millis NextEventDeadline() {
 
 int MessageBox(std::string_view text, unsigned type) {
   MirrorAll();
-  const int answer = Backend()->MessageBox(text, type, Innermost());
+  WindowBackend* backend = Backend();
+  if (backend == nullptr) return SafeAnswer(type);
+  const int answer = backend->MessageBox(text, type, Innermost());
   return answer != 0 ? answer : SafeAnswer(type);
 }
 
 bool FileOpen(std::string_view directory, std::string_view pattern, std::string& chosen) {
   MirrorAll();
-  return Backend()->FileOpen(directory, pattern, chosen);
+  WindowBackend* backend = Backend();
+  return backend != nullptr && backend->FileOpen(directory, pattern, chosen);
 }
 
 }  // namespace tessaly::ui::windows

@@ -1,6 +1,7 @@
 // The windowed backend on wxWidgets: its entry point, the toolkit's start,
 // the windows of the open dialogs, message boxes and the file request.
 #include <cctype>
+#include <functional>
 #include <clocale>
 #include <map>
 #include <memory>
@@ -12,13 +13,18 @@
 #include <wx/msgdlg.h>
 
 #include "dialog_window.h"
+#include "platform/ui/build_identity.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
 #include "toolkit.h"
 
+extern "C" void gtk_dialog_response(void* dialog, int response_id);
+
 namespace tessaly::ui::wx {
 
 namespace {
+
+constexpr int kResponseCancel = -6;  // GTK_RESPONSE_CANCEL
 
 long MessageStyle(unsigned type) {
   long style = 0;
@@ -108,13 +114,17 @@ class WxBackend final : public WindowBackend {
     if (DialogWindow* window = WindowOf(&dialog)) window->Mirror();
   }
 
-  void DispatchEvents() override { events_.Dispatch(); }
+  void DispatchEvents() override {
+    events_.Dispatch([this] { return watch_.Lost(); });
+  }
+  bool DisplayLost() const override { return watch_.Lost(); }
   platform::Waitable& Events() override { return events_; }
   platform::Millis MillisToNextEvent() override { return events_.Prepare(); }
 
   int MessageBox(std::string_view text, unsigned type, DialogView* owner) override {
     wxMessageDialog box(WindowOf(owner), wxString::FromUTF8(std::string(text)),
                         wxString::FromUTF8(std::string(kAppName)), MessageStyle(type));
+    const ModalRun run(end_modal_, [&box] { gtk_dialog_response(box.GetHandle(), kResponseCancel); });
     return Answer(box.ShowModal(), type);
   }
 
@@ -124,18 +134,40 @@ class WxBackend final : public WindowBackend {
         wxString::FromUTF8(std::string(pattern)) + "|" + wxString::FromUTF8(AnyCase(pattern));
     wxFileDialog dialog(nullptr, "Open", wxString::FromUTF8(std::string(directory)), wxString(),
                         filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    const ModalRun run(end_modal_, [&dialog] { dialog.EndModal(wxID_CANCEL); });
     if (dialog.ShowModal() != wxID_OK) return false;
     chosen = dialog.GetPath().utf8_string();
     return true;
   }
 
  private:
+  // How to end the toolkit's modal loop that runs now (a message box, the
+  // file request): a lost display ends it as cancelled.
+  class ModalRun {
+   public:
+    ModalRun(std::function<void()>& slot, std::function<void()> end) : slot_(slot) {
+      slot_ = std::move(end);
+    }
+    ~ModalRun() { slot_ = nullptr; }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+   private:
+    std::function<void()>& slot_;
+  };
+
+  void EndModalRun() {
+    if (end_modal_) end_modal_();
+  }
+
   DialogWindow* WindowOf(DialogView* dialog) const {
     auto window = windows_.find(dialog);
     return window == windows_.end() ? nullptr : window->second;
   }
 
   ToolkitEvents events_;
+  std::function<void()> end_modal_;
+  DisplayWatch watch_{[this] { EndModalRun(); }};
   std::map<const DialogView*, DialogWindow*> windows_;
   std::map<const DialogView*, DialogWindow*> owners_;
 };
@@ -172,6 +204,9 @@ bool StartToolkit(std::string& why) {
 }  // namespace
 
 }  // namespace tessaly::ui::wx
+
+extern "C" __attribute__((visibility("default"))) const char* const TessalyWindowBackendIdentity =
+    tessaly::ui::kBuildIdentity;
 
 extern "C" __attribute__((visibility("default"))) tessaly::ui::WindowBackend*
 TessalyCreateWindowBackend(int abi, std::string* why) {

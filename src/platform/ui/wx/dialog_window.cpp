@@ -56,6 +56,21 @@ std::string FromWidget(const Control& control, const wxString& value) {
   return IsMultiline(control) ? Replace(text, "\n", "\r\n") : text;
 }
 
+// The bytes of `inserted` (UTF-8 from the edit) that fit into `room`
+// characters as the model counts them: a line break takes two (CR LF).
+std::size_t FittingPart(std::string_view inserted, std::size_t room) {
+  std::size_t taken = 0;
+  while (taken < inserted.size()) {
+    const auto lead = static_cast<unsigned char>(inserted[taken]);
+    const std::size_t bytes = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t cost = lead == '\n' ? 2 : bytes;
+    if (cost > room) break;
+    room -= cost;
+    taken += bytes;
+  }
+  return std::min(taken, inserted.size());
+}
+
 long TextAlignment(unsigned style) {
   if (style & style::kCentered) return wxALIGN_CENTRE_HORIZONTAL;
   if (style & style::kRight) return wxALIGN_RIGHT;
@@ -163,6 +178,11 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
       if (control.style & style::kReadOnly) style |= wxTE_READONLY;
       auto* edit = new wxTextCtrl(this, id, wxString(), rect.GetPosition(), rect.GetSize(), style);
       const std::size_t index = widgets_.size();
+      if (IsMultiline(control)) {
+        LimitInsertions(*edit, [this, edit, index](std::string_view inserted) {
+          return RoomForTyping(index, *edit, inserted);
+        });
+      }
       edit->Bind(wxEVT_TEXT, [this, edit, index, model_id](wxCommandEvent&) {
         if (!mirroring_) view_.Type(model_id, FromWidget(view_.Controls()[index], edit->GetValue()));
       });
@@ -186,6 +206,16 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
   }
   return new wxStaticText(this, id, wxString(), rect.GetPosition(), rect.GetSize(),
                           TextAlignment(control.style) | wxST_NO_AUTORESIZE);
+}
+
+std::size_t DialogWindow::RoomForTyping(std::size_t index, const wxTextCtrl& edit,
+                                        std::string_view inserted) const {
+  const Control& model = view_.Controls()[index];
+  // The dialog's own texts are shown whole, as the model holds them.
+  if (mirroring_ || model.limit <= 0) return inserted.size();
+  const std::size_t limit = static_cast<std::size_t>(model.limit);
+  const std::size_t used = FromWidget(model, edit.GetValue()).size();
+  return FittingPart(inserted, used < limit ? limit - used : 0);
 }
 
 bool DialogWindow::MirrorControl(std::size_t index, const Control& now) {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include "dialog_units.h"
 #include "platform/ui/window_backend.h"
@@ -30,6 +32,10 @@ class DialogWindow final : public wxDialog {
   wxWindow* MakeControl(const Control& control, const wxRect& rect);
   // False when the control's model had not changed.
   bool MirrorControl(std::size_t index, const Control& now);
+  // How much of `inserted` the multi-line edit of control `index` takes
+  // before it reaches its limit (single-line edits keep their own).
+  std::size_t RoomForTyping(std::size_t index, const wxTextCtrl& edit,
+                            std::string_view inserted) const;
   void MirrorFocus();
   void OnCharHook(wxKeyEvent& event);
   bool PressMnemonic(int key);

@@ -42,13 +42,16 @@ LineList::LineList(wxWindow* parent, wxWindowID id, const wxRect& rect, unsigned
 
 void LineList::ShowModel(const Control& model) {
   const bool count_changed = model.lines.size() != lines_.size();
+  const bool caret_moved = model.current != caret_;
   lines_ = model.lines;
   marks_ = model.line_selected;
   caret_ = model.current;
   stops_.clear();
   for (int stop : model.tab_stops) stops_.push_back(ToPixelsX(stop, units_));
   if (count_changed) SetItemCount(lines_.size());
-  if (caret_ >= 0) ScrollToRow(static_cast<size_t>(caret_));
+  // A list that jumped under the pointer would take the next click on
+  // another line: the view moves only to bring the caret into it.
+  if (caret_moved) ScrollIntoView(caret_);
   Refresh();
 }
 
@@ -101,15 +104,30 @@ void LineList::MoveCaret(int line) {
   // A multiple-selection list moves only its caret; a single one selects.
   if (style_ & style::kMultipleSelection) {
     caret_ = line;
-    ScrollToRow(static_cast<size_t>(line));
+    ScrollIntoView(line);
     Refresh();
   } else {
     on_line_(line);
   }
 }
 
+int LineList::WholeRowsShown() const {
+  return std::max(1, GetClientSize().y / std::max(1, GetCharHeight()));
+}
+
+void LineList::ScrollIntoView(int line) {
+  if (line < 0 || line >= static_cast<int>(lines_.size())) return;
+  const int first = static_cast<int>(GetVisibleRowsBegin());
+  const int rows = WholeRowsShown();
+  if (line < first) {
+    ScrollToRow(static_cast<size_t>(line));
+  } else if (line >= first + rows) {
+    ScrollToRow(static_cast<size_t>(line - rows + 1));
+  }
+}
+
 void LineList::OnKey(wxKeyEvent& event) {
-  const int page = std::max(1, GetClientSize().y / std::max(1, GetCharHeight()) - 1);
+  const int page = std::max(1, WholeRowsShown() - 1);
   switch (event.GetKeyCode()) {
     case WXK_UP:
       MoveCaret(caret_ - 1);

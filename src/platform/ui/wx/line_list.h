@@ -33,6 +33,10 @@ class LineList final : public wxVListBox {
   // Where the `column`th part of a line starts, in pixels.
   int ColumnStart(std::size_t column) const;
   void MoveCaret(int line);
+  // Lines that fit whole into the list's height.
+  int WholeRowsShown() const;
+  // Scrolls only when `line` is not wholly in view, by as little as that takes.
+  void ScrollIntoView(int line);
 
   unsigned style_;
   BaseUnits units_;

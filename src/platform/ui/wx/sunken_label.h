@@ -10,6 +10,8 @@ class SunkenLabel final : public wxControl {
  public:
   SunkenLabel(wxWindow* parent, wxWindowID id, const wxRect& rect, int alignment);
   void SetLabel(const wxString& label) override;
+  // A label, like the toolkit's own: Tab and clicks pass it by.
+  bool AcceptsFocus() const override { return false; }
 
  private:
   void OnPaint(wxPaintEvent& event);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 // The GLib and GTK development headers are not among the build's packages;
 // these calls are the toolkit's stable C interface, declared here as GLib
@@ -14,6 +16,11 @@ struct _GError;
 struct _GtkCssProvider;
 struct _GtkStyleContext;
 struct _GdkScreen;
+struct _GtkTextBuffer;
+struct _GtkTextIter;
+struct _XDisplay;
+using TessalyCallback = void (*)();
+using TessalyDestroyNotify = void (*)(void* data, void* closure);
 struct TessalyPollFd {  // GPollFD on Unix
   int fd;
   unsigned short events;
@@ -35,6 +42,22 @@ void gtk_style_context_add_provider_for_screen(_GdkScreen* screen, void* provide
                                                unsigned priority);
 _GtkStyleContext* gtk_widget_get_style_context(void* widget);
 void gtk_style_context_add_class(_GtkStyleContext* context, const char* class_name);
+_GtkTextBuffer* gtk_text_view_get_buffer(void* text_view);
+void gtk_text_buffer_insert(_GtkTextBuffer* buffer, _GtkTextIter* iter, const char* text, int len);
+unsigned long g_signal_connect_data(void* instance, const char* signal, TessalyCallback handler,
+                                    void* data, TessalyDestroyNotify destroy, int flags);
+void g_signal_stop_emission_by_name(void* instance, const char* signal);
+unsigned g_unix_fd_add_full(int priority, int fd, unsigned condition,
+                            int (*function)(int fd, unsigned condition, void* data), void* data,
+                            void (*notify)(void* data));
+int g_source_remove(unsigned tag);
+int g_type_check_instance_is_a(void* instance, unsigned long type);
+void* gdk_display_get_default();
+unsigned long gdk_x11_display_get_type();
+_XDisplay* gdk_x11_display_get_xdisplay(void* display);
+int (*XSetIOErrorHandler(int (*handler)(_XDisplay*)))(_XDisplay*);
+void XSetIOErrorExitHandler(_XDisplay* display, void (*handler)(_XDisplay*, void*), void* data);
+int XConnectionNumber(_XDisplay* display);
 }
 
 namespace tessaly::ui::wx {
@@ -42,6 +65,8 @@ namespace tessaly::ui::wx {
 namespace {
 
 constexpr unsigned kApplicationPriority = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+constexpr int kHighPriority = -100;             // G_PRIORITY_HIGH: before the display's events
+constexpr unsigned kHangUp = 8 | 16;            // G_IO_ERR | G_IO_HUP
 constexpr int kMaxSources = 64;
 // Dispatches per call: enough for a burst, bounded so that a source that is
 // always ready cannot keep the library's loop from its own work.
@@ -88,10 +113,82 @@ platform::Millis ToolkitEvents::Prepare() {
   return ready ? 0 : timeout;
 }
 
-void ToolkitEvents::Dispatch() {
-  for (int i = 0; i < kMaxDispatches && g_main_context_pending(nullptr); ++i) {
+void ToolkitEvents::Dispatch(const std::function<bool()>& stop) {
+  for (int i = 0; i < kMaxDispatches && !stop() && g_main_context_pending(nullptr); ++i) {
     g_main_context_iteration(nullptr, 0);
   }
+}
+
+namespace {
+
+// Xlib's own handler, and the toolkit's, end the process; the exit handler
+// that Xlib calls next notes the loss instead.
+int IgnoreIoError(_XDisplay* /*display*/) { return 0; }
+
+}  // namespace
+
+DisplayWatch::DisplayWatch(std::function<void()> on_lost) : on_lost_(std::move(on_lost)) {
+  void* display = gdk_display_get_default();
+  if (display == nullptr || !g_type_check_instance_is_a(display, gdk_x11_display_get_type())) {
+    return;
+  }
+  _XDisplay* connection = gdk_x11_display_get_xdisplay(display);
+  XSetIOErrorHandler(&IgnoreIoError);
+  XSetIOErrorExitHandler(connection, &DisplayWatch::OnConnectionFailed, this);
+  // A server that ends hangs the connection up: seen here before the
+  // toolkit reads from it and fails.
+  hang_up_source_ = g_unix_fd_add_full(kHighPriority, XConnectionNumber(connection), kHangUp,
+                                       &DisplayWatch::OnHangUp, this, nullptr);
+}
+
+DisplayWatch::~DisplayWatch() {
+  if (hang_up_source_ != 0) g_source_remove(hang_up_source_);
+}
+
+int DisplayWatch::OnHangUp(int /*fd*/, unsigned /*condition*/, void* self) {
+  auto* watch = static_cast<DisplayWatch*>(self);
+  watch->hang_up_source_ = 0;  // removed by the return below
+  watch->NoteLost();
+  return 0;  // G_SOURCE_REMOVE
+}
+
+void DisplayWatch::OnConnectionFailed(_XDisplay* /*display*/, void* self) {
+  static_cast<DisplayWatch*>(self)->NoteLost();
+}
+
+void DisplayWatch::NoteLost() {
+  if (lost_) return;
+  lost_ = true;
+  if (hang_up_source_ != 0) {
+    g_source_remove(hang_up_source_);
+    hang_up_source_ = 0;
+  }
+  on_lost_();
+}
+
+namespace {
+
+// GtkTextBuffer's "insert-text", before the buffer takes the text: an
+// insertion that does not fit is stopped and its part that fits inserted
+// instead (which passes this handler, as it fits).
+void OnInsertText(_GtkTextBuffer* buffer, _GtkTextIter* where, const char* text, int length,
+                  void* data) {
+  const std::string_view inserted(text, length < 0 ? std::strlen(text)
+                                                   : static_cast<std::size_t>(length));
+  const std::size_t fits = (*static_cast<RoomFor*>(data))(inserted);
+  if (fits >= inserted.size()) return;
+  g_signal_stop_emission_by_name(buffer, "insert-text");
+  if (fits > 0) gtk_text_buffer_insert(buffer, where, text, static_cast<int>(fits));
+}
+
+void DeleteRoom(void* data, void* /*closure*/) { delete static_cast<RoomFor*>(data); }
+
+}  // namespace
+
+void LimitInsertions(wxTextCtrl& edit, RoomFor room) {
+  _GtkTextBuffer* buffer = gtk_text_view_get_buffer(edit.GetConnectWidget());
+  g_signal_connect_data(buffer, "insert-text", reinterpret_cast<TessalyCallback>(&OnInsertText),
+                        new RoomFor(std::move(room)), &DeleteRoom, 0);
 }
 
 void UseCompactStyle(wxWindow& window) {

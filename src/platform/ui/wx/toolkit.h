@@ -5,11 +5,17 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <functional>
+#include <string_view>
 #include <vector>
 
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include "platform/clock.h"
+
+struct _XDisplay;  // Xlib's Display
 
 namespace tessaly::ui::wx {
 
@@ -27,17 +33,47 @@ class ToolkitEvents final : public platform::Waitable {
   // Refreshes the set from the toolkit's sources; the milliseconds until
   // the toolkit's next timer, 0 when something is ready now, -1 for none.
   platform::Millis Prepare();
-  // Dispatches what is ready, without blocking.
-  void Dispatch();
+  // Dispatches what is ready, without blocking; stops once `stop` holds.
+  void Dispatch(const std::function<bool()>& stop);
 
  private:
   int epoll_;
   std::vector<int> watched_;
 };
 
+// The X display connection, watched for its loss (the server gone): Xlib
+// and the toolkit end the process at the first call that fails. Instead the
+// loss is noted, `on_lost` runs once (in whatever loop runs the toolkit,
+// a message box's included), and the toolkit must not be run again.
+class DisplayWatch final {
+ public:
+  explicit DisplayWatch(std::function<void()> on_lost);
+  ~DisplayWatch();
+  DisplayWatch(const DisplayWatch&) = delete;
+  DisplayWatch& operator=(const DisplayWatch&) = delete;
+  bool Lost() const { return lost_; }
+
+ private:
+  static int OnHangUp(int fd, unsigned condition, void* self);
+  static void OnConnectionFailed(::_XDisplay* display, void* self);
+  void NoteLost();
+
+  std::function<void()> on_lost_;
+  unsigned hang_up_source_ = 0;
+  bool lost_ = false;
+};
+
 // Gives the toolkit's controls the compact look of the templates (their
 // rectangles are drawn for controls with little padding); `window` takes
 // the style class the sheet is written for.
 void UseCompactStyle(wxWindow& window);
+
+// How many bytes of the UTF-8 text about to go into an edit may go in (a
+// whole number of characters).
+using RoomFor = std::function<std::size_t(std::string_view inserted)>;
+// Cuts every insertion into the multi-line `edit` (typed, pasted or
+// dropped) to what `room` lets in, before the edit shows it: the toolkit's
+// multi-line edit has no length limit of its own.
+void LimitInsertions(wxTextCtrl& edit, RoomFor room);
 
 }  // namespace tessaly::ui::wx

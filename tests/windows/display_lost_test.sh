@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The display going away during a send in the library's own windows: its
+# X server is killed while the communication window is up. The host must
+# not die with the display: the transfer is cancelled (DLE EOT on the
+# line), the port closed and its lock removed, the trace written, and one
+# line on standard error says that the display was lost.
+set -euo pipefail
+host=$1 cncsim=$2 line=$3
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  [[ -f $work/host.err ]] && cat "$work/host.err"
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Waits until file $1 holds a line matching $2.
+wait_for() {
+  for _ in $(seq 200); do
+    grep -q "$2" "$1" 2> /dev/null && return
+    sleep 0.05
+  done
+  fail "no \"$2\" in $1"
+}
+
+command -v Xvfb > /dev/null && command -v xdotool > /dev/null || {
+  echo "no Xvfb or xdotool: skipped"
+  exit 0
+}
+cd "$work"
+mkdir programs store locks
+{
+  printf 'O0001 (LONG)\r\n'
+  head -c 60000 < <(yes $'G01 X123.456 Y78.901 F2000\r')
+} > programs/O0001
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display.out 2> /dev/null &
+xvfb=$!
+pids+=($xvfb)
+wait_for display.out '^[0-9]'
+export DISPLAY=":$(head -n 1 display.out)" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+export GSETTINGS_BACKEND=memory TESSALY_LOCK_DIR=$work/locks ASAN_OPTIONS=detect_leaks=0
+
+# A 9600-baud cable: the 60 KB take about a minute.
+"$line" 9600 > line.out &
+pids+=($!)
+wait_for line.out '^peer '
+"$cncsim" --store store --device "$(awk '$1 == "peer" { print $2 }' line.out)" --log sim.log \
+  > sim.out &
+sim=$!
+pids+=($sim)
+wait_for sim.out listening
+
+port=$(awk '$1 == "host" { print $2 }' line.out)
+lock=locks/LCK..$(basename "$(dirname "$port")")_$(basename "$port")
+"$host" --windows --port "$port" --program-dir programs/ \
+  --trace trace.log SendProgramAndSetup O0001 < /dev/null > host.out 2> host.err &
+dnc=$!
+pids+=($dnc)
+found=
+for _ in $(seq 200); do
+  xdotool search --onlyvisible --name '^Communication with R5MT Machine$' > /dev/null 2>&1 &&
+    found=1 && break
+  sleep 0.1
+done
+[[ -n $found ]] || fail "the communication window never showed"
+sleep 2
+[[ -e $lock ]] || fail "no lock file $lock while the port is open"
+kill -KILL "$xvfb"
+
+status=0
+for _ in $(seq 300); do kill -0 "$dnc" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$dnc" 2> /dev/null && fail "the host still runs 30 s after the display went away"
+wait "$dnc" || status=$?
+# The host's own status (not the toolkit's exit 1, not a signal).
+[[ $status != 1 && $status -lt 128 ]] || fail "the host ended with $status"
+
+[[ $(grep -c 'the display was lost' host.err) == 1 ]] ||
+  fail "standard error does not say once that the display was lost"
+[[ ! -e $lock ]] || fail "the lock file $lock was left"
+[[ -s trace.log ]] || fail "the trace is empty"
+sleep 1
+kill "$sim"
+wait "$sim" || true
+[[ $(grep ' PC>CNC ' sim.log | tail -n 2 | awk '{ print $3 }' | tr '\n' ' ') == "10 04 " ]] ||
+  fail "no DLE EOT at the end of the line"
+[[ ! -e store/programs/O0001 ]] || fail "the controller kept a cut program"
+echo "the lost display cancelled the send and the host ended normally"
