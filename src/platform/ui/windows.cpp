@@ -8,6 +8,7 @@
 #include "platform/ui/backend_loader.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/run_observer.h"
 
 namespace tessaly::ui::windows {
 
@@ -52,6 +53,10 @@ WindowBackend* Backend() {
   return backend;
 }
 
+void TellNobodyAnswered() {
+  if (RunObserver* observer = InstalledRunObserver()) observer->OnUnanswered();
+}
+
 // After the display is lost, each dialog that had a window is cancelled
 // as it becomes the innermost, as a person would close them one by one:
 // a transfer under way ends with DLE EOT and unwinds normally.
@@ -62,6 +67,7 @@ void CancelWhileDisplayLost() {
   auto window = g_windows.find(open.back());
   if (window == g_windows.end() || window->second->cancelled) return;
   window->second->cancelled = true;
+  TellNobodyAnswered();
   open.back()->QueueCommand(IDCANCEL);
 }
 
@@ -127,8 +133,10 @@ platform::Millis NextEventDeadline() {
 int MessageBox(std::string_view text, unsigned type) {
   MirrorAll();
   WindowBackend* backend = Backend();
-  if (backend == nullptr) return SafeAnswer(type);
-  const int answer = backend->MessageBox(text, type, Innermost());
+  const int answer = backend == nullptr ? 0 : backend->MessageBox(text, type, Innermost());
+  // A box closed by a person gets its safe answer too; one whose display
+  // went away before or while it showed was answered by nobody.
+  if (answer == 0 && g_display_lost) TellNobodyAnswered();
   return answer != 0 ? answer : SafeAnswer(type);
 }
 

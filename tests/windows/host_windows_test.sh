@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The display going away during a send in the library's own windows: its
-# X server is killed while the communication window is up. The host must
-# not die with the display: the transfer is cancelled (DLE EOT on the
-# line), the port closed and its lock removed, the trace written, and one
-# line on standard error says that the display was lost.
+# tessaly-dnc in the library's own windows ends as on the terminal. An error
+# a person confirms in a box gives exit status 3 with the message repeated.
+# Then the display goes away during a send: its X server is killed while the
+# communication window is up. The host must not die with the display: the
+# transfer is cancelled (DLE EOT on the line), the port closed and its lock
+# removed, the trace written, one line on standard error says that the
+# display was lost, and the exit status is that of dialogs nobody answered.
 set -euo pipefail
 host=$1 cncsim=$2 line=$3
 work=$(mktemp -d)
@@ -47,6 +49,29 @@ wait_for display.out '^[0-9]'
 export DISPLAY=":$(head -n 1 display.out)" GDK_BACKEND=x11 NO_AT_BRIDGE=1
 export GSETTINGS_BACKEND=memory TESSALY_LOCK_DIR=$work/locks ASAN_OPTIONS=detect_leaks=0
 
+# Waits for a window titled $1 and presses Return in it.
+press_return_in() {
+  local w=
+  for _ in $(seq 200); do
+    w=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1) || true
+    [[ -n $w ]] && break
+    sleep 0.1
+  done
+  [[ -n $w ]] || fail "no window \"$1\""
+  timeout 20 xdotool windowfocus --sync "$w" && sleep 0.3 && xdotool key Return
+}
+
+status=0
+"$host" --windows --simulate --store store/ --program-dir programs/ SendProgramAndSetup O0099 \
+  < /dev/null > box.out 2> host.err &
+box_host=$!
+pids+=($box_host)
+press_return_in '^TESSALYDNC$'
+wait "$box_host" || status=$?
+[[ $status == 3 ]] || fail "an error box confirmed by a person ended the host with $status, not 3"
+grep -qx 'tessaly-dnc: Can not Open File: programs/O0099: No such file or directory' host.err ||
+  fail "the error of the box was not repeated with its path and reason"
+
 # A 9600-baud cable: the 60 KB take about a minute.
 "$line" 9600 > line.out &
 pids+=($!)
@@ -78,8 +103,9 @@ status=0
 for _ in $(seq 300); do kill -0 "$dnc" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$dnc" 2> /dev/null && fail "the host still runs 30 s after the display went away"
 wait "$dnc" || status=$?
-# The host's own status (not the toolkit's exit 1, not a signal).
-[[ $status != 1 && $status -lt 128 ]] || fail "the host ended with $status"
+# The host ends by itself (not the toolkit's exit 1, not a signal), and as a
+# run whose dialogs nobody answered ends on the terminal.
+[[ $status == 4 ]] || fail "the host ended with $status, not 4"
 
 [[ $(grep -c 'the display was lost' host.err) == 1 ]] ||
   fail "standard error does not say once that the display was lost"
