@@ -69,7 +69,7 @@ class FileReasons {
       if (sending) continue;
       for (const std::string& path : SetupPaths(options_, name)) check(path, false);
     }
-    for (const std::string& path : ExchangeFiles()) check(path, false);
+    for (const std::string& path : ExchangeFiles(options_)) check(path, false);
     return reasons;
   }
 
@@ -133,7 +133,7 @@ int RunHost(const HostOptions& options) {
     static std::atomic<bool> stop{false};
     platform::StopOnSignals(stop);
   }
-  ConfigureLibrary(options);
+  if (!ConfigureLibrary(options)) return kExitUsage;
   std::unique_ptr<OpenLine> line;
   if (!options.port.empty() || options.simulate) {
     line = OpenLine::Open(options);

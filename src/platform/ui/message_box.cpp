@@ -8,7 +8,16 @@
 
 namespace tessaly::ui {
 
+namespace {
+
+MessageWatcher g_watcher = nullptr;
+
+}  // namespace
+
+void WatchMessages(MessageWatcher watcher) { g_watcher = watcher; }
+
 int MessageBox(std::string_view text, unsigned type) {
+  if (g_watcher != nullptr) g_watcher(text);
   if (AutomationDriver* driver = InstalledDriver()) return driver->OnMessageBox(text, type);
   if (windows::InUse(true)) return windows::MessageBox(text, type);
   const std::string shown(text);
