@@ -67,10 +67,11 @@ class WorkDirLock : public ::testing::Test {
       ::pause();
       ::_exit(0);
     }
-    char got = 0;
-    ASSERT_EQ(::read(ready[0], &got, 1), 1);
-    ::close(ready[0]);
     ::close(ready[1]);
+    char got = 0;
+    const ssize_t read = ::read(ready[0], &got, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(read, 1) << "the holder ended at once";
   }
 
   TempDir work_;

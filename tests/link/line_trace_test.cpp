@@ -243,13 +243,15 @@ TEST_F(TraceFile, KeepsTheExchangeUnderWayOfAProcessKilledWithSigkill) {
     (void)::read(ready[0], &never, 1);  // until killed
     ::_exit(0);
   }
+  // Without the write end here, a child that died early ends the read.
+  ::close(ready[1]);
   char got = 0;
-  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  const ssize_t read = ::read(ready[0], &got, 1);
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
-  ::close(ready[1]);
+  ASSERT_EQ(read, 1) << "the child ended before it was killed";
   EXPECT_EQ(Written(),
             std::string(kOpened) +
                 "# exchange of SendProgramAndSetup\n0.000 PC>CNC <ENQ>\n0.000 CNC>PC <DLE> 0\n"

@@ -33,10 +33,10 @@ class HoldingChild {
       ::pause();
       ::_exit(0);
     }
+    ::close(ready[1]);
     char answer = 0;
     if (::read(ready[0], &answer, 1) != 1 || answer != 'y') ADD_FAILURE() << "the child got no lock";
     ::close(ready[0]);
-    ::close(ready[1]);
   }
   ~HoldingChild() { Kill(); }
   HoldingChild(const HoldingChild&) = delete;

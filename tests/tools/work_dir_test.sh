@@ -8,10 +8,11 @@
 # directory free for the next host.
 set -euo pipefail
 host=$1
+source "$(dirname "$0")/wait_for.sh"
 work=$(mktemp -d)
-pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
+  # Only hosts still running: a pid that ended may be another process's now.
+  for pid in $(jobs -p); do kill -9 "$pid" 2> /dev/null || true; done
   [[ -n ${KEEP:-} ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,14 +24,6 @@ fail() {
   exit 1
 }
 
-# Waits until file $1 holds a line matching $2.
-wait_for() {
-  for _ in $(seq 300); do
-    grep -q "$2" "$1" 2> /dev/null && return
-    sleep 0.05
-  done
-  fail "no \"$2\" in $1"
-}
 
 # machine NAME CUSTOMER: its program and setup data, and a working directory.
 machine() {
@@ -53,7 +46,6 @@ start() {
   "$host" --verbose --simulate --time-scale 0.1 --store "$store" --program-dir "$name/programs/" \
     "${where[@]}" "$@" SendProgramAndSetup O1002 > "$log" 2>&1 < /dev/null &
   started=$!
-  pids+=("$started")
 }
 
 # send LOG NAME STORE WORK-DIR [OPTIONS...]: the same, waited for.
