@@ -153,8 +153,9 @@ std::string LineText(const platform::LineSettings& settings) {
 class TraceLog {
  public:
   explicit TraceLog(std::FILE* file) : file_(file) {}
+  // The clock may be gone already when the trace goes at the process's end.
   ~TraceLog() {
-    Flush();
+    WriteOut();
     std::fclose(file_);
   }
   TraceLog(const TraceLog&) = delete;
@@ -166,9 +167,10 @@ class TraceLog {
                       LineText(settings));
     Flush();
   }
+  // Also when an open port is dropped at the process's end, past the clock.
   void Closed() {
     formatter_.Remark("closed");
-    Flush();
+    WriteOut();
   }
   void Record(TraceDirection direction, std::span<const std::uint8_t> bytes) {
     const platform::Millis now = Now();
@@ -195,13 +197,17 @@ class TraceLog {
   }
   void Flush() {
     flushed_at_ = Now();
+    WriteOut();
+  }
+
+ private:
+  void WriteOut() {
     const std::string text = formatter_.Take();
     if (text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fflush(file_);
   }
 
- private:
   static platform::Millis Now() { return platform::TheClock().NowMs(); }
 
   std::FILE* file_;
