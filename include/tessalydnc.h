@@ -9,7 +9,8 @@
  *
  * Calling order:
  *   1. GetCurrentWorkingDirectory: the exchange files (CNCDIR.DAT, SETUP.DAT,
- *      SCHEDULE.DAT, MAIL.DAT) go into the current directory.
+ *      SCHEDULE.DAT, MAIL.DAT) go into the current directory (or
+ *      DncSetWorkingDirectory: into the directory given).
  *   2. SetupConfig: directories, part program extension, floppy drive,
  *      communication type.
  *   3. CheckCommPort as often as you like; fOpenComm once.
@@ -29,6 +30,15 @@
  * Transfer calls return the dialog's result, 2, whatever the outcome;
  * success shows in the files written and in the messages shown, which
  * DncResultMessageCount and its companions list after each export.
+ *
+ * One working directory serves one process at a time: fOpenComm, and every
+ * export that uses the exchange files or the line, lock it (the file
+ * TESSALY.LCK there, held until fCloseComm or the export's end, and dropped
+ * by the system when the process ends). While another process holds it,
+ * they touch neither the line nor the files: they show "The working
+ * directory <dir> is in use by process <pid>." with the advice to give each
+ * machine a working directory of its own, and return their failure value;
+ * DncPortError and DncWorkingDirectoryHolder say why.
  *
  * Porting: everything that touches the operating system lies in the
  * library's platform layer; the rest is the same on every system.
@@ -91,7 +101,8 @@ TESSALY_API int IsDirectoryExist(const char* path);
    earlier call is closed first. 1 on success; 0 after
    showing "Invalid Communication Handle", "Fail to setup comm.",
    "Fail to Getcomm State." or "Fail to Setup comm State."; DncPortError
-   then says why. */
+   then says why. 0 too, without touching the port, while another process
+   holds the working directory (see above). */
 TESSALY_API int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
                           int stop_bits_code);
 
@@ -183,12 +194,25 @@ TESSALY_API int DncSetDriveRoot(char letter, const char* directory);
    (default 1); factors of 0 or less are ignored. */
 TESSALY_API void DncSetTimeScale(double factor);
 
+/* Makes `directory` the home of the exchange files in place of the current
+   directory that GetCurrentWorkingDirectory records (a relative name is
+   taken from the current directory). Give each machine's host a directory of
+   its own. 1 on success, 0 when it is not a directory (nothing changes). */
+TESSALY_API int DncSetWorkingDirectory(const char* directory);
+
+/* The process that held the working directory when the last fOpenComm or
+   export that needed it was refused: its pid, -1 when its lock file names
+   none; 0 when that call was not refused. */
+TESSALY_API long DncWorkingDirectoryHolder(void);
+
 /* Why the last fOpenComm or CheckCommPort could not open its port, as the
    system said it, e.g. "/dev/ttyUSB0: No such file or directory",
    "/dev/ttyUSB0: Permission denied", "/dev/ttyUSB0: held by process 4711
    (lock file /run/lock/LCK..ttyUSB0)" or "127.0.0.1:2001: Connection
-   refused"; "" when the last one opened its port. The text stays valid until
-   the next of those calls. */
+   refused"; "" when the last one opened its port. After an export refused
+   for its working directory, why: "/srv/press1/: the working directory is
+   held by process 4711 (lock file /srv/press1/TESSALY.LCK)". The text stays
+   valid until the next of those calls. */
 TESSALY_API const char* DncPortError(void);
 
 /* Traces the line of every port that fOpenComm opens from now on into the
@@ -201,9 +225,16 @@ TESSALY_API const char* DncPortError(void);
    a space, <LT> for '<', <0xNN> for a byte from 0x80 up, <BCC 0xNN> for the
    check character after ETX or ETB, and runs of other printable characters;
    the three letters after SOH stand alone. Lines that begin with '#' are
-   remarks (the port opened and closed). The trace is buffered and written
-   between exchanges and on fCloseComm. NULL or "" ends tracing. 1 on
-   success, 0 when the file cannot be created (tracing is then off). */
+   remarks: the open with its date, time, port and line
+     # opened /dev/ttyS0 2024-05-06 14:03:07, 9600 baud 8N2
+   and the close, the export each exchange belongs to
+     # exchange of ReceiveDirectory
+   and every message the library shows, where it was shown
+     # message: Data Not Sent
+   The trace reaches the file at the end of each exchange and of each
+   export, and at least once a second while the line is busy, so a process
+   that is killed loses at most its last second. NULL or "" ends tracing. 1
+   on success, 0 when the file cannot be created (tracing is then off). */
 TESSALY_API int DncSetTrace(const char* path);
 
 /* ---- What the last export showed ------------------------------------------

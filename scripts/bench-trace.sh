@@ -21,7 +21,8 @@ TIMEFORMAT='wall %R s, cpu %U s user + %S s system'
 run() {
   local label=$1
   shift
-  { time "$host" --simulate --time-scale 0.01 --program-dir programs/ --extension NC "$@" \
+  { time "$host" --simulate --sim "--memory 1000000" --time-scale 0.01 --program-dir programs/ \
+      --extension NC "$@" \
       SendProgramAndSetup O0042 > run.log; } 2> timing.txt
   cmp -s programs/O0042.NC cnc-store/programs/O0042 || { cat run.log; echo "the send failed"; exit 1; }
   echo "$label $(cat timing.txt)"

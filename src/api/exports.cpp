@@ -1,12 +1,11 @@
-// The 19 exports of the host interface. Each only forwards to the module
-// that does the work and keeps exceptions inside the library.
+// The 19 exports of the host interface and the extras. Each only forwards
+// to the module that does the work, inside its export scope.
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "config/dnc_config.h"
-#include "api/guard.h"
-#include "api/results.h"
+#include "api/export_scope.h"
 #include "floppy/from_floppy_dlg.h"
 #include "floppy/to_floppy_dlg.h"
 #include "link/comm_port.h"
@@ -40,35 +39,19 @@ int RunTransfer(int operation, int direction, const std::string& host_name = {})
 // What a transfer export returns when its dialog could not be created.
 constexpr int kNoDialog = -1;
 
-// An export that may show messages or dialogs: what it shows replaces what
-// the export before it showed, for the host to read afterwards.
-template <typename Result, typename Body>
-Result Shows(Result on_failure, Body&& body) noexcept {
-  return Guarded(on_failure, [&] {
-    TheResults().Start();
-    return body();
-  });
-}
-
-template <typename Body>
-void Shows(Body&& body) noexcept {
-  Guarded([&] {
-    TheResults().Start();
-    body();
-  });
-}
-
 }  // namespace
 }  // namespace tessaly
 
 using tessaly::Guarded;
-using tessaly::Shows;
+using tessaly::RunExport;
 using tessaly::Text;
+using tessaly::Touches;
 
 extern "C" {
 
 char* GetCurrentWorkingDirectory(void) {
-  return Guarded(static_cast<char*>(nullptr), [] {
+  return RunExport("GetCurrentWorkingDirectory", Touches::kNothingShared,
+                   static_cast<char*>(nullptr), [] {
     const std::string current = tessaly::RecordWorkingDirectory();
     if (current.empty()) return static_cast<char*>(nullptr);
     std::memcpy(tessaly::g_szCurrentDir.data(), current.c_str(), current.size() + 1);
@@ -78,29 +61,43 @@ char* GetCurrentWorkingDirectory(void) {
 
 void SetupConfig(const char* job_dir, const char* program_dir, const char* extension,
                  int name_format, int floppy_drive, int comm_type, int software_version) {
-  Guarded([&] {
+  RunExport("SetupConfig", Touches::kNothingShared, [&] {
     tessaly::TheConfig().SetupConfig(Text(job_dir), Text(program_dir), Text(extension),
                                      name_format, floppy_drive, comm_type, software_version);
   });
 }
 
 int IsDirectoryExist(const char* path) {
-  return Guarded(0, [&] { return tessaly::platform::PathExists(Text(path)) ? 1 : 0; });
+  return RunExport("IsDirectoryExist", Touches::kNothingShared, 0,
+                   [&] { return tessaly::platform::PathExists(Text(path)) ? 1 : 0; });
 }
 
+// The working directory stays locked while the port is open.
 int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
               int stop_bits_code) {
-  return Shows(0, [&] {
-    return tessaly::OpenComm(Text(port), baud_code, byte_size_code, parity_code, stop_bits_code);
+  return RunExport("fOpenComm", Touches::kWorkDir, 0, [&](tessaly::ExportScope& scope) {
+    const int opened =
+        tessaly::OpenComm(Text(port), baud_code, byte_size_code, parity_code, stop_bits_code);
+    if (opened == 1) {
+      scope.HoldWithPort();
+    } else {
+      tessaly::ReleaseWithPort();  // the port held before is closed
+    }
+    return opened;
   });
 }
 
 int fCloseComm(void) {
-  return Shows(0, [] { return tessaly::CloseComm(); });
+  return RunExport("fCloseComm", Touches::kDialogs, 0, [] {
+    const int closed = tessaly::CloseComm();
+    tessaly::ReleaseWithPort();
+    return closed;
+  });
 }
 
 int CheckCommPort(const char* port) {
-  return Shows(0, [&] { return tessaly::CheckComm(Text(port)); });
+  return RunExport("CheckCommPort", Touches::kDialogs, 0,
+                   [&] { return tessaly::CheckComm(Text(port)); });
 }
 
 const char* DncPortError(void) { return tessaly::PortError().c_str(); }
@@ -110,41 +107,43 @@ int DncSetTrace(const char* path) {
 }
 
 int SendProgramAndSetup(const char* program_name) {
-  return Shows(tessaly::kNoDialog, [&] {
+  return RunExport("SendProgramAndSetup", Touches::kWorkDir, tessaly::kNoDialog, [&] {
     return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kToController, Text(program_name));
   });
 }
 
 int ReceiveProgramAndSetup(void) {
-  return Shows(tessaly::kNoDialog, [] {
+  return RunExport("ReceiveProgramAndSetup", Touches::kWorkDir, tessaly::kNoDialog, [] {
     return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kFromController);
   });
 }
 
 // The parent window of the host has no meaning to the headless dialogs.
 int ReceiveDirectory(void* /*parent_window*/) {
-  return Shows(0, [] { return tessaly::RunTransfer(tessaly::kOpDirectory, tessaly::kFromController); });
+  return RunExport("ReceiveDirectory", Touches::kWorkDir, 0, [] {
+    return tessaly::RunTransfer(tessaly::kOpDirectory, tessaly::kFromController);
+  });
 }
 
 void DeleteSingleProgramAndSetup(void) {
-  Shows([] { tessaly::RunTransfer(tessaly::kOpDeleteOne, tessaly::kToController); });
+  RunExport("DeleteSingleProgramAndSetup", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpDeleteOne, tessaly::kToController); });
 }
 
 void DeleteMutiProgramsAndSetup(void) {
-  Shows([] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
+  RunExport("DeleteMutiProgramsAndSetup", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
 }
 
 void SendJobSchedule(void) {
-  Shows([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kToController); });
+  RunExport("SendJobSchedule", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kToController); });
 }
 
 void ReceiveJobSchedule(void) {
-  Shows([] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
+  RunExport("ReceiveJobSchedule", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
 }
 
 // The composer ends with OK once MAIL.DAT is written; it is then sent.
 void Mail(void) {
-  Shows([] {
+  RunExport("Mail", Touches::kWorkDir, [] {
     tessaly::CMailDlg composer;
     if (composer.DoModal() == tessaly::ui::IDOK) {
       tessaly::RunTransfer(tessaly::kOpMail, tessaly::kToController);
@@ -153,15 +152,15 @@ void Mail(void) {
 }
 
 void EditSetup(const char* program_name) {
-  Shows([&] { tessaly::RunEditSetup(Text(program_name)); });
+  RunExport("EditSetup", Touches::kDialogs, [&] { tessaly::RunEditSetup(Text(program_name)); });
 }
 
 void EditJobSchedule(void) {
-  Shows([] { tessaly::RunEditJobSchedule(); });
+  RunExport("EditJobSchedule", Touches::kDialogs, [] { tessaly::RunEditJobSchedule(); });
 }
 
 void RenameToVeldaii(const char* source_path, const char* target_name, int drive_index) {
-  Shows([&] {
+  RunExport("RenameToVeldaii", Touches::kDialogs, [&] {
     tessaly::CToFloppyDlg dialog;
     dialog.m_strSourcePath = Text(source_path);
     dialog.m_strTargetName = Text(target_name);
@@ -171,7 +170,7 @@ void RenameToVeldaii(const char* source_path, const char* target_name, int drive
 }
 
 void RenameFromVeldaii(void) {
-  Shows([] {
+  RunExport("RenameFromVeldaii", Touches::kDialogs, [] {
     const int configured = tessaly::TheConfig().m_nFloppyDrive;
     tessaly::CFromFloppyDlg dialog;
     dialog.m_nDriveIndex = configured < 0 || configured > 1 ? 0 : configured;
@@ -180,7 +179,8 @@ void RenameFromVeldaii(void) {
 }
 
 int VeldaFrom(void) {
-  return Shows(0, [] { return tessaly::ui::MessageBox("Require MS-DOS velda.pif file.", 0); });
+  return RunExport("VeldaFrom", Touches::kDialogs, 0,
+                   [] { return tessaly::ui::MessageBox("Require MS-DOS velda.pif file.", 0); });
 }
 
 int DncSetDriveRoot(char letter, const char* directory) {
@@ -188,5 +188,11 @@ int DncSetDriveRoot(char letter, const char* directory) {
 }
 
 void DncSetTimeScale(double factor) { tessaly::platform::SetTimeScale(factor); }
+
+int DncSetWorkingDirectory(const char* directory) {
+  return Guarded(0, [&] { return tessaly::SetWorkingDirectory(Text(directory)) ? 1 : 0; });
+}
+
+long DncWorkingDirectoryHolder(void) { return tessaly::WorkingDirectoryHolder(); }
 
 }  // extern "C"

@@ -8,7 +8,7 @@ namespace tessaly {
 void ExportResults::Start() {
   messages_.clear();
   unanswered_ = 0;
-  ui::InstallRunObserver(this);
+  ui::AddRunObserver(this);
 }
 
 void ExportResults::OnMessageShown(int code, std::string_view text, unsigned /*type*/) {

@@ -33,4 +33,19 @@ std::string RecordWorkingDirectory() {
   return current;
 }
 
+bool SetWorkingDirectory(const std::string& directory) {
+  if (directory.empty() || !platform::IsDirectory(directory)) return false;
+  std::string absolute =
+      directory.front() == platform::kSeparator
+          ? directory
+          : platform::CurrentDirectory() + platform::kSeparator + directory;
+  if (absolute.back() != platform::kSeparator) absolute += platform::kSeparator;
+  g_szWorkDir = absolute;
+  return true;
+}
+
+std::string WorkingDirectoryName() {
+  return g_szWorkDir.empty() ? platform::CurrentDirectory() + platform::kSeparator : g_szWorkDir;
+}
+
 }  // namespace tessaly

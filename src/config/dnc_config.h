@@ -47,4 +47,13 @@ extern std::string g_szWorkDir;
 // cannot be read.
 std::string RecordWorkingDirectory();
 
+// Makes `directory` the working directory, as an absolute path with a
+// trailing separator; false, with g_szWorkDir unchanged, when it is not a
+// directory.
+bool SetWorkingDirectory(const std::string& directory);
+
+// The working directory as messages name it: g_szWorkDir, or the current
+// directory (with its separator) while g_szWorkDir is empty.
+std::string WorkingDirectoryName();
+
 }  // namespace tessaly

@@ -70,11 +70,10 @@ void LetWrittenBytesLeave(platform::SerialPort& port) {
   platform::TheClock().SleepMs(static_cast<platform::Millis>(queued) * 10 * 1000 / baud + kMarginMs);
 }
 
-// Shows the failed step's message and closes the port just opened.
+// Shows the failed step's message; the port just opened is closed.
 int FailOpen(std::string_view message, const std::string& port) {
   if (g_port_error.empty()) g_port_error = port + ": " + std::string(message);
   ui::MessageBox(message, 0);
-  g_hComm.reset();
   return 0;
 }
 
@@ -96,19 +95,21 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
   // A port still held would otherwise leak, and stay locked against its own
   // reopening.
   CloseComm();
-  g_hComm = Traced(OpenKeepingReason(port), port);
-  if (!g_hComm) return FailOpen("Invalid Communication Handle", port);
-  DiscardBothQueues(*g_hComm);
-  if (!g_hComm->SetQueueSizes(kQueueSize, kQueueSize)) {
+  std::unique_ptr<platform::SerialPort> opened = OpenKeepingReason(port);
+  if (!opened) return FailOpen("Invalid Communication Handle", port);
+  DiscardBothQueues(*opened);
+  if (!opened->SetQueueSizes(kQueueSize, kQueueSize)) {
     return FailOpen("Fail to setup comm.", port);
   }
   platform::LineSettings current;
-  if (!g_hComm->GetSettings(current)) return FailOpen("Fail to Getcomm State.", port);
+  if (!opened->GetSettings(current)) return FailOpen("Fail to Getcomm State.", port);
   // The codes replace all four settings; the port keeps everything else
   // (hardware flow control, special characters) as its driver had it.
   const platform::LineSettings wanted =
       LineSettingsFromCodes(baud_code, byte_size_code, parity_code, stop_bits_code);
-  if (!g_hComm->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.", port);
+  if (!opened->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.", port);
+  // Traced once its line is set, so that the trace's first remark tells it.
+  g_hComm = Traced(std::move(opened), port, wanted);
   return 1;
 }
 
@@ -123,5 +124,7 @@ int CloseComm() {
 int CheckComm(const std::string& port) { return OpenKeepingReason(port) != nullptr ? 1 : 0; }
 
 const std::string& PortError() { return g_port_error; }
+
+void SetPortError(std::string reason) { g_port_error = std::move(reason); }
 
 }  // namespace tessaly

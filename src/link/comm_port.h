@@ -22,5 +22,8 @@ int CheckComm(const std::string& port);
 // Why the last OpenComm or CheckComm did not open its port, e.g.
 // "/dev/ttyUSB0: Permission denied"; empty when the last one opened it.
 const std::string& PortError();
+// Makes `reason` what PortError says: why an export was refused before it
+// reached the port.
+void SetPortError(std::string reason);
 
 }  // namespace tessaly

@@ -1,10 +1,13 @@
 #include "link/line_trace.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
 
 #include "link/link.h"
+#include "platform/local_time.h"
+#include "platform/ui/run_observer.h"
 
 namespace tessaly {
 
@@ -17,8 +20,10 @@ constexpr std::array<const char*, 32> kControlNames = {
 
 // The letters of a header block between SOH and STX: type, 'N', operation.
 constexpr int kHeaderLetters = 3;
-// Text kept in memory before it is written out even within an exchange.
+// Text kept in memory before it is written out even within the second.
 constexpr std::size_t kFlushSize = 64 * 1024;
+// The longest a busy line's trace stays in memory only.
+constexpr platform::Millis kFlushPeriodMs = 1000;
 
 std::string Hex(std::uint8_t byte) {
   std::array<char, 8> text{};
@@ -73,13 +78,14 @@ void TraceFormatter::AddByte(TraceDirection direction, platform::Millis ms, std:
     EndLine();
     text_ += '\n';
     in_paragraph_ = false;
-    exchange_ended_ = true;
   }
   if (!in_line_ || direction != direction_) StartLine(direction, ms);
+  const bool header_letter = header_letters_ > 0;
+  if (byte == ascii::EOT && !header_letter) exchange_ended_ = true;
   const std::string named = NamedWord(byte);
   if (!named.empty()) {
     AddWord(named);
-  } else if (header_letters_ > 0) {
+  } else if (header_letter) {
     AddWord(std::string(1, static_cast<char>(byte)));
   } else {
     if (!in_text_run_) AddWord({});
@@ -94,6 +100,7 @@ void TraceFormatter::AddByte(TraceDirection direction, platform::Millis ms, std:
 
 void TraceFormatter::StartLine(TraceDirection direction, platform::Millis ms) {
   EndLine();
+  if (!in_paragraph_ && !operation_.empty()) text_ += "# exchange of " + operation_ + '\n';
   text_ += Seconds(ms) + ' ' + DirectionText(direction);
   direction_ = direction;
   in_line_ = true;
@@ -128,39 +135,110 @@ std::string TraceFormatter::Take() {
 
 namespace {
 
-// The open trace file, shared by the ports that write to it.
-class TraceFile {
- public:
-  explicit TraceFile(std::FILE* file) : file_(file) {}
-  ~TraceFile() { std::fclose(file_); }
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
+std::string DateAndTime(const platform::LocalDateTime& t) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%04d-%02d-%02d %02d:%02d:%02d", t.date.year,
+                t.date.month, t.date.day, t.hour, t.minute, t.second);
+  return text.data();
+}
 
-  void Write(const std::string& text) {
+std::string LineText(const platform::LineSettings& settings) {
+  constexpr std::array<char, 3> kParityLetters = {'N', 'O', 'E'};
+  return std::to_string(settings.baud) + " baud " + std::to_string(settings.byte_size) +
+         kParityLetters[static_cast<std::size_t>(settings.parity)] +
+         std::to_string(settings.stop_bits);
+}
+
+// The open trace file with its text on the way to it.
+class TraceLog {
+ public:
+  explicit TraceLog(std::FILE* file) : file_(file) {}
+  // The clock may be gone already when the trace goes at the process's end.
+  ~TraceLog() {
+    WriteOut();
+    std::fclose(file_);
+  }
+  TraceLog(const TraceLog&) = delete;
+  TraceLog& operator=(const TraceLog&) = delete;
+
+  void Opened(const std::string& name, const platform::LineSettings& settings) {
+    opened_at_ = Now();
+    formatter_.Remark("opened " + name + " " + DateAndTime(platform::Now()) + ", " +
+                      LineText(settings));
+    Flush();
+  }
+  // Also when an open port is dropped at the process's end, past the clock.
+  void Closed() {
+    formatter_.Remark("closed");
+    WriteOut();
+  }
+  void Record(TraceDirection direction, std::span<const std::uint8_t> bytes) {
+    const platform::Millis now = Now();
+    formatter_.Add(direction, now - opened_at_, bytes);
+    if (formatter_.ExchangeEnded() || now - flushed_at_ >= kFlushPeriodMs ||
+        formatter_.Size() > kFlushSize) {
+      Flush();
+    }
+  }
+  void Remark(const std::string& text) { formatter_.Remark(text); }
+  // Each line of a message gets its remark; a message box may wait long
+  // for its answer, so it is written out at once.
+  void Message(std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      formatter_.Remark("message: " + std::string(text.substr(start, end - start)));
+      start = end + 1;
+    }
+    Flush();
+  }
+  void NameExchanges(std::string_view operation) {
+    formatter_.NameExchanges(std::string(operation));
+  }
+  void Flush() {
+    flushed_at_ = Now();
+    WriteOut();
+  }
+
+ private:
+  void WriteOut() {
+    const std::string text = formatter_.Take();
+    if (text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fflush(file_);
   }
 
- private:
+  static platform::Millis Now() { return platform::TheClock().NowMs(); }
+
   std::FILE* file_;
+  TraceFormatter formatter_;
+  platform::Millis opened_at_ = Now();
+  platform::Millis flushed_at_ = opened_at_;
 };
 
-std::shared_ptr<TraceFile>& CurrentTrace() {
-  static std::shared_ptr<TraceFile> trace;
+std::shared_ptr<TraceLog>& CurrentTrace() {
+  static std::shared_ptr<TraceLog> trace;
   return trace;
+}
+
+// Writes the library's messages into the trace where they are shown.
+class MessageTracer final : public ui::RunObserver {
+ public:
+  void OnMessageShown(int /*code*/, std::string_view text, unsigned /*type*/) override {
+    if (CurrentTrace()) CurrentTrace()->Message(text);
+  }
+};
+
+MessageTracer& TheMessageTracer() {
+  static MessageTracer tracer;
+  return tracer;
 }
 
 class TracedPort final : public platform::SerialPort {
  public:
-  TracedPort(std::unique_ptr<platform::SerialPort> inner, std::shared_ptr<TraceFile> file,
-             const std::string& name)
-      : inner_(std::move(inner)), file_(std::move(file)), opened_at_(Now()) {
-    formatter_.Remark("opened " + name);
-  }
-  ~TracedPort() override {
-    formatter_.Remark("closed");
-    file_->Write(formatter_.Take());
-  }
+  TracedPort(std::unique_ptr<platform::SerialPort> inner, std::shared_ptr<TraceLog> log)
+      : inner_(std::move(inner)), log_(std::move(log)) {}
+  ~TracedPort() override { log_->Closed(); }
   TracedPort(const TracedPort&) = delete;
   TracedPort& operator=(const TracedPort&) = delete;
 
@@ -181,14 +259,16 @@ class TracedPort final : public platform::SerialPort {
     const int byte = inner_->ReadByte();
     if (byte >= 0) {
       const auto value = static_cast<std::uint8_t>(byte);
-      Record(TraceDirection::kCncToPc, {&value, 1});
+      log_->Record(TraceDirection::kCncToPc, {&value, 1});
     }
     return byte;
   }
   long WriteSome(const std::uint8_t* data, std::size_t length) override {
     const long written = inner_->WriteSome(data, length);
-    if (written > 0) Record(TraceDirection::kPcToCnc, {data, static_cast<std::size_t>(written)});
-    if (written < 0) formatter_.Remark("write failed");
+    if (written > 0) {
+      log_->Record(TraceDirection::kPcToCnc, {data, static_cast<std::size_t>(written)});
+    }
+    if (written < 0) log_->Remark("write failed");
     return written;
   }
   bool CanWrite() const override { return inner_->CanWrite(); }
@@ -199,40 +279,37 @@ class TracedPort final : public platform::SerialPort {
   void SetReadThreshold(std::size_t bytes) override { inner_->SetReadThreshold(bytes); }
 
  private:
-  static platform::Millis Now() { return platform::TheClock().NowMs(); }
-
-  void Record(TraceDirection direction, std::span<const std::uint8_t> bytes) {
-    formatter_.Add(direction, Now() - opened_at_, bytes);
-    // Written out between exchanges, when the line has time to spare.
-    if (formatter_.ExchangeEnded() || buffered_ > kFlushSize) {
-      file_->Write(formatter_.Take());
-      buffered_ = 0;
-    }
-    buffered_ += bytes.size();
-  }
-
   std::unique_ptr<platform::SerialPort> inner_;
-  std::shared_ptr<TraceFile> file_;
-  platform::Millis opened_at_;
-  TraceFormatter formatter_;
-  std::size_t buffered_ = 0;
+  std::shared_ptr<TraceLog> log_;
 };
 
 }  // namespace
 
 bool SetTrace(const std::string& path) {
   CurrentTrace().reset();
+  ui::RemoveRunObserver(&TheMessageTracer());
   if (path.empty()) return true;
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) return false;
-  CurrentTrace() = std::make_shared<TraceFile>(file);
+  CurrentTrace() = std::make_shared<TraceLog>(file);
+  ui::AddRunObserver(&TheMessageTracer());
   return true;
 }
 
+void TraceOperation(std::string_view operation) {
+  if (CurrentTrace()) CurrentTrace()->NameExchanges(operation);
+}
+
+void FlushTrace() {
+  if (CurrentTrace()) CurrentTrace()->Flush();
+}
+
 std::unique_ptr<platform::SerialPort> Traced(std::unique_ptr<platform::SerialPort> port,
-                                             const std::string& name) {
+                                             const std::string& name,
+                                             const platform::LineSettings& settings) {
   if (port == nullptr || CurrentTrace() == nullptr) return port;
-  return std::make_unique<TracedPort>(std::move(port), CurrentTrace(), name);
+  CurrentTrace()->Opened(name, settings);
+  return std::make_unique<TracedPort>(std::move(port), CurrentTrace());
 }
 
 }  // namespace tessaly

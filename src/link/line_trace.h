@@ -1,9 +1,13 @@
 // A trace of every byte on the line, both ways, for the support call: one
 // line of text per run of bytes in one direction, with its time since the
 // open and the control bytes by name, one exchange (it begins with ENQ) per
-// paragraph. The trace is kept in memory and written out at the end of each
-// exchange and on close, so that tracing does not slow the line down.
+// paragraph headed by the operation it belongs to. What is traced reaches
+// the file at the end of each exchange and otherwise at least once a second
+// while the line is busy, so that tracing costs the line nothing and a crash
+// loses at most the last second.
 //
+//   # opened /dev/ttyS0 2024-05-06 14:03:07, 9600 baud 8N2
+//   # exchange of ReceiveDirectory
 //   0.000 PC>CNC <ENQ>
 //   0.201 CNC>PC <DLE> 0
 //   0.202 PC>CNC <SOH> R N D <STX> <ETX> <BCC 0x59>
@@ -11,7 +15,9 @@
 // Words are separated by single spaces: a control byte's name (<SOH>), a
 // space <SP>, '<' <LT>, a byte from 0x80 up <0xNN>, the check character
 // after ETX or ETB <BCC 0xNN>, and runs of other printable characters; the
-// three letters after SOH stand alone. Lines beginning with '#' are remarks.
+// three letters after SOH stand alone. Lines beginning with '#' are remarks:
+// the open and the close, the operation of each exchange, and each message
+// the library showed, where it was shown ("# message: Data Not Sent").
 #pragma once
 
 #include <cstdint>
@@ -19,6 +25,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/serial_port.h"
 
@@ -32,11 +39,15 @@ class TraceFormatter {
   // Adds the bytes that went `direction` at `ms` after the open.
   void Add(TraceDirection direction, platform::Millis ms, std::span<const std::uint8_t> bytes);
   void Remark(const std::string& text);
+  // Each exchange from now on is headed "# exchange of OPERATION"; none
+  // when `operation` is empty.
+  void NameExchanges(std::string operation) { operation_ = std::move(operation); }
   // Ends the line in progress.
   void EndLine();
   // The text so far, which is then forgotten.
   std::string Take();
-  // True once a paragraph holds a complete exchange.
+  std::size_t Size() const { return text_.size(); }
+  // True once an exchange ended (an EOT went either way) since the last Take.
   bool ExchangeEnded() const { return exchange_ended_; }
 
  private:
@@ -45,6 +56,7 @@ class TraceFormatter {
   void AddWord(const std::string& word);
 
   std::string text_;
+  std::string operation_;
   bool in_line_ = false;
   bool in_paragraph_ = false;
   bool exchange_ended_ = false;
@@ -54,12 +66,19 @@ class TraceFormatter {
   TraceDirection direction_ = TraceDirection::kPcToCnc;
 };
 
-// The trace file that ports opened from now on write to; an empty path ends
-// tracing. False when the file cannot be created.
+// The trace file that ports opened from now on write to, and the library's
+// messages; an empty path ends tracing. False when the file cannot be
+// created.
 bool SetTrace(const std::string& path);
+// The operation (an export's name) whose exchanges follow; empty when none.
+void TraceOperation(std::string_view operation);
+// Writes out what the trace holds, at the end of an operation.
+void FlushTrace();
 // `port` with every byte it moves traced, when a trace is set; else `port`.
-// `name` is the port's name, for the trace's remark on the open.
+// `name` and `settings` are the port's name and line, for the trace's remark
+// on the open.
 std::unique_ptr<platform::SerialPort> Traced(std::unique_ptr<platform::SerialPort> port,
-                                             const std::string& name);
+                                             const std::string& name,
+                                             const platform::LineSettings& settings);
 
 }  // namespace tessaly

@@ -13,6 +13,7 @@ constexpr const char* kExports[] = {
     "EditJobSchedule", "IsDirectoryExist",
     // The extras of this platform.
     "DncSetDriveRoot", "DncSetTimeScale", "DncPortError", "DncSetTrace",
+    "DncSetWorkingDirectory", "DncWorkingDirectoryHolder",
     "DncSetAutomation", "DncWindowTemplate",
     "DncWindowTitle", "DncItemText", "DncSetItemText", "DncClick", "DncItemCount", "DncItemLine",
     "DncSelectLine", "DncIsLineSelected", "DncIsChecked"};

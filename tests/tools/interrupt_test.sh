@@ -20,14 +20,7 @@ fail() {
   exit 1
 }
 
-# Waits until file $1 holds a line matching $2.
-wait_for() {
-  for _ in $(seq 200); do
-    grep -q "$2" "$1" 2> /dev/null && return
-    sleep 0.05
-  done
-  fail "no \"$2\" in $1"
-}
+source "$(dirname "$0")/wait_for.sh"
 
 # interrupt DIR SIGNAL WANTED-STATUS EXPORT-ARGS...
 interrupt() {

@@ -58,7 +58,7 @@ std::optional<int> RunExport(const HostOptions& options, const ExportCommand& co
   const bool sends_program = command.name == "SendProgramAndSetup";
   if (sends_program) SayProgramSize(options, arguments[0]);
   WrittenFiles files;
-  for (const std::string& path : ExchangeFiles()) files.Watch(path);
+  for (const std::string& path : ExchangeFiles(options)) files.Watch(path);
   if (sends_program || command.name == "EditSetup") WatchProgram(files, options, arguments[0]);
   WatchFloppyCopy(files, options, command, arguments);
   if (driver != nullptr) {
@@ -88,7 +88,7 @@ std::optional<int> RunExport(const HostOptions& options, const ExportCommand& co
 std::optional<std::size_t> TransferTotal(const HostOptions& options, const CommView& view,
                                    const ConsoleDriver& driver) {
   if (view.caption == "SENDING PART PROGRAM") return FileSize(ProgramPath(options, view.file));
-  if (view.caption == "SENDING SETUP DATA") return FileSize("SETUP.DAT");
+  if (view.caption == "SENDING SETUP DATA") return FileSize(ExchangePath(options, "SETUP.DAT"));
   if (view.caption == "RECEIVING PART PROGRAM") return driver.ListedSize(view.file);
   return std::nullopt;
 }
@@ -96,7 +96,7 @@ std::optional<std::size_t> TransferTotal(const HostOptions& options, const CommV
 std::optional<std::string> TooLargeForController(const HostOptions& options,
                                                  const std::string& name) {
   const std::optional<std::string> directory =
-      ReadStart(ExchangeFiles().front(), kDirectoryHeaderBytes);
+      ReadStart(ExchangePath(options, "CNCDIR.DAT"), kDirectoryHeaderBytes);
   if (!directory) return std::nullopt;
   const std::optional<std::int64_t> free = MemoryRemaining(*directory);
   const std::optional<std::size_t> size = FileSize(ProgramPath(options, name));
@@ -112,9 +112,17 @@ std::vector<std::string> SetupPaths(const HostOptions& options, const std::strin
   return {options.program_dir + name + ".SET", options.program_dir + name + ".GMT"};
 }
 
-const std::vector<std::string>& ExchangeFiles() {
-  static const std::vector<std::string> files = {"CNCDIR.DAT", "SETUP.DAT", "SCHEDULE.DAT",
-                                                 "MAIL.DAT"};
+std::string ExchangePath(const HostOptions& options, std::string_view name) {
+  std::string path = options.work_dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + std::string(name);
+}
+
+std::vector<std::string> ExchangeFiles(const HostOptions& options) {
+  std::vector<std::string> files;
+  for (const char* name : {"CNCDIR.DAT", "SETUP.DAT", "SCHEDULE.DAT", "MAIL.DAT"}) {
+    files.push_back(ExchangePath(options, name));
+  }
   return files;
 }
 

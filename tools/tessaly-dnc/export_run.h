@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console_driver.h"
@@ -32,8 +33,9 @@ std::optional<std::string> TooLargeForController(const HostOptions& options,
 std::string ProgramPath(const HostOptions& options, const std::string& name);
 // The paths of a program's setup files: its .SET and .GMT beside it.
 std::vector<std::string> SetupPaths(const HostOptions& options, const std::string& name);
-// The library's exchange files in the working directory; the first is the
-// directory as the controller sent it last.
-const std::vector<std::string>& ExchangeFiles();
+// The path of the exchange file `name` in the working directory.
+std::string ExchangePath(const HostOptions& options, std::string_view name);
+// The library's exchange files in the working directory.
+std::vector<std::string> ExchangeFiles(const HostOptions& options);
 
 }  // namespace tessaly::host

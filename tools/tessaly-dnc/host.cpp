@@ -96,7 +96,7 @@ class FileReasons {
       check(options_.arguments[0], true);
       check(FloppyTarget(), false);
     }
-    for (const std::string& path : ExchangeFiles()) check(path, false);
+    for (const std::string& path : ExchangeFiles(options_)) check(path, false);
     return reasons;
   }
 
@@ -247,7 +247,7 @@ int RunHost(const HostOptions& options) {
     static std::atomic<bool> stop{false};
     platform::StopOnSignals(stop);
   }
-  ConfigureLibrary(options);
+  if (!ConfigureLibrary(options)) return kExitUsage;
   std::unique_ptr<OpenLine> line;
   if (!options.port.empty() || options.simulate) {
     line = OpenLine::Open(options);

@@ -115,6 +115,8 @@ constexpr std::array kOptions = {
     OptionSpec{"--program-dir", "DIR/", "part programs and setup files (default ./)",
                SetText<&HostOptions::program_dir>},
     OptionSpec{"--job-dir", "DIR/", "job schedule files (default ./)", SetText<&HostOptions::job_dir>},
+    OptionSpec{"--work-dir", "DIR", "the exchange files, one machine's own (default .)",
+               SetText<&HostOptions::work_dir>},
     OptionSpec{"--extension", "EXT", "part program extension, no dot (default none)",
                SetText<&HostOptions::extension>},
     OptionSpec{"--name-format", "N", "0 cuts SETUP.DAT's material to 6 chars (default 1)",

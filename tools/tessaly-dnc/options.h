@@ -45,6 +45,9 @@ struct HostOptions {
   int comm_type = 0;
   int software_version = 0;
   std::vector<DriveRoot> drives;
+  // Where the exchange files go (DncSetWorkingDirectory); the current
+  // directory when empty. One machine per directory.
+  std::string work_dir;
   std::optional<double> time_scale;  // DncSetTimeScale; 1 when not given
   std::string trace;                 // DncSetTrace; none when empty
   // Scripted answers; without --answers the person at the terminal is asked.

@@ -19,9 +19,18 @@ void WarnWithoutSlash(std::string_view option, const std::string& directory) {
            Printable(directory) + "O0042...); give " + Printable(directory) + "/ for a directory");
 }
 
+// Two hosts in one directory would send each other's exchange files.
+void SayWorkDirHeld(const HostOptions& options, long holder) {
+  const std::string directory = options.work_dir.empty() ? "the current directory"
+                                                         : Printable(options.work_dir);
+  SayError("tessaly-dnc: " + directory + " is the working directory of " +
+           (holder > 0 ? "process " + std::to_string(holder) : "another process") +
+           ", another host; give each machine a directory of its own (--work-dir DIR)");
+}
+
 }  // namespace
 
-void ConfigureLibrary(const HostOptions& options) {
+bool ConfigureLibrary(const HostOptions& options) {
   WarnWithoutSlash("--program-dir", options.program_dir);
   WarnWithoutSlash("--job-dir", options.job_dir);
   DncSetTimeScale(options.time_scale.value_or(1.0));
@@ -33,13 +42,19 @@ void ConfigureLibrary(const HostOptions& options) {
     // The host reads the library's files too (sizes, what was written).
     platform::SetDriveRoot(drive.letter, drive.directory);
   }
-  const char* work_dir = GetCurrentWorkingDirectory();
-  if (work_dir == nullptr) {
+  if (!options.work_dir.empty()) {
+    if (DncSetWorkingDirectory(options.work_dir.c_str()) != 1) {
+      SayError("tessaly-dnc: --work-dir " + Printable(options.work_dir) +
+               ": no such directory (create it first)");
+      return false;
+    }
+  } else if (GetCurrentWorkingDirectory() == nullptr) {
     Say("warning: the current directory is longer than 80 characters; the library's "
         "exchange files still go there");
   }
   SetupConfig(options.job_dir.c_str(), options.program_dir.c_str(), options.extension.c_str(),
               options.name_format, options.floppy, options.comm_type, options.software_version);
+  return true;
 }
 
 std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
@@ -65,6 +80,10 @@ std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
     // each with what to do about it.
     const std::string reason = DncPortError();
     SayError("tessaly-dnc: cannot open the port: " + Printable(reason.empty() ? port : reason));
+    if (const long holder = DncWorkingDirectoryHolder(); holder != 0) {
+      SayWorkDirHeld(options, holder);
+      return nullptr;
+    }
     for (const std::string& problem : PortProblems(port)) {
       SayError("tessaly-dnc: " + Printable(problem));
     }

@@ -9,8 +9,10 @@
 
 namespace tessaly::host {
 
-// Time scale and drive map, GetCurrentWorkingDirectory, then SetupConfig.
-void ConfigureLibrary(const HostOptions& options);
+// Time scale and drive map, GetCurrentWorkingDirectory (or
+// DncSetWorkingDirectory for --work-dir), then SetupConfig. False, after
+// saying why, when the working directory given is none.
+bool ConfigureLibrary(const HostOptions& options);
 
 // The open line: fOpenComm succeeded. Closing it calls fCloseComm and stops
 // the simulator, when one runs behind it.

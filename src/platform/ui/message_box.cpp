@@ -16,14 +16,14 @@ int Show(std::string_view text, unsigned type) {
   if (windows::InUse(true)) return windows::MessageBox(text, type);
   const std::string shown(text);
   std::fprintf(stderr, "%s: %s\n", std::string(kAppName).c_str(), shown.c_str());
-  if (RunObserver* observer = InstalledRunObserver()) observer->OnUnanswered();
+  TellUnanswered();
   return SafeAnswer(type);
 }
 
 }  // namespace
 
 int MessageBox(std::string_view text, unsigned type, int code) {
-  if (RunObserver* observer = InstalledRunObserver()) observer->OnMessageShown(code, text, type);
+  TellMessageShown(code, text, type);
   return Show(text, type);
 }
 

@@ -154,7 +154,7 @@ void RunModalLoop(Dialog& dialog) {
     // cancelled instead of hanging the host.
     if (result == PumpResult::kIdleIgnored && !dialog.HasTimers() && !HasPendingMessages() &&
         g_open.back() == &dialog) {
-      if (RunObserver* observer = InstalledRunObserver()) observer->OnUnanswered();
+      TellUnanswered();
       dialog.DispatchCommand(IDCANCEL, Notify::kClicked);
       dialog.EndDialog(IDCANCEL);
       continue;

@@ -1,7 +1,7 @@
-// What a host may learn of a run besides what its dialogs show: each message
-// box shown, and each question or dialog that got its safe answer because
-// nobody could be asked (no driver and no window, or a driver that did
-// nothing).
+// What a host or the line trace may learn of a run besides what its dialogs
+// show: each message box shown, and each question or dialog that got its
+// safe answer because nobody could be asked (no driver and no window, a
+// display that went away, or a driver that did nothing).
 #pragma once
 
 #include <string_view>
@@ -15,11 +15,15 @@ class RunObserver {
  public:
   virtual ~RunObserver() = default;
   virtual void OnMessageShown(int code, std::string_view text, unsigned type) = 0;
-  virtual void OnUnanswered() = 0;
+  virtual void OnUnanswered() {}
 };
 
-// Installs the observer (nullptr removes it). The caller keeps it alive.
-void InstallRunObserver(RunObserver* observer);
-RunObserver* InstalledRunObserver();
+// Adds `observer` once; the caller keeps it alive until it removes it.
+void AddRunObserver(RunObserver* observer);
+void RemoveRunObserver(RunObserver* observer);
+
+// Tell every observer.
+void TellMessageShown(int code, std::string_view text, unsigned type);
+void TellUnanswered();
 
 }  // namespace tessaly::ui

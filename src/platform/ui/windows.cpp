@@ -53,10 +53,6 @@ WindowBackend* Backend() {
   return backend;
 }
 
-void TellNobodyAnswered() {
-  if (RunObserver* observer = InstalledRunObserver()) observer->OnUnanswered();
-}
-
 // After the display is lost, each dialog that had a window is cancelled
 // as it becomes the innermost, as a person would close them one by one:
 // a transfer under way ends with DLE EOT and unwinds normally.
@@ -67,7 +63,7 @@ void CancelWhileDisplayLost() {
   auto window = g_windows.find(open.back());
   if (window == g_windows.end() || window->second->cancelled) return;
   window->second->cancelled = true;
-  TellNobodyAnswered();
+  TellUnanswered();
   open.back()->QueueCommand(IDCANCEL);
 }
 
@@ -136,7 +132,7 @@ int MessageBox(std::string_view text, unsigned type) {
   const int answer = backend == nullptr ? 0 : backend->MessageBox(text, type, Innermost());
   // A box closed by a person gets its safe answer too; one whose display
   // went away before or while it showed was answered by nobody.
-  if (answer == 0 && g_display_lost) TellNobodyAnswered();
+  if (answer == 0 && g_display_lost) TellUnanswered();
   return answer != 0 ? answer : SafeAnswer(type);
 }
 

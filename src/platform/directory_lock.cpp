@@ -1,0 +1,96 @@
+#include "platform/directory_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+namespace tessaly::platform {
+
+namespace {
+
+// The holder's pid as ten characters and a line feed, as UUCP lock files
+// have it, written over the former one in one piece.
+constexpr std::size_t kPidTextSize = 11;
+
+// A pid as this file holds it: decimal digits between spaces; 0 for
+// anything else.
+long ParsePid(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \n");
+  const std::size_t last = text.find_last_not_of(" \n");
+  if (first == std::string_view::npos) return 0;
+  constexpr long kLargestPid = 4194304;  // Linux's pid_max at most
+  long pid = 0;
+  for (const char c : text.substr(first, last - first + 1)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+    if (pid > kLargestPid) return 0;
+  }
+  return pid;
+}
+
+long HolderNamedIn(int fd) {
+  std::array<char, 32> text{};
+  const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+  return got > 0 ? ParsePid(std::string_view(text.data(), static_cast<std::size_t>(got))) : 0;
+}
+
+void WriteOwnPid(int fd) {
+  std::array<char, 24> text{};
+  std::snprintf(text.data(), text.size(), "%10ld\n", static_cast<long>(::getpid()));
+  if (::pwrite(fd, text.data(), kPidTextSize, 0) == static_cast<ssize_t>(kPidTextSize)) {
+    // A longer former content would otherwise follow the pid.
+    (void)::ftruncate(fd, static_cast<off_t>(kPidTextSize));
+  }
+}
+
+bool IsRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ < 0) return;
+  // Still ours until the close: nobody else can have written it.
+  (void)::ftruncate(fd_, 0);
+  ::close(fd_);
+}
+
+std::unique_ptr<DirectoryLock> DirectoryLock::Take(const std::string& directory,
+                                                   Refusal& refusal) {
+  const std::string path = directory + kDirectoryLockName;
+  refusal = Refusal{0, path};
+  // O_NONBLOCK: a FIFO put in its place must not hang the open.
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    // A symbolic link put in its place is someone else's doing.
+    if (errno == ELOOP) return nullptr;
+    return std::unique_ptr<DirectoryLock>(new DirectoryLock(-1));
+  }
+  if (!IsRegularFile(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    refusal.holder = IsRegularFile(fd) ? HolderNamedIn(fd) : 0;
+    ::close(fd);
+    return nullptr;
+  }
+  WriteOwnPid(fd);
+  return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd));
+}
+
+bool DirectoryLock::Guards(const std::string& directory) const {
+  if (fd_ < 0) return false;
+  struct stat mine {};
+  struct stat named {};
+  const std::string path = directory + kDirectoryLockName;
+  return ::fstat(fd_, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+}  // namespace tessaly::platform

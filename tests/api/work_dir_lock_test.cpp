@@ -1,0 +1,134 @@
+// One working directory serves one process: while another process holds it,
+// fOpenComm and the exports that use the exchange files touch neither the
+// line nor the files and say who holds it; the port keeps it held.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "config/dnc_config.h"
+#include "platform/directory_lock.h"
+#include "platform/memory_line.h"
+#include "platform/serial_port.h"
+#include "support/recording_driver.h"
+#include "support/temp_dir.h"
+#include "tessalydnc.h"
+
+namespace tessaly {
+namespace {
+
+using test_support::TempDir;
+
+// Runs `job` in a child process; its exit status.
+template <typename Job>
+int InChild(Job job) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(job());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool OtherProcessCanLock(const std::string& directory) {
+  return InChild([&directory] {
+           platform::DirectoryLock::Refusal refusal;
+           return platform::DirectoryLock::Take(directory, refusal) ? 0 : 1;
+         }) == 0;
+}
+
+class WorkDirLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(DncSetWorkingDirectory(work_.path().c_str()), 1);
+    platform::InstallPortOpener([this](const std::string&) {
+      ++opens_;
+      return line_->OpenEnd(platform::End::kPc);
+    });
+  }
+  void TearDown() override {
+    fCloseComm();
+    platform::InstallPortOpener(nullptr);
+    g_szWorkDir.clear();
+    if (holder_ <= 0) return;
+    ::kill(holder_, SIGKILL);
+    ::waitpid(holder_, nullptr, 0);
+  }
+  // Another process takes the working directory and keeps it.
+  void HeldElsewhere() {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    holder_ = ::fork();
+    if (holder_ == 0) {
+      platform::DirectoryLock::Refusal refusal;
+      const auto lock = platform::DirectoryLock::Take(work_.path(), refusal);
+      (void)::write(ready[1], "r", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char got = 0;
+    const ssize_t read = ::read(ready[0], &got, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(read, 1) << "the holder ended at once";
+  }
+
+  TempDir work_;
+  std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
+  int opens_ = 0;
+  pid_t holder_ = 0;
+  test::RecordingDriver driver_;
+};
+
+TEST_F(WorkDirLock, AnotherHolderRefusesTheOpenAndTheExportsBeforeTheyTouchAnything) {
+  HeldElsewhere();
+  const std::string pid = std::to_string(holder_);
+  EXPECT_EQ(fOpenComm("COM1", 7, 4, 0, 0), 0);
+  EXPECT_EQ(opens_, 0) << "the port was opened";
+  EXPECT_EQ(std::string(DncPortError()), work_.path() +
+                                             ": the working directory is held by process " + pid +
+                                             " (lock file " + work_.path() + "TESSALY.LCK)");
+  EXPECT_EQ(DncWorkingDirectoryHolder(), holder_);
+  EXPECT_EQ(ReceiveDirectory(nullptr), 0);
+  SendProgramAndSetup("O1002");
+  EXPECT_FALSE(work_.Exists("CNCDIR.DAT"));
+  EXPECT_FALSE(work_.Exists("SETUP.DAT"));
+  const std::string shown = "The working directory " + work_.path() + " is in use by process " +
+                            pid + ".\nGive each machine a working directory of its own.";
+  EXPECT_EQ(driver_.Texts(), (std::vector<std::string>{shown, shown, shown}));
+}
+
+TEST_F(WorkDirLock, ThePortHoldsTheDirectoryUntilItCloses) {
+  ASSERT_EQ(fOpenComm("COM1", 7, 4, 0, 0), 1);
+  EXPECT_EQ(DncWorkingDirectoryHolder(), 0);
+  EXPECT_FALSE(OtherProcessCanLock(work_.path()));
+  // The process's own exports go on under the lock its port holds.
+  EXPECT_EQ(IsDirectoryExist(work_.path().c_str()), 1);
+  DeleteSingleProgramAndSetup();
+  EXPECT_EQ(DncWorkingDirectoryHolder(), 0);
+  EXPECT_FALSE(OtherProcessCanLock(work_.path()));
+  EXPECT_EQ(fCloseComm(), 1);
+  EXPECT_TRUE(OtherProcessCanLock(work_.path()));
+}
+
+TEST_F(WorkDirLock, AFailedOpenLetsTheDirectoryGo) {
+  platform::InstallPortOpener([](const std::string&) { return nullptr; });
+  EXPECT_EQ(fOpenComm("COM1", 7, 4, 0, 0), 0);
+  EXPECT_TRUE(OtherProcessCanLock(work_.path()));
+}
+
+TEST(WorkingDirectory, IsSetToAnExistingDirectoryOnly) {
+  const TempDir dir;
+  g_szWorkDir.clear();
+  EXPECT_EQ(DncSetWorkingDirectory((dir.path() + "missing").c_str()), 0);
+  EXPECT_EQ(DncSetWorkingDirectory(""), 0);
+  EXPECT_EQ(g_szWorkDir, "");
+  const std::string without_slash = dir.path().substr(0, dir.path().size() - 1);
+  EXPECT_EQ(DncSetWorkingDirectory(without_slash.c_str()), 1);
+  EXPECT_EQ(g_szWorkDir, dir.path());
+  g_szWorkDir.clear();
+}
+
+}  // namespace
+}  // namespace tessaly
