@@ -7,13 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/run_checks.sh"
 host=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/background.sh"
 cd "$work"
 
 # Runs the doctor, expecting exit status $1 and the lines of expected.txt

@@ -6,21 +6,13 @@
 # the signal comes.
 set -euo pipefail
 host=$1 cncsim=$2 line=$3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/background.sh"
 
 fail() {
   for log in "$work"/*/host.log; do [[ -f $log ]] && cat "$log"; done
   echo "FAIL: $*"
   exit 1
 }
-
-source "$(dirname "$0")/wait_for.sh"
 
 # interrupt DIR SIGNAL WANTED-STATUS EXPORT-ARGS...
 interrupt() {

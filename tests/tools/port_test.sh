@@ -7,14 +7,8 @@ set -euo pipefail
 source "$(dirname "$0")/run_checks.sh"
 host=$1
 sim=$2
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/background.sh"
 chmod 755 "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 cd "$work"
 
 # A pseudo-terminal pair made by socat; the device of its second end is in $pty.

@@ -8,8 +8,7 @@
 # directory free for the next host.
 set -euo pipefail
 host=$1
-source "$(dirname "$0")/wait_for.sh"
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/background.sh"
 cleanup() {
   # Only hosts still running: a pid that ended may be another process's now.
   for pid in $(jobs -p); do kill -9 "$pid" 2> /dev/null || true; done
@@ -23,7 +22,6 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-
 
 # machine NAME CUSTOMER: its program and setup data, and a working directory.
 machine() {

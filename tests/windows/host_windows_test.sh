@@ -8,27 +8,12 @@
 # display was lost, and the exit status is that of dialogs nobody answered.
 set -euo pipefail
 host=$1 cncsim=$2 line=$3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/background.sh"
 
 fail() {
   [[ -f $work/host.err ]] && cat "$work/host.err"
   echo "FAIL: $*"
   exit 1
-}
-
-# Waits until file $1 holds a line matching $2.
-wait_for() {
-  for _ in $(seq 200); do
-    grep -q "$2" "$1" 2> /dev/null && return
-    sleep 0.05
-  done
-  fail "no \"$2\" in $1"
 }
 
 command -v Xvfb > /dev/null && command -v xdotool > /dev/null || {
