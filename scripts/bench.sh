@@ -16,13 +16,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 [[ -x build/tessaly-dnc && -x build/tessaly-line && -x build/cncsim ]] ||
   { scripts/install-deps.sh && scripts/build.sh build; }
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source tests/support/background.sh
 
 # A part program of about $1 KB.
 make_program() {
