@@ -225,11 +225,17 @@ TEST_F(TraceFile, ReachesTheFileWithinASecondAndAtEachExchangesEnd) {
 // process died: a process killed with SIGKILL mid-exchange leaves it in the
 // file, up to its last second.
 TEST_F(TraceFile, KeepsTheExchangeUnderWayOfAProcessKilledWithSigkill) {
+  // The child says it is ready on one pipe and waits on another, so that it
+  // never reads back its own word.
   int ready[2];
+  int hold[2];
   ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(ready[0]);
+    ::close(hold[1]);
     TraceOperation("SendProgramAndSetup");
     const std::unique_ptr<platform::SerialPort> port = Open();
     FromPc(*port, {0x05});
@@ -240,17 +246,19 @@ TEST_F(TraceFile, KeepsTheExchangeUnderWayOfAProcessKilledWithSigkill) {
     FromPc(*port, {0x02, 'G', '0', '1', 0x03, 0x47});
     (void)::write(ready[1], "r", 1);
     char never = 0;
-    (void)::read(ready[0], &never, 1);  // until killed
+    (void)::read(hold[0], &never, 1);  // until killed
     ::_exit(0);
   }
   // Without the write end here, a child that died early ends the read.
   ::close(ready[1]);
+  ::close(hold[0]);
   char got = 0;
   const ssize_t read = ::read(ready[0], &got, 1);
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
+  ::close(hold[1]);
   ASSERT_EQ(read, 1) << "the child ended before it was killed";
   EXPECT_EQ(Written(),
             std::string(kOpened) +
