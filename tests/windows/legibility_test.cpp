@@ -1,12 +1,14 @@
 // Windows an operator reads at the machine: a list shows that it holds more
-// than it shows, Space marks the caret line, message boxes carry their
-// icons and buttons of the dialogs' size, and a larger text scale grows the
-// dialogs without their controls running into each other.
+// than it shows, Space marks the caret line, only the field with the focus
+// shows a selection, message boxes carry their icons and buttons of the
+// dialogs' size, and a larger text scale grows the dialogs without their
+// controls running into each other.
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -24,6 +26,7 @@
 #include "resources/program_dialog_ids.h"
 #include "resources/setup_editor_ids.h"
 #include "resources/templates.h"
+#include "support/temp_dir.h"
 #include "windows/windows_support.h"
 
 // The toolkit's own sizes of a control, which wxWidgets does not give.
@@ -126,6 +129,75 @@ TEST_F(WindowsTest, SpaceMarksTheCaretLineAlsoBeforeTheListWasClicked) {
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(dialog.script_status, 0);
   EXPECT_EQ(dialog.marked, (std::vector<int>{0, 2}));
+}
+
+// --- fields -------------------------------------------------------------------
+
+// The setup editor's comments, typed into and selected whole, then left for
+// the part name with a click: a picture of the comments taken after.
+class SelectionLeftBehind final : public ShownDialog {
+ public:
+  explicit SelectionLeftBehind(std::string picture)
+      : ShownDialog(resources::Template(resources::kEditSetupTemplateId)),
+        picture_(std::move(picture)) {}
+  int script_status = -1;
+
+ protected:
+  void Shown() override {
+    wxWindow* window = ShownWindowTitled("Edit Setup File");
+    wxWindow* comments = window == nullptr ? nullptr : window->FindWindow(resources::kIdComments);
+    wxWindow* part = window == nullptr ? nullptr : window->FindWindow(resources::kIdPartName);
+    if (comments == nullptr || part == nullptr) {
+      ADD_FAILURE() << "no comments or part name on the screen";
+      EndDialog(ui::IDCANCEL);
+      return;
+    }
+    const wxRect shot = comments->GetScreenRect();
+    person_ = std::make_unique<Script>(
+        FocusWindow("Edit Setup File") + " && " + ClickAt(shot) +
+        " && xdotool type --delay 30 abc && xdotool key ctrl+a && sleep 0.3 && " +
+        ClickAt(part->GetScreenRect()) + " && sleep 0.5 && import -window root -crop " +
+        std::to_string(shot.width) + "x" + std::to_string(shot.height) + "+" +
+        std::to_string(shot.x) + "+" + std::to_string(shot.y) + " " + picture_ +
+        " && xdotool key Escape");
+  }
+  void OnCancel() override {
+    if (person_) script_status = person_->Finish();
+    EndDialog(ui::IDCANCEL);
+  }
+
+ private:
+  static std::string ClickAt(const wxRect& rect) {
+    return "xdotool mousemove --sync " + std::to_string(rect.x + 10) + " " +
+           std::to_string(rect.y + rect.height / 2) + " click 1";
+  }
+  std::string picture_;
+  std::unique_ptr<Script> person_;
+};
+
+// Pixels of the toolkit's selection colour: blue far above red.
+int SelectionPixels(const wxImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      if (image.GetBlue(x, y) > image.GetRed(x, y) + 100) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(WindowsTest, AFieldThatLostTheFocusShowsNoSelection) {
+  test_support::TempDir dir;
+  const std::string picture = dir.path() + "comments.png";
+  Watchdog watchdog("the comments left with their text selected");
+  SelectionLeftBehind dialog(picture);
+  EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+  ASSERT_EQ(dialog.script_status, 0);
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  wxImage image;
+  ASSERT_TRUE(image.LoadFile(picture, wxBITMAP_TYPE_PNG));
+  // "abc" selected would be some 20 by 13 pixels of it.
+  EXPECT_LT(SelectionPixels(image), 20);
 }
 
 // --- message boxes ----------------------------------------------------------
