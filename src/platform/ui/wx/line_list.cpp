@@ -192,7 +192,9 @@ void LineList::ScrollIntoView(int line) {
 
 void LineList::OnKey(wxKeyEvent& event) {
   const int page = std::max(1, WholeRowsShown() - 1);
-  const int caret = CaretLine();
+  // The caret of a multiple-selection list moves on from where it is drawn;
+  // a single-selection list without a selection takes its first line first.
+  const int caret = (style_ & style::kMultipleSelection) ? CaretLine() : caret_;
   switch (event.GetKeyCode()) {
     case WXK_UP:
       MoveCaret(caret - 1);
@@ -213,7 +215,7 @@ void LineList::OnKey(wxKeyEvent& event) {
       MoveCaret(static_cast<int>(lines_.size()) - 1);
       break;
     case WXK_SPACE:
-      if (caret >= 0) on_line_(caret);
+      if (CaretLine() >= 0) on_line_(CaretLine());
       break;
     default:
       event.Skip();
