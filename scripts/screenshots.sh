@@ -31,6 +31,15 @@ mkdir jobs
   EditJobSchedule > schedule.log
 demo=(--program-dir tessaly-demo/programs/ --extension NC)
 line=(--simulate --store tessaly-demo/cnc-store/)
+# Twenty more programs on the controller beside the demo's: a directory of
+# 21, more than its list shows at once, one with a comment of 48 characters.
+comments=(BRACKET "BASE PLATE" COVER "SIDE PANEL" HINGE "MOUNTING PLATE FOR HYDRAULIC PUMP AND VALVE UNIT"
+          GUSSET FLANGE "DOOR SKIN" SHELF CLIP "END CAP" TRAY RAIL "CORNER BRACE" LID
+          SPACER "FILTER FRAME" CHANNEL "BACK PANEL")
+for i in "${!comments[@]}"; do
+  printf 'O%04d (%s)\r\nG90\r\nM30\r\n' $((100 + i)) "${comments[$i]}" \
+    > "tessaly-demo/cnc-store/programs/$(printf 'O%04d' $((100 + i)))"
+done
 
 # The window titled $1 (into $w), once it is on the screen.
 find_window() {
@@ -74,11 +83,28 @@ shoot 137-setup-editor.png
 xdotool key Escape
 wait
 
+# The same at one and a half times the text size, as for a touch screen.
+TESSALY_UI_SCALE=1.5 "$host" --windows "${demo[@]}" EditSetup O0042 > /dev/null &
+find_window "Edit Setup File"
+shoot 137-setup-editor-scaled.png
+xdotool key Escape
+wait
+
 "$host" --windows "${line[@]}" DeleteSingleProgramAndSetup > /dev/null &
 find_window "Enter Part Program Number"
+xdotool type --delay 50 -
+xdotool key Return  # no number: the box that says which
+find_window TESSALYDNC
+shoot box-exclamation.png
+xdotool key Return
+find_window "Enter Part Program Number"
+xdotool key BackSpace
 xdotool type --delay 50 42
 shoot 131-program-number.png
-xdotool key Escape
+xdotool key Return
+find_window TESSALYDNC
+shoot box-question.png
+xdotool key alt+n
 wait
 
 "$host" --windows "${line[@]}" --reaction 250 "${demo[@]}" SendProgramAndSetup O0042 > /dev/null &

@@ -7,9 +7,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <wx/dcmemory.h>
 #include <wx/eventfilter.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 
 #include <atomic>
@@ -155,6 +157,42 @@ class WindowsTest : public ::testing::Test {
   }
 };
 
+// --- sizes -------------------------------------------------------------------
+
+inline wxSize ExtentOf(const wxFont& font, const wxString& text) {
+  wxBitmap bitmap(1, 1);
+  wxMemoryDC dc(bitmap);
+  dc.SetFont(font);
+  return dc.GetTextExtent(text);
+}
+
+struct Units {
+  int x;
+  int y;
+};
+
+// The dialog base units of a font: the letters' average width, rounded, and
+// the line height.
+inline Units BaseUnitsOf(const wxFont& font) {
+  const wxSize letters = ExtentOf(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return {(letters.x / 26 + 1) / 2, letters.y};
+}
+
+inline int Scale(int value, int unit, int per) { return (value * unit + per / 2) / per; }
+
+inline wxRect InPixels(const ui::Rect& rect, Units units) {
+  return {Scale(rect.x, units.x, 4), Scale(rect.y, units.y, 8), Scale(rect.width, units.x, 4),
+          Scale(rect.height, units.y, 8)};
+}
+
+// The least client width that shows `title` whole in a title bar: its text
+// in the desktop's bold font, and three buttons of a line's width beside it.
+inline int TitleNeeds(const std::string& title) {
+  const wxSize text = ExtentOf(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold(),
+                               wxString::FromUTF8(title));
+  return text.x + 3 * text.y;
+}
+
 // --- dialogs on the screen ---------------------------------------------------
 
 // A dialog on any template that acts once its window is on the screen.
@@ -172,6 +210,29 @@ class ShownDialog : public ui::Dialog {
     KillTimer(id);
     Shown();
   }
+};
+
+// A dialog that looks at its own window once it is shown, and closes;
+// `fill` gives its controls their contents first.
+class Probe final : public ShownDialog {
+ public:
+  Probe(const ui::DialogTemplate& tpl, std::function<void()> look,
+        std::function<void(ui::Dialog&)> fill = {})
+      : ShownDialog(tpl), look_(std::move(look)), fill_(std::move(fill)) {}
+
+ protected:
+  bool OnInitDialog() override {
+    if (fill_) fill_(*this);
+    return ShownDialog::OnInitDialog();
+  }
+  void Shown() override {
+    look_();
+    EndDialog(ui::IDOK);
+  }
+
+ private:
+  std::function<void()> look_;
+  std::function<void(ui::Dialog&)> fill_;
 };
 
 inline wxTopLevelWindow* ShownWindowTitled(const std::string& title) {

@@ -7,7 +7,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/control.h>
-#include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -37,12 +36,17 @@ namespace {
 using ui::ControlKind;
 using ui::ControlTemplate;
 using ui::DialogTemplate;
+using test::BaseUnitsOf;
 using test::FindWindow;
+using test::InPixels;
+using test::TitleNeeds;
+using test::Units;
 using test::FocusWindow;
 using test::MessageBoxes;
 using test::OpenLine;
 using test::ReadAll;
 using test::Script;
+using test::Probe;
 using test::ShownDialog;
 using test::ShownWindowTitled;
 using test::Watchdog;
@@ -50,46 +54,6 @@ using test::WindowGone;
 using test::WindowsTest;
 
 // --- every template as a window ---------------------------------------------
-
-// A dialog that looks at its own window once it is shown, and closes.
-class Probe final : public ShownDialog {
- public:
-  Probe(const DialogTemplate& tpl, std::function<void()> look)
-      : ShownDialog(tpl), look_(std::move(look)) {}
-
- protected:
-  void Shown() override {
-    look_();
-    EndDialog(ui::IDOK);
-  }
-
- private:
-  std::function<void()> look_;
-};
-
-struct Units {
-  int x;
-  int y;
-};
-
-// The dialog base units of a font: the letters' average width, rounded, and
-// the line height.
-Units BaseUnitsOf(const wxFont& font) {
-  wxBitmap bitmap(1, 1);
-  wxMemoryDC dc(bitmap);
-  dc.SetFont(font);
-  wxCoord width = 0;
-  wxCoord height = 0;
-  dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &width, &height);
-  return {(width / 26 + 1) / 2, height};
-}
-
-int Scale(int value, int unit, int per) { return (value * unit + per / 2) / per; }
-
-wxRect InPixels(const ui::Rect& rect, Units units) {
-  return {Scale(rect.x, units.x, 4), Scale(rect.y, units.y, 8), Scale(rect.width, units.x, 4),
-          Scale(rect.height, units.y, 8)};
-}
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines;
@@ -102,19 +66,29 @@ std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
-// What the window's control shows against what its template says.
-void ExpectControlAsTemplated(wxWindow& widget, const ControlTemplate& control, Units units) {
+// What the window's control shows against what its template says, the
+// controls shifted right by `shift` pixels in a window widened for its title.
+void ExpectControlAsTemplated(wxWindow& widget, const ControlTemplate& control, Units units,
+                              int shift) {
   SCOPED_TRACE("control " + std::to_string(control.id) + " \"" + std::string(control.text) + "\"");
   if (control.id != ui::kNoId) {
     EXPECT_EQ(widget.GetId(), control.id);
   }
   const wxRect want = InPixels(control.rect, units);
-  EXPECT_EQ(widget.GetPosition(), want.GetPosition());
+  EXPECT_EQ(widget.GetPosition(), want.GetPosition() + wxPoint(shift, 0));
+  EXPECT_EQ(widget.GetSize().x, want.width);
   if (control.kind == ControlKind::kComboBox) {
-    // A drop-down list's template height is that of its open list.
-    EXPECT_EQ(widget.GetSize().x, want.width);
+    // A drop-down list's template height is that of its open list; closed,
+    // it is as tall as an edit.
+    EXPECT_EQ(widget.GetSize().y, InPixels({0, 0, 0, 12}, units).height);
+  } else if (control.kind == ControlKind::kListBox) {
+    // As tall as the whole lines that fit into its rectangle: none is cut.
+    const int line = widget.GetCharHeight();
+    EXPECT_EQ(widget.GetClientSize().y % line, 0) << "the bottom line is cut";
+    EXPECT_LE(widget.GetSize().y, want.height);
+    EXPECT_GT(widget.GetSize().y, want.height - line);
   } else {
-    EXPECT_EQ(widget.GetSize(), want.GetSize());
+    EXPECT_EQ(widget.GetSize().y, want.height);
   }
   const std::string text(control.text);
   switch (control.kind) {
@@ -156,11 +130,18 @@ void ExpectWindowAsTemplated(const DialogTemplate& tpl) {
   EXPECT_EQ(font.GetPointSize(), tpl.point_size);
   EXPECT_EQ(font.GetFamily(), wxFONTFAMILY_SWISS);
   const Units units = BaseUnitsOf(font);
-  EXPECT_EQ(window->GetClientSize(), InPixels(tpl.rect, units).GetSize());
+  const wxSize templated = InPixels(tpl.rect, units).GetSize();
+  const wxSize client = window->GetClientSize();
+  EXPECT_EQ(client.y, templated.y);
+  EXPECT_GE(client.x, templated.x);
+  EXPECT_GE(client.x, TitleNeeds(title)) << "the title bar cuts the title";
   const wxWindowList& children = window->GetChildren();
   ASSERT_EQ(children.size(), tpl.controls.size());
+  const int shift = (client.x - templated.x) / 2;
   std::size_t index = 0;
-  for (wxWindow* child : children) ExpectControlAsTemplated(*child, tpl.controls[index++], units);
+  for (wxWindow* child : children) {
+    ExpectControlAsTemplated(*child, tpl.controls[index++], units, shift);
+  }
 }
 
 TEST_F(WindowsTest, EveryTemplateOpensAsATopLevelWindowLaidOutFromItsDialogUnits) {

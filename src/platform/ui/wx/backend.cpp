@@ -10,67 +10,16 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 
 #include "dialog_window.h"
+#include "message_box_window.h"
 #include "platform/ui/build_identity.h"
-#include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
 #include "toolkit.h"
-
-extern "C" void gtk_dialog_response(void* dialog, int response_id);
 
 namespace tessaly::ui::wx {
 
 namespace {
-
-constexpr int kResponseCancel = -6;  // GTK_RESPONSE_CANCEL
-
-long MessageStyle(unsigned type) {
-  long style = 0;
-  switch (type & 0x0F) {
-    case MB_OKCANCEL:
-      style = wxOK | wxCANCEL;
-      break;
-    case MB_YESNOCANCEL:
-      style = wxYES_NO | wxCANCEL;
-      break;
-    case MB_YESNO:
-      style = wxYES_NO;
-      break;
-    default:
-      style = wxOK;
-      break;
-  }
-  switch (type & 0xF0) {
-    case MB_ICONQUESTION:
-      return style | wxICON_QUESTION;
-    case MB_ICONEXCLAMATION:
-      return style | wxICON_EXCLAMATION;
-    default:
-      return style | wxICON_NONE;
-  }
-}
-
-// The button pressed; 0 for a box closed another way.
-int Answer(int wx_result, unsigned type) {
-  const unsigned buttons = type & 0x0F;
-  switch (wx_result) {
-    case wxID_OK:
-      if (buttons == MB_OK || buttons == MB_OKCANCEL) return IDOK;
-      break;
-    case wxID_CANCEL:
-      if (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL) return IDCANCEL;
-      break;
-    case wxID_YES:
-      return IDYES;
-    case wxID_NO:
-      return IDNO;
-    default:
-      break;
-  }
-  return 0;
-}
 
 // The pattern matching names whatever their case, as the file names of the
 // original platform do: "*.skd" also finds J0042.SKD.
@@ -122,10 +71,9 @@ class WxBackend final : public WindowBackend {
   platform::Millis MillisToNextEvent() override { return events_.Prepare(); }
 
   int MessageBox(std::string_view text, unsigned type, DialogView* owner) override {
-    wxMessageDialog box(WindowOf(owner), wxString::FromUTF8(std::string(text)),
-                        wxString::FromUTF8(std::string(kAppName)), MessageStyle(type));
-    const ModalRun run(end_modal_, [&box] { gtk_dialog_response(box.GetHandle(), kResponseCancel); });
-    return Answer(box.ShowModal(), type);
+    MessageBoxWindow box(WindowOf(owner), text, kAppName, type);
+    const ModalRun run(end_modal_, [&box] { box.EndModal(wxID_CANCEL); });
+    return box.Ask();
   }
 
   bool FileOpen(std::string_view directory, std::string_view pattern,

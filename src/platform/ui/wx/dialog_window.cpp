@@ -110,6 +110,22 @@ bool TakesFocus(const Control& control) {
   return control.kind != ControlKind::kStatic && control.kind != ControlKind::kGroupBox;
 }
 
+// A drop-down list's template height is that of its open list; closed, it
+// is as tall as the edits beside it.
+constexpr int kClosedComboUnits = 12;
+
+// A heading stands right above its list, within one line.
+constexpr int kHeadingReachUnits = 8;
+
+bool IsHeadingOf(const ControlTemplate& label, const ControlTemplate& list) {
+  const Rect& above = label.rect;
+  const Rect& below = list.rect;
+  const int bottom = above.y + above.height;
+  return label.kind == ControlKind::kStatic && (label.style & style::kRight) &&
+         bottom <= below.y && bottom + kHeadingReachUnits >= below.y && above.x >= below.x &&
+         above.x + above.width <= below.x + below.width;
+}
+
 }  // namespace
 
 DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
@@ -118,6 +134,7 @@ DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
       view_(view),
       title_(view.Title()) {
   UseCompactStyle(*this);
+  KeepMnemonicsShown(*this);
   const DialogTemplate& tpl = view.Template();
   SetFont(DialogFont(tpl));
   units_ = MeasureBaseUnits(GetFont());
@@ -129,6 +146,8 @@ DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
     MirrorControl(i, controls[i]);
   }
   shown_ = controls;
+  AlignColumnsUnderHeadings();
+  FitTitle();
   Bind(wxEVT_CHAR_HOOK, &DialogWindow::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
     if (event.CanVeto()) event.Veto();
@@ -192,7 +211,8 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
       return new LineList(this, id, rect, control.style, units_,
                           [this, model_id](int line) { view_.SelectLine(model_id, line); });
     case ControlKind::kComboBox: {
-      auto* choice = new wxChoice(this, id, rect.GetPosition(), wxSize(rect.width, -1));
+      auto* choice = new wxChoice(this, id, rect.GetPosition(),
+                                  wxSize(rect.width, ToPixelsY(kClosedComboUnits, units_)));
       choice->Bind(wxEVT_CHOICE, [this, choice, model_id](wxCommandEvent&) {
         if (!mirroring_) view_.SelectLine(model_id, choice->GetSelection());
       });
@@ -206,6 +226,30 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
   }
   return new wxStaticText(this, id, wxString(), rect.GetPosition(), rect.GetSize(),
                           TextAlignment(control.style) | wxST_NO_AUTORESIZE);
+}
+
+void DialogWindow::FitTitle() {
+  const int template_width = ToPixels(view_.Template().rect, units_).width;
+  const int width = std::max(template_width, TitleWidth(GetTitle()));
+  const int shift = (width - template_width) / 2 - shifted_;
+  SetClientSize(width, GetClientSize().y);
+  if (shift == 0) return;
+  for (wxWindow* widget : widgets_) widget->Move(widget->GetPosition() + wxPoint(shift, 0));
+  shifted_ += shift;
+}
+
+void DialogWindow::AlignColumnsUnderHeadings() {
+  const std::vector<ControlTemplate>& controls = view_.Template().controls;
+  for (std::size_t list = 0; list < controls.size() && list < widgets_.size(); ++list) {
+    if (controls[list].kind != ControlKind::kListBox) continue;
+    const int list_left = ToPixels(controls[list].rect, units_).x;
+    for (const ControlTemplate& label : controls) {
+      if (!IsHeadingOf(label, controls[list])) continue;
+      const wxRect heading = ToPixels(label.rect, units_);
+      static_cast<LineList*>(widgets_[list])->AlignUnderHeading(heading.x - list_left,
+                                                               heading.GetRight() + 1 - list_left);
+    }
+  }
 }
 
 std::size_t DialogWindow::RoomForTyping(std::size_t index, const wxTextCtrl& edit,
@@ -281,6 +325,7 @@ void DialogWindow::Mirror() {
   if (view_.Title() != title_) {
     title_ = view_.Title();
     SetTitle(wxString::FromUTF8(title_));
+    FitTitle();
   }
   const std::vector<Control>& controls = view_.Controls();
   const std::size_t count = std::min(controls.size(), widgets_.size());

@@ -30,6 +30,11 @@ class DialogWindow final : public wxDialog {
 
  private:
   wxWindow* MakeControl(const Control& control, const wxRect& rect);
+  // As wide as the title needs, never narrower than the template; the
+  // controls stay centred.
+  void FitTitle();
+  // Lines up the lists' columns under the right-aligned headings above them.
+  void AlignColumnsUnderHeadings();
   // False when the control's model had not changed.
   bool MirrorControl(std::size_t index, const Control& now);
   // How much of `inserted` the multi-line edit of control `index` takes
@@ -49,6 +54,7 @@ class DialogWindow final : public wxDialog {
   std::vector<wxWindow*> widgets_;  // by template index
   std::vector<Control> shown_;      // the model as last mirrored
   std::string title_;
+  int shifted_ = 0;  // pixels the controls moved right for the title
   int focus_moves_ = 0;
   wxWindow* focus_before_suspend_ = nullptr;
   bool mirroring_ = false;  // a change the window makes itself is no input

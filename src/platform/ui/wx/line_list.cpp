@@ -1,10 +1,13 @@
 #include "line_list.h"
 
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+
+#include "toolkit.h"
 
 namespace tessaly::ui::wx {
 
@@ -13,6 +16,8 @@ namespace {
 constexpr int kMargin = 2;
 // Without stops of its own, a list expands tabs every 32 dialog units.
 constexpr int kDefaultStopUnits = 32;
+// A column's text ends this far before the next column starts.
+constexpr int kColumnGap = 3;
 
 std::vector<std::string> SplitAtTabs(const std::string& line) {
   std::vector<std::string> parts;
@@ -25,6 +30,13 @@ std::vector<std::string> SplitAtTabs(const std::string& line) {
   }
 }
 
+// Figures are right-aligned without the spaces they were padded with.
+wxString Trimmed(const std::string& text) {
+  wxString shown = wxString::FromUTF8(text);
+  shown.Trim(true).Trim(false);
+  return shown;
+}
+
 }  // namespace
 
 LineList::LineList(wxWindow* parent, wxWindowID id, const wxRect& rect, unsigned style,
@@ -35,6 +47,20 @@ LineList::LineList(wxWindow* parent, wxWindowID id, const wxRect& rect, unsigned
       units_(units),
       on_line_(std::move(on_line)) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
+  ShowScrollBarsBesideContent(*this);
+  // The bottom line is never cut: what does not fit whole scrolls.
+  const int frame = GetSize().y - GetClientSize().y;
+  const int line = std::max(1, GetCharHeight());
+  const int lines = std::max(1, (rect.height - frame) / line);
+  SetSize(rect.width, frame + lines * line);
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+    Refresh();
+    event.Skip();
+  });
+  Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+    Refresh();
+    event.Skip();
+  });
   Bind(wxEVT_LEFT_DOWN, &LineList::OnLeftDown, this);
   Bind(wxEVT_LEFT_DCLICK, &LineList::OnLeftDown, this);
   Bind(wxEVT_KEY_DOWN, &LineList::OnKey, this);
@@ -55,6 +81,11 @@ void LineList::ShowModel(const Control& model) {
   Refresh();
 }
 
+void LineList::AlignUnderHeading(int left, int right) {
+  headings_.push_back(Span{left, right});
+  Refresh();
+}
+
 int LineList::ColumnStart(std::size_t column) const {
   if (column == 0) return 0;
   if (column <= stops_.size()) return stops_[column - 1];
@@ -69,7 +100,7 @@ void LineList::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(rect);
   }
-  if (static_cast<int>(n) == caret_ && HasFocus()) {
+  if (static_cast<int>(n) == CaretLine() && HasFocus()) {
     wxRendererNative::Get().DrawFocusRect(const_cast<LineList*>(this), dc, rect);
   }
 }
@@ -84,10 +115,43 @@ void LineList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
     dc.DrawText(wxString::FromUTF8(lines_[n]), rect.x + kMargin, rect.y);
     return;
   }
-  const std::vector<std::string> parts = SplitAtTabs(lines_[n]);
+  DrawColumns(dc, rect, lines_[n]);
+}
+
+// Each column is cut where the next one starts, so that a long text never
+// runs into the next column's.
+void LineList::DrawColumns(wxDC& dc, const wxRect& rect, const std::string& line) const {
+  const std::vector<std::string> parts = SplitAtTabs(line);
   for (std::size_t column = 0; column < parts.size(); ++column) {
-    dc.DrawText(wxString::FromUTF8(parts[column]), rect.x + kMargin + ColumnStart(column), rect.y);
+    const int start = rect.x + kMargin + ColumnStart(column);
+    const bool last = column + 1 == parts.size();
+    const int end = last ? rect.GetRight() - kMargin
+                         : rect.x + kMargin + ColumnStart(column + 1) - kColumnGap;
+    if (end <= start) continue;
+    wxDCClipper clip(dc, wxRect(start, rect.y, end - start, rect.height));
+    const int right = RightEdgeUnderHeading(start, last ? rect.GetRight() : end);
+    if (right < 0) {
+      dc.DrawText(wxString::FromUTF8(parts[column]), start, rect.y);
+      continue;
+    }
+    const wxString figures = Trimmed(parts[column]);
+    dc.DrawText(figures, std::min(right, end) - dc.GetTextExtent(figures).x, rect.y);
   }
+}
+
+int LineList::RightEdgeUnderHeading(int start, int end) const {
+  // The frame's width, between the list's edge and its lines.
+  const int frame = ClientToScreen(wxPoint()).x - GetScreenPosition().x;
+  for (const Span& heading : headings_) {
+    const int left = heading.left - frame;
+    if (left >= start && left < end) return heading.right - frame;
+  }
+  return -1;
+}
+
+int LineList::CaretLine() const {
+  if (caret_ >= 0 || lines_.empty()) return caret_;
+  return 0;
 }
 
 wxCoord LineList::OnMeasureItem(size_t /*n*/) const { return GetCharHeight(); }
@@ -128,18 +192,21 @@ void LineList::ScrollIntoView(int line) {
 
 void LineList::OnKey(wxKeyEvent& event) {
   const int page = std::max(1, WholeRowsShown() - 1);
+  // The caret of a multiple-selection list moves on from where it is drawn;
+  // a single-selection list without a selection takes its first line first.
+  const int caret = (style_ & style::kMultipleSelection) ? CaretLine() : caret_;
   switch (event.GetKeyCode()) {
     case WXK_UP:
-      MoveCaret(caret_ - 1);
+      MoveCaret(caret - 1);
       break;
     case WXK_DOWN:
-      MoveCaret(caret_ + 1);
+      MoveCaret(caret + 1);
       break;
     case WXK_PAGEUP:
-      MoveCaret(caret_ - page);
+      MoveCaret(caret - page);
       break;
     case WXK_PAGEDOWN:
-      MoveCaret(caret_ + page);
+      MoveCaret(caret + page);
       break;
     case WXK_HOME:
       MoveCaret(0);
@@ -148,7 +215,7 @@ void LineList::OnKey(wxKeyEvent& event) {
       MoveCaret(static_cast<int>(lines_.size()) - 1);
       break;
     case WXK_SPACE:
-      if (caret_ >= 0) on_line_(caret_);
+      if (CaretLine() >= 0) on_line_(CaretLine());
       break;
     default:
       event.Skip();

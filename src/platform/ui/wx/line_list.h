@@ -2,6 +2,8 @@
 // selection marks and the caret line as the dialog holds them. A click or
 // a key only reports the line; the model decides what is selected (each
 // click toggles a line of a multiple-selection list) and the window follows.
+// As the dialog manager's list boxes, it is as tall as a whole number of its
+// lines, and its scroll bar shows whenever they do not all fit.
 #pragma once
 
 #include <functional>
@@ -23,8 +25,17 @@ class LineList final : public wxVListBox {
 
   // Shows the model's lines, marks, caret line and tab stops.
   void ShowModel(const Control& model);
+  // The column that starts under a right-aligned heading, from `left` to
+  // `right` in pixels from the list's left edge, is right-aligned under it
+  // as figures are read.
+  void AlignUnderHeading(int left, int right);
 
  private:
+  struct Span {
+    int left;
+    int right;
+  };
+
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
   wxCoord OnMeasureItem(size_t n) const override;
   void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
@@ -32,6 +43,12 @@ class LineList final : public wxVListBox {
   void OnKey(wxKeyEvent& event);
   // Where the `column`th part of a line starts, in pixels.
   int ColumnStart(std::size_t column) const;
+  // Where the column from `start` to `end` ends its right-aligned text: under
+  // the right end of a heading that starts inside it; -1 when none does.
+  int RightEdgeUnderHeading(int start, int end) const;
+  void DrawColumns(wxDC& dc, const wxRect& rect, const std::string& line) const;
+  // The line the caret is on, as drawn: the first until there is one.
+  int CaretLine() const;
   void MoveCaret(int line);
   // Lines that fit whole into the list's height.
   int WholeRowsShown() const;
@@ -44,6 +61,7 @@ class LineList final : public wxVListBox {
   std::vector<std::string> lines_;
   std::vector<bool> marks_;
   std::vector<int> stops_;  // pixels
+  std::vector<Span> headings_;  // from the list's left edge
   int caret_ = -1;
 };
 

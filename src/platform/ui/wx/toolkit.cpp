@@ -52,6 +52,10 @@ unsigned g_unix_fd_add_full(int priority, int fd, unsigned condition,
                             void (*notify)(void* data));
 int g_source_remove(unsigned tag);
 int g_type_check_instance_is_a(void* instance, unsigned long type);
+unsigned long gtk_scrolled_window_get_type();
+void gtk_scrolled_window_set_overlay_scrolling(void* scrolled_window, int overlay_scrolling);
+int gtk_window_get_mnemonics_visible(void* window);
+void gtk_window_set_mnemonics_visible(void* window, int setting);
 void* gdk_display_get_default();
 unsigned long gdk_x11_display_get_type();
 _XDisplay* gdk_x11_display_get_xdisplay(void* display);
@@ -75,12 +79,18 @@ constexpr int kMaxDispatches = 64;
 constexpr const char* kStyleClass = "tessalydnc";
 // Controls as small as the templates draw them: no minimum heights, little
 // padding, so that a 12-unit edit or a 14-unit button shows its text whole.
+// Check marks and arrows are sized in the text's em, so that they grow with
+// it; a selection is drawn only in the field that has the focus.
 constexpr const char* kCompactSheet =
     ".tessalydnc entry { min-height: 0; padding: 0 3px; }\n"
     ".tessalydnc button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
     ".tessalydnc combobox button { min-height: 0; padding: 0 3px; }\n"
+    ".tessalydnc combobox arrow { min-height: 1em; min-width: 1em; }\n"
     ".tessalydnc checkbutton { min-height: 0; padding: 0; }\n"
-    ".tessalydnc checkbutton check { min-height: 12px; min-width: 12px; }\n";
+    ".tessalydnc checkbutton check { min-height: 1.1em; min-width: 1.1em; }\n"
+    ".tessalydnc entry:not(:focus) selection,\n"
+    ".tessalydnc textview:not(:focus) text selection {\n"
+    "  background-color: transparent; color: inherit; }\n";
 
 }  // namespace
 
@@ -201,6 +211,31 @@ void UseCompactStyle(wxWindow& window) {
   }();
   (void)installed;
   gtk_style_context_add_class(gtk_widget_get_style_context(window.GetHandle()), kStyleClass);
+}
+
+void ShowScrollBarsBesideContent(wxWindow& window) {
+  void* widget = window.GetHandle();
+  if (g_type_check_instance_is_a(widget, gtk_scrolled_window_get_type())) {
+    gtk_scrolled_window_set_overlay_scrolling(widget, 0);
+  }
+}
+
+namespace {
+
+// GtkWindow's "notify::mnemonics-visible": the toolkit hides them again
+// once Alt is let go, or the window loses the focus.
+void OnMnemonicsVisible(void* window, void* /*property*/, void* /*data*/) {
+  if (!gtk_window_get_mnemonics_visible(window)) gtk_window_set_mnemonics_visible(window, 1);
+}
+
+}  // namespace
+
+void KeepMnemonicsShown(wxWindow& window) {
+  void* widget = window.GetHandle();
+  gtk_window_set_mnemonics_visible(widget, 1);
+  g_signal_connect_data(widget, "notify::mnemonics-visible",
+                        reinterpret_cast<TessalyCallback>(&OnMnemonicsVisible), nullptr, nullptr,
+                        0);
 }
 
 }  // namespace tessaly::ui::wx

@@ -64,9 +64,19 @@ class DisplayWatch final {
 };
 
 // Gives the toolkit's controls the compact look of the templates (their
-// rectangles are drawn for controls with little padding); `window` takes
-// the style class the sheet is written for.
+// rectangles are drawn for controls with little padding, check marks and
+// drop-down arrows as large as the text); `window` takes the style class
+// the sheet is written for. A field without the focus shows no selection.
 void UseCompactStyle(wxWindow& window);
+
+// The scroll bars of `window` take their own room beside its content, shown
+// whenever the content does not fit, instead of overlaid on it and hidden
+// until the pointer comes near.
+void ShowScrollBarsBesideContent(wxWindow& window);
+
+// The top-level `window` underlines its mnemonics all the time, not only
+// while Alt is held: operators in gloves go by the keyboard.
+void KeepMnemonicsShown(wxWindow& window);
 
 // How many bytes of the UTF-8 text about to go into an edit may go in (a
 // whole number of characters).

@@ -1,0 +1,373 @@
+// Windows an operator reads at the machine: a list shows that it holds more
+// than it shows, Space marks the caret line, only the field with the focus
+// shows a selection, message boxes carry their icons and buttons of the
+// dialogs' size, and a larger text scale grows the dialogs without their
+// controls running into each other.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+#include <wx/vlbox.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/automation.h"
+#include "platform/ui/message_box.h"
+#include "resources/program_dialog_ids.h"
+#include "resources/setup_editor_ids.h"
+#include "resources/templates.h"
+#include "support/temp_dir.h"
+#include "windows/windows_support.h"
+
+// The toolkit's own sizes of a control, which wxWidgets does not give.
+extern "C" {
+void gtk_widget_get_preferred_width(void* widget, int* minimum, int* natural);
+void gtk_widget_get_preferred_height(void* widget, int* minimum, int* natural);
+void* gtk_bin_get_child(void* bin);
+}
+
+namespace tessaly {
+namespace {
+
+using test::BaseUnitsOf;
+using test::FocusWindow;
+using test::InPixels;
+using test::Probe;
+using test::Script;
+using test::ShownDialog;
+using test::ShownWindowTitled;
+using test::TitleNeeds;
+using test::Units;
+using test::Watchdog;
+using test::WindowsTest;
+
+constexpr const char* kDirectoryTitle = "CNC Part Program Directory";
+
+void FillDirectory(ui::Dialog& dialog, int lines) {
+  for (int i = 0; i < lines; ++i) {
+    dialog.ListInsertString(resources::kIdProgramList, -1,
+                            "O0" + std::to_string(100 + i) + "\tO0" + std::to_string(100 + i) +
+                                "\tPART\t    100");
+  }
+}
+
+wxWindow* ProgramList() {
+  wxWindow* window = ShownWindowTitled(kDirectoryTitle);
+  return window == nullptr ? nullptr : window->FindWindow(resources::kIdProgramList);
+}
+
+// --- lists ------------------------------------------------------------------
+
+// The width the list's frame and scroll bar take from its lines.
+int WidthBesideTheLines(int lines) {
+  std::optional<int> beside;
+  Probe probe(
+      resources::Template(resources::kDirSelectTemplateId),
+      [&] {
+        if (wxWindow* list = ProgramList()) beside = list->GetSize().x - list->GetClientSize().x;
+      },
+      [lines](ui::Dialog& dialog) { FillDirectory(dialog, lines); });
+  probe.DoModal();
+  EXPECT_TRUE(beside.has_value()) << "no list on the screen";
+  return beside.value_or(0);
+}
+
+TEST_F(WindowsTest, AListWhoseLinesDoNotFitShowsItsScrollBarBesideThem) {
+  Watchdog watchdog("the directory with 1 and with 21 lines");
+  // One line fits: no bar. Twenty-one do not: a bar that takes its own
+  // room, not one overlaid on the lines and hidden until the pointer comes.
+  const int one = WidthBesideTheLines(1);
+  const int many = WidthBesideTheLines(21);
+  EXPECT_GE(many - one, 6) << "no scroll bar beside 21 lines";
+}
+
+// The selection list with 21 lines, given Space and arrow keys before any
+// click: the marks the dialog holds when it is cancelled.
+class MarkedByKeys final : public ShownDialog {
+ public:
+  explicit MarkedByKeys(std::string keys)
+      : ShownDialog(resources::Template(resources::kDirSelectTemplateId)), keys_(std::move(keys)) {}
+  std::vector<int> marked;
+  int script_status = -1;
+
+ protected:
+  bool OnInitDialog() override {
+    FillDirectory(*this, 21);
+    return ShownDialog::OnInitDialog();
+  }
+  void Shown() override {
+    person_ = std::make_unique<Script>(FocusWindow(kDirectoryTitle) + " && xdotool key --delay 200 " +
+                                       keys_ + " && sleep 0.3 && xdotool key Escape");
+  }
+  void OnCancel() override {
+    for (int line = 0; line < ListGetCount(resources::kIdProgramList); ++line) {
+      if (ListGetSel(resources::kIdProgramList, line)) marked.push_back(line);
+    }
+    if (person_) script_status = person_->Finish();
+    EndDialog(ui::IDCANCEL);
+  }
+
+ private:
+  std::string keys_;
+  std::unique_ptr<Script> person_;
+};
+
+TEST_F(WindowsTest, SpaceMarksTheCaretLineAlsoBeforeTheListWasClicked) {
+  Watchdog watchdog("Space in the selection list");
+  // The list has the focus from the start, its caret on the first line.
+  MarkedByKeys dialog("space Down Down space");
+  EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+  EXPECT_EQ(dialog.script_status, 0);
+  EXPECT_EQ(dialog.marked, (std::vector<int>{0, 2}));
+}
+
+// --- fields -------------------------------------------------------------------
+
+// The setup editor's comments, typed into and selected whole, then left for
+// the part name with a click: a picture of the comments taken after.
+class SelectionLeftBehind final : public ShownDialog {
+ public:
+  explicit SelectionLeftBehind(std::string picture)
+      : ShownDialog(resources::Template(resources::kEditSetupTemplateId)),
+        picture_(std::move(picture)) {}
+  int script_status = -1;
+
+ protected:
+  void Shown() override {
+    wxWindow* window = ShownWindowTitled("Edit Setup File");
+    wxWindow* comments = window == nullptr ? nullptr : window->FindWindow(resources::kIdComments);
+    wxWindow* part = window == nullptr ? nullptr : window->FindWindow(resources::kIdPartName);
+    if (comments == nullptr || part == nullptr) {
+      ADD_FAILURE() << "no comments or part name on the screen";
+      EndDialog(ui::IDCANCEL);
+      return;
+    }
+    const wxRect shot = comments->GetScreenRect();
+    person_ = std::make_unique<Script>(
+        FocusWindow("Edit Setup File") + " && " + ClickAt(shot) +
+        " && xdotool type --delay 30 abc && xdotool key ctrl+a && sleep 0.3 && " +
+        ClickAt(part->GetScreenRect()) + " && sleep 0.5 && import -window root -crop " +
+        std::to_string(shot.width) + "x" + std::to_string(shot.height) + "+" +
+        std::to_string(shot.x) + "+" + std::to_string(shot.y) + " " + picture_ +
+        " && xdotool key Escape");
+  }
+  void OnCancel() override {
+    if (person_) script_status = person_->Finish();
+    EndDialog(ui::IDCANCEL);
+  }
+
+ private:
+  static std::string ClickAt(const wxRect& rect) {
+    return "xdotool mousemove --sync " + std::to_string(rect.x + 10) + " " +
+           std::to_string(rect.y + rect.height / 2) + " click 1";
+  }
+  std::string picture_;
+  std::unique_ptr<Script> person_;
+};
+
+// Pixels of the toolkit's selection colour: blue far above red.
+int SelectionPixels(const wxImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      if (image.GetBlue(x, y) > image.GetRed(x, y) + 100) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(WindowsTest, AFieldThatLostTheFocusShowsNoSelection) {
+  test_support::TempDir dir;
+  const std::string picture = dir.path() + "comments.png";
+  Watchdog watchdog("the comments left with their text selected");
+  SelectionLeftBehind dialog(picture);
+  EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+  ASSERT_EQ(dialog.script_status, 0);
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  wxImage image;
+  ASSERT_TRUE(image.LoadFile(picture, wxBITMAP_TYPE_PNG));
+  // "abc" selected would be some 20 by 13 pixels of it.
+  EXPECT_LT(SelectionPixels(image), 20);
+}
+
+// --- message boxes ----------------------------------------------------------
+
+struct BoxSeen {
+  std::string font_face;
+  int point_size = 0;
+  wxSize icon;
+  std::vector<wxSize> buttons;
+  Units units{};
+  int client_width = 0;
+};
+
+// Looks at each message box before it is shown, and answers it at once.
+class BoxLook final : public wxModalDialogHook {
+ public:
+  explicit BoxLook(int answer) : answer_(answer) { Register(); }
+  ~BoxLook() override { Unregister(); }
+  int Enter(wxDialog* dialog) override {
+    BoxSeen box;
+    box.font_face = dialog->GetFont().GetFaceName().utf8_string();
+    box.point_size = dialog->GetFont().GetPointSize();
+    box.units = BaseUnitsOf(dialog->GetFont());
+    // The toolkit's own boxes have no window before they are shown.
+    if (dialog->GetHandle() != nullptr) box.client_width = dialog->GetClientSize().x;
+    for (wxWindow* child : dialog->GetChildren()) {
+      if (auto* icon = dynamic_cast<wxStaticBitmap*>(child); icon && icon->GetBitmap().IsOk()) {
+        box.icon = icon->GetBitmap().GetSize();
+      }
+      if (dynamic_cast<wxButton*>(child) != nullptr) box.buttons.push_back(child->GetSize());
+    }
+    seen.push_back(box);
+    return answer_;
+  }
+  void Exit(wxDialog*) override {}
+  std::vector<BoxSeen> seen;
+
+ private:
+  int answer_;
+};
+
+TEST_F(WindowsTest, AMessageBoxShowsTheIconOfItsTypeAndButtonsOfTheDialogsSize) {
+  struct Case {
+    unsigned type;
+    int answer;
+    int want;
+    std::size_t buttons;
+  };
+  const Case cases[] = {
+      {ui::MB_YESNO | ui::MB_ICONQUESTION, wxID_NO, ui::IDNO, 2},
+      {ui::MB_OK | ui::MB_ICONEXCLAMATION, wxID_OK, ui::IDOK, 1},
+      {ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, wxID_CANCEL, ui::IDCANCEL, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    Watchdog watchdog("a message box of type " + std::to_string(c.type));
+    BoxLook look(c.answer);
+    EXPECT_EQ(ui::MessageBox("Please enter an integer between 0 and 9999", c.type), c.want);
+    ASSERT_EQ(look.seen.size(), 1u);
+    const BoxSeen& box = look.seen.front();
+    // In the dialogs' font, 8 points, with 50 by 14 units for each button.
+    EXPECT_EQ(box.point_size, 8);
+    EXPECT_GE(box.icon.y, 24) << "no icon, or one too small to make out";
+    EXPECT_EQ(box.buttons.size(), c.buttons);
+    for (const wxSize& button : box.buttons) {
+      EXPECT_EQ(button, InPixels({0, 0, 50, 14}, box.units).GetSize());
+    }
+    EXPECT_GE(box.client_width, TitleNeeds(std::string(ui::kAppName)));
+  }
+}
+
+// --- a larger text --------------------------------------------------------
+
+// TESSALY_UI_SCALE for the life of the object.
+class UiScale {
+ public:
+  explicit UiScale(const char* factor) { ::setenv("TESSALY_UI_SCALE", factor, 1); }
+  ~UiScale() { ::unsetenv("TESSALY_UI_SCALE"); }
+};
+
+// How a template's window came out at a text scale.
+struct ScaledLook {
+  int point_size = 0;
+  wxSize client;
+  std::vector<wxWindow*> controls;
+  int check_mark_width = 0;  // the first check box's, without its label
+  bool looked = false;
+};
+
+int CheckMarkWidth(wxWindow& check) {
+  int whole = 0;
+  int label = 0;
+  int natural = 0;
+  gtk_widget_get_preferred_width(check.GetHandle(), &whole, &natural);
+  gtk_widget_get_preferred_width(gtk_bin_get_child(check.GetHandle()), &label, &natural);
+  return whole - label;
+}
+
+bool Within(const wxRect& inner, const wxRect& outer) {
+  return outer.Contains(inner.GetTopLeft()) && outer.Contains(inner.GetBottomRight());
+}
+
+// Every control inside the client area; none overlaps another, but for the
+// group boxes round theirs; each at least as tall as the toolkit needs to
+// draw it; drop-down lists as tall as the edits beside them.
+void ExpectLaidOutCleanly(const std::vector<wxWindow*>& controls, wxSize client) {
+  int edit_height = 0;
+  for (wxWindow* control : controls) {
+    if (dynamic_cast<wxTextCtrl*>(control) != nullptr && !control->HasFlag(wxTE_MULTILINE)) {
+      edit_height = control->GetSize().y;
+    }
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    wxWindow& control = *controls[i];
+    const wxRect rect = control.GetRect();
+    SCOPED_TRACE("control " + std::to_string(control.GetId()) + " \"" +
+                 control.GetLabel().utf8_string() + "\"");
+    EXPECT_TRUE(Within(rect, wxRect(client))) << "outside the client area";
+    const bool group = dynamic_cast<wxStaticBox*>(&control) != nullptr;
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      const wxRect other = controls[j]->GetRect();
+      const bool framed = dynamic_cast<wxStaticBox*>(controls[j]) != nullptr;
+      if ((group && Within(other, rect)) || (framed && Within(rect, other))) continue;
+      EXPECT_FALSE(rect.Intersects(other)) << "runs into control " << controls[j]->GetId();
+    }
+    if (dynamic_cast<wxCheckBox*>(&control) != nullptr || dynamic_cast<wxChoice*>(&control)) {
+      int minimum = 0;
+      int natural = 0;
+      gtk_widget_get_preferred_height(control.GetHandle(), &minimum, &natural);
+      EXPECT_LE(minimum, rect.height) << "cut: the toolkit needs " << minimum;
+    }
+    if (dynamic_cast<wxChoice*>(&control) != nullptr) EXPECT_EQ(rect.height, edit_height);
+  }
+}
+
+ScaledLook SetupEditorAt(const char* factor) {
+  const UiScale scale(factor);
+  ScaledLook look;
+  Probe probe(resources::Template(resources::kEditSetupTemplateId), [&] {
+    wxWindow* window = ShownWindowTitled("Edit Setup File");
+    if (window == nullptr) return;
+    look.looked = true;
+    look.point_size = window->GetFont().GetPointSize();
+    look.client = window->GetClientSize();
+    for (wxWindow* child : window->GetChildren()) {
+      look.controls.push_back(child);
+      if (look.check_mark_width == 0 && dynamic_cast<wxCheckBox*>(child) != nullptr) {
+        look.check_mark_width = CheckMarkWidth(*child);
+      }
+    }
+    ExpectLaidOutCleanly(look.controls, look.client);
+  });
+  probe.DoModal();
+  return look;
+}
+
+TEST_F(WindowsTest, AtOneAndAHalfTimesTheTextTheSetupEditorGrowsWithItsCheckMarks) {
+  Watchdog watchdog("the setup editor at two text scales");
+  const ScaledLook plain = SetupEditorAt("1");
+  const ScaledLook large = SetupEditorAt("1.5");
+  ASSERT_TRUE(plain.looked && large.looked) << "no setup editor on the screen";
+  EXPECT_EQ(plain.point_size, 8);
+  EXPECT_EQ(large.point_size, 12);
+  EXPECT_GE(large.client.x * 10, plain.client.x * 14);
+  EXPECT_GE(large.client.y * 10, plain.client.y * 14);
+  // The check mark grows with the text (by some 6 pixels from 8 to 12
+  // points): left at its plain size, both are as wide.
+  EXPECT_GE(large.check_mark_width - plain.check_mark_width, 4)
+      << plain.check_mark_width << " px at 1, " << large.check_mark_width << " px at 1.5";
+}
+
+}  // namespace
+}  // namespace tessaly
