@@ -329,7 +329,9 @@ void ExpectLaidOutCleanly(const std::vector<wxWindow*>& controls, wxSize client)
       gtk_widget_get_preferred_height(control.GetHandle(), &minimum, &natural);
       EXPECT_LE(minimum, rect.height) << "cut: the toolkit needs " << minimum;
     }
-    if (dynamic_cast<wxChoice*>(&control) != nullptr) EXPECT_EQ(rect.height, edit_height);
+    if (dynamic_cast<wxChoice*>(&control) != nullptr) {
+      EXPECT_EQ(rect.height, edit_height);
+    }
   }
 }
 
