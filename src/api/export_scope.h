@@ -43,14 +43,6 @@ class ExportScope {
   bool refused_ = false;
 };
 
-// Lets the working directory go with the port (fCloseComm).
-void ReleaseWithPort();
-
-// The pid of the process whose hold on the working directory refused the
-// last export that needed it: -1 when its lock file names none, 0 when that
-// export was not refused.
-long WorkingDirectoryHolder();
-
 // Runs `body` (given the scope when it asks for it) in the scope of the
 // export `name`.
 template <typename Body>

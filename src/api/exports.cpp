@@ -6,10 +6,9 @@
 
 #include "config/dnc_config.h"
 #include "api/export_scope.h"
+#include "api/session.h"
 #include "floppy/from_floppy_dlg.h"
 #include "floppy/to_floppy_dlg.h"
-#include "link/comm_port.h"
-#include "link/line_trace.h"
 #include "mail/mail_dlg.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
@@ -29,7 +28,7 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 
 // Runs the communication dialog for one operation; its modal result.
 int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
-  CCommDlg dialog;
+  CCommDlg dialog(TheSession().Line());
   dialog.m_nOperation = operation;
   dialog.m_nDirection = direction;
   dialog.m_szHostName = host_name;
@@ -76,12 +75,13 @@ int IsDirectoryExist(const char* path) {
 int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_code,
               int stop_bits_code) {
   return RunExport("fOpenComm", Touches::kWorkDir, 0, [&](tessaly::ExportScope& scope) {
+    tessaly::Session& session = tessaly::TheSession();
     const int opened =
-        tessaly::OpenComm(Text(port), baud_code, byte_size_code, parity_code, stop_bits_code);
+        session.Port().OpenComm(Text(port), baud_code, byte_size_code, parity_code, stop_bits_code);
     if (opened == 1) {
       scope.HoldWithPort();
     } else {
-      tessaly::ReleaseWithPort();  // the port held before is closed
+      session.ReleaseWithPort();  // the port held before is closed
     }
     return opened;
   });
@@ -89,21 +89,22 @@ int fOpenComm(const char* port, int baud_code, int byte_size_code, int parity_co
 
 int fCloseComm(void) {
   return RunExport("fCloseComm", Touches::kDialogs, 0, [] {
-    const int closed = tessaly::CloseComm();
-    tessaly::ReleaseWithPort();
+    tessaly::Session& session = tessaly::TheSession();
+    const int closed = session.Port().CloseComm();
+    session.ReleaseWithPort();
     return closed;
   });
 }
 
 int CheckCommPort(const char* port) {
   return RunExport("CheckCommPort", Touches::kDialogs, 0,
-                   [&] { return tessaly::CheckComm(Text(port)); });
+                   [&] { return tessaly::TheSession().Port().CheckComm(Text(port)); });
 }
 
-const char* DncPortError(void) { return tessaly::PortError().c_str(); }
+const char* DncPortError(void) { return tessaly::TheSession().Port().PortError().c_str(); }
 
 int DncSetTrace(const char* path) {
-  return Guarded(0, [&] { return tessaly::SetTrace(Text(path)) ? 1 : 0; });
+  return Guarded(0, [&] { return tessaly::TheSession().Trace().SetTrace(Text(path)) ? 1 : 0; });
 }
 
 int SendProgramAndSetup(const char* program_name) {
@@ -193,6 +194,6 @@ int DncSetWorkingDirectory(const char* directory) {
   return Guarded(0, [&] { return tessaly::SetWorkingDirectory(Text(directory)) ? 1 : 0; });
 }
 
-long DncWorkingDirectoryHolder(void) { return tessaly::WorkingDirectoryHolder(); }
+long DncWorkingDirectoryHolder(void) { return tessaly::TheSession().RefusingHolder(); }
 
 }  // extern "C"

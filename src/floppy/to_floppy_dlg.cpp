@@ -1,7 +1,7 @@
 #include "floppy/to_floppy_dlg.h"
 
 #include "floppy/floppy_messages.h"
-#include "link/serial.h"
+#include "platform/clock.h"
 #include "platform/ui/message_loop.h"
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
@@ -69,7 +69,7 @@ void CToFloppyDlg::CopyToFloppy() {
   });
   if (outcome == ProgramTextCopy::Outcome::kWriteFailed) ShowCheckDriveReady(m_strTargetPath);
   SetDlgItemText(kIdFloppyStatus, "Completed");
-  Delay(kCompletedPauseMs);
+  platform::Delay(kCompletedPauseMs);
 }
 
 }  // namespace tessaly

@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "link/line_trace.h"
-#include "link/serial.h"
 #include "platform/ui/message_box.h"
 
 namespace tessaly {
@@ -40,19 +38,6 @@ const CodeRow& RowOf(int code) {
 
 constexpr unsigned kQueueSize = 2048;
 
-// Why the last open failed, for the host; the library's own message stays
-// the one the host's users know.
-std::string g_port_error;
-
-// Opens `port`, keeping the reason when it does not open (and forgetting
-// the last reason when it does).
-std::unique_ptr<platform::SerialPort> OpenKeepingReason(const std::string& port) {
-  std::string reason;
-  auto opened = platform::OpenSerialPort(port, &reason);
-  g_port_error = opened ? std::string() : reason;
-  return opened;
-}
-
 void DiscardBothQueues(platform::SerialPort& port) {
   port.Purge(platform::Queue::kOutput);
   port.Purge(platform::Queue::kInput);
@@ -70,13 +55,6 @@ void LetWrittenBytesLeave(platform::SerialPort& port) {
   platform::TheClock().SleepMs(static_cast<platform::Millis>(queued) * 10 * 1000 / baud + kMarginMs);
 }
 
-// Shows the failed step's message; the port just opened is closed.
-int FailOpen(std::string_view message, const std::string& port) {
-  if (g_port_error.empty()) g_port_error = port + ": " + std::string(message);
-  ui::MessageBox(message, 0);
-  return 0;
-}
-
 }  // namespace
 
 platform::LineSettings LineSettingsFromCodes(int baud_code, int byte_size_code, int parity_code,
@@ -90,8 +68,23 @@ platform::LineSettings LineSettingsFromCodes(int baud_code, int byte_size_code, 
   return settings;
 }
 
-int OpenComm(const std::string& port, int baud_code, int byte_size_code, int parity_code,
-             int stop_bits_code) {
+std::unique_ptr<platform::SerialPort> CommPort::OpenKeepingReason(const std::string& port) {
+  std::string reason;
+  auto opened = platform::OpenSerialPort(port, &reason);
+  port_error_ = opened ? std::string() : reason;
+  return opened;
+}
+
+// The library's own message stays the one the host's users know; the host
+// learns the reason from PortError.
+int CommPort::FailOpen(std::string_view message, const std::string& port) {
+  if (port_error_.empty()) port_error_ = port + ": " + std::string(message);
+  ui::MessageBox(message, 0);
+  return 0;
+}
+
+int CommPort::OpenComm(const std::string& port, int baud_code, int byte_size_code,
+                       int parity_code, int stop_bits_code) {
   // A port still held would otherwise leak, and stay locked against its own
   // reopening.
   CloseComm();
@@ -109,22 +102,20 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
       LineSettingsFromCodes(baud_code, byte_size_code, parity_code, stop_bits_code);
   if (!opened->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.", port);
   // Traced once its line is set, so that the trace's first remark tells it.
-  g_hComm = Traced(std::move(opened), port, wanted);
+  line_.Attach(trace_.Traced(std::move(opened), port, wanted));
   return 1;
 }
 
-int CloseComm() {
-  if (!g_hComm) return 0;
-  LetWrittenBytesLeave(*g_hComm);
-  DiscardBothQueues(*g_hComm);
-  g_hComm.reset();
+int CommPort::CloseComm() {
+  std::unique_ptr<platform::SerialPort> port = line_.Detach();
+  if (!port) return 0;
+  LetWrittenBytesLeave(*port);
+  DiscardBothQueues(*port);
   return 1;
 }
 
-int CheckComm(const std::string& port) { return OpenKeepingReason(port) != nullptr ? 1 : 0; }
-
-const std::string& PortError() { return g_port_error; }
-
-void SetPortError(std::string reason) { g_port_error = std::move(reason); }
+int CommPort::CheckComm(const std::string& port) {
+  return OpenKeepingReason(port) != nullptr ? 1 : 0;
+}
 
 }  // namespace tessaly

@@ -1,8 +1,11 @@
-// Opening, checking and closing the serial port for the host.
+// Opening, checking and closing the serial port for the host: the open line
+// and why the last open did not happen.
 #pragma once
 
 #include <string>
 
+#include "link/line_trace.h"
+#include "link/serial.h"
 #include "platform/serial_port.h"
 
 namespace tessaly {
@@ -11,19 +14,41 @@ namespace tessaly {
 platform::LineSettings LineSettingsFromCodes(int baud_code, int byte_size_code, int parity_code,
                                              int stop_bits_code);
 
-// Opens `port` as g_hComm (closing the one held before) and sets its line; 1
-// on success, else 0 after showing the failed step's message.
-int OpenComm(const std::string& port, int baud_code, int byte_size_code, int parity_code,
-             int stop_bits_code);
-// Discards both queues and closes g_hComm; 1 when a port was closed.
-int CloseComm();
-// 1 when the port can be opened now; g_hComm is not touched.
-int CheckComm(const std::string& port);
-// Why the last OpenComm or CheckComm did not open its port, e.g.
-// "/dev/ttyUSB0: Permission denied"; empty when the last one opened it.
-const std::string& PortError();
-// Makes `reason` what PortError says: why an export was refused before it
-// reached the port.
-void SetPortError(std::string reason);
+class CommPort {
+ public:
+  // Ports opened are traced into `trace` while it is set.
+  explicit CommPort(LineTrace& trace) : trace_(trace) {}
+  ~CommPort() = default;
+  CommPort(const CommPort&) = delete;
+  CommPort& operator=(const CommPort&) = delete;
+
+  // Opens `port` as the line's port (closing the one held before) and sets
+  // its line; 1 on success, else 0 after showing the failed step's message.
+  int OpenComm(const std::string& port, int baud_code, int byte_size_code, int parity_code,
+               int stop_bits_code);
+  // Discards both queues and closes the line's port; 1 when a port was closed.
+  int CloseComm();
+  // 1 when the port can be opened now; the line is not touched.
+  int CheckComm(const std::string& port);
+  // Why the last OpenComm or CheckComm did not open its port, e.g.
+  // "/dev/ttyUSB0: Permission denied"; empty when the last one opened it.
+  const std::string& PortError() const { return port_error_; }
+  // Makes `reason` what PortError says: why an export was refused before it
+  // reached the port.
+  void SetPortError(std::string reason) { port_error_ = std::move(reason); }
+
+  SerialLine& Line() { return line_; }
+
+ private:
+  // Opens `port`, keeping the reason when it does not open (and forgetting
+  // the last reason when it does).
+  std::unique_ptr<platform::SerialPort> OpenKeepingReason(const std::string& port);
+  // Shows the failed step's message; the port just opened is closed.
+  int FailOpen(std::string_view message, const std::string& port);
+
+  LineTrace& trace_;
+  SerialLine line_;
+  std::string port_error_;
+};
 
 }  // namespace tessaly

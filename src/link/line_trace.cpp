@@ -149,6 +149,8 @@ std::string LineText(const platform::LineSettings& settings) {
          std::to_string(settings.stop_bits);
 }
 
+}  // namespace
+
 // The open trace file with its text on the way to it.
 class TraceLog {
  public:
@@ -216,23 +218,7 @@ class TraceLog {
   platform::Millis flushed_at_ = opened_at_;
 };
 
-std::shared_ptr<TraceLog>& CurrentTrace() {
-  static std::shared_ptr<TraceLog> trace;
-  return trace;
-}
-
-// Writes the library's messages into the trace where they are shown.
-class MessageTracer final : public ui::RunObserver {
- public:
-  void OnMessageShown(int /*code*/, std::string_view text, unsigned /*type*/) override {
-    if (CurrentTrace()) CurrentTrace()->Message(text);
-  }
-};
-
-MessageTracer& TheMessageTracer() {
-  static MessageTracer tracer;
-  return tracer;
-}
+namespace {
 
 class TracedPort final : public platform::SerialPort {
  public:
@@ -285,31 +271,39 @@ class TracedPort final : public platform::SerialPort {
 
 }  // namespace
 
-bool SetTrace(const std::string& path) {
-  CurrentTrace().reset();
-  ui::RemoveRunObserver(&TheMessageTracer());
+LineTrace::~LineTrace() {
+  if (log_) ui::RemoveRunObserver(this);
+}
+
+bool LineTrace::SetTrace(const std::string& path) {
+  log_.reset();
+  ui::RemoveRunObserver(this);
   if (path.empty()) return true;
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) return false;
-  CurrentTrace() = std::make_shared<TraceLog>(file);
-  ui::AddRunObserver(&TheMessageTracer());
+  log_ = std::make_shared<TraceLog>(file);
+  ui::AddRunObserver(this);
   return true;
 }
 
-void TraceOperation(std::string_view operation) {
-  if (CurrentTrace()) CurrentTrace()->NameExchanges(operation);
+void LineTrace::TraceOperation(std::string_view operation) {
+  if (log_) log_->NameExchanges(operation);
 }
 
-void FlushTrace() {
-  if (CurrentTrace()) CurrentTrace()->Flush();
+void LineTrace::FlushTrace() {
+  if (log_) log_->Flush();
 }
 
-std::unique_ptr<platform::SerialPort> Traced(std::unique_ptr<platform::SerialPort> port,
-                                             const std::string& name,
-                                             const platform::LineSettings& settings) {
-  if (port == nullptr || CurrentTrace() == nullptr) return port;
-  CurrentTrace()->Opened(name, settings);
-  return std::make_unique<TracedPort>(std::move(port), CurrentTrace());
+void LineTrace::OnMessageShown(int /*code*/, std::string_view text, unsigned /*type*/) {
+  if (log_) log_->Message(text);
+}
+
+std::unique_ptr<platform::SerialPort> LineTrace::Traced(std::unique_ptr<platform::SerialPort> port,
+                                                        const std::string& name,
+                                                        const platform::LineSettings& settings) {
+  if (port == nullptr || log_ == nullptr) return port;
+  log_->Opened(name, settings);
+  return std::make_unique<TracedPort>(std::move(port), log_);
 }
 
 }  // namespace tessaly

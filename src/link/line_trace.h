@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "platform/serial_port.h"
+#include "platform/ui/run_observer.h"
 
 namespace tessaly {
 
@@ -66,19 +67,36 @@ class TraceFormatter {
   TraceDirection direction_ = TraceDirection::kPcToCnc;
 };
 
-// The trace file that ports opened from now on write to, and the library's
-// messages; an empty path ends tracing. False when the file cannot be
-// created.
-bool SetTrace(const std::string& path);
-// The operation (an export's name) whose exchanges follow; empty when none.
-void TraceOperation(std::string_view operation);
-// Writes out what the trace holds, at the end of an operation.
-void FlushTrace();
-// `port` with every byte it moves traced, when a trace is set; else `port`.
-// `name` and `settings` are the port's name and line, for the trace's remark
-// on the open.
-std::unique_ptr<platform::SerialPort> Traced(std::unique_ptr<platform::SerialPort> port,
-                                             const std::string& name,
-                                             const platform::LineSettings& settings);
+class TraceLog;
+
+// The trace of a session's line: the file that ports opened from now on
+// write to, with the library's messages.
+class LineTrace final : private ui::RunObserver {
+ public:
+  LineTrace() = default;
+  ~LineTrace() override;
+  LineTrace(const LineTrace&) = delete;
+  LineTrace& operator=(const LineTrace&) = delete;
+
+  // Traces into `path` from now on; an empty path ends tracing. False when
+  // the file cannot be created.
+  bool SetTrace(const std::string& path);
+  // The operation (an export's name) whose exchanges follow; empty when none.
+  void TraceOperation(std::string_view operation);
+  // Writes out what the trace holds, at the end of an operation.
+  void FlushTrace();
+  // `port` with every byte it moves traced, when a trace is set; else `port`.
+  // `name` and `settings` are the port's name and line, for the trace's
+  // remark on the open.
+  std::unique_ptr<platform::SerialPort> Traced(std::unique_ptr<platform::SerialPort> port,
+                                               const std::string& name,
+                                               const platform::LineSettings& settings);
+
+ private:
+  // Writes the library's messages into the trace where they are shown.
+  void OnMessageShown(int code, std::string_view text, unsigned type) override;
+
+  std::shared_ptr<TraceLog> log_;
+};
 
 }  // namespace tessaly

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/error_table.h"
-#include "link/serial.h"
 
 namespace tessaly {
 
@@ -29,9 +28,10 @@ constexpr int kWriteTimedOut = 1;
 
 // Control bytes, each waiting for the line at most `timeout_ms`: 0 when all
 // went out, else SerialWriteByte's result for the first that did not.
-int WriteBytes(std::initializer_list<std::uint8_t> bytes, platform::Millis timeout_ms) {
+int WriteBytes(SerialLine& line, std::initializer_list<std::uint8_t> bytes,
+               platform::Millis timeout_ms) {
   for (std::uint8_t byte : bytes) {
-    const int result = SerialWriteByte(byte, timeout_ms);
+    const int result = line.SerialWriteByte(byte, timeout_ms);
     if (result != 0) return result;
   }
   return 0;
@@ -167,7 +167,7 @@ void CLink::Fail(int error) {
 }
 
 Reply CLink::ReadReply() {
-  const int byte = SerialReadByte();
+  const int byte = line_.SerialReadByte();
   if (byte < 0) return Reply::kIncomplete;
   if (m_nReplyState == 0) {
     m_nFirstReplyByte = byte;
@@ -194,13 +194,13 @@ bool CLink::AppendByte(std::uint8_t byte) {
 
 bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes,
                             platform::Millis timeout_ms) {
-  if (WriteBytes(bytes, timeout_ms) != kWriteTimedOut) return false;
+  if (WriteBytes(line_, bytes, timeout_ms) != kWriteTimedOut) return false;
   Fail(kTransmitQueueFull);
   return true;
 }
 
 void CLink::WriteBlock() {
-  const int written = fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
+  const int written = line_.fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
   // A block that failed to go out is not written again: the wait for its
   // reply tells how the exchange ends.
   m_nBlockSent = written < 0 ? m_nBlockLen : written;
@@ -209,7 +209,7 @@ void CLink::WriteBlock() {
 bool CLink::StepWriteRest() {
   const auto sent = static_cast<std::size_t>(m_nBlockSent);
   const auto length = static_cast<std::size_t>(m_nBlockLen);
-  const int written = SerialWriteMore(m_block.data() + sent, length - sent);
+  const int written = line_.SerialWriteMore(m_block.data() + sent, length - sent);
   if (written != 0) {
     m_nBlockSent = written < 0 ? m_nBlockLen : m_nBlockSent + written;
     return true;
@@ -231,7 +231,7 @@ void CLink::GiveUpWaiting() {
 bool CLink::LinkStep() {
   // Nothing can come from a line that hung up: every wait ends now, as it
   // would for a controller that stopped answering.
-  if (SerialLineHungUp()) GiveUpWaiting();
+  if (line_.SerialLineHungUp()) GiveUpWaiting();
   const bool stepped = Step();
   PlanNextRead();
   return stepped;
@@ -269,7 +269,7 @@ bool CLink::Step() {
 }
 
 bool CLink::StepIdle() {
-  const int byte = SerialReadByte();
+  const int byte = line_.SerialReadByte();
   if (byte < 0) return false;
   if (byte == ascii::ENQ) {
     StartTimer(kBlockTimer, kBlockReplyMs);
@@ -370,7 +370,7 @@ bool CLink::StepWaitBlockReply() {
 bool CLink::StepAbort() {
   // Nothing answers the abort; a line that does not take it is not waited
   // for long.
-  WriteBytes({ascii::DLE, ascii::EOT}, kEotPauseMs);
+  WriteBytes(line_, {ascii::DLE, ascii::EOT}, kEotPauseMs);
   m_nStatus = kStatusFailed;
   m_nLinkState = kLinkIdle;
   ResetLink();
@@ -378,7 +378,7 @@ bool CLink::StepAbort() {
 }
 
 bool CLink::StepControllerBids() {
-  const int byte = SerialReadByte();
+  const int byte = line_.SerialReadByte();
   if (byte < 0) {
     if (!TimerExpired(kBlockTimer)) return false;
     Fail(17);
@@ -402,7 +402,7 @@ bool CLink::StepReceiveBlock() {
   // The bytes one step reads arrived together: the wait for the next byte
   // starts once after them rather than anew for each.
   bool collected_any = false;
-  for (int byte = SerialReadByte(); byte >= 0; byte = SerialReadByte()) {
+  for (int byte = line_.SerialReadByte(); byte >= 0; byte = line_.SerialReadByte()) {
     read_any = true;
     if (byte == ascii::EOT && m_nBlockLen > 0) {
       // Inside a block EOT breaks it off, which no more completes the
@@ -437,7 +437,7 @@ bool CLink::StepReceiveBlock() {
 }
 
 bool CLink::StepCheckBlock() {
-  const int byte = SerialReadByte();
+  const int byte = line_.SerialReadByte();
   if (byte < 0) {
     if (!TimerExpired(kBlockTimer)) return false;
     m_nLinkState = kLinkAbort;
@@ -465,12 +465,12 @@ bool CLink::StepBlockDelivered() {
 }
 
 bool CLink::StepEndTransmission() {
-  PurgeQueue(0);
-  Delay(kEotPauseMs);
+  line_.PurgeQueue(0);
+  platform::Delay(kEotPauseMs);
   // Nothing answers EOT, so an EOT that did not go out is noticed only here:
   // the controller never learns that the transmission is complete.
-  const bool sent = SerialWriteByte(ascii::EOT, kEotPauseMs) == 0;
-  Delay(kEotPauseMs);
+  const bool sent = line_.SerialWriteByte(ascii::EOT, kEotPauseMs) == 0;
+  platform::Delay(kEotPauseMs);
   m_nLinkState = kLinkIdle;
   m_nStatus = sent ? kStatusDone : kStatusFailed;
   ResetLink();
@@ -478,7 +478,7 @@ bool CLink::StepEndTransmission() {
 }
 
 bool CLink::StepAfterControllerEot() {
-  const int byte = SerialReadByte();
+  const int byte = line_.SerialReadByte();
   if (byte < 0) return false;
   if (byte == ascii::DEL) {
     ResetLink();

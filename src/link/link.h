@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/read_ahead.h"
+#include "link/serial.h"
 #include "platform/clock.h"
 
 namespace tessaly {
@@ -89,7 +90,7 @@ std::vector<std::uint8_t> DataBlock(std::span<const std::uint8_t> data);
 
 class CLink {
  public:
-  explicit CLink(LinkHost& host) : host_(host) {}
+  CLink(LinkHost& host, SerialLine& line) : host_(host), line_(line) {}
 
   // One step of the machine; true when it read or wrote a byte or changed
   // state (a step that changed nothing may be followed by a wait).
@@ -174,6 +175,7 @@ class CLink {
   bool StepAfterControllerEot();
 
   LinkHost& host_;
+  SerialLine& line_;
   ReadAhead read_ahead_;
   ReadPlan read_plan_;
 };

@@ -185,4 +185,18 @@ Millis Scaled(Millis ms) {
   return static_cast<Millis>(std::llround(static_cast<double>(ms) * g_time_scale));
 }
 
+namespace {
+std::function<void()>& BeforeDelay() {
+  static std::function<void()> before;
+  return before;
+}
+}  // namespace
+
+void Delay(unsigned ms) {
+  if (BeforeDelay()) BeforeDelay()();
+  TheClock().SleepMs(Scaled(ms));
+}
+
+void SetBeforeDelay(std::function<void()> before) { BeforeDelay() = std::move(before); }
+
 }  // namespace tessaly::platform

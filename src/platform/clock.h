@@ -115,4 +115,11 @@ double TimeScale();
 // `ms` multiplied by the time scale, rounded to whole milliseconds.
 Millis Scaled(Millis ms);
 
+// Waits `ms` milliseconds (times the time scale) on the clock, serving no
+// window messages.
+void Delay(unsigned ms);
+// What runs before each Delay: the windows on screen show what came before
+// the pause. Empty: nothing.
+void SetBeforeDelay(std::function<void()> before);
+
 }  // namespace tessaly::platform

@@ -4,7 +4,6 @@
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
-#include "link/serial.h"
 #include "resources/templates.h"
 #include "transfer/routes.h"
 
@@ -45,7 +44,8 @@ bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg() : ui::Dialog(resources::Template(kCommDialogTemplate)) {}
+CCommDlg::CCommDlg(SerialLine& line)
+    : ui::Dialog(resources::Template(kCommDialogTemplate)), m_link(*this, line), m_line(line) {}
 
 CCommDlg::~CCommDlg() = default;
 

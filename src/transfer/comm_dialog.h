@@ -65,7 +65,8 @@ inline constexpr int kReceiveCancelled = -1;
 
 class CCommDlg : public ui::Dialog, private LinkHost {
  public:
-  CCommDlg();
+  // Every exchange goes over `line`.
+  explicit CCommDlg(SerialLine& line);
   ~CCommDlg() override;
 
   void ShowCaption(int index);
@@ -88,7 +89,7 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   int m_nDirection = -1;
   std::string m_szHostName;
   CProgramDirectory m_directory;
-  CLink m_link{*this};
+  CLink m_link;
   // Holds a whole received block, which may carry more than 512 data bytes.
   std::array<std::uint8_t, kBlockBufferSize> m_data{};
   int m_nDataLen = 0;
@@ -111,6 +112,8 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   virtual void ReceiveDispatcher();
 
  private:
+  SerialLine& m_line;
+
   // LinkHost
   void ShowLinkText(int control_id, std::string_view text) override;
   void StartLinkTimer(unsigned id, platform::Millis period_ms) override;

@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "config/error_table.h"
-#include "link/serial.h"
 #include "platform/ui/message_loop.h"
 #include "transfer/comm_dialog.h"
 
@@ -20,14 +19,15 @@ constexpr std::uint8_t kTypeDelete = 'D';
 // timer; while a block waits for the line, also for the line to take output
 // again. While the rest of a block cannot have come, the line is left
 // unwatched, which spares a wake-up for every piece of it.
-void WaitForLineOrMessage(const CLink& link) {
+void WaitForLineOrMessage(SerialLine& line, const CLink& link) {
   const ReadPlan& plan = link.NextRead();
-  if (g_hComm == nullptr || plan.line_quiet) {
+  platform::SerialPort* port = line.Port();
+  if (port == nullptr || plan.line_quiet) {
     ui::WaitForActivity({}, plan.look_by);
     return;
   }
-  SerialSetReadThreshold(plan.threshold);
-  platform::Waitable* sources[] = {g_hComm.get(), &g_hComm->WriteReadiness()};
+  line.SerialSetReadThreshold(plan.threshold);
+  platform::Waitable* sources[] = {port, &port->WriteReadiness()};
   ui::WaitForActivity(std::span(sources, link.WaitsToWrite() ? 2 : 1), plan.look_by);
 }
 
@@ -46,12 +46,12 @@ void CCommDlg::RunTurns(PhaseStep step) {
     const auto after = std::tuple(m_nSendPhase, m_nReceivePhase, m_nDeletePhase,
                                   m_link.m_nLinkState, m_link.m_nStatus, m_link.m_bBlockReady,
                                   m_link.m_bReceiving);
-    if (!changed && before == after) WaitForLineOrMessage(m_link);
+    if (!changed && before == after) WaitForLineOrMessage(m_line, m_link);
   }
 }
 
 void CCommDlg::BeginExchange(int& phase) {
-  PurgeQueues();
+  m_line.PurgeQueues();
   m_link.StartLink();
   phase = 1;
 }

@@ -2,7 +2,6 @@
 // it with their setup data.
 #include "config/dnc_config.h"
 #include "config/error_table.h"
-#include "link/serial.h"
 #include "platform/replace_file.h"
 #include "platform/unique_file.h"
 #include "programs/confirm_overwrite.h"
@@ -110,7 +109,7 @@ void ReceiveProgramsAndSetupData(CCommDlg& dialog) {
     dialog.ShowCaption(kCaptionReceivingPartProgram);
     ReceiveProgram(dialog, dialog.m_directory.TakeNextSelected(ProgramList::kCnc));
     --dialog.m_nRepeat;
-    Delay(kPauseBetweenProgramsMs);
+    platform::Delay(kPauseBetweenProgramsMs);
   }
 }
 

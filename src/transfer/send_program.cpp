@@ -5,7 +5,6 @@
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
-#include "link/serial.h"
 #include "programs/prog_num_dlg.h"
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
@@ -109,7 +108,7 @@ void SendSetupData(CCommDlg& dialog) {
   if (!dialog.m_szCncName.empty()) dialog.m_szCncName[0] = 'S';
   dialog.ShowNames();
   dialog.SetHeaderData(dialog.m_szCncName);
-  Delay(kPauseBeforeSetupMs);
+  platform::Delay(kPauseBeforeSetupMs);
   dialog.RunSendLoop();
 }
 

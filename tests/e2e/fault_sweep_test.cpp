@@ -30,7 +30,10 @@ struct World {
       DncClick(w, 1);
     });
   }
-  ~World() { g_szWorkDir.clear(); }
+  ~World() {
+    fCloseComm();
+    g_szWorkDir.clear();
+  }
 
   test::SimLine sim;
   test_support::TempDir programs;

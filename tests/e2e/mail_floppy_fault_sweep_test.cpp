@@ -59,7 +59,10 @@ struct MailWorld {
       DncClick(w, 1);
     });
   }
-  ~MailWorld() { g_szWorkDir.clear(); }
+  ~MailWorld() {
+    fCloseComm();
+    g_szWorkDir.clear();
+  }
 
   test::SimLine sim;
   test_support::TempDir work;

@@ -53,6 +53,7 @@ class MailOnTheLine : public ::testing::Test {
     EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
   }
   ~MailOnTheLine() override {
+    fCloseComm();
     g_szWorkDir.clear();
     platform::InstallFixedTime(std::nullopt);
   }

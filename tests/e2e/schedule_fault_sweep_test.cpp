@@ -36,6 +36,7 @@ struct World {
     script.OnOpen(kEditor, [](DncWindow* w) { DncClick(w, 1); });
   }
   ~World() {
+    fCloseComm();
     g_szWorkDir.clear();
     platform::InstallFixedDate(std::nullopt);
   }

@@ -74,6 +74,7 @@ class ScheduleTransferTest : public ::testing::Test {
     EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
   }
   ~ScheduleTransferTest() override {
+    fCloseComm();
     g_szWorkDir.clear();
     platform::InstallFixedDate(std::nullopt);
   }

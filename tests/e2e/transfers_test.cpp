@@ -74,7 +74,10 @@ class TransferTest : public ::testing::Test {
     Configure(0);
     EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
   }
-  ~TransferTest() override { g_szWorkDir.clear(); }
+  ~TransferTest() override {
+    fCloseComm();
+    g_szWorkDir.clear();
+  }
 
   void Configure(int comm_type) { SetupConfig("", programs_.path().c_str(), "", 1, 0, comm_type, 0); }
 

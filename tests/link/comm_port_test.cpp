@@ -38,15 +38,15 @@ PseudoTerminal NewPseudoTerminal() {
 class CommOnPseudoTerminal : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(pty_.master, nullptr); }
-  void TearDown() override { g_hComm.reset(); }
+  void TearDown() override { port_.Line().Attach(nullptr); }
 
   // Reads `count` bytes with SerialReadByte, waiting for each at most
   // `patience_ms`.
   std::vector<int> ReadAtLibrary(std::size_t count,
                                  platform::Millis patience_ms = platform::kForever) {
     std::vector<int> bytes;
-    while (bytes.size() < count && g_hComm->WaitReadable(patience_ms)) {
-      bytes.push_back(SerialReadByte());
+    while (bytes.size() < count && port_.Line().Port()->WaitReadable(patience_ms)) {
+      bytes.push_back(port_.Line().SerialReadByte());
     }
     return bytes;
   }
@@ -61,6 +61,8 @@ class CommOnPseudoTerminal : public ::testing::Test {
 
   test::RecordingDriver driver_;
   PseudoTerminal pty_ = NewPseudoTerminal();
+  LineTrace trace_;
+  CommPort port_{trace_};
 };
 
 struct CodeCase {
@@ -79,11 +81,11 @@ class OpenCommCodes : public CommOnPseudoTerminal, public ::testing::WithParamIn
 // eight bits without parity, so the line shows those two columns.
 TEST_P(OpenCommCodes, SetTheLineOfARealTerminal) {
   const CodeCase& c = GetParam();
-  ASSERT_EQ(OpenComm(pty_.slave_path, c.baud_code, c.byte_size_code, c.parity_code,
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, c.baud_code, c.byte_size_code, c.parity_code,
                      c.stop_bits_code),
             1);
   platform::LineSettings line;
-  ASSERT_TRUE(g_hComm->GetSettings(line));
+  ASSERT_TRUE(port_.Line().Port()->GetSettings(line));
   EXPECT_EQ(line.baud, c.baud);
   EXPECT_EQ(line.stop_bits, c.stop_bits);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
@@ -123,32 +125,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommOnPseudoTerminal, HeldPortCannotBeCheckedFreePortCan) {
   PseudoTerminal other = NewPseudoTerminal();
-  EXPECT_EQ(CheckComm(pty_.slave_path), 1);
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
-  const platform::SerialPort* held = g_hComm.get();
-  EXPECT_EQ(CheckComm(pty_.slave_path), 0);
-  EXPECT_EQ(CheckComm(other.slave_path), 1);
-  EXPECT_EQ(g_hComm.get(), held);
+  EXPECT_EQ(port_.CheckComm(pty_.slave_path), 1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  const platform::SerialPort* held = port_.Line().Port();
+  EXPECT_EQ(port_.CheckComm(pty_.slave_path), 0);
+  EXPECT_EQ(port_.CheckComm(other.slave_path), 1);
+  EXPECT_EQ(port_.Line().Port(), held);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(CommOnPseudoTerminal, CloseCommFreesThePortOnce) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
-  EXPECT_EQ(CloseComm(), 1);
-  EXPECT_EQ(g_hComm, nullptr);
-  EXPECT_EQ(CheckComm(pty_.slave_path), 1);
-  EXPECT_EQ(CloseComm(), 0);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(port_.CloseComm(), 1);
+  EXPECT_EQ(port_.Line().Port(), nullptr);
+  EXPECT_EQ(port_.CheckComm(pty_.slave_path), 1);
+  EXPECT_EQ(port_.CloseComm(), 0);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(CommOnPseudoTerminal, SecondOpenReleasesTheFirstPort) {
   PseudoTerminal other = NewPseudoTerminal();
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
-  ASSERT_EQ(OpenComm(other.slave_path, 7, 4, 4, 1), 1);
-  EXPECT_EQ(CheckComm(pty_.slave_path), 1);
-  EXPECT_EQ(CheckComm(other.slave_path), 0);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  ASSERT_EQ(port_.OpenComm(other.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(port_.CheckComm(pty_.slave_path), 1);
+  EXPECT_EQ(port_.CheckComm(other.slave_path), 0);
   // Reopening the port it holds works as well.
-  EXPECT_EQ(OpenComm(other.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(port_.OpenComm(other.slave_path, 7, 4, 4, 1), 1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
@@ -158,24 +160,24 @@ TEST_F(CommOnPseudoTerminal, PortsThatCannotBeOpened) {
   for (const std::string port : {"/nonexistent/ttyX", "/dev/null", pty_.slave_path.c_str()}) {
     SCOPED_TRACE(port);
     driver_.Clear();
-    EXPECT_EQ(CheckComm(port), 0);
+    EXPECT_EQ(port_.CheckComm(port), 0);
     EXPECT_THAT(driver_.Messages(), IsEmpty());
-    EXPECT_EQ(OpenComm(port, 7, 4, 4, 1), 0);
-    EXPECT_EQ(g_hComm, nullptr);
+    EXPECT_EQ(port_.OpenComm(port, 7, 4, 4, 1), 0);
+    EXPECT_EQ(port_.Line().Port(), nullptr);
     EXPECT_THAT(driver_.Messages(), ElementsAre(test::ShownMessage{kInvalidHandle, 0}));
   }
 }
 
 TEST_F(CommOnPseudoTerminal, ReadWithNothingWaitingGivesMinusOne) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
-  EXPECT_EQ(SerialReadByte(), -1);
-  EXPECT_EQ(PurgeQueue(1), 0);
-  EXPECT_EQ(PurgeQueue(0), 0);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
+  EXPECT_EQ(port_.Line().PurgeQueue(1), 0);
+  EXPECT_EQ(port_.Line().PurgeQueue(0), 0);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(CommOnPseudoTerminal, HighBytesArriveAsTheirValues) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
   const std::uint8_t bytes[] = {0x93, 0xFF};
   ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes), 2);
   EXPECT_THAT(ReadAtLibrary(2), ElementsAre(147, 255));
@@ -184,7 +186,7 @@ TEST_F(CommOnPseudoTerminal, HighBytesArriveAsTheirValues) {
 // Every value crosses unchanged both ways: no echo, no CR/LF translation,
 // no signal or flow-control character taken out, no top bit stripped.
 TEST_F(CommOnPseudoTerminal, LineIsByteTransparentBothWays) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
   std::vector<std::uint8_t> up(256);
   std::iota(up.begin(), up.end(), 0);
   const std::vector<std::uint8_t> down(up.rbegin(), up.rend());
@@ -193,7 +195,7 @@ TEST_F(CommOnPseudoTerminal, LineIsByteTransparentBothWays) {
 
   ASSERT_EQ(pty_.master->Write(up.data(), up.size()), 256);
   EXPECT_EQ(ReadAtLibrary(256), expect_up);
-  ASSERT_EQ(fXmitBuffer(down.data(), down.size()), 256);
+  ASSERT_EQ(port_.Line().fXmitBuffer(down.data(), down.size()), 256);
   // An echo of the bytes sent up would arrive here first.
   EXPECT_EQ(ReadAtMaster(256), expect_down);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
@@ -211,96 +213,96 @@ TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAs
     ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
     ::close(fd);
   }
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
   // A block that holds both, then one whose check character is XOFF.
   const std::vector<std::uint8_t> blocks = {0x02, 0x41, 0x11, 0x42, 0x13, 0x43, 0x03, 0x41,
                                             0x02, 'P',  '@',  0x03, 0x13};
   ASSERT_EQ(pty_.master->Write(blocks.data(), blocks.size()), static_cast<long>(blocks.size()));
   ASSERT_EQ(ReadAtLibrary(blocks.size(), 10000), std::vector<int>(blocks.begin(), blocks.end()));
   // And they leave the library unchanged, without holding its output back.
-  ASSERT_EQ(fXmitBuffer(blocks.data(), blocks.size()), static_cast<int>(blocks.size()));
+  ASSERT_EQ(port_.Line().fXmitBuffer(blocks.data(), blocks.size()), static_cast<int>(blocks.size()));
   EXPECT_EQ(ReadAtMaster(blocks.size()), std::vector<int>(blocks.begin(), blocks.end()));
 }
 
 // The port takes what the driver holds in one read and hands it out byte by
 // byte: what it holds still counts as waiting, and a purge discards it too.
 TEST_F(CommOnPseudoTerminal, BytesTakenFromTheDriverStillWaitUntilPurged) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
   const std::uint8_t bytes[] = {'a', 'b', 'c', 'd'};
   ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes), 4);
   ASSERT_THAT(ReadAtLibrary(1), ElementsAre('a'));
-  EXPECT_TRUE(g_hComm->Ready());
-  EXPECT_EQ(SerialReadByte(), 'b');
-  EXPECT_EQ(g_hComm->TakeStatus().input_queued, 2U);
-  EXPECT_EQ(PurgeQueue(1), 0);
-  EXPECT_FALSE(g_hComm->Ready());
-  EXPECT_EQ(SerialReadByte(), -1);
-  EXPECT_EQ(g_hComm->TakeStatus().input_queued, 0U);
+  EXPECT_TRUE(port_.Line().Port()->Ready());
+  EXPECT_EQ(port_.Line().SerialReadByte(), 'b');
+  EXPECT_EQ(port_.Line().Port()->TakeStatus().input_queued, 2U);
+  EXPECT_EQ(port_.Line().PurgeQueue(1), 0);
+  EXPECT_FALSE(port_.Line().Port()->Ready());
+  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
+  EXPECT_EQ(port_.Line().Port()->TakeStatus().input_queued, 0U);
 }
 
 // The far end reads nothing, so the pseudo-terminal's buffers fill up: the
 // port's write gives up after its time on the clock with what went out.
 TEST_F(CommOnPseudoTerminal, WriteToALineThatStopsTakingBytesEndsAfterItsTimeOut) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
   platform::ManualClock clock{0};
   platform::InstallClock(&clock);
   const std::vector<std::uint8_t> flood(1 << 20, 'x');
-  const long written = g_hComm->Write(flood.data(), flood.size(), 200);
+  const long written = port_.Line().Port()->Write(flood.data(), flood.size(), 200);
   platform::InstallClock(nullptr);
   EXPECT_GE(written, 0);
   EXPECT_LT(written, static_cast<long>(flood.size()));
   EXPECT_EQ(clock.NowMs(), 200);
-  EXPECT_FALSE(g_hComm->HungUp());
+  EXPECT_FALSE(port_.Line().Port()->HungUp());
 }
 
 // Once the far end is gone the port says so as soon as it is asked for a
 // byte, and offers no descriptor that would wake every wait at once.
 TEST_F(CommOnPseudoTerminal, PortSeesTheFarEndGo) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
-  EXPECT_FALSE(g_hComm->HungUp());
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  EXPECT_FALSE(port_.Line().Port()->HungUp());
   pty_.master.reset();
-  EXPECT_FALSE(g_hComm->Ready());
-  EXPECT_TRUE(g_hComm->HungUp());
-  EXPECT_EQ(g_hComm->PollDescriptor(), -1);
-  EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_FALSE(port_.Line().Port()->Ready());
+  EXPECT_TRUE(port_.Line().Port()->HungUp());
+  EXPECT_EQ(port_.Line().Port()->PollDescriptor(), -1);
+  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
   const std::uint8_t byte = 'A';
-  EXPECT_EQ(fXmitBuffer(&byte, 1), -1);
+  EXPECT_EQ(port_.Line().fXmitBuffer(&byte, 1), -1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
-  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_EQ(port_.CloseComm(), 1);
 }
 
 // A reader that knows more bytes are coming lets waits sleep through fewer
 // of them; what has come can still be read at any time.
 TEST_F(CommOnPseudoTerminal, ReadThresholdLetsWaitsSleepThroughFewerBytes) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
-  g_hComm->SetReadThreshold(3);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  port_.Line().Port()->SetReadThreshold(3);
   // The terminal takes bytes over on its own time.
   auto arrive = [this](std::uint8_t byte, std::size_t then_queued) {
     ASSERT_EQ(pty_.master->Write(&byte, 1), 1);
-    for (int i = 0; i < 1000 && g_hComm->TakeStatus().input_queued < then_queued; ++i) {
+    for (int i = 0; i < 1000 && port_.Line().Port()->TakeStatus().input_queued < then_queued; ++i) {
       platform::TheClock().SleepMs(1);
     }
-    ASSERT_EQ(g_hComm->TakeStatus().input_queued, then_queued);
+    ASSERT_EQ(port_.Line().Port()->TakeStatus().input_queued, then_queued);
   };
   arrive('A', 1);
   arrive('B', 2);
-  EXPECT_FALSE(g_hComm->Ready());
-  EXPECT_FALSE(g_hComm->WaitReadable(50));
+  EXPECT_FALSE(port_.Line().Port()->Ready());
+  EXPECT_FALSE(port_.Line().Port()->WaitReadable(50));
   arrive('C', 3);
-  EXPECT_TRUE(g_hComm->Ready());
+  EXPECT_TRUE(port_.Line().Port()->Ready());
   EXPECT_EQ(ReadAtLibrary(3, 1000), (std::vector<int>{'A', 'B', 'C'}));
   arrive('D', 1);
-  EXPECT_EQ(SerialReadByte(), 'D');
+  EXPECT_EQ(port_.Line().SerialReadByte(), 'D');
 }
 
 // A wait on the real clock learns of the hang-up from poll() itself and
 // ends at once, before anything was read.
 TEST_F(CommOnPseudoTerminal, WaitSeesTheFarEndGo) {
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 0, 1), 1);
   pty_.master.reset();
-  EXPECT_FALSE(g_hComm->WaitReadable(60000));
-  EXPECT_TRUE(g_hComm->HungUp());
-  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_FALSE(port_.Line().Port()->WaitReadable(60000));
+  EXPECT_TRUE(port_.Line().Port()->HungUp());
+  EXPECT_EQ(port_.CloseComm(), 1);
 }
 
 TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {
@@ -312,8 +314,8 @@ TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {
     ASSERT_NE(peek, nullptr);
     ASSERT_TRUE(peek->WaitReadable(platform::kForever));
   }
-  ASSERT_EQ(OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
-  EXPECT_EQ(SerialReadByte(), -1);
+  ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
+  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
 }
 
 // The steps after the open, on a port that fails them on request.
@@ -326,17 +328,19 @@ class OpenCommSteps : public ::testing::Test {
     });
   }
   void TearDown() override {
-    g_hComm.reset();
+    port_.Line().Attach(nullptr);
     platform::InstallPortOpener({});
   }
 
   test::RecordingDriver driver_;
   test::PortScript script_;
   std::vector<std::string> opened_;
+  LineTrace trace_;
+  CommPort port_{trace_};
 };
 
 TEST_F(OpenCommSteps, SuccessfulOpenPurgesSizesQueuesAndAppliesTheCodes) {
-  ASSERT_EQ(OpenComm("COM2", 2, 2, 2, 1), 1);
+  ASSERT_EQ(port_.OpenComm("COM2", 2, 2, 2, 1), 1);
   EXPECT_THAT(opened_, ElementsAre("COM2"));
   EXPECT_TRUE(script_.open);
   EXPECT_THAT(script_.purged, ::testing::UnorderedElementsAre(Queue::kInput, Queue::kOutput));
@@ -357,8 +361,8 @@ class OpenCommStepFails : public OpenCommSteps,
 
 TEST_P(OpenCommStepFails, ShowsItsMessageAndClosesThePort) {
   script_.*GetParam().fails = true;
-  EXPECT_EQ(OpenComm("COM1", 7, 4, 4, 1), 0);
-  EXPECT_EQ(g_hComm, nullptr);
+  EXPECT_EQ(port_.OpenComm("COM1", 7, 4, 4, 1), 0);
+  EXPECT_EQ(port_.Line().Port(), nullptr);
   EXPECT_FALSE(script_.open);
   EXPECT_THAT(driver_.Messages(), ElementsAre(test::ShownMessage{GetParam().message, 0}));
 }
@@ -373,9 +377,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpenCommSteps, CloseDiscardsBothQueuesEvenWhenEmpty) {
-  ASSERT_EQ(OpenComm("COM1", 7, 4, 4, 1), 1);
+  ASSERT_EQ(port_.OpenComm("COM1", 7, 4, 4, 1), 1);
   script_.purged.clear();
-  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_EQ(port_.CloseComm(), 1);
   EXPECT_THAT(script_.purged, ::testing::UnorderedElementsAre(Queue::kInput, Queue::kOutput));
   EXPECT_FALSE(script_.open);
 }

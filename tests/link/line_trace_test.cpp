@@ -153,11 +153,11 @@ class TraceFile : public ::testing::Test {
   void SetUp() override {
     platform::InstallClock(&clock_);
     platform::InstallFixedTime(platform::LocalDateTime{{2024, 5, 6}, 14, 3, 7, 0});
-    ASSERT_TRUE(SetTrace(path_));
+    ASSERT_TRUE(trace_.SetTrace(path_));
     far_ = line_->OpenEnd(platform::End::kFar);
   }
   void TearDown() override {
-    SetTrace("");
+    trace_.SetTrace("");
     platform::InstallFixedTime(std::nullopt);
     platform::InstallClock(nullptr);
   }
@@ -165,7 +165,7 @@ class TraceFile : public ::testing::Test {
     platform::LineSettings settings;
     settings.baud = 9600;
     settings.stop_bits = 2;
-    return Traced(line_->OpenEnd(platform::End::kPc), "COM1", settings);
+    return trace_.Traced(line_->OpenEnd(platform::End::kPc), "COM1", settings);
   }
   void FromPc(platform::SerialPort& port, std::vector<std::uint8_t> bytes) {
     ASSERT_EQ(port.WriteSome(bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
@@ -184,6 +184,7 @@ class TraceFile : public ::testing::Test {
   std::string path_ = dir_.path() + "trace.txt";
   std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
   std::unique_ptr<platform::SerialPort> far_;
+  LineTrace trace_;
 };
 
 constexpr const char* kOpened = "# opened COM1 2024-05-06 14:03:07, 9600 baud 8N2\n";
@@ -192,7 +193,7 @@ constexpr const char* kOpened = "# opened COM1 2024-05-06 14:03:07, 9600 baud 8N
 // once for a message and at the end of an exchange, and the close.
 TEST_F(TraceFile, ReachesTheFileWithinASecondAndAtEachExchangesEnd) {
   test::RecordingDriver driver;
-  TraceOperation("ReceiveDirectory");
+  trace_.TraceOperation("ReceiveDirectory");
   {
     const std::unique_ptr<platform::SerialPort> port = Open();
     EXPECT_EQ(Written(), kOpened);
@@ -218,25 +219,19 @@ TEST_F(TraceFile, ReachesTheFileWithinASecondAndAtEachExchangesEnd) {
     EXPECT_EQ(Written(), message + "1.200 PC>CNC <DLE> <EOT>");
   }
   EXPECT_EQ(Written().substr(Written().size() - 9), "# closed\n");
-  TraceOperation("");
+  trace_.TraceOperation("");
 }
 
 // What support needs most is the exchange that was under way when the
 // process died: a process killed with SIGKILL mid-exchange leaves it in the
 // file, up to its last second.
 TEST_F(TraceFile, KeepsTheExchangeUnderWayOfAProcessKilledWithSigkill) {
-  // The child says it is ready on one pipe and waits on another, so that it
-  // never reads back its own word.
   int ready[2];
-  int hold[2];
   ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(hold), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::close(ready[0]);
-    ::close(hold[1]);
-    TraceOperation("SendProgramAndSetup");
+    trace_.TraceOperation("SendProgramAndSetup");
     const std::unique_ptr<platform::SerialPort> port = Open();
     FromPc(*port, {0x05});
     FromCnc(*port, {0x10, '0'});
@@ -244,21 +239,19 @@ TEST_F(TraceFile, KeepsTheExchangeUnderWayOfAProcessKilledWithSigkill) {
     clock_.Advance(1500);
     FromCnc(*port, {0x10, '1'});
     FromPc(*port, {0x02, 'G', '0', '1', 0x03, 0x47});
+    // Not read back here: the child would take its own "r" from the parent.
+    ::close(ready[0]);
     (void)::write(ready[1], "r", 1);
-    char never = 0;
-    (void)::read(hold[0], &never, 1);  // until killed
-    ::_exit(0);
+    for (;;) ::pause();  // until killed
   }
   // Without the write end here, a child that died early ends the read.
   ::close(ready[1]);
-  ::close(hold[0]);
   char got = 0;
   const ssize_t read = ::read(ready[0], &got, 1);
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
-  ::close(hold[1]);
   ASSERT_EQ(read, 1) << "the child ended before it was killed";
   EXPECT_EQ(Written(),
             std::string(kOpened) +

@@ -209,21 +209,23 @@ class OverSer2net : public ::testing::TestWithParam<bool> {
     return bytes;
   }
 
-  void TearDown() override { CloseComm(); }
+  void TearDown() override { port_.CloseComm(); }
 
   test::RecordingDriver driver_;
   test::Ser2net server_;
+  LineTrace trace_;
+  CommPort port_{trace_};
 };
 
 TEST_P(OverSer2net, EveryByteValueCrossesBothWays) {
-  ASSERT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
+  ASSERT_EQ(port_.OpenComm(Name(), 7, 4, 0, 0), 1) << port_.PortError();
   Bytes up(256);
   std::iota(up.begin(), up.end(), 0);
   const Bytes down(up.rbegin(), up.rend());
-  ASSERT_EQ(fXmitBuffer(up.data(), up.size()), 256);
+  ASSERT_EQ(port_.Line().fXmitBuffer(up.data(), up.size()), 256);
   EXPECT_EQ(ReadFrom(*server_.pty.master, 256), up);
   ASSERT_EQ(server_.pty.master->Write(down.data(), down.size()), 256);
-  EXPECT_EQ(ReadFrom(*g_hComm, 256), down);
+  EXPECT_EQ(ReadFrom(*port_.Line().Port(), 256), down);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
@@ -231,15 +233,15 @@ TEST_P(OverSer2net, EveryByteValueCrossesBothWays) {
 // last one, so a check must leave it time to do so before the open.
 TEST_P(OverSer2net, CheckCommTellsWhetherTheServerAcceptsAConnection) {
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(CheckComm(Name()), 1);
-    EXPECT_EQ(PortError(), "");
-    EXPECT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
-    EXPECT_EQ(CloseComm(), 1);
+    EXPECT_EQ(port_.CheckComm(Name()), 1);
+    EXPECT_EQ(port_.PortError(), "");
+    EXPECT_EQ(port_.OpenComm(Name(), 7, 4, 0, 0), 1) << port_.PortError();
+    EXPECT_EQ(port_.CloseComm(), 1);
   }
   server_.Stop();
-  EXPECT_EQ(CheckComm(Name()), 0);
+  EXPECT_EQ(port_.CheckComm(Name()), 0);
   const int port = GetParam() ? server_.rfc2217_port : server_.raw_port;
-  EXPECT_EQ(PortError(), "127.0.0.1:" + std::to_string(port) + ": Connection refused");
+  EXPECT_EQ(port_.PortError(), "127.0.0.1:" + std::to_string(port) + ": Connection refused");
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
@@ -247,18 +249,18 @@ TEST_P(OverSer2net, CheckCommTellsWhetherTheServerAcceptsAConnection) {
 // link's own messages tell the user), and a wait on it that runs to its
 // deadline instead of waking up for nothing.
 TEST_P(OverSer2net, ServerGoingAwayHangsTheLineUp) {
-  ASSERT_EQ(OpenComm(Name(), 7, 4, 0, 0), 1) << PortError();
-  EXPECT_FALSE(SerialLineHungUp());
+  ASSERT_EQ(port_.OpenComm(Name(), 7, 4, 0, 0), 1) << port_.PortError();
+  EXPECT_FALSE(port_.Line().SerialLineHungUp());
   server_.Stop();
-  EXPECT_FALSE(g_hComm->WaitReadable(50));
-  EXPECT_EQ(SerialReadByte(), -1);
-  EXPECT_TRUE(SerialLineHungUp());
-  EXPECT_EQ(g_hComm->PollDescriptor(), -1);
-  EXPECT_FALSE(g_hComm->CanWrite());
+  EXPECT_FALSE(port_.Line().Port()->WaitReadable(50));
+  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
+  EXPECT_TRUE(port_.Line().SerialLineHungUp());
+  EXPECT_EQ(port_.Line().Port()->PollDescriptor(), -1);
+  EXPECT_FALSE(port_.Line().Port()->CanWrite());
   const std::uint8_t enq = 0x05;
-  EXPECT_EQ(fXmitBuffer(&enq, 1), -1);
-  EXPECT_EQ(SerialWriteByte(enq, 1000), -1);
-  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_EQ(port_.Line().fXmitBuffer(&enq, 1), -1);
+  EXPECT_EQ(port_.Line().SerialWriteByte(enq, 1000), -1);
+  EXPECT_EQ(port_.CloseComm(), 1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
@@ -274,6 +276,8 @@ struct LineCase {
 // told, so the device shows the baud rate and stop bits; that the server
 // took byte size and parity too, the open checks in the server's answers.
 TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
+  LineTrace trace_;
+  CommPort port_{trace_};
   test::RecordingDriver driver;
   test::Ser2net server;
   const LineCase cases[] = {
@@ -283,16 +287,16 @@ TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.settings.baud);
-    ASSERT_EQ(OpenComm(server.Rfc2217Name(), c.baud_code, c.byte_size_code, c.parity_code,
+    ASSERT_EQ(port_.OpenComm(server.Rfc2217Name(), c.baud_code, c.byte_size_code, c.parity_code,
                        c.stop_bits_code),
               1)
-        << PortError();
+        << port_.PortError();
     // The master of a pseudo-terminal reads the settings of its slave.
     LineSettings seen;
     ASSERT_TRUE(server.pty.master->GetSettings(seen));
     EXPECT_EQ(seen.baud, c.settings.baud);
     EXPECT_EQ(seen.stop_bits, c.settings.stop_bits);
-    CloseComm();
+    port_.CloseComm();
   }
   EXPECT_THAT(driver.Messages(), IsEmpty());
 }
@@ -350,17 +354,21 @@ const LineSettings k9600Eight{9600, 8, Parity::kNone, 2};
 // The client sends its offers and the four line commands, nothing else (no
 // modem lines, no flow control, no purge), whether or not they are answered.
 TEST(Rfc2217Open, SendsOnlyTheLineSettingsAndWaitsForNoAnswerWithoutEnd) {
+  LineTrace trace_;
+  CommPort port_{trace_};
   test::RecordingDriver driver;
   const Bytes sent = Concatenated(platform::TelnetGreeting(),
                                   platform::LineSettingsCommands(k9600Eight));
   ScriptedServer silent(sent.size(), {});
-  EXPECT_EQ(OpenComm(silent.Name(), 7, 4, 0, 0), 1) << PortError();
+  EXPECT_EQ(port_.OpenComm(silent.Name(), 7, 4, 0, 0), 1) << port_.PortError();
   EXPECT_EQ(silent.Received(), sent);
   EXPECT_THAT(driver.Messages(), IsEmpty());
-  CloseComm();
+  port_.CloseComm();
 }
 
 TEST(Rfc2217Open, FailsWhenTheServerTookOtherSettings) {
+  LineTrace trace_;
+  CommPort port_{trace_};
   test::RecordingDriver driver;
   const Bytes sent = Concatenated(platform::TelnetGreeting(),
                                   platform::LineSettingsCommands(k9600Eight));
@@ -369,9 +377,9 @@ TEST(Rfc2217Open, FailsWhenTheServerTookOtherSettings) {
                                      255, 250, 44, 102, 8, 255, 240,                 //
                                      255, 250, 44, 103, 1, 255, 240,                 //
                                      255, 250, 44, 104, 2, 255, 240});
-  EXPECT_EQ(OpenComm(other.Name(), 7, 4, 0, 0), 0);
+  EXPECT_EQ(port_.OpenComm(other.Name(), 7, 4, 0, 0), 0);
   EXPECT_THAT(driver.Texts(), ElementsAre("Fail to Setup comm State."));
-  EXPECT_EQ(g_hComm, nullptr);
+  EXPECT_EQ(port_.Line().Port(), nullptr);
 }
 
 // A hostile server of the test's own on loopback, in a process of its own:
@@ -475,6 +483,8 @@ struct FloodCase {
 // is purged, costs the host no memory to speak of, and the open ends as
 // usual (the answers not given are awaited for two seconds).
 TEST(HostileServer, FloodsKeepTheHostSmallAndTheOpenWithinItsLimits) {
+  LineTrace trace_;
+  CommPort port_{trace_};
   constexpr std::size_t kFlood = 64 << 20;
   constexpr long kGrowthKb = 16 * 1024;
   const FloodCase cases[] = {
@@ -489,13 +499,13 @@ TEST(HostileServer, FloodsKeepTheHostSmallAndTheOpenWithinItsLimits) {
     ResetPeakMemory();
     const long before = MemoryKb("VmRSS:");
     const platform::Millis start = platform::TheClock().NowMs();
-    EXPECT_EQ(OpenComm(server.Name(c.scheme), 7, 4, 0, 0), 1) << PortError();
+    EXPECT_EQ(port_.OpenComm(server.Name(c.scheme), 7, 4, 0, 0), 1) << port_.PortError();
     const platform::Millis took = platform::TheClock().NowMs() - start;
     // With the flood queued up, the input purged as an exchange does.
-    ASSERT_NE(g_hComm, nullptr);
+    ASSERT_NE(port_.Line().Port(), nullptr);
     server.AwaitFlood(5000);
-    EXPECT_TRUE(g_hComm->Purge(platform::Queue::kInput));
-    CloseComm();
+    EXPECT_TRUE(port_.Line().Port()->Purge(platform::Queue::kInput));
+    port_.CloseComm();
     const long growth = MemoryKb("VmHWM:") - before;
     EXPECT_LT(growth, kGrowthKb);
     EXPECT_LT(took, 30000);  // a connection and the answers' two seconds, with room to spare

@@ -27,10 +27,10 @@ constexpr const char* kWriteFails = "WriteFile fails in fXmitBuffer";
 class SerialOnLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_hComm = line_->OpenEnd(End::kPc);
+    serial_.Attach(line_->OpenEnd(End::kPc));
     far_ = line_->OpenEnd(End::kFar);
   }
-  void TearDown() override { g_hComm.reset(); }
+  void TearDown() override { serial_.Attach(nullptr); }
 
   void SendFromFar(const std::vector<std::uint8_t>& bytes) {
     ASSERT_EQ(far_->Write(bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
@@ -39,32 +39,33 @@ class SerialOnLine : public ::testing::Test {
   test::RecordingDriver driver_;
   std::shared_ptr<MemoryLine> line_ = MemoryLine::Create();
   std::unique_ptr<platform::SerialPort> far_;
+  SerialLine serial_;
 };
 
 TEST_F(SerialOnLine, ReadByteGivesEveryByteValueThenMinusOne) {
   SendFromFar({0x00, 0x41, 0x7F, 0x80, 0x93, 0xFF});
   std::vector<int> read;
-  for (int i = 0; i < 6; ++i) read.push_back(SerialReadByte());
+  for (int i = 0; i < 6; ++i) read.push_back(serial_.SerialReadByte());
   EXPECT_THAT(read, ElementsAre(0, 0x41, 127, 128, 147, 255));
-  EXPECT_EQ(SerialReadByte(), -1);
+  EXPECT_EQ(serial_.SerialReadByte(), -1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(SerialOnLine, WriteByteSendsTheLowEightBits) {
-  EXPECT_EQ(SerialWriteByte(0x141, 0), 0);
-  EXPECT_EQ(SerialWriteByte(-1, 0), 0);
+  EXPECT_EQ(serial_.SerialWriteByte(0x141, 0), 0);
+  EXPECT_EQ(serial_.SerialWriteByte(-1, 0), 0);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x41, 0xFF));
 }
 
 TEST_F(SerialOnLine, FailedByteWriteIsSilent) {
   line_->FailWriteFrom(End::kPc, 1);
-  EXPECT_EQ(SerialWriteByte('A', 0), -1);
+  EXPECT_EQ(serial_.SerialWriteByte('A', 0), -1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(SerialOnLine, XmitBufferWritesTheWholeBuffer) {
   const std::uint8_t block[] = {0x02, 'O', '1', 0x80, 0x03};
-  EXPECT_EQ(fXmitBuffer(block, sizeof block), 5);
+  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), 5);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x02, 'O', '1', 0x80, 0x03));
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
@@ -75,15 +76,15 @@ TEST_F(SerialOnLine, WritesToAStalledLineWaitOnTheClockAtMostTheirTimeOut) {
   platform::InstallClock(&clock);
   line_->StopTakingFrom(End::kPc, 2);
   const std::uint8_t block[] = {0x02, 'O', '1', 0x03, 0x4D};
-  EXPECT_EQ(fXmitBuffer(block, sizeof block), 2);
-  EXPECT_EQ(SerialWriteMore(block + 2, 3), 0);
-  EXPECT_EQ(SerialWriteByte('A', 1000), 1);
+  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), 2);
+  EXPECT_EQ(serial_.SerialWriteMore(block + 2, 3), 0);
+  EXPECT_EQ(serial_.SerialWriteByte('A', 1000), 1);
   EXPECT_EQ(clock.NowMs(), 1000);
   // Taken again within the time: written, and no longer waited for.
   clock.Schedule(1500, [this] { line_->ResumeTakingFrom(End::kPc); });
-  EXPECT_EQ(SerialWriteByte('B', 10000), 0);
+  EXPECT_EQ(serial_.SerialWriteByte('B', 10000), 0);
   EXPECT_EQ(clock.NowMs(), 1500);
-  EXPECT_EQ(SerialWriteMore(block + 2, 3), 3);
+  EXPECT_EQ(serial_.SerialWriteMore(block + 2, 3), 3);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x02, 'O', 'B', '1', 0x03, 0x4D));
   EXPECT_THAT(driver_.Messages(), IsEmpty());
   platform::InstallClock(nullptr);
@@ -92,7 +93,7 @@ TEST_F(SerialOnLine, WritesToAStalledLineWaitOnTheClockAtMostTheirTimeOut) {
 TEST_F(SerialOnLine, FailedBlockWriteIsShownAndGivesMinusOne) {
   line_->FailWriteFrom(End::kPc, 1);
   const std::uint8_t block[] = {'A', 'B'};
-  EXPECT_EQ(fXmitBuffer(block, sizeof block), -1);
+  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), -1);
   EXPECT_THAT(driver_.Messages(), ElementsAre(test::ShownMessage{kWriteFails, 0}));
 }
 
@@ -121,7 +122,7 @@ class PortConditions : public SerialOnLine, public ::testing::WithParamInterface
 TEST_P(PortConditions, ReadReportsOnlyAnOverflowAloneWhenNoByteCame) {
   const ConditionCase& c = GetParam();
   Raise(c);
-  EXPECT_EQ(SerialReadByte(), c.byte_waiting ? 'x' : -1);
+  EXPECT_EQ(serial_.SerialReadByte(), c.byte_waiting ? 'x' : -1);
   EXPECT_EQ(driver_.Texts(), c.read_messages);
 }
 
@@ -129,7 +130,7 @@ TEST_P(PortConditions, XmitReportsOnlyAFullQueueAloneAndWritesAnyway) {
   const ConditionCase& c = GetParam();
   Raise(c);
   const std::uint8_t block[] = {'A', 'B', 'C'};
-  EXPECT_EQ(fXmitBuffer(block, sizeof block), c.write_fails ? -1 : 3);
+  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), c.write_fails ? -1 : 3);
   EXPECT_EQ(driver_.Texts(), c.xmit_messages);
 }
 
@@ -146,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SerialWithoutPort, WritesFailReadsAndPurgesFindNothing) {
   test::RecordingDriver driver;
-  g_hComm.reset();
+  SerialLine serial_;
   const std::uint8_t block[] = {'A'};
-  EXPECT_EQ(SerialWriteByte('A', 0), -1);
-  EXPECT_EQ(SerialReadByte(), -1);
-  EXPECT_EQ(PurgeQueue(1), 0);
-  EXPECT_EQ(PurgeQueue(0), 0);
-  EXPECT_EQ(PurgeQueues(), 0);
+  EXPECT_EQ(serial_.SerialWriteByte('A', 0), -1);
+  EXPECT_EQ(serial_.SerialReadByte(), -1);
+  EXPECT_EQ(serial_.PurgeQueue(1), 0);
+  EXPECT_EQ(serial_.PurgeQueue(0), 0);
+  EXPECT_EQ(serial_.PurgeQueues(), 0);
   EXPECT_THAT(driver.Messages(), IsEmpty());
-  EXPECT_EQ(fXmitBuffer(block, sizeof block), -1);
+  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), -1);
   EXPECT_THAT(driver.Texts(), ElementsAre(kWriteFails));
 }
 
@@ -172,8 +173,9 @@ struct PurgeCase {
 
 class Purges : public ::testing::TestWithParam<PurgeCase> {
  protected:
-  void TearDown() override { g_hComm.reset(); }
+  void TearDown() override { serial_.Attach(nullptr); }
   test::PortScript script_;
+  SerialLine serial_;
 };
 
 TEST_P(Purges, DiscardOnlyQueuesThatHoldBytes) {
@@ -182,8 +184,8 @@ TEST_P(Purges, DiscardOnlyQueuesThatHoldBytes) {
   script_.status.output_queued = c.output_queued;
   script_.input_purge_fails = c.input_fails;
   script_.output_purge_fails = c.output_fails;
-  g_hComm = std::make_unique<test::ScriptedPort>(script_);
-  EXPECT_EQ(c.which < 0 ? PurgeQueues() : PurgeQueue(c.which), c.result);
+  serial_.Attach(std::make_unique<test::ScriptedPort>(script_));
+  EXPECT_EQ(c.which < 0 ? serial_.PurgeQueues() : serial_.PurgeQueue(c.which), c.result);
   EXPECT_EQ(script_.purged, c.purged);
 }
 
@@ -226,7 +228,7 @@ class DelayOnClock : public ::testing::TestWithParam<DelayCase> {
 TEST_P(DelayOnClock, SleepsExactlyTheScaledTime) {
   const DelayCase& c = GetParam();
   platform::SetTimeScale(c.scale);
-  Delay(c.ms);
+  platform::Delay(c.ms);
   EXPECT_EQ(clock_.NowMs() - 5000, c.elapsed);
 }
 

@@ -52,16 +52,18 @@ class UucpLocks : public ::testing::Test {
     ::setenv("TESSALY_LOCK_DIR", locks_.path().c_str(), 1);
   }
   void TearDown() override {
-    CloseComm();
+    port_.CloseComm();
     ::unsetenv("TESSALY_LOCK_DIR");
   }
 
   std::string LockName() const { return platform::LockFileName(pty_.slave_path); }
-  int Open() { return OpenComm(pty_.slave_path, 7, 4, 0, 0); }
+  int Open() { return port_.OpenComm(pty_.slave_path, 7, 4, 0, 0); }
 
   test::RecordingDriver driver_;
   test_support::TempDir locks_;
   platform::PseudoTerminal pty_ = platform::OpenPseudoTerminal();
+  LineTrace trace_;
+  CommPort port_{trace_};
 };
 
 TEST_F(UucpLocks, NameIsTheDevicePathBelowDev) {
@@ -72,8 +74,8 @@ TEST_F(UucpLocks, NameIsTheDevicePathBelowDev) {
 TEST_F(UucpLocks, OpenHoldsItsOwnLockUntilClose) {
   ASSERT_EQ(Open(), 1);
   EXPECT_EQ(locks_.Read(LockName()), LockText(::getpid()));
-  EXPECT_EQ(PortError(), "");
-  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_EQ(port_.PortError(), "");
+  EXPECT_EQ(port_.CloseComm(), 1);
   EXPECT_FALSE(locks_.Exists(LockName()));
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
@@ -81,12 +83,12 @@ TEST_F(UucpLocks, OpenHoldsItsOwnLockUntilClose) {
 TEST_F(UucpLocks, LockOfALiveProcessRefusesWithItsReason) {
   const long holder = ::getppid();
   locks_.Write(LockName(), LockText(holder));
-  EXPECT_EQ(CheckComm(pty_.slave_path), 0);
+  EXPECT_EQ(port_.CheckComm(pty_.slave_path), 0);
   EXPECT_EQ(Open(), 0);
-  EXPECT_EQ(g_hComm, nullptr);
+  EXPECT_EQ(port_.Line().Port(), nullptr);
   EXPECT_THAT(driver_.Messages(),
               ElementsAre(test::ShownMessage{"Invalid Communication Handle", 0}));
-  EXPECT_EQ(PortError(), pty_.slave_path + ": held by process " + std::to_string(holder) +
+  EXPECT_EQ(port_.PortError(), pty_.slave_path + ": held by process " + std::to_string(holder) +
                              " (lock file " + locks_.path() + "/" + LockName() + ")");
   // The other program's lock stays as it was.
   EXPECT_EQ(locks_.Read(LockName()), LockText(holder));
@@ -103,15 +105,15 @@ TEST_F(UucpLocks, StaleLocksAreTakenOver) {
     locks_.Write(LockName(), stale);
     ASSERT_EQ(Open(), 1);
     EXPECT_EQ(locks_.Read(LockName()), LockText(::getpid()));
-    CloseComm();
+    port_.CloseComm();
   }
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(UucpLocks, PortHeldInThisProcessIsRefusedByItsLock) {
   ASSERT_EQ(Open(), 1);
-  EXPECT_EQ(CheckComm(pty_.slave_path), 0);
-  EXPECT_THAT(PortError(), HasSubstr("held by process " + std::to_string(::getpid())));
+  EXPECT_EQ(port_.CheckComm(pty_.slave_path), 0);
+  EXPECT_THAT(port_.PortError(), HasSubstr("held by process " + std::to_string(::getpid())));
   // The refused open leaves the holder's lock in place.
   EXPECT_EQ(locks_.Read(LockName()), LockText(::getpid()));
 }
@@ -119,7 +121,7 @@ TEST_F(UucpLocks, PortHeldInThisProcessIsRefusedByItsLock) {
 TEST_F(UucpLocks, WithoutALockDirectoryThePortStillOpens) {
   ::setenv("TESSALY_LOCK_DIR", (locks_.path() + "missing").c_str(), 1);
   EXPECT_EQ(Open(), 1);
-  EXPECT_EQ(CheckComm(pty_.slave_path), 0);  // the exclusive open still guards it
+  EXPECT_EQ(port_.CheckComm(pty_.slave_path), 0);  // the exclusive open still guards it
 }
 
 // A FIFO, a symbolic link or a directory by the lock's name is no lock we
@@ -142,7 +144,7 @@ TEST_F(UucpLocks, LockThatIsNoRegularFileRefusesAtOnce) {
     // In a child, which a hang ends.
     EXPECT_EQ(test::TextFromChild([&]() -> std::optional<std::string> {
                 if (Open() != 0) return std::nullopt;
-                return PortError();
+                return port_.PortError();
               }),
               pty_.slave_path + ": held by someone unknown (lock file " + path +
                   " is not a regular file)");
@@ -177,7 +179,7 @@ TEST_F(UucpLocks, CloseRemovesOnlyALockFileOfItsOwn) {
   const std::string other = LockText(::getppid());
   ASSERT_EQ(::unlink((locks_.path() + "/" + LockName()).c_str()), 0);
   locks_.Write(LockName(), other);
-  EXPECT_EQ(CloseComm(), 1);
+  EXPECT_EQ(port_.CloseComm(), 1);
   EXPECT_EQ(locks_.Read(LockName()), other);
 }
 
@@ -250,11 +252,11 @@ TEST_F(UucpLocks, ReasonOfAPortThatDoesNotOpen) {
   for (const ReasonCase& c : cases) {
     SCOPED_TRACE(c.port);
     EXPECT_EQ(Open(), 1);  // a success forgets the last reason
-    EXPECT_EQ(PortError(), "");
-    EXPECT_EQ(OpenComm(c.port, 7, 4, 0, 0), 0);
-    EXPECT_EQ(PortError(), c.reason);
-    EXPECT_EQ(CheckComm(c.port), 0);
-    EXPECT_EQ(PortError(), c.reason);
+    EXPECT_EQ(port_.PortError(), "");
+    EXPECT_EQ(port_.OpenComm(c.port, 7, 4, 0, 0), 0);
+    EXPECT_EQ(port_.PortError(), c.reason);
+    EXPECT_EQ(port_.CheckComm(c.port), 0);
+    EXPECT_EQ(port_.PortError(), c.reason);
   }
   EXPECT_FALSE(locks_.Exists(platform::LockFileName("/dev/null")));
 }

@@ -1,6 +1,8 @@
 // A simulated controller on an in-memory line, with the manual clock
 // installed: the library's port opener hands out the line's PC end, so
-// fOpenComm (or OpenComm) connects the library to the simulator.
+// fOpenComm (or Connect, on a port of the test's own) connects the library
+// to the simulator. A test that opened the line with fOpenComm closes it
+// with fCloseComm before the simulator goes.
 #pragma once
 
 #include <memory>
@@ -34,7 +36,7 @@ class SimLine {
         [line = line](const std::string&) { return line->OpenEnd(platform::End::kPc); });
   }
   ~SimLine() {
-    CloseComm();
+    port.CloseComm();
     platform::InstallPortOpener({});
     driver_.reset();
     controller.reset();
@@ -43,8 +45,9 @@ class SimLine {
   SimLine(const SimLine&) = delete;
   SimLine& operator=(const SimLine&) = delete;
 
-  // Opens the library's port on the line (9600 baud, 8 bits, no parity).
-  void Connect() { OpenComm("SIM", 7, 4, 0, 1); }
+  // Opens `port` on the line (9600 baud, 8 bits, no parity).
+  void Connect() { port.OpenComm("SIM", 7, 4, 0, 1); }
+  SerialLine& Line() { return port.Line(); }
 
   std::vector<std::uint8_t> FromPc() const { return line->BytesFrom(platform::End::kPc); }
   std::vector<std::uint8_t> FromController() const {
@@ -55,6 +58,8 @@ class SimLine {
   std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::Create();
   test_support::TempDir store;
   std::unique_ptr<sim::Controller> controller;
+  LineTrace trace;
+  CommPort port{trace};
 
  private:
   std::unique_ptr<platform::SerialPort> far_;

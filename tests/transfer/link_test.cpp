@@ -45,13 +45,11 @@ TEST(Blocks, DirectoryRequestIsTheSevenBytes) {
 
 class LinkUnitTest : public ::testing::Test {
  protected:
-  LinkUnitTest() { g_hComm = line_->OpenEnd(platform::End::kPc); }
-  ~LinkUnitTest() override { g_hComm.reset(); }
-
   std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
+  SerialLine serial_{line_->OpenEnd(platform::End::kPc)};
   test::RecordingDriver messages_;
   FakeHost host_;
-  CLink link_{host_};
+  CLink link_{host_, serial_};
 };
 
 TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {

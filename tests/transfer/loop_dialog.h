@@ -11,8 +11,9 @@ namespace tessaly::test {
 
 class LoopDialog : public CCommDlg {
  public:
-  LoopDialog(int operation, int direction, std::function<void(LoopDialog&)> body)
-      : body_(std::move(body)) {
+  LoopDialog(SerialLine& line, int operation, int direction,
+             std::function<void(LoopDialog&)> body)
+      : CCommDlg(line), body_(std::move(body)) {
     m_nOperation = operation;
     m_nDirection = direction;
   }

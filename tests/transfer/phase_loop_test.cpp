@@ -37,7 +37,7 @@ class PhaseLoopTest : public ::testing::Test {
   // Sends `file` under header name `name` with operation `operation`.
   void Send(int operation, const std::string& name, const std::string& file) {
     work_.Write("PROGRAM", file);
-    LoopDialog dialog(operation, kToController, [&](LoopDialog& d) {
+    LoopDialog dialog(sim_.Line(), operation, kToController, [&](LoopDialog& d) {
       d.m_pFile = platform::DosFile::Open(work_.path() + "PROGRAM", "rb");
       d.SetHeaderData(name);
       d.RunSendLoop();
@@ -49,7 +49,7 @@ class PhaseLoopTest : public ::testing::Test {
   // Requests item `name` of `operation`; the answer goes to the file RECEIVED.
   int Receive(int operation, const std::string& name) {
     int result = 99;
-    LoopDialog dialog(operation, kFromController, [&](LoopDialog& d) {
+    LoopDialog dialog(sim_.Line(), operation, kFromController, [&](LoopDialog& d) {
       d.m_pFile = platform::DosFile::Open(work_.path() + "RECEIVED", "wb");
       d.SetHeaderData(name);
       result = d.RunReceiveLoop();
@@ -158,7 +158,7 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
 }
 
 TEST_F(PhaseLoopTest, ReceivingWithALetterNoOperationServesReportsError11) {
-  CCommDlg dialog;
+  CCommDlg dialog(sim_.Line());
   dialog.m_nOperation = 'L';
   dialog.m_nDirection = kFromController;
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
@@ -178,7 +178,7 @@ class FileFaultTest : public PhaseLoopTest {
 TEST_F(FileFaultTest, ReadErrorWhileSendingGivesTheExchangeUp) {
   const std::string file(1100, 'x');
   work_.Write("PROGRAM", file);
-  LoopDialog dialog('P', kToController, [&](LoopDialog& d) {
+  LoopDialog dialog(sim_.Line(), 'P', kToController, [&](LoopDialog& d) {
     d.m_pFile = platform::DosFile::Open(work_.path() + "PROGRAM", "rb");
     d.SetHeaderData("O0042");
     platform::InjectFileReadFault(600);  // inside the second block
@@ -194,7 +194,7 @@ TEST_F(FileFaultTest, ReadErrorWhileSendingGivesTheExchangeUp) {
 TEST_F(FileFaultTest, WriteErrorWhileReceivingFailsTheReceive) {
   sim_.store.Write("programs/O0042", std::string(700, 'y'));
   int result = 99;
-  LoopDialog dialog('P', kFromController, [&](LoopDialog& d) {
+  LoopDialog dialog(sim_.Line(), 'P', kFromController, [&](LoopDialog& d) {
     d.m_pFile = platform::DosFile::Open(work_.path() + "RECEIVED", "wb");
     d.SetHeaderData("O0042");
     platform::InjectFileWriteFault(2);

@@ -161,7 +161,7 @@ class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
     });
   }
   ~LoneEotTest() override {
-    CloseComm();
+    port_.CloseComm();
     platform::InstallPortOpener({});
     platform::InstallClock(nullptr);
   }
@@ -169,7 +169,7 @@ class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
   // Requests the directory and runs the receive loop until it ends.
   int ReceiveDirectory() {
     int result = -1;
-    test::LoopDialog dialog('D', kFromController, [&](test::LoopDialog& d) {
+    test::LoopDialog dialog(port_.Line(), 'D', kFromController, [&](test::LoopDialog& d) {
       d.m_pFile = platform::DosFile::Open(work_.path() + "CNCDIR.DAT", "wb");
       d.SetHeaderData("");
       result = d.RunReceiveLoop();
@@ -193,6 +193,8 @@ class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
   platform::ManualClock clock_{0};
   std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
   test_support::TempDir work_;
+  LineTrace trace_;
+  CommPort port_{trace_};
 };
 
 TEST_P(LoneEotTest, IsAnsweredWithDleEotWithinALookAgain) {
@@ -211,7 +213,7 @@ TEST_P(LoneEotTest, IsAnsweredWithDleEotWithinALookAgain) {
     steps.push_back({ack1, BrokenOffBlock(c.cut_after)});
   }
   ScriptedController controller(clock_, *line_, steps);
-  ASSERT_EQ(OpenComm("SIM", 7, 4, 0, 1), 1);
+  ASSERT_EQ(port_.OpenComm("SIM", 7, 4, 0, 1), 1);
   ASSERT_EQ(ui::InstalledDriver(), nullptr);
 
   EXPECT_EQ(ReceiveDirectory(), kReceiveFailed);

@@ -1,0 +1,56 @@
+// What the exports share between calls: the open line and why the last open
+// failed, the line's trace, and the working directory's lock while the port
+// is open. The exports forward to the one session; nothing below src/api/
+// reaches it except through what it is handed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/comm_port.h"
+#include "link/line_trace.h"
+#include "platform/directory_lock.h"
+
+namespace tessaly {
+
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  LineTrace& Trace() { return trace_; }
+  CommPort& Port() { return port_; }
+  SerialLine& Line() { return port_.Line(); }
+
+  // The lock on `directory`: the one held with the port when it guards that
+  // directory (flock refuses a second open of the lock even within its own
+  // process), else a new one; nullptr when another process holds it, and
+  // `refusal` says who.
+  std::shared_ptr<platform::DirectoryLock> LockWorkingDirectory(
+      const std::string& directory, platform::DirectoryLock::Refusal& refusal);
+  // Keeps `lock` while the port that fOpenComm opened stays open.
+  void HoldWithPort(std::shared_ptr<platform::DirectoryLock> lock) {
+    port_hold_ = std::move(lock);
+  }
+  // Lets the working directory go with the port (fCloseComm).
+  void ReleaseWithPort() { port_hold_.reset(); }
+
+  // The pid of the process whose hold on the working directory refused the
+  // last export that needed it: -1 when its lock file names none, 0 when
+  // that export was not refused.
+  long RefusingHolder() const { return refusing_holder_; }
+  void SetRefusingHolder(long holder) { refusing_holder_ = holder; }
+
+ private:
+  // Declared first so that it outlives the port that writes into it.
+  LineTrace trace_;
+  CommPort port_{trace_};
+  std::shared_ptr<platform::DirectoryLock> port_hold_;
+  long refusing_holder_ = 0;
+};
+
+// The session of this process.
+Session& TheSession();
+
+}  // namespace tessaly
