@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/error_table.h"
 #include "link/read_ahead.h"
 #include "platform/clock.h"
 
@@ -158,7 +159,7 @@ class CLink {
   bool StepWriteRest();
   // The line hung up: every time-out and retry is used up at once.
   void GiveUpWaiting();
-  void Fail(int error);  // abort, then report
+  void Fail(Error error);  // abort, then report
 
   bool StepIdle();
   bool StepBid();

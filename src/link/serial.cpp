@@ -10,9 +10,6 @@ std::unique_ptr<platform::SerialPort> g_hComm;
 
 namespace {
 
-constexpr int kTransmitQueueFull = 44;
-constexpr int kReceiveQueueOverflow = 45;
-
 // The port reports its conditions as one error word; an error is raised only
 // when its condition is the one and only condition reported.
 bool OnlyReceiveOverflow(const platform::PortStatus& status) {
@@ -53,13 +50,13 @@ int SerialReadByte() {
   const int byte = g_hComm->ReadByte();
   if (byte >= 0) return byte;
   if (g_hComm->CountsOverruns() && OnlyReceiveOverflow(g_hComm->TakeStatus())) {
-    ReportError(kReceiveQueueOverflow);
+    ReportError(Error::kReceiveQueueOverflow);
   }
   return -1;
 }
 
 int fXmitBuffer(const std::uint8_t* buffer, std::size_t length) {
-  if (g_hComm && OnlyTransmitFull(g_hComm->TakeStatus())) ReportError(kTransmitQueueFull);
+  if (g_hComm && OnlyTransmitFull(g_hComm->TakeStatus())) ReportError(Error::kTransmitQueueFull);
   return WriteNow(buffer, length);
 }
 

@@ -130,7 +130,7 @@ void CCommDlg::SendDispatcher() {
 void CCommDlg::ReceiveDispatcher() {
   const Route* route = FindRoute(m_nOperation, kFromController);
   if (route == nullptr) {
-    ReportError(11);
+    ReportError(Error::kInvalidDirectory);
     return;
   }
   if (route->run != nullptr) route->run(*this);

@@ -22,7 +22,7 @@ void SendJobScheduleData(CCommDlg& dialog) {
   CJobSchedule schedule;
   dialog.m_pFile = schedule.ExportScheduleFile(dialog.m_szJobName);
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   dialog.m_szFileName = dialog.m_szJobName;
@@ -40,12 +40,12 @@ void ReceiveJobScheduleData(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingJobSchedule);
   dialog.m_pFile = platform::DosFile::Open(ScheduleDatPath(), "w");
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   dialog.m_nDataLen = 0;
   const int result = dialog.RunReceiveLoop();
-  if (result == kReceiveFailed) ReportError(34);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return;
   CJobSchedule schedule;
   if (!schedule.ReadScheduleFile()) return;

@@ -65,7 +65,7 @@ bool CCommDlg::LinkDone(int& phase, int failed_phase) {
     case kStatusFailed:
       break;
     default:
-      ReportError(9);
+      ReportError(Error::kBadCommStatus);
       break;
   }
   phase = failed_phase;
@@ -84,7 +84,7 @@ void CCommDlg::FillDataBlock() {
   // A file that fails to read never reaches its end: rather than send a
   // cut program as complete, the exchange is given up.
   if (m_pFile != nullptr && m_pFile->HasError()) {
-    ReportError(38);
+    ReportError(Error::kCanNotReadFile);
     m_link.AbortTransfer();
     return;
   }
@@ -105,7 +105,7 @@ bool CCommDlg::SendPhaseStep() {
   if (m_nSendPhase == kSendFinalPhase) {
     CloseFile();
     m_nSendPhase = 0;
-    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(36);
+    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(Error::kDataNotSent);
     return true;
   }
   if (!LinkDone(m_nSendPhase, kSendFinalPhase)) return false;
@@ -185,7 +185,7 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
       if (m_link.m_bReceiving) {
         m_nReceivePhase = 5;
       } else if (m_link.TimerExpired(1)) {
-        if (m_nOperation != kOpSetupData) ReportError(43);
+        if (m_nOperation != kOpSetupData) ReportError(Error::kCncFailsToRespondForReceive);
         m_nReceivePhase = kReceiveFailedPhase;
       } else if (m_link.m_nStatus == kStatusFailed) {
         m_nReceivePhase = kReceiveFailedPhase;
@@ -214,7 +214,7 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
         m_nReceivePhase = kReceiveClosingPhase;
         return false;
       }
-      if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) ReportError(25);
+      if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) ReportError(Error::kCncDataNotSent);
       m_nReceivePhase = kReceiveFailedPhase;
       return false;
     case kReceiveClosingPhase:
@@ -236,7 +236,7 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
       result = kReceiveCancelled;
       return true;
     default:
-      ReportError(7);
+      ReportError(Error::kBadReceiveLoopState);
       m_nReceivePhase = kReceiveFailedPhase;
       return false;
   }
@@ -254,11 +254,11 @@ bool CCommDlg::DeletePhaseStep() {
   }
   if (m_nDeletePhase == kDeleteFinalPhase) {
     m_nDeletePhase = 0;
-    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(35);
+    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(Error::kDataNotDeleted);
     return true;
   }
   if (m_nDeletePhase < 0 || m_nDeletePhase > kDeleteFinalPhase) {
-    ReportError(8);
+    ReportError(Error::kBadDeleteLoopState);
     m_nDeletePhase = kDeleteFinalPhase;
     return false;
   }

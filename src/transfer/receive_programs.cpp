@@ -27,7 +27,7 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
   dialog.ShowNames();
   dialog.m_pFile = platform::DosFile::Open(g_szWorkDir + "SETUP.DAT", "w");
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   dialog.SetHeaderData(dialog.m_szCncName);
@@ -41,7 +41,7 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
 // Receives one marked program into the part program directory.
 void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   if (!StaysInItsDirectory(name)) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   const std::string path = PcProgramPath(name);
@@ -56,7 +56,7 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   platform::Replacement received(path);
   if (!received.Path().empty()) dialog.m_pFile = platform::DosFile::Open(received.Path(), "wb");
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   dialog.SetHeaderData(name);
@@ -64,7 +64,7 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   int result = dialog.RunReceiveLoop();
   if (result == kReceived && !received.Commit()) result = kReceiveFailed;
   if (result == kReceived) ReceiveSetupData(dialog, name);
-  if (result == kReceiveFailed) ReportError(34);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
 bool OpenDirectoryFile(CCommDlg& dialog) {
   dialog.m_pFile = platform::DosFile::Open(CncDirectoryPath(), "wb");
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return false;
   }
   dialog.m_nDataLen = 0;
@@ -83,7 +83,7 @@ void ReceiveAndShowDirectory(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingDirectory);
   if (!OpenDirectoryFile(dialog)) return;
   const int result = dialog.RunReceiveLoop();
-  if (result == kReceiveFailed) ReportError(34);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived || !dialog.m_directory.ReadCncDirectory()) return;
   CDirViewDlg view(dialog.m_directory);
   view.DoModal();
@@ -93,7 +93,7 @@ void ReceiveAndShowDirectory(CCommDlg& dialog) {
 bool ReceiveDirectoryAndPick(CCommDlg& dialog, char mode) {
   dialog.m_nOperation = kOpDirectory;
   const int result = dialog.RunReceiveLoop();
-  if (result == kReceiveFailed) ReportError(34);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return false;
   if (!dialog.m_directory.ReadCncDirectory()) return true;
   CDirSelectDlg select(dialog.m_directory, mode);

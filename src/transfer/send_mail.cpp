@@ -11,7 +11,7 @@ void SendMailFile(CCommDlg& dialog) {
   // Read in text mode: each CR LF on disk goes out as LF.
   dialog.m_pFile = platform::DosFile::Open(MailFilePath(), "r");
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   dialog.SetHeaderData({});

@@ -78,11 +78,11 @@ bool ChooseProgramNumber(CCommDlg& dialog, const std::string& path) {
   std::string number;
   const NumberSearch search = FindProgramNumber(dialog.m_pFile, path, number);
   if (search == NumberSearch::kReadFailed) {
-    ReportError(38);
+    ReportError(Error::kCanNotReadFile);
     return false;
   }
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return false;
   }
   if (search == NumberSearch::kFound) {
@@ -121,7 +121,7 @@ void SendProgramAndSetupData(CCommDlg& dialog) {
   const std::string path = PcProgramPath(dialog.m_szHostName);
   dialog.m_pFile = platform::DosFile::Open(path, "r");
   if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   if (!TheConfig().TransfersPrograms()) {

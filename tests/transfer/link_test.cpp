@@ -83,7 +83,7 @@ TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {
     line_->ClearLog();
     link_.m_nLinkState = kLinkIdle;
     c.submit(link_);
-    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(c.error))})
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(ErrorFromNumber(c.error)))})
         << c.name;
     EXPECT_EQ(link_.m_nLinkState, kLinkAbort) << c.name;
     link_.LinkStep();
@@ -120,7 +120,7 @@ TEST_F(LinkUnitTest, BlockThatOverrunsTheBufferIsReportedOnceAndAborted) {
   const Bytes bytes(3000, 'a');
   far->Write(bytes.data(), bytes.size());
   link_.LinkStep();
-  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(20))});
+  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(Error::kLinkBufferOverflow))});
   EXPECT_EQ(link_.m_nLinkState, kLinkAbort);
   link_.LinkStep();
   EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04}));
