@@ -134,7 +134,7 @@ void CLink::ResetLink() {
   m_nReplyState = 0;
   m_nBlockCount = 0;
   read_ahead_.Forget();
-  host_.ShowLinkText(kBlockCountControl, "   ");
+  host_.ShowBlockCount("   ");
 }
 
 void CLink::StartTimer(unsigned id, platform::Millis period_ms) {
@@ -293,7 +293,7 @@ bool CLink::StepWaitAck0() {
     m_nLinkState = kLinkLinked;
     return true;
   }
-  host_.ShowLinkText(kLinkStatusControl, kNoResponse);
+  host_.ShowLinkStatus(kNoResponse);
   if (TimerExpired(kEnqTimer)) {
     if (m_nEnqRetries <= kMaxEnqExtensions) {
       ++m_nEnqRetries;
@@ -322,7 +322,7 @@ bool CLink::StepWaitBlockReply() {
   const int reply_state = m_nReplyState;
   switch (ReadReply()) {
     case Reply::kAcknowledged:
-      host_.ShowLinkText(kReplyControl, kAckResp);
+      host_.ShowReply(kAckResp);
       m_nNoReplyRetries = 0;
       m_nNakRetries = 0;
       m_nBlockLen = 0;
@@ -331,7 +331,7 @@ bool CLink::StepWaitBlockReply() {
       m_nLinkState = kLinkBlockAcked;
       return true;
     case Reply::kIncomplete:
-      host_.ShowLinkText(kReplyControl, kNoResp);
+      host_.ShowReply(kNoResp);
       if (!TimerExpired(kBlockTimer)) return m_nReplyState != reply_state;
       if (m_nNoReplyRetries <= kMaxReplyExtensions) {
         ++m_nNoReplyRetries;
@@ -349,7 +349,7 @@ bool CLink::StepWaitBlockReply() {
       m_nLinkState = kLinkIdle;
       return true;
     case Reply::kNotAcknowledged:
-      host_.ShowLinkText(kReplyControl, kNakResp);
+      host_.ShowReply(kNakResp);
       if (m_nNakRetries <= kMaxNakRepeats) {
         WriteBlock();
         StartTimer(kBlockTimer, kBlockReplyMs);

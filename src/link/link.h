@@ -63,17 +63,17 @@ inline constexpr std::string_view kAckResp = "ACK_RESP";
 inline constexpr std::string_view kNoResp = "NO_RESP";
 inline constexpr std::string_view kNakResp = "NAK_RESP";
 
-// Controls of the communication dialog the link writes to.
-inline constexpr int kLinkStatusControl = 1002;
-inline constexpr int kReplyControl = 1006;
-inline constexpr int kBlockCountControl = 1007;
-
-// What the link needs of the dialog it lives in: its texts and its window
-// timers 1 and 2.
+// What the link needs of the dialog it lives in: a place to show how the
+// exchange goes, and its window timers 1 and 2.
 class LinkHost {
  public:
   virtual ~LinkHost() = default;
-  virtual void ShowLinkText(int control_id, std::string_view text) = 0;
+  // The state of the link in words (kNoResponse while the bid is unanswered).
+  virtual void ShowLinkStatus(std::string_view text) = 0;
+  // The controller's reply to the last block (kAckResp, kNoResp, kNakResp).
+  virtual void ShowReply(std::string_view text) = 0;
+  // The block counter's text: three spaces when the link starts afresh.
+  virtual void ShowBlockCount(std::string_view text) = 0;
   virtual void StartLinkTimer(unsigned id, platform::Millis period_ms) = 0;
   virtual void StopLinkTimer(unsigned id) = 0;
   // The operation letter of the transfer ('S' waits briefly and quietly).

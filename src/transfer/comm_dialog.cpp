@@ -17,6 +17,9 @@ constexpr int kCaptionControl = 1001;
 constexpr int kFileNameControl = 1004;
 constexpr int kCncNameControl = 1005;
 constexpr int kCounterLabelControl = 1003;
+constexpr int kLinkStatusControl = 1002;
+constexpr int kReplyControl = 1006;
+constexpr int kBlockCountControl = 1007;
 
 constexpr unsigned kSendTimer = 3;
 constexpr unsigned kReceiveTimer = 4;
@@ -136,9 +139,11 @@ void CCommDlg::ReceiveDispatcher() {
   if (route->run != nullptr) route->run(*this);
 }
 
-void CCommDlg::ShowLinkText(int control_id, std::string_view text) {
-  SetDlgItemText(control_id, text);
-}
+void CCommDlg::ShowLinkStatus(std::string_view text) { SetDlgItemText(kLinkStatusControl, text); }
+
+void CCommDlg::ShowReply(std::string_view text) { SetDlgItemText(kReplyControl, text); }
+
+void CCommDlg::ShowBlockCount(std::string_view text) { SetDlgItemText(kBlockCountControl, text); }
 
 void CCommDlg::StartLinkTimer(unsigned id, platform::Millis period_ms) { SetTimer(id, period_ms); }
 

@@ -112,25 +112,37 @@ class CCommDlg : public ui::Dialog, private LinkHost {
 
  private:
   // LinkHost
-  void ShowLinkText(int control_id, std::string_view text) override;
+  void ShowLinkStatus(std::string_view text) override;
+  void ShowReply(std::string_view text) override;
+  void ShowBlockCount(std::string_view text) override;
   void StartLinkTimer(unsigned id, platform::Millis period_ms) override;
   void StopLinkTimer(unsigned id) override;
   int OperationLetter() const override { return m_nOperation; }
 
+  // What one phase step did: nothing (it waits for the link or the line),
+  // moved on, or ended the loop.
+  enum class PhaseTurn { kWaited, kProgressed, kFinished };
   // One turn of a phase loop: the phase step, one LinkStep, at most one
-  // message; a turn that changed nothing waits for the line, a message or
-  // the next timer.
+  // message; a turn in which none of them progressed waits for the line, a
+  // message or the next timer.
   template <typename PhaseStep>
   void RunTurns(PhaseStep step);
-  bool SendPhaseStep();
-  bool ReceivePhaseStep(int& result);
-  bool DeletePhaseStep();
+  PhaseTurn SendPhaseStep();
+  PhaseTurn ReceivePhaseStep(int& result);
+  PhaseTurn ReceiveDataStep();
+  // Leaves the receive loop with `outcome` as its result.
+  PhaseTurn EndReceive(int& result, int outcome);
+  PhaseTurn DeletePhaseStep();
   // Phase 0 of every loop: a clean line, then the bid.
-  void BeginExchange(int& phase);
-  // A phase that waits for the link: true when its last request is done;
-  // after a failure (or a status it does not know, error 9) the phase
-  // moves to `failed_phase`.
-  bool LinkDone(int& phase, int failed_phase);
+  PhaseTurn BeginExchange(int& phase);
+  // Where the link's last request stands for a phase that waits for it;
+  // after a failure (or a status it does not know, error 9) the phase has
+  // moved to `failed_phase`.
+  enum class LinkRequest { kBusy, kDone, kFailed };
+  LinkRequest LinkDone(int& phase, int failed_phase);
+  // The turn of a phase whose request is not done: it waits while the link
+  // is busy, and has moved on after a failure.
+  static PhaseTurn TurnWithout(LinkRequest request);
   void FillDataBlock();
   // Writes the block just taken to m_pFile.
   void StoreBlock();
