@@ -1,6 +1,7 @@
 #include "transfer/comm_dialog.h"
 
 #include <array>
+#include <utility>
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
@@ -48,7 +49,11 @@ bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg() : ui::Dialog(resources::Template(kCommDialogTemplate)) {}
+CCommDlg::CCommDlg(int operation, int direction, std::string host_name)
+    : ui::Dialog(resources::Template(kCommDialogTemplate)),
+      m_nOperation(operation),
+      m_nDirection(direction),
+      m_szHostName(std::move(host_name)) {}
 
 CCommDlg::~CCommDlg() = default;
 
@@ -64,7 +69,9 @@ void CCommDlg::ShowStatus(int index) {
   }
 }
 
-void CCommDlg::ShowNames() {
+void CCommDlg::ShowNames(const Transfer& transfer) {
+  m_szCncName = transfer.cnc_name;
+  m_szFileName = transfer.file_name;
   SetDlgItemText(kCncNameControl, m_szCncName);
   SetDlgItemText(kFileNameControl, m_szFileName);
 }
@@ -79,9 +86,15 @@ void CCommDlg::SetHeaderData(std::string_view text) {
   m_nDataLen = static_cast<int>(length);
 }
 
+void CCommDlg::Take(Transfer& transfer) {
+  m_nOperation = transfer.operation;
+  m_pFile = std::move(transfer.file);
+  SetHeaderData(transfer.header);
+}
+
 bool CCommDlg::OnInitDialog() {
   const Route* route = FindRoute(m_nOperation, m_nDirection);
-  if (route != nullptr && route->open != nullptr && !route->open(*this)) {
+  if (route != nullptr && route->open != nullptr && !route->open(m_opened)) {
     EndDialog(ui::IDCANCEL);
     return true;
   }

@@ -89,8 +89,10 @@ void CCommDlg::FillDataBlock() {
   m_link.SubmitData(m_data.data(), static_cast<int>(count));
 }
 
-void CCommDlg::RunSendLoop() {
-  ShowNames();
+void CCommDlg::RunSendLoop(Transfer& transfer) {
+  Take(transfer);
+  m_szPrefix = transfer.prefix;
+  ShowNames(transfer);
   RunTurns([this] { return SendPhaseStep(); });
 }
 
@@ -150,7 +152,8 @@ void CCommDlg::StoreBlock() {
   m_nReceivePhase = kReceiveFailedPhase;
 }
 
-int CCommDlg::RunReceiveLoop() {
+int CCommDlg::RunReceiveLoop(Transfer& transfer) {
+  Take(transfer);
   int result = kReceiveFailed;
   RunTurns([this, &result] { return ReceivePhaseStep(result); });
   return result;
@@ -255,7 +258,9 @@ CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
   return PhaseTurn::kProgressed;
 }
 
-void CCommDlg::RunDeleteLoop() {
+void CCommDlg::RunDeleteLoop(Transfer& transfer) {
+  Take(transfer);
+  m_szPrefix = transfer.cnc_name;
   RunTurns([this] { return DeletePhaseStep(); });
 }
 

@@ -12,10 +12,7 @@ namespace tessaly::test {
 class LoopDialog : public CCommDlg {
  public:
   LoopDialog(int operation, int direction, std::function<void(LoopDialog&)> body)
-      : body_(std::move(body)) {
-    m_nOperation = operation;
-    m_nDirection = direction;
-  }
+      : CCommDlg(operation, direction), body_(std::move(body)) {}
 
  protected:
   void SendDispatcher() override { body_(*this); }
