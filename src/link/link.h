@@ -113,6 +113,10 @@ class CLink {
   // the loops see a failure.
   void AbortTransfer();
   bool TimerExpired(unsigned id) const { return m_bTimerExpired[id] != 0; }
+  // The blocks of the transfer under way: counted by the loop that sends or
+  // takes them, from zero at the transfer's header.
+  void ClearBlockCount() { m_nBlockCount = 0; }
+  void CountBlock() { ++m_nBlockCount; }
   // True while a block waits for the line to take the rest of it.
   bool WaitsToWrite() const {
     return m_nLinkState == kLinkWaitBlockReply && m_nBlockSent < m_nBlockLen;

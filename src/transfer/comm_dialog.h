@@ -114,6 +114,7 @@ class CCommDlg : public ui::Dialog, private LinkHost {
  private:
   void ShowStatus(int index);
   void ShowBlockCount();
+  // The operation, the file and the header data of `transfer`.
   void Take(Transfer& transfer);
   // The header data of the next exchange.
   void SetHeaderData(std::string_view text);

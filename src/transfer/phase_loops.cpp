@@ -112,7 +112,7 @@ CCommDlg::PhaseTurn CCommDlg::SendPhaseStep() {
   }
   switch (m_nSendPhase) {
     case 1:
-      m_link.m_nBlockCount = 0;
+      m_link.ClearBlockCount();
       ShowStatus(kStatusLinkActive);
       m_link.SubmitHeader(kTypeSend, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
                           m_nDataLen);
@@ -123,7 +123,7 @@ CCommDlg::PhaseTurn CCommDlg::SendPhaseStep() {
       m_nSendPhase = 3;
       break;
     case 3:
-      ++m_link.m_nBlockCount;
+      m_link.CountBlock();
       ShowBlockCount();
       if (m_pFile == nullptr || m_pFile->AtEnd()) {
         m_link.SubmitEnd();
@@ -171,7 +171,7 @@ CCommDlg::PhaseTurn CCommDlg::ReceivePhaseStep(int& result) {
         return TurnWithout(request);
       }
       if (m_nReceivePhase == 1) {
-        m_link.m_nBlockCount = 0;
+        m_link.ClearBlockCount();
         ShowStatus(kStatusLinkActive);
         m_link.SubmitHeader(kTypeRequest, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
                             m_nDataLen);
@@ -230,7 +230,7 @@ CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
   if (m_link.m_bReceiving) {
     if (m_link.m_bBlockReady) {
       m_nDataLen = m_link.TakeBlock(m_data);
-      ++m_link.m_nBlockCount;
+      m_link.CountBlock();
       ShowBlockCount();
       StoreBlock();
     } else if (m_link.m_nStatus == kStatusFailed) {
