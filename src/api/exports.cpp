@@ -28,10 +28,7 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 
 // Runs the communication dialog for one operation; its modal result.
 int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
-  CCommDlg dialog(TheSession().Line());
-  dialog.m_nOperation = operation;
-  dialog.m_nDirection = direction;
-  dialog.m_szHostName = host_name;
+  CCommDlg dialog(TheSession().Line(), operation, direction, host_name);
   return dialog.DoModal();
 }
 

@@ -8,7 +8,6 @@ namespace tessaly {
 
 namespace {
 
-// Codes never raised keep their texts so that the others keep their numbers.
 constexpr std::array<std::string_view, kErrorCount> kMessages = {
     "Bad App State",                                  // 0
     "Bad Snd State",                                  // 1
@@ -62,7 +61,8 @@ bool IsKnown(int code) { return code >= 0 && code < kErrorCount; }
 
 }  // namespace
 
-std::string_view ErrorMessage(int code) {
+std::string_view ErrorMessage(Error error) {
+  const int code = ErrorNumber(error);
   return IsKnown(code) ? kMessages[static_cast<std::size_t>(code)] : std::string_view();
 }
 

@@ -4,10 +4,10 @@
 
 namespace tessaly {
 
-int ReportError(int code) {
-  const std::string_view message = ErrorMessage(code);
+int ReportError(Error error) {
+  const std::string_view message = ErrorMessage(error);
   if (message.empty()) return 0;
-  return ui::MessageBox(message, 0, code);
+  return ui::MessageBox(message, 0, ErrorNumber(error));
 }
 
 }  // namespace tessaly

@@ -23,7 +23,6 @@ constexpr int kMaxNakRepeats = 3;
 constexpr unsigned kEnqTimer = 1;
 constexpr unsigned kBlockTimer = 2;
 
-constexpr int kTransmitQueueFull = 44;
 constexpr int kWriteTimedOut = 1;
 
 // Control bytes, each waiting for the line at most `timeout_ms`: 0 when all
@@ -86,7 +85,7 @@ void CLink::StartLink() {
 void CLink::SubmitHeader(std::uint8_t type, std::uint8_t operation, const std::uint8_t* data,
                          int length) {
   if (m_nLinkState != kLinkLinked || length < 0 || length > kMaxBlockData) {
-    Fail(22);
+    Fail(Error::kNotReadyForHeader);
     return;
   }
   m_chBlockType = type;
@@ -98,7 +97,7 @@ void CLink::SubmitHeader(std::uint8_t type, std::uint8_t operation, const std::u
 
 void CLink::SubmitData(const std::uint8_t* data, int length) {
   if (m_nLinkState != kLinkBlockAcked || length < 0 || length > kMaxBlockData) {
-    Fail(23);
+    Fail(Error::kNotReadyForSendData);
     return;
   }
   m_sendData.assign(data, data + length);
@@ -108,7 +107,7 @@ void CLink::SubmitData(const std::uint8_t* data, int length) {
 
 void CLink::SubmitEnd() {
   if (m_nLinkState != kLinkBlockAcked) {
-    Fail(24);
+    Fail(Error::kNotReadyForEndLink);
     return;
   }
   m_nStatus = kStatusBusy;
@@ -135,7 +134,7 @@ void CLink::ResetLink() {
   m_nReplyState = 0;
   m_nBlockCount = 0;
   read_ahead_.Forget();
-  host_.ShowLinkText(kBlockCountControl, "   ");
+  host_.ShowBlockCount("   ");
 }
 
 void CLink::StartTimer(unsigned id, platform::Millis period_ms) {
@@ -161,7 +160,7 @@ void CLink::AbortTransfer() {
   m_nStatus = kStatusFailed;
 }
 
-void CLink::Fail(int error) {
+void CLink::Fail(Error error) {
   m_nLinkState = kLinkAbort;
   ReportError(error);
 }
@@ -195,7 +194,7 @@ bool CLink::AppendByte(std::uint8_t byte) {
 bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes,
                             platform::Millis timeout_ms) {
   if (WriteBytes(line_, bytes, timeout_ms) != kWriteTimedOut) return false;
-  Fail(kTransmitQueueFull);
+  Fail(Error::kTransmitQueueFull);
   return true;
 }
 
@@ -216,7 +215,7 @@ bool CLink::StepWriteRest() {
   }
   // The block's reply time-out bounds the wait for the line as well.
   if (!TimerExpired(kBlockTimer)) return false;
-  Fail(kTransmitQueueFull);
+  Fail(Error::kTransmitQueueFull);
   return true;
 }
 
@@ -263,7 +262,7 @@ bool CLink::Step() {
     case kLinkEndTransmission: return StepEndTransmission();
     case kLinkAfterControllerEot: return StepAfterControllerEot();
     default:
-      ReportError(19);
+      ReportError(Error::kLinkStateUndefined);
       return false;
   }
 }
@@ -294,14 +293,14 @@ bool CLink::StepWaitAck0() {
     m_nLinkState = kLinkLinked;
     return true;
   }
-  host_.ShowLinkText(kLinkStatusControl, kNoResponse);
+  host_.ShowLinkStatus(kNoResponse);
   if (TimerExpired(kEnqTimer)) {
     if (m_nEnqRetries <= kMaxEnqExtensions) {
       ++m_nEnqRetries;
       StartTimer(kEnqTimer, kEnqWaitMs);
     } else {
       m_nLinkState = kLinkAbort;
-      if (host_.OperationLetter() != 'S') ReportError(41);
+      if (host_.OperationLetter() != 'S') ReportError(Error::kCncFailsToRespondForEnq);
     }
     return true;
   }
@@ -323,7 +322,7 @@ bool CLink::StepWaitBlockReply() {
   const int reply_state = m_nReplyState;
   switch (ReadReply()) {
     case Reply::kAcknowledged:
-      host_.ShowLinkText(kReplyControl, kAckResp);
+      host_.ShowReply(kAckResp);
       m_nNoReplyRetries = 0;
       m_nNakRetries = 0;
       m_nBlockLen = 0;
@@ -332,7 +331,7 @@ bool CLink::StepWaitBlockReply() {
       m_nLinkState = kLinkBlockAcked;
       return true;
     case Reply::kIncomplete:
-      host_.ShowLinkText(kReplyControl, kNoResp);
+      host_.ShowReply(kNoResp);
       if (!TimerExpired(kBlockTimer)) return m_nReplyState != reply_state;
       if (m_nNoReplyRetries <= kMaxReplyExtensions) {
         ++m_nNoReplyRetries;
@@ -340,28 +339,28 @@ bool CLink::StepWaitBlockReply() {
         StartTimer(kBlockTimer, short_waits ? kShortReplyExtensionMs : kLongReplyExtensionMs);
       } else {
         m_nLinkState = kLinkAbort;
-        if (host_.OperationLetter() != 'S') ReportError(40);
+        if (host_.OperationLetter() != 'S') ReportError(Error::kCncFailsToRespondToBlock);
       }
       return true;
     case Reply::kRefused:
       ResetLink();
-      ReportError(27);
+      ReportError(Error::kCncEotResponse);
       m_nStatus = kStatusFailed;
       m_nLinkState = kLinkIdle;
       return true;
     case Reply::kNotAcknowledged:
-      host_.ShowLinkText(kReplyControl, kNakResp);
+      host_.ShowReply(kNakResp);
       if (m_nNakRetries <= kMaxNakRepeats) {
         WriteBlock();
         StartTimer(kBlockTimer, kBlockReplyMs);
         ++m_nNakRetries;
       } else {
-        Fail(26);
+        Fail(Error::kCncNakResponse);
       }
       return true;
     case Reply::kInterrupt:
     case Reply::kOther:
-      Fail(16);
+      Fail(Error::kUndefinedCncResponse);
       return true;
   }
   return true;
@@ -381,11 +380,11 @@ bool CLink::StepControllerBids() {
   const int byte = line_.SerialReadByte();
   if (byte < 0) {
     if (!TimerExpired(kBlockTimer)) return false;
-    Fail(17);
+    Fail(Error::kCncDelNotSent);
     return true;
   }
   if (byte != ascii::DEL) {
-    Fail(18);
+    Fail(Error::kUnknownCharacterOnLine);
     return true;
   }
   // The first acknowledgement carries the digit '0' as written.
@@ -419,7 +418,7 @@ bool CLink::StepReceiveBlock() {
     if (m_nBlockLen == 0) read_ahead_.BlockBegan(platform::TheClock().NowMs());
     if (!AppendByte(static_cast<std::uint8_t>(byte))) {
       // Nothing of a block that overran the buffer is delivered.
-      Fail(20);
+      Fail(Error::kLinkBufferOverflow);
       break;
     }
     if (byte == ascii::ETX || byte == ascii::ETB) {
@@ -445,7 +444,7 @@ bool CLink::StepCheckBlock() {
   }
   const auto collected = std::span<const std::uint8_t>(m_block).first(static_cast<std::size_t>(m_nBlockLen));
   if (byte != CheckCharacter(collected)) {
-    Fail(28);
+    Fail(Error::kCheckSumError);
     return true;
   }
   if (TimedOutWriting({ascii::DLE, static_cast<std::uint8_t>(m_nAckChar)}, kBlockReplyMs)) {
@@ -484,7 +483,7 @@ bool CLink::StepAfterControllerEot() {
     ResetLink();
     m_nLinkState = kLinkIdle;
   } else {
-    Fail(17);
+    Fail(Error::kCncDelNotSent);
   }
   return true;
 }

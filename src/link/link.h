@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/error_table.h"
 #include "link/read_ahead.h"
 #include "link/serial.h"
 #include "platform/clock.h"
@@ -63,17 +64,17 @@ inline constexpr std::string_view kAckResp = "ACK_RESP";
 inline constexpr std::string_view kNoResp = "NO_RESP";
 inline constexpr std::string_view kNakResp = "NAK_RESP";
 
-// Controls of the communication dialog the link writes to.
-inline constexpr int kLinkStatusControl = 1002;
-inline constexpr int kReplyControl = 1006;
-inline constexpr int kBlockCountControl = 1007;
-
-// What the link needs of the dialog it lives in: its texts and its window
-// timers 1 and 2.
+// What the link needs of the dialog it lives in: a place to show how the
+// exchange goes, and its window timers 1 and 2.
 class LinkHost {
  public:
   virtual ~LinkHost() = default;
-  virtual void ShowLinkText(int control_id, std::string_view text) = 0;
+  // The state of the link in words (kNoResponse while the bid is unanswered).
+  virtual void ShowLinkStatus(std::string_view text) = 0;
+  // The controller's reply to the last block (kAckResp, kNoResp, kNakResp).
+  virtual void ShowReply(std::string_view text) = 0;
+  // The block counter's text: three spaces when the link starts afresh.
+  virtual void ShowBlockCount(std::string_view text) = 0;
   virtual void StartLinkTimer(unsigned id, platform::Millis period_ms) = 0;
   virtual void StopLinkTimer(unsigned id) = 0;
   // The operation letter of the transfer ('S' waits briefly and quietly).
@@ -113,6 +114,10 @@ class CLink {
   // the loops see a failure.
   void AbortTransfer();
   bool TimerExpired(unsigned id) const { return m_bTimerExpired[id] != 0; }
+  // The blocks of the transfer under way: counted by the loop that sends or
+  // takes them, from zero at the transfer's header.
+  void ClearBlockCount() { m_nBlockCount = 0; }
+  void CountBlock() { ++m_nBlockCount; }
   // True while a block waits for the line to take the rest of it.
   bool WaitsToWrite() const {
     return m_nLinkState == kLinkWaitBlockReply && m_nBlockSent < m_nBlockLen;
@@ -159,7 +164,7 @@ class CLink {
   bool StepWriteRest();
   // The line hung up: every time-out and retry is used up at once.
   void GiveUpWaiting();
-  void Fail(int error);  // abort, then report
+  void Fail(Error error);  // abort, then report
 
   bool StepIdle();
   bool StepBid();

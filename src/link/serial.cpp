@@ -7,9 +7,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int kTransmitQueueFull = 44;
-constexpr int kReceiveQueueOverflow = 45;
-
 // The port reports its conditions as one error word; an error is raised only
 // when its condition is the one and only condition reported.
 bool OnlyReceiveOverflow(const platform::PortStatus& status) {
@@ -48,13 +45,13 @@ int SerialLine::SerialReadByte() {
   const int byte = port_->ReadByte();
   if (byte >= 0) return byte;
   if (port_->CountsOverruns() && OnlyReceiveOverflow(port_->TakeStatus())) {
-    ReportError(kReceiveQueueOverflow);
+    ReportError(Error::kReceiveQueueOverflow);
   }
   return -1;
 }
 
 int SerialLine::fXmitBuffer(const std::uint8_t* buffer, std::size_t length) {
-  if (port_ && OnlyTransmitFull(port_->TakeStatus())) ReportError(kTransmitQueueFull);
+  if (port_ && OnlyTransmitFull(port_->TakeStatus())) ReportError(Error::kTransmitQueueFull);
   return WriteNow(buffer, length);
 }
 

@@ -18,7 +18,6 @@ using namespace resources;
 
 constexpr int kLineLimit = 79;
 constexpr int kMessageLimit = 1027;
-constexpr int kCanNotOpenFile = 30;
 
 struct FieldPrompt {
   int id;
@@ -69,7 +68,7 @@ void CMailDlg::OnOK() {
   if (PromptForEmptyField()) return;
   const MailFields fields{m_strFrom, m_strTo, m_strSubject, m_strMessage};
   if (!WriteMailFile(fields, platform::Now())) {
-    ReportError(kCanNotOpenFile);
+    ReportError(Error::kCanNotOpenFile);
     EndDialog(ui::IDCANCEL);
     return;
   }

@@ -16,9 +16,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int kErrorCannotOpenFile = 30;
-constexpr int kErrorNoFilesInDirectory = 31;
-
 constexpr std::size_t kTokenWidth = 99;
 constexpr std::size_t kCountWidth = 4;
 constexpr std::size_t kLongHeaderWidth = 8;
@@ -151,11 +148,11 @@ bool CProgramDirectory::ReadCncDirectory() {
   FreeList(ProgramList::kCnc);
   const std::unique_ptr<platform::DosFile> file = platform::DosFile::Open(CncDirectoryPath(), "r");
   if (file == nullptr) {
-    ReportError(kErrorCannotOpenFile);
+    ReportError(Error::kCanNotOpenFile);
     return false;
   }
   if (!ReadHeader(*file) || !ReadEntries(*file)) {
-    ReportError(kErrorNoFilesInDirectory);
+    ReportError(Error::kNoFilesInDirectory);
     return false;
   }
   return true;

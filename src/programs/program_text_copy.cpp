@@ -7,7 +7,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int kErrorCannotReadFile = 38;
 constexpr std::size_t kPieceWidth = 79;
 
 // The next piece: up to and including a line feed, at most kPieceWidth
@@ -60,7 +59,7 @@ ProgramTextCopy::Outcome ProgramTextCopy::CopyPieces(const std::function<bool()>
   while (before_piece()) {
     const std::string piece = ReadPiece(*source_);
     if (source_->HasError()) {
-      ReportError(kErrorCannotReadFile);
+      ReportError(Error::kCanNotReadFile);
       return Outcome::kReadFailed;
     }
     if (piece.empty()) return Outcome::kCompleted;

@@ -10,8 +10,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int kCanNotOpenFile = 30;
-constexpr int kCanNotReadFile = 38;
 constexpr std::size_t kTokenLimit = 20;
 constexpr std::size_t kFileNameLength = 5;
 
@@ -63,7 +61,7 @@ bool CJobSchedule::Load(const std::string& file_name, int mode) {
   if (m_pFile != nullptr) read = ReadRecordFrom(*m_pFile);
   m_pFile.reset();
   m_record.Set(kCurrentDateSlot, "CD" + GetDateString());
-  if (!read) ReportError(kCanNotReadFile);
+  if (!read) ReportError(Error::kCanNotReadFile);
   return read;
 }
 
@@ -84,7 +82,7 @@ bool CJobSchedule::ReadScheduleFile() {
   }
   const bool read = !m_pFile->HasError();
   m_pFile.reset();
-  if (!read) ReportError(kCanNotReadFile);
+  if (!read) ReportError(Error::kCanNotReadFile);
   return read;
 }
 
@@ -114,7 +112,7 @@ void CJobSchedule::Save() {
   const bool saved = platform::ReplaceFile(m_strPath, "w", [this](platform::DosFile& file) {
     return file.Write(m_record.bytes.data(), m_record.bytes.size());
   });
-  if (!saved) ReportError(kCanNotOpenFile);
+  if (!saved) ReportError(Error::kCanNotOpenFile);
 }
 
 void CJobSchedule::SaveAs(const std::string& file_name) {

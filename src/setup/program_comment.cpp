@@ -8,7 +8,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int kCanNotReadFile = 38;
 
 // The next line with its line feed, if it has one; false on a read error.
 bool ReadLine(platform::DosFile& file, std::string& line) {
@@ -61,7 +60,7 @@ void InsertCommentLine(const std::string& program_path, const std::string& comme
   if (!source) return;
   platform::ReplaceFile(program_path, "w", [&](platform::DosFile& target) {
     const bool written = WriteCommentedCopy(*source, target, comment);
-    if (!written && source->HasError()) ReportError(kCanNotReadFile);
+    if (!written && source->HasError()) ReportError(Error::kCanNotReadFile);
     return written;
   });
 }

@@ -13,7 +13,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int kCanNotOpenFile = 30;
 constexpr std::string_view kSetupUpdated =
     "Setup data has been updated.\nDo You Want To Overwite Data?";
 
@@ -156,7 +155,7 @@ bool CSetupData::SaveSetFile() {
   if (RewriteSetRecord()) return true;
   m_pSetFile = platform::DosFile::Open(m_strSetPath, "wb");
   if (!m_pSetFile) {
-    ReportError(kCanNotOpenFile);
+    ReportError(Error::kCanNotOpenFile);
     return false;
   }
   WriteWhole(*m_pSetFile, SerializeSetupRecord(m_record));
@@ -186,7 +185,7 @@ void CSetupData::UpdateGmtFile(int kind) {
     m_pGmtFile.reset();
     m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "rb+");
     if (!m_pGmtFile) {
-      ReportError(kCanNotOpenFile);
+      ReportError(Error::kCanNotOpenFile);
       return;
     }
     WriteGmtHeader();
@@ -203,7 +202,7 @@ void CSetupData::UpdateGmtFile(int kind) {
   }
   m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "wb");
   if (!m_pGmtFile) {
-    ReportError(kCanNotOpenFile);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   m_header = GmtHeader{};

@@ -233,7 +233,7 @@ std::unique_ptr<platform::DosFile> CSetupData::ExportSetupDat(const std::string&
   const bool written = !m_pSetupDat->HasError() && m_pSetupDat->Close();
   CloseFiles();
   if (source_failed) {
-    ReportError(38);
+    ReportError(Error::kCanNotReadFile);
     return nullptr;
   }
   if (!written) return nullptr;

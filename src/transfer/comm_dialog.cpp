@@ -1,6 +1,7 @@
 #include "transfer/comm_dialog.h"
 
 #include <array>
+#include <utility>
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
@@ -16,6 +17,9 @@ constexpr int kCaptionControl = 1001;
 constexpr int kFileNameControl = 1004;
 constexpr int kCncNameControl = 1005;
 constexpr int kCounterLabelControl = 1003;
+constexpr int kLinkStatusControl = 1002;
+constexpr int kReplyControl = 1006;
+constexpr int kBlockCountControl = 1007;
 
 constexpr unsigned kSendTimer = 3;
 constexpr unsigned kReceiveTimer = 4;
@@ -44,8 +48,13 @@ bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg(SerialLine& line)
-    : ui::Dialog(resources::Template(kCommDialogTemplate)), m_link(*this, line), m_line(line) {}
+CCommDlg::CCommDlg(SerialLine& line, int operation, int direction, std::string host_name)
+    : ui::Dialog(resources::Template(kCommDialogTemplate)),
+      m_nOperation(operation),
+      m_nDirection(direction),
+      m_szHostName(std::move(host_name)),
+      m_link(*this, line),
+      m_line(line) {}
 
 CCommDlg::~CCommDlg() = default;
 
@@ -61,7 +70,9 @@ void CCommDlg::ShowStatus(int index) {
   }
 }
 
-void CCommDlg::ShowNames() {
+void CCommDlg::ShowNames(const Transfer& transfer) {
+  m_szCncName = transfer.cnc_name;
+  m_szFileName = transfer.file_name;
   SetDlgItemText(kCncNameControl, m_szCncName);
   SetDlgItemText(kFileNameControl, m_szFileName);
 }
@@ -76,9 +87,15 @@ void CCommDlg::SetHeaderData(std::string_view text) {
   m_nDataLen = static_cast<int>(length);
 }
 
+void CCommDlg::Take(Transfer& transfer) {
+  m_nOperation = transfer.operation;
+  m_pFile = std::move(transfer.file);
+  SetHeaderData(transfer.header);
+}
+
 bool CCommDlg::OnInitDialog() {
   const Route* route = FindRoute(m_nOperation, m_nDirection);
-  if (route != nullptr && route->open != nullptr && !route->open(*this)) {
+  if (route != nullptr && route->open != nullptr && !route->open(m_opened)) {
     EndDialog(ui::IDCANCEL);
     return true;
   }
@@ -130,15 +147,17 @@ void CCommDlg::SendDispatcher() {
 void CCommDlg::ReceiveDispatcher() {
   const Route* route = FindRoute(m_nOperation, kFromController);
   if (route == nullptr) {
-    ReportError(11);
+    ReportError(Error::kInvalidDirectory);
     return;
   }
   if (route->run != nullptr) route->run(*this);
 }
 
-void CCommDlg::ShowLinkText(int control_id, std::string_view text) {
-  SetDlgItemText(control_id, text);
-}
+void CCommDlg::ShowLinkStatus(std::string_view text) { SetDlgItemText(kLinkStatusControl, text); }
+
+void CCommDlg::ShowReply(std::string_view text) { SetDlgItemText(kReplyControl, text); }
+
+void CCommDlg::ShowBlockCount(std::string_view text) { SetDlgItemText(kBlockCountControl, text); }
 
 void CCommDlg::StartLinkTimer(unsigned id, platform::Millis period_ms) { SetTimer(id, period_ms); }
 

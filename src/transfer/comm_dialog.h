@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "link/link.h"
 #include "platform/dos_file.h"
 #include "platform/ui/dialog.h"
 #include "programs/program_directory.h"
+#include "transfer/transfer.h"
 
 namespace tessaly {
 
@@ -65,43 +67,41 @@ inline constexpr int kReceiveCancelled = -1;
 
 class CCommDlg : public ui::Dialog, private LinkHost {
  public:
-  // Every exchange goes over `line`.
-  explicit CCommDlg(SerialLine& line);
+  // The dialog of `operation` in `direction` over `line`; `host_name` is the
+  // program the host named (sending 'P').
+  CCommDlg(SerialLine& line, int operation, int direction, std::string host_name = {});
   ~CCommDlg() override;
 
+  int Operation() const { return m_nOperation; }
+  int Direction() const { return m_nDirection; }
+  const std::string& HostName() const { return m_szHostName; }
+  const std::string& CncName() const { return m_szCncName; }
+  const std::string& FileName() const { return m_szFileName; }
+  const CLink& Link() const { return m_link; }
+  // The controller's directory and the user's marks, kept across the
+  // exchanges of one operation.
+  CProgramDirectory& Directory() { return m_directory; }
+  // What the opening step asked of the user ('1': the program's cnc_name,
+  // 'J': the schedule's file_name), for the operation to go on with.
+  Transfer TakeOpened() { return std::move(m_opened); }
+
   void ShowCaption(int index);
-  void ShowStatus(int index);
-  // m_szCncName into control 1005, m_szFileName into control 1004.
-  void ShowNames();
-  void ShowBlockCount();
+  // The names of `transfer` into controls 1005 and 1004.
+  void ShowNames(const Transfer& transfer);
 
-  // Sends one header block with m_data and then the contents of m_pFile.
-  void RunSendLoop();
-  // Sends a request with m_data and receives the answer into m_pFile.
-  int RunReceiveLoop();
-  // Orders the deletion of the program named in m_szPrefix.
-  void RunDeleteLoop();
+  // Each loop takes the operation, the file and the header data of
+  // `transfer`, and closes the file. Sends one header block, then the prefix
+  // and the file.
+  void RunSendLoop(Transfer& transfer);
+  // Sends a request and receives the answer into the file.
+  int RunReceiveLoop(Transfer& transfer);
+  // Orders the deletion of the program named in the transfer's cnc_name.
+  void RunDeleteLoop(Transfer& transfer);
 
-  // The header data of the next exchange.
-  void SetHeaderData(std::string_view text);
-
-  int m_nOperation = -1;
-  int m_nDirection = -1;
-  std::string m_szHostName;
-  CProgramDirectory m_directory;
-  CLink m_link;
-  // Holds a whole received block, which may carry more than 512 data bytes.
-  std::array<std::uint8_t, kBlockBufferSize> m_data{};
-  int m_nDataLen = 0;
-  int m_nRepeat = 0;
-  std::string m_szJobName;
-  std::unique_ptr<platform::DosFile> m_pFile;
-  int m_nSendPhase = 0;
-  std::string m_szPrefix;
-  std::string m_szCncName;
-  std::string m_szFileName;
-  int m_nReceivePhase = 0;
-  int m_nDeletePhase = 0;
+  // The programs left in a loop over several of them; Cancel ends it.
+  void BeginRepeat(int count) { m_nRepeat = count; }
+  bool Repeating() const { return m_nRepeat > 0; }
+  void RepeatDone() { --m_nRepeat; }
 
  protected:
   bool OnInitDialog() override;
@@ -112,28 +112,45 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   virtual void ReceiveDispatcher();
 
  private:
-  SerialLine& m_line;
+  void ShowStatus(int index);
+  void ShowBlockCount();
+  // The operation, the file and the header data of `transfer`.
+  void Take(Transfer& transfer);
+  // The header data of the next exchange.
+  void SetHeaderData(std::string_view text);
 
   // LinkHost
-  void ShowLinkText(int control_id, std::string_view text) override;
+  void ShowLinkStatus(std::string_view text) override;
+  void ShowReply(std::string_view text) override;
+  void ShowBlockCount(std::string_view text) override;
   void StartLinkTimer(unsigned id, platform::Millis period_ms) override;
   void StopLinkTimer(unsigned id) override;
   int OperationLetter() const override { return m_nOperation; }
 
+  // What one phase step did: nothing (it waits for the link or the line),
+  // moved on, or ended the loop.
+  enum class PhaseTurn { kWaited, kProgressed, kFinished };
   // One turn of a phase loop: the phase step, one LinkStep, at most one
-  // message; a turn that changed nothing waits for the line, a message or
-  // the next timer.
+  // message; a turn in which none of them progressed waits for the line, a
+  // message or the next timer.
   template <typename PhaseStep>
   void RunTurns(PhaseStep step);
-  bool SendPhaseStep();
-  bool ReceivePhaseStep(int& result);
-  bool DeletePhaseStep();
+  PhaseTurn SendPhaseStep();
+  PhaseTurn ReceivePhaseStep(int& result);
+  PhaseTurn ReceiveDataStep();
+  // Leaves the receive loop with `outcome` as its result.
+  PhaseTurn EndReceive(int& result, int outcome);
+  PhaseTurn DeletePhaseStep();
   // Phase 0 of every loop: a clean line, then the bid.
-  void BeginExchange(int& phase);
-  // A phase that waits for the link: true when its last request is done;
-  // after a failure (or a status it does not know, error 9) the phase
-  // moves to `failed_phase`.
-  bool LinkDone(int& phase, int failed_phase);
+  PhaseTurn BeginExchange(int& phase);
+  // Where the link's last request stands for a phase that waits for it;
+  // after a failure (or a status it does not know, error 9) the phase has
+  // moved to `failed_phase`.
+  enum class LinkRequest { kBusy, kDone, kFailed };
+  LinkRequest LinkDone(int& phase, int failed_phase);
+  // The turn of a phase whose request is not done: it waits while the link
+  // is busy, and has moved on after a failure.
+  static PhaseTurn TurnWithout(LinkRequest request);
   void FillDataBlock();
   // Writes the block just taken to m_pFile.
   void StoreBlock();
@@ -144,6 +161,24 @@ class CCommDlg : public ui::Dialog, private LinkHost {
     return closed;
   }
 
+  int m_nOperation;
+  int m_nDirection;
+  std::string m_szHostName;
+  CProgramDirectory m_directory;
+  CLink m_link;
+  // Holds a whole received block, which may carry more than 512 data bytes.
+  std::array<std::uint8_t, kBlockBufferSize> m_data{};
+  int m_nDataLen = 0;
+  int m_nRepeat = 0;
+  Transfer m_opened;
+  std::unique_ptr<platform::DosFile> m_pFile;
+  int m_nSendPhase = 0;
+  std::string m_szPrefix;
+  std::string m_szCncName;
+  std::string m_szFileName;
+  int m_nReceivePhase = 0;
+  int m_nDeletePhase = 0;
+  SerialLine& m_line;
   unsigned m_nStartTimer = 0;
 };
 

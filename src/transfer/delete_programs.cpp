@@ -13,41 +13,37 @@ namespace tessaly {
 
 namespace {
 
-// One deletion exchange for the program in m_szCncName; the whole name is
-// sent.
-void DeleteProgram(CCommDlg& dialog) {
+// One deletion exchange for the program named in `program`; the whole name
+// is sent.
+void DeleteProgram(CCommDlg& dialog, const std::string& program) {
   dialog.ShowCaption(kCaptionDeletingPartProgram);
-  dialog.ShowNames();
-  dialog.m_nOperation = kOpPartProgram;
-  dialog.m_nDirection = kToController;
-  dialog.m_szPrefix = dialog.m_szCncName;
-  dialog.RunDeleteLoop();
+  Transfer transfer{kOpPartProgram, nullptr, program, dialog.FileName()};
+  dialog.ShowNames(transfer);
+  dialog.RunDeleteLoop(transfer);
 }
 
 }  // namespace
 
-bool ConfirmSingleDeletion(CCommDlg& dialog) {
+bool ConfirmSingleDeletion(Transfer& opened) {
   CProgNumDlg number;
   if (number.DoModal() != ui::IDOK) return false;
-  dialog.m_szCncName = number.GetProgramName();
+  opened.cnc_name = number.GetProgramName();
   const std::string question =
-      "Are you sure? You want to delete Part Program: " + dialog.m_szCncName + "?";
+      "Are you sure? You want to delete Part Program: " + opened.cnc_name + "?";
   return ui::MessageBox(question, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
 }
 
-void DeleteSingleProgram(CCommDlg& dialog) { DeleteProgram(dialog); }
+void DeleteSingleProgram(CCommDlg& dialog) { DeleteProgram(dialog, dialog.TakeOpened().cnc_name); }
 
 void DeleteSeveralPrograms(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingDirectory);
-  dialog.m_nOperation = kOpPartProgram;
-  dialog.m_nDirection = kFromController;
-  if (!OpenDirectoryFile(dialog)) return;
-  if (!ReceiveDirectoryAndPick(dialog, CDirSelectDlg::kDeleteMode)) return;
-  dialog.m_nRepeat = dialog.m_directory.GetSelectedCount();
-  while (dialog.m_nRepeat > 0) {
-    dialog.m_szCncName = dialog.m_directory.TakeNextSelected(ProgramList::kCnc);
-    DeleteProgram(dialog);
-    --dialog.m_nRepeat;
+  Transfer directory;
+  if (!OpenDirectoryFile(directory)) return;
+  if (!ReceiveDirectoryAndPick(dialog, directory, CDirSelectDlg::kDeleteMode)) return;
+  dialog.BeginRepeat(dialog.Directory().GetSelectedCount());
+  while (dialog.Repeating()) {
+    DeleteProgram(dialog, dialog.Directory().TakeNextSelected(ProgramList::kCnc));
+    dialog.RepeatDone();
   }
 }
 

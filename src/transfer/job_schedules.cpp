@@ -10,42 +10,36 @@
 
 namespace tessaly {
 
-bool ChooseJobScheduleFile(CCommDlg& dialog) {
+bool ChooseJobScheduleFile(Transfer& opened) {
   CJobFileDlg chooser;
   if (chooser.DoModal() != ui::IDOK) return false;
-  dialog.m_szJobName = chooser.m_szFileName;
+  opened.file_name = chooser.m_szFileName;
   return true;
 }
 
 void SendJobScheduleData(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionSendingJobSchedule);
+  const std::string job = dialog.TakeOpened().file_name;
   CJobSchedule schedule;
-  dialog.m_pFile = schedule.ExportScheduleFile(dialog.m_szJobName);
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+  Transfer transfer{kOpJobSchedule, schedule.ExportScheduleFile(job), job, job, job};
+  if (transfer.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
-  dialog.m_szFileName = dialog.m_szJobName;
-  dialog.m_szCncName = dialog.m_szJobName;
-  dialog.ShowNames();
-  dialog.SetHeaderData(dialog.m_szCncName);
-  if (!TheConfig().TransfersPrograms()) {
-    dialog.m_pFile.reset();
-    return;
-  }
-  dialog.RunSendLoop();
+  dialog.ShowNames(transfer);
+  if (!TheConfig().TransfersPrograms()) return;
+  dialog.RunSendLoop(transfer);
 }
 
 void ReceiveJobScheduleData(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingJobSchedule);
-  dialog.m_pFile = platform::DosFile::Open(ScheduleDatPath(), "w");
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+  Transfer transfer{kOpJobSchedule, platform::DosFile::Open(ScheduleDatPath(), "w")};
+  if (transfer.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
-  dialog.m_nDataLen = 0;
-  const int result = dialog.RunReceiveLoop();
-  if (result == kReceiveFailed) ReportError(34);
+  const int result = dialog.RunReceiveLoop(transfer);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return;
   CJobSchedule schedule;
   if (!schedule.ReadScheduleFile()) return;

@@ -2,11 +2,10 @@
 // direction, and their opening steps.
 #pragma once
 
-#include <string>
-
 namespace tessaly {
 
 class CCommDlg;
+struct Transfer;
 
 // 'P' towards the controller: the part program, then its setup data.
 void SendProgramAndSetupData(CCommDlg& dialog);
@@ -17,9 +16,9 @@ void ReceiveAndShowDirectory(CCommDlg& dialog);
 // each with its setup data.
 void ReceiveProgramsAndSetupData(CCommDlg& dialog);
 
-// '1' on opening: ask which program and whether to delete it; false when the
-// user declined.
-bool ConfirmSingleDeletion(CCommDlg& dialog);
+// '1' on opening: ask which program (kept as the cnc_name of `opened`) and
+// whether to delete it; false when the user declined.
+bool ConfirmSingleDeletion(Transfer& opened);
 // '1': delete the program named on opening.
 void DeleteSingleProgram(CCommDlg& dialog);
 // 'M': pick programs from the directory and delete each.
@@ -27,19 +26,20 @@ void DeleteSeveralPrograms(CCommDlg& dialog);
 
 // 'L': send MAIL.DAT.
 void SendMailFile(CCommDlg& dialog);
-// 'J' towards the controller, on opening: ask for the job schedule file;
-// false when the user cancelled.
-bool ChooseJobScheduleFile(CCommDlg& dialog);
-// 'J' towards the controller: the chosen schedule as SCHEDULE.DAT.
+// 'J' towards the controller, on opening: ask for the job schedule file
+// (kept as the file_name of `opened`); false when the user cancelled.
+bool ChooseJobScheduleFile(Transfer& opened);
+// 'J' towards the controller: the schedule chosen on opening as SCHEDULE.DAT.
 void SendJobScheduleData(CCommDlg& dialog);
 // 'J' from the controller: its SCHEDULE.DAT, then the editor on it.
 void ReceiveJobScheduleData(CCommDlg& dialog);
 
-// Receives the directory into the opened CNCDIR.DAT and lets the user mark
-// programs in `mode` ('R' receive, 'D' delete); false when there is nothing
-// to go on with.
-bool ReceiveDirectoryAndPick(CCommDlg& dialog, char mode);
-// Opens CNCDIR.DAT for the directory to come; false after error 30.
-bool OpenDirectoryFile(CCommDlg& dialog);
+// Receives the directory into CNCDIR.DAT, opened in `transfer`, and lets the
+// user mark programs in `mode` ('R' receive, 'D' delete); false when there
+// is nothing to go on with.
+bool ReceiveDirectoryAndPick(CCommDlg& dialog, Transfer& transfer, char mode);
+// Opens CNCDIR.DAT in `transfer` for the directory to come; false after
+// error 30.
+bool OpenDirectoryFile(Transfer& transfer);
 
 }  // namespace tessaly

@@ -1,8 +1,6 @@
 // The three phase loops of the communication dialog. Each turn performs one
 // step of the loop's phase, one step of the link, and dispatches at most one
 // window message.
-#include <tuple>
-
 #include "config/error_table.h"
 #include "platform/ui/message_loop.h"
 #include "transfer/comm_dialog.h"
@@ -36,40 +34,40 @@ void WaitForLineOrMessage(SerialLine& line, const CLink& link) {
 template <typename PhaseStep>
 void CCommDlg::RunTurns(PhaseStep step) {
   for (bool leave = false; !leave;) {
-    const auto before = std::tuple(m_nSendPhase, m_nReceivePhase, m_nDeletePhase,
-                                   m_link.m_nLinkState, m_link.m_nStatus, m_link.m_bBlockReady,
-                                   m_link.m_bReceiving);
-    leave = step();
-    bool changed = leave;
-    changed |= m_link.LinkStep();
-    changed |= ui::PumpOneMessage();
-    const auto after = std::tuple(m_nSendPhase, m_nReceivePhase, m_nDeletePhase,
-                                  m_link.m_nLinkState, m_link.m_nStatus, m_link.m_bBlockReady,
-                                  m_link.m_bReceiving);
-    if (!changed && before == after) WaitForLineOrMessage(m_line, m_link);
+    const PhaseTurn turn = step();
+    leave = turn == PhaseTurn::kFinished;
+    bool progressed = turn != PhaseTurn::kWaited;
+    progressed |= m_link.LinkStep();
+    progressed |= ui::PumpOneMessage();
+    if (!progressed) WaitForLineOrMessage(m_line, m_link);
   }
 }
 
-void CCommDlg::BeginExchange(int& phase) {
+CCommDlg::PhaseTurn CCommDlg::BeginExchange(int& phase) {
   m_line.PurgeQueues();
   m_link.StartLink();
   phase = 1;
+  return PhaseTurn::kProgressed;
 }
 
-bool CCommDlg::LinkDone(int& phase, int failed_phase) {
+CCommDlg::PhaseTurn CCommDlg::TurnWithout(LinkRequest request) {
+  return request == LinkRequest::kBusy ? PhaseTurn::kWaited : PhaseTurn::kProgressed;
+}
+
+CCommDlg::LinkRequest CCommDlg::LinkDone(int& phase, int failed_phase) {
   switch (m_link.m_nStatus) {
     case kStatusDone:
-      return true;
+      return LinkRequest::kDone;
     case kStatusBusy:
-      return false;
+      return LinkRequest::kBusy;
     case kStatusFailed:
       break;
     default:
-      ReportError(9);
+      ReportError(Error::kBadCommStatus);
       break;
   }
   phase = failed_phase;
-  return false;
+  return LinkRequest::kFailed;
 }
 
 void CCommDlg::FillDataBlock() {
@@ -84,34 +82,37 @@ void CCommDlg::FillDataBlock() {
   // A file that fails to read never reaches its end: rather than send a
   // cut program as complete, the exchange is given up.
   if (m_pFile != nullptr && m_pFile->HasError()) {
-    ReportError(38);
+    ReportError(Error::kCanNotReadFile);
     m_link.AbortTransfer();
     return;
   }
   m_link.SubmitData(m_data.data(), static_cast<int>(count));
 }
 
-void CCommDlg::RunSendLoop() {
-  ShowNames();
+void CCommDlg::RunSendLoop(Transfer& transfer) {
+  Take(transfer);
+  m_szPrefix = transfer.prefix;
+  ShowNames(transfer);
   RunTurns([this] { return SendPhaseStep(); });
 }
 
-// True on the turn after which the loop ends.
-bool CCommDlg::SendPhaseStep() {
-  if (m_nSendPhase == 0) {
-    BeginExchange(m_nSendPhase);
-    return false;
-  }
+CCommDlg::PhaseTurn CCommDlg::SendPhaseStep() {
+  if (m_nSendPhase == 0) return BeginExchange(m_nSendPhase);
   if (m_nSendPhase == kSendFinalPhase) {
     CloseFile();
     m_nSendPhase = 0;
-    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(36);
-    return true;
+    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) {
+      ReportError(Error::kDataNotSent);
+    }
+    return PhaseTurn::kFinished;
   }
-  if (!LinkDone(m_nSendPhase, kSendFinalPhase)) return false;
+  if (const LinkRequest request = LinkDone(m_nSendPhase, kSendFinalPhase);
+      request != LinkRequest::kDone) {
+    return TurnWithout(request);
+  }
   switch (m_nSendPhase) {
     case 1:
-      m_link.m_nBlockCount = 0;
+      m_link.ClearBlockCount();
       ShowStatus(kStatusLinkActive);
       m_link.SubmitHeader(kTypeSend, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
                           m_nDataLen);
@@ -122,7 +123,7 @@ bool CCommDlg::SendPhaseStep() {
       m_nSendPhase = 3;
       break;
     case 3:
-      ++m_link.m_nBlockCount;
+      m_link.CountBlock();
       ShowBlockCount();
       if (m_pFile == nullptr || m_pFile->AtEnd()) {
         m_link.SubmitEnd();
@@ -139,7 +140,7 @@ bool CCommDlg::SendPhaseStep() {
       m_nSendPhase = kSendFinalPhase;
       break;
   }
-  return false;
+  return PhaseTurn::kProgressed;
 }
 
 void CCommDlg::StoreBlock() {
@@ -151,24 +152,26 @@ void CCommDlg::StoreBlock() {
   m_nReceivePhase = kReceiveFailedPhase;
 }
 
-int CCommDlg::RunReceiveLoop() {
+int CCommDlg::RunReceiveLoop(Transfer& transfer) {
+  Take(transfer);
   int result = kReceiveFailed;
   RunTurns([this, &result] { return ReceivePhaseStep(result); });
   return result;
 }
 
-// True on the turn in which the loop has its result.
-bool CCommDlg::ReceivePhaseStep(int& result) {
+CCommDlg::PhaseTurn CCommDlg::ReceivePhaseStep(int& result) {
   switch (m_nReceivePhase) {
     case 0:
-      BeginExchange(m_nReceivePhase);
-      return false;
+      return BeginExchange(m_nReceivePhase);
     case 1:
     case 2:
     case 3: {
-      if (!LinkDone(m_nReceivePhase, kReceiveFailedPhase)) return false;
+      if (const LinkRequest request = LinkDone(m_nReceivePhase, kReceiveFailedPhase);
+          request != LinkRequest::kDone) {
+        return TurnWithout(request);
+      }
       if (m_nReceivePhase == 1) {
-        m_link.m_nBlockCount = 0;
+        m_link.ClearBlockCount();
         ShowStatus(kStatusLinkActive);
         m_link.SubmitHeader(kTypeRequest, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
                             m_nDataLen);
@@ -179,90 +182,106 @@ bool CCommDlg::ReceivePhaseStep(int& result) {
         m_link.StartTimer(1, 10000);
       }
       ++m_nReceivePhase;
-      return false;
+      return PhaseTurn::kProgressed;
     }
     case 4:
       if (m_link.m_bReceiving) {
         m_nReceivePhase = 5;
       } else if (m_link.TimerExpired(1)) {
-        if (m_nOperation != kOpSetupData) ReportError(43);
+        if (m_nOperation != kOpSetupData) ReportError(Error::kCncFailsToRespondForReceive);
         m_nReceivePhase = kReceiveFailedPhase;
       } else if (m_link.m_nStatus == kStatusFailed) {
         m_nReceivePhase = kReceiveFailedPhase;
+      } else {
+        return PhaseTurn::kWaited;
       }
-      return false;
+      return PhaseTurn::kProgressed;
     case 5:
-      if (m_link.m_bReceiving) {
-        if (m_link.m_bBlockReady) {
-          m_nDataLen = m_link.TakeBlock(m_data);
-          ++m_link.m_nBlockCount;
-          ShowBlockCount();
-          StoreBlock();
-        } else if (m_link.m_nStatus == kStatusFailed) {
-          m_nReceivePhase = kReceiveFailedPhase;
-        }
-        return false;
-      }
-      if (m_link.m_nBlockCount != 0 && m_link.m_nStatus != kStatusFailed) {
-        // The file's last bytes reach the disk on closing; a close that
-        // fails leaves it cut short.
-        if (!CloseFile()) {
-          m_nReceivePhase = kReceiveFailedPhase;
-          return false;
-        }
-        ShowStatus(kStatusCompleted);
-        m_nReceivePhase = kReceiveClosingPhase;
-        return false;
-      }
-      if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) ReportError(25);
-      m_nReceivePhase = kReceiveFailedPhase;
-      return false;
+      return ReceiveDataStep();
     case kReceiveClosingPhase:
       // The data are complete; the controller's DEL, a byte time behind its
       // EOT, returns the link to idle for the next exchange. A controller
       // that never sends it is not waited for longer than its time-out.
-      if (m_link.m_nLinkState == kLinkAfterControllerEot && !m_link.TimerExpired(2)) return false;
-      m_nReceivePhase = 0;
-      result = kReceived;
-      return true;
+      if (m_link.m_nLinkState == kLinkAfterControllerEot && !m_link.TimerExpired(2)) {
+        return PhaseTurn::kWaited;
+      }
+      return EndReceive(result, kReceived);
     case kReceiveFailedPhase:
-      m_nReceivePhase = 0;
       CloseFile();
-      result = kReceiveFailed;
-      return true;
+      return EndReceive(result, kReceiveFailed);
     case kReceiveCancelledPhase:
-      m_nReceivePhase = 0;
       CloseFile();
-      result = kReceiveCancelled;
-      return true;
+      return EndReceive(result, kReceiveCancelled);
     default:
-      ReportError(7);
+      ReportError(Error::kBadReceiveLoopState);
       m_nReceivePhase = kReceiveFailedPhase;
-      return false;
+      return PhaseTurn::kProgressed;
   }
 }
 
-void CCommDlg::RunDeleteLoop() {
+CCommDlg::PhaseTurn CCommDlg::EndReceive(int& result, int outcome) {
+  m_nReceivePhase = 0;
+  result = outcome;
+  return PhaseTurn::kFinished;
+}
+
+// Phase 5: the blocks as they come, then whether they made a whole answer.
+CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
+  if (m_link.m_bReceiving) {
+    if (m_link.m_bBlockReady) {
+      m_nDataLen = m_link.TakeBlock(m_data);
+      m_link.CountBlock();
+      ShowBlockCount();
+      StoreBlock();
+    } else if (m_link.m_nStatus == kStatusFailed) {
+      m_nReceivePhase = kReceiveFailedPhase;
+    } else {
+      return PhaseTurn::kWaited;
+    }
+    return PhaseTurn::kProgressed;
+  }
+  if (m_link.m_nBlockCount != 0 && m_link.m_nStatus != kStatusFailed) {
+    // The file's last bytes reach the disk on closing; a close that fails
+    // leaves it cut short.
+    if (!CloseFile()) {
+      m_nReceivePhase = kReceiveFailedPhase;
+      return PhaseTurn::kProgressed;
+    }
+    ShowStatus(kStatusCompleted);
+    m_nReceivePhase = kReceiveClosingPhase;
+    return PhaseTurn::kProgressed;
+  }
+  if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) {
+    ReportError(Error::kCncDataNotSent);
+  }
+  m_nReceivePhase = kReceiveFailedPhase;
+  return PhaseTurn::kProgressed;
+}
+
+void CCommDlg::RunDeleteLoop(Transfer& transfer) {
+  Take(transfer);
+  m_szPrefix = transfer.cnc_name;
   RunTurns([this] { return DeletePhaseStep(); });
 }
 
-// True on the turn after which the loop ends.
-bool CCommDlg::DeletePhaseStep() {
-  if (m_nDeletePhase == 0) {
-    BeginExchange(m_nDeletePhase);
-    return false;
-  }
+CCommDlg::PhaseTurn CCommDlg::DeletePhaseStep() {
+  if (m_nDeletePhase == 0) return BeginExchange(m_nDeletePhase);
   if (m_nDeletePhase == kDeleteFinalPhase) {
     m_nDeletePhase = 0;
-    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) ReportError(35);
-    return true;
+    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) {
+      ReportError(Error::kDataNotDeleted);
+    }
+    return PhaseTurn::kFinished;
   }
   if (m_nDeletePhase < 0 || m_nDeletePhase > kDeleteFinalPhase) {
-    ReportError(8);
+    ReportError(Error::kBadDeleteLoopState);
     m_nDeletePhase = kDeleteFinalPhase;
-    return false;
+    return PhaseTurn::kProgressed;
   }
-  if (!LinkDone(m_nDeletePhase, kDeleteFinalPhase)) return false;
+  if (const LinkRequest request = LinkDone(m_nDeletePhase, kDeleteFinalPhase);
+      request != LinkRequest::kDone) {
+    return TurnWithout(request);
+  }
   switch (m_nDeletePhase) {
     case 1:
       ShowStatus(kStatusLinkActive);
@@ -280,7 +299,7 @@ bool CCommDlg::DeletePhaseStep() {
       break;
   }
   ++m_nDeletePhase;
-  return false;
+  return PhaseTurn::kProgressed;
 }
 
 }  // namespace tessaly

@@ -22,16 +22,16 @@ constexpr unsigned kPauseBetweenProgramsMs = 4000;
 // The setup data of a program that has just arrived.
 void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
   dialog.ShowCaption(kCaptionReceivingSetupData);
-  dialog.m_szCncName[0] = 'S';
-  dialog.ShowNames();
-  dialog.m_pFile = platform::DosFile::Open(g_szWorkDir + "SETUP.DAT", "w");
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+  Transfer transfer{kOpSetupData, nullptr, dialog.CncName(), dialog.FileName()};
+  transfer.cnc_name[0] = 'S';
+  dialog.ShowNames(transfer);
+  transfer.file = platform::DosFile::Open(g_szWorkDir + "SETUP.DAT", "w");
+  if (transfer.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
-  dialog.SetHeaderData(dialog.m_szCncName);
-  dialog.m_nOperation = kOpSetupData;
-  if (dialog.RunReceiveLoop() != kReceived) return;
+  transfer.header = transfer.cnc_name;
+  if (dialog.RunReceiveLoop(transfer) != kReceived) return;
   CSetupData setup;
   setup.SetProgram(program);
   setup.Save(CSetupData::kFromSetupDat);
@@ -40,75 +40,74 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
 // Receives one marked program into the part program directory.
 void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   if (!StaysInItsDirectory(name)) {
-    ReportError(30);
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
   const std::string path = PcProgramPath(name);
   if (!ConfirmOverwrite(path, name)) return;
-  dialog.m_szCncName = name;
-  dialog.m_szFileName = name;
-  dialog.ShowNames();
+  Transfer transfer{kOpPartProgram, nullptr, name, name, name};
+  dialog.ShowNames(transfer);
   // The program arrives beside the one it replaces and takes its place only
   // whole: a reception that fails or is cancelled leaves the former one. A
   // host killed while receiving could not remove its file; this one does.
   platform::RemoveAbandonedFilesBeside(path);
   platform::Replacement received(path);
-  if (!received.Path().empty()) dialog.m_pFile = platform::DosFile::Open(received.Path(), "wb");
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+  if (!received.Path().empty()) transfer.file = platform::DosFile::Open(received.Path(), "wb");
+  if (transfer.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
-  dialog.SetHeaderData(name);
-  dialog.m_nOperation = kOpPartProgram;
-  int result = dialog.RunReceiveLoop();
+  int result = dialog.RunReceiveLoop(transfer);
   if (result == kReceived && !received.Commit()) result = kReceiveFailed;
   if (result == kReceived) ReceiveSetupData(dialog, name);
-  if (result == kReceiveFailed) ReportError(34);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
 }
 
 }  // namespace
 
-bool OpenDirectoryFile(CCommDlg& dialog) {
-  dialog.m_pFile = platform::DosFile::Open(CncDirectoryPath(), "wb");
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+bool OpenDirectoryFile(Transfer& transfer) {
+  transfer.file = platform::DosFile::Open(CncDirectoryPath(), "wb");
+  if (transfer.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return false;
   }
-  dialog.m_nDataLen = 0;
+  transfer.header.clear();
   return true;
 }
 
 void ReceiveAndShowDirectory(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingDirectory);
-  if (!OpenDirectoryFile(dialog)) return;
-  const int result = dialog.RunReceiveLoop();
-  if (result == kReceiveFailed) ReportError(34);
-  if (result != kReceived || !dialog.m_directory.ReadCncDirectory()) return;
-  CDirViewDlg view(dialog.m_directory);
+  Transfer transfer{kOpDirectory};
+  if (!OpenDirectoryFile(transfer)) return;
+  const int result = dialog.RunReceiveLoop(transfer);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
+  if (result != kReceived || !dialog.Directory().ReadCncDirectory()) return;
+  CDirViewDlg view(dialog.Directory());
   view.DoModal();
-  dialog.m_directory.FreeList(ProgramList::kCnc);
+  dialog.Directory().FreeList(ProgramList::kCnc);
 }
 
-bool ReceiveDirectoryAndPick(CCommDlg& dialog, char mode) {
-  dialog.m_nOperation = kOpDirectory;
-  const int result = dialog.RunReceiveLoop();
-  if (result == kReceiveFailed) ReportError(34);
+bool ReceiveDirectoryAndPick(CCommDlg& dialog, Transfer& transfer, char mode) {
+  transfer.operation = kOpDirectory;
+  const int result = dialog.RunReceiveLoop(transfer);
+  if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return false;
-  if (!dialog.m_directory.ReadCncDirectory()) return true;
-  CDirSelectDlg select(dialog.m_directory, mode);
+  if (!dialog.Directory().ReadCncDirectory()) return true;
+  CDirSelectDlg select(dialog.Directory(), mode);
   return select.DoModal() == ui::IDOK;
 }
 
 void ReceiveProgramsAndSetupData(CCommDlg& dialog) {
   if (!TheConfig().TransfersPrograms()) return;
   dialog.ShowCaption(kCaptionReceivingDirectory);
-  if (!OpenDirectoryFile(dialog)) return;
-  if (!ReceiveDirectoryAndPick(dialog, CDirSelectDlg::kReceiveMode)) return;
-  dialog.m_nRepeat = dialog.m_directory.GetSelectedCount();
-  while (dialog.m_nRepeat > 0) {
+  Transfer directory;
+  if (!OpenDirectoryFile(directory)) return;
+  if (!ReceiveDirectoryAndPick(dialog, directory, CDirSelectDlg::kReceiveMode)) return;
+  dialog.BeginRepeat(dialog.Directory().GetSelectedCount());
+  while (dialog.Repeating()) {
     dialog.ShowCaption(kCaptionReceivingPartProgram);
-    ReceiveProgram(dialog, dialog.m_directory.TakeNextSelected(ProgramList::kCnc));
-    --dialog.m_nRepeat;
+    ReceiveProgram(dialog, dialog.Directory().TakeNextSelected(ProgramList::kCnc));
+    dialog.RepeatDone();
     platform::Delay(kPauseBetweenProgramsMs);
   }
 }

@@ -5,12 +5,14 @@
 namespace tessaly {
 
 class CCommDlg;
+struct Transfer;
 
 struct Route {
   int letter;
   int direction;
-  // The opening step; false closes the dialog at once (nullptr: none).
-  bool (*open)(CCommDlg&);
+  // The opening step, which keeps what the user chose in the transfer it is
+  // given; false closes the dialog at once (nullptr: none).
+  bool (*open)(Transfer&);
   // The operation the start timer runs (nullptr: not built yet).
   void (*run)(CCommDlg&);
 };

@@ -9,13 +9,12 @@ namespace tessaly {
 void SendMailFile(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionSendingMail);
   // Read in text mode: each CR LF on disk goes out as LF.
-  dialog.m_pFile = platform::DosFile::Open(MailFilePath(), "r");
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+  Transfer transfer{kOpMail, platform::DosFile::Open(MailFilePath(), "r")};
+  if (transfer.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
-  dialog.SetHeaderData({});
-  dialog.RunSendLoop();
+  dialog.RunSendLoop(transfer);
 }
 
 }  // namespace tessaly

@@ -73,67 +73,60 @@ namespace {
 // sent before it when the file does not carry it. False when the file could
 // not be read (error 38) or opened again (error 30), or the user cancelled
 // the number dialog.
-bool ChooseProgramNumber(CCommDlg& dialog, const std::string& path) {
+bool ChooseProgramNumber(CCommDlg& dialog, Transfer& program, const std::string& path) {
   std::string number;
-  const NumberSearch search = FindProgramNumber(dialog.m_pFile, path, number);
+  const NumberSearch search = FindProgramNumber(program.file, path, number);
   if (search == NumberSearch::kReadFailed) {
-    ReportError(38);
+    ReportError(Error::kCanNotReadFile);
     return false;
   }
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+  if (program.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return false;
   }
   if (search == NumberSearch::kFound) {
-    dialog.m_szCncName = number;
-    dialog.ShowNames();
-    dialog.SetHeaderData(number);
+    program.cnc_name = number;
+    dialog.ShowNames(program);
+    program.header = number;
     return true;
   }
-  std::string& name = dialog.m_szFileName;
+  std::string& name = program.file_name;
   if (ConfirmProgramName(name) != ui::IDOK) return false;
-  dialog.m_szPrefix = name;
-  dialog.m_szCncName = name;
-  dialog.ShowNames();
-  dialog.SetHeaderData(name);
+  program.prefix = name;
+  program.cnc_name = name;
+  dialog.ShowNames(program);
+  program.header = name;
   return true;
 }
 
-void SendSetupData(CCommDlg& dialog) {
-  dialog.m_nOperation = kOpSetupData;
+void SendSetupData(CCommDlg& dialog, const Transfer& program) {
   dialog.ShowCaption(kCaptionSendingSetupData);
   CSetupData setup;
-  dialog.m_pFile = setup.ExportSetupDat(dialog.m_szFileName);
-  if (dialog.m_pFile == nullptr) return;
-  if (!dialog.m_szCncName.empty()) dialog.m_szCncName[0] = 'S';
-  dialog.ShowNames();
-  dialog.SetHeaderData(dialog.m_szCncName);
+  Transfer transfer{kOpSetupData, setup.ExportSetupDat(program.file_name), program.cnc_name,
+                    program.file_name};
+  if (transfer.file == nullptr) return;
+  if (!transfer.cnc_name.empty()) transfer.cnc_name[0] = 'S';
+  dialog.ShowNames(transfer);
+  transfer.header = transfer.cnc_name;
   platform::Delay(kPauseBeforeSetupMs);
-  dialog.RunSendLoop();
+  dialog.RunSendLoop(transfer);
 }
 
 }  // namespace
 
 void SendProgramAndSetupData(CCommDlg& dialog) {
-  dialog.m_szFileName = dialog.m_szHostName;
-  dialog.m_szCncName = dialog.m_szHostName;
-  const std::string path = PcProgramPath(dialog.m_szHostName);
-  dialog.m_pFile = platform::DosFile::Open(path, "r");
-  if (dialog.m_pFile == nullptr) {
-    ReportError(30);
+  const std::string path = PcProgramPath(dialog.HostName());
+  Transfer program{kOpPartProgram, platform::DosFile::Open(path, "r"), dialog.HostName(),
+                   dialog.HostName()};
+  if (program.file == nullptr) {
+    ReportError(Error::kCanNotOpenFile);
     return;
   }
-  if (!TheConfig().TransfersPrograms()) {
-    dialog.m_pFile.reset();
-    return;
-  }
-  if (!ChooseProgramNumber(dialog, path)) {
-    dialog.m_pFile.reset();
-    return;
-  }
+  if (!TheConfig().TransfersPrograms()) return;
+  if (!ChooseProgramNumber(dialog, program, path)) return;
   dialog.ShowCaption(kCaptionSendingPartProgram);
-  dialog.RunSendLoop();
-  if (dialog.m_link.m_nStatus == kStatusDone) SendSetupData(dialog);
+  dialog.RunSendLoop(program);
+  if (dialog.Link().m_nStatus == kStatusDone) SendSetupData(dialog, program);
 }
 
 }  // namespace tessaly

@@ -28,7 +28,7 @@ TEST(ReportError, ShowsTheCodesMessageInAPlainBox) {
   };
   for (const auto& c : cases) {
     test::RecordingDriver driver;
-    EXPECT_EQ(ReportError(c.code), ui::IDOK) << c.code;
+    EXPECT_EQ(ReportError(ErrorFromNumber(c.code)), ui::IDOK) << c.code;
     EXPECT_THAT(driver.Messages(), ElementsAre(test::ShownMessage{c.text, 0})) << c.code;
   }
 }
@@ -36,15 +36,15 @@ TEST(ReportError, ShowsTheCodesMessageInAPlainBox) {
 TEST(ReportError, ShowsNothingForCodesOutsideTheTable) {
   for (const int code : {-1, 46, 1000}) {
     test::RecordingDriver driver;
-    EXPECT_EQ(ReportError(code), 0) << code;
+    EXPECT_EQ(ReportError(ErrorFromNumber(code)), 0) << code;
     EXPECT_THAT(driver.Messages(), IsEmpty()) << code;
-    EXPECT_TRUE(ErrorMessage(code).empty()) << code;
+    EXPECT_TRUE(ErrorMessage(ErrorFromNumber(code)).empty()) << code;
   }
 }
 
 TEST(ErrorMessage, EveryCodeInTheTableHasAText) {
   for (int code = 0; code < kErrorCount; ++code) {
-    EXPECT_FALSE(ErrorMessage(code).empty()) << code;
+    EXPECT_FALSE(ErrorMessage(ErrorFromNumber(code)).empty()) << code;
   }
 }
 

@@ -684,7 +684,9 @@ TEST_P(FailureTest, LinkMessageIsFollowedByTheSummary) {
   // The host reads the same messages afterwards, each error with its number.
   std::vector<Shown> shown;
   if (GetParam().question != nullptr) shown.push_back({-1, GetParam().question});
-  for (int code : GetParam().errors) shown.push_back({code, std::string(ErrorMessage(code))});
+  for (int code : GetParam().errors) {
+    shown.push_back({code, std::string(ErrorMessage(ErrorFromNumber(code)))});
+  }
   EXPECT_EQ(ShownMessages(), shown);
   EXPECT_EQ(DncResultUnanswered(), 0);
 }

@@ -232,14 +232,14 @@ TEST_F(SaveFailureTest, AFailedWriteKeepsTheFormerScheduleAndReportsError30) {
   schedule.Save();
   EXPECT_EQ(jobs_.Read("J0042.SKD"), former);
   EXPECT_EQ(JobFiles(), std::vector<std::string>{"J0042.SKD"});
-  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(ErrorMessage(30))});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(ErrorMessage(Error::kCanNotOpenFile))});
 }
 
 TEST_F(SaveFailureTest, AMissingDirectoryReportsError30) {
   TheConfig().SetupConfig(jobs_.path() + "missing/", "", "", 1, 0, 0, 0);
   CJobSchedule schedule;
   schedule.SaveAs("J0042");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(ErrorMessage(30))});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(ErrorMessage(Error::kCanNotOpenFile))});
 }
 
 TEST_F(SaveFailureTest, ExportWithoutAScheduleFileLeavesScheduleDatAlone) {
@@ -260,8 +260,8 @@ TEST_F(SaveFailureTest, AReadErrorIsShownAndNotTakenForAShortFile) {
   EXPECT_FALSE(schedule.ReadScheduleFile());
   platform::InjectFileReadFault(1);
   EXPECT_EQ(schedule.ExportScheduleFile("J0042"), nullptr);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string(ErrorMessage(38)),
-                                               std::string(ErrorMessage(38))}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string(ErrorMessage(Error::kCanNotReadFile)),
+                                               std::string(ErrorMessage(Error::kCanNotReadFile))}));
 }
 
 TEST_F(ScheduleFilesTest, StatusCodesOutsideTheTableHaveAWordOfTheirOwn) {

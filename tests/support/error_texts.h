@@ -10,7 +10,7 @@ namespace tessaly::test {
 
 inline std::vector<std::string> ErrorTexts(const std::vector<int>& codes) {
   std::vector<std::string> texts;
-  for (int code : codes) texts.emplace_back(ErrorMessage(code));
+  for (int code : codes) texts.emplace_back(ErrorMessage(ErrorFromNumber(code)));
   return texts;
 }
 

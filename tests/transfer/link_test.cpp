@@ -18,13 +18,18 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Where the fake host keeps each text the link shows.
+enum Shown { kLinkStatusControl, kReplyControl, kBlockCountControl };
+
 class FakeHost : public LinkHost {
  public:
-  void ShowLinkText(int id, std::string_view text) override { texts[id] = std::string(text); }
+  void ShowLinkStatus(std::string_view text) override { texts[kLinkStatusControl] = text; }
+  void ShowReply(std::string_view text) override { texts[kReplyControl] = text; }
+  void ShowBlockCount(std::string_view text) override { texts[kBlockCountControl] = text; }
   void StartLinkTimer(unsigned id, platform::Millis ms) override { timers[id] = ms; }
   void StopLinkTimer(unsigned id) override { timers.erase(id); }
   int OperationLetter() const override { return 'P'; }
-  std::map<int, std::string> texts;
+  std::map<Shown, std::string> texts;
   std::map<unsigned, platform::Millis> timers;
 };
 
@@ -81,7 +86,8 @@ TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {
     line_->ClearLog();
     link_.m_nLinkState = kLinkIdle;
     c.submit(link_);
-    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(c.error))})
+    EXPECT_EQ(messages_.Texts(),
+              std::vector<std::string>{std::string(ErrorMessage(ErrorFromNumber(c.error)))})
         << c.name;
     EXPECT_EQ(link_.m_nLinkState, kLinkAbort) << c.name;
     link_.LinkStep();
@@ -118,7 +124,8 @@ TEST_F(LinkUnitTest, BlockThatOverrunsTheBufferIsReportedOnceAndAborted) {
   const Bytes bytes(3000, 'a');
   far->Write(bytes.data(), bytes.size());
   link_.LinkStep();
-  EXPECT_EQ(messages_.Texts(), std::vector<std::string>{std::string(ErrorMessage(20))});
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{std::string(ErrorMessage(Error::kLinkBufferOverflow))});
   EXPECT_EQ(link_.m_nLinkState, kLinkAbort);
   link_.LinkStep();
   EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04}));

@@ -13,10 +13,7 @@ class LoopDialog : public CCommDlg {
  public:
   LoopDialog(SerialLine& line, int operation, int direction,
              std::function<void(LoopDialog&)> body)
-      : CCommDlg(line), body_(std::move(body)) {
-    m_nOperation = operation;
-    m_nDirection = direction;
-  }
+      : CCommDlg(line, operation, direction), body_(std::move(body)) {}
 
  protected:
   void SendDispatcher() override { body_(*this); }

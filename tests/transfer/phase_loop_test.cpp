@@ -38,10 +38,10 @@ class PhaseLoopTest : public ::testing::Test {
   void Send(int operation, const std::string& name, const std::string& file) {
     work_.Write("PROGRAM", file);
     LoopDialog dialog(sim_.Line(), operation, kToController, [&](LoopDialog& d) {
-      d.m_pFile = platform::DosFile::Open(work_.path() + "PROGRAM", "rb");
-      d.SetHeaderData(name);
-      d.RunSendLoop();
-      status_ = d.m_link.m_nStatus;
+      Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "PROGRAM", "rb"));
+      transfer.header = name;
+      d.RunSendLoop(transfer);
+      status_ = d.Link().m_nStatus;
     });
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   }
@@ -50,9 +50,9 @@ class PhaseLoopTest : public ::testing::Test {
   int Receive(int operation, const std::string& name) {
     int result = 99;
     LoopDialog dialog(sim_.Line(), operation, kFromController, [&](LoopDialog& d) {
-      d.m_pFile = platform::DosFile::Open(work_.path() + "RECEIVED", "wb");
-      d.SetHeaderData(name);
-      result = d.RunReceiveLoop();
+      Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "RECEIVED", "wb"));
+      transfer.header = name;
+      result = d.RunReceiveLoop(transfer);
     });
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
     return result;
@@ -158,9 +158,7 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
 }
 
 TEST_F(PhaseLoopTest, ReceivingWithALetterNoOperationServesReportsError11) {
-  CCommDlg dialog(sim_.Line());
-  dialog.m_nOperation = 'L';
-  dialog.m_nDirection = kFromController;
+  CCommDlg dialog(sim_.Line(), 'L', kFromController);
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(messages_.Texts(), Messages({11}));
   EXPECT_TRUE(sim_.FromPc().empty());
@@ -179,10 +177,10 @@ TEST_F(FileFaultTest, ReadErrorWhileSendingGivesTheExchangeUp) {
   const std::string file(1100, 'x');
   work_.Write("PROGRAM", file);
   LoopDialog dialog(sim_.Line(), 'P', kToController, [&](LoopDialog& d) {
-    d.m_pFile = platform::DosFile::Open(work_.path() + "PROGRAM", "rb");
-    d.SetHeaderData("O0042");
+    Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "PROGRAM", "rb"));
+    transfer.header = "O0042";
     platform::InjectFileReadFault(600);  // inside the second block
-    d.RunSendLoop();
+    d.RunSendLoop(transfer);
   });
   dialog.DoModal();
   EXPECT_EQ(messages_.Texts(), Messages({38, 36}));
@@ -195,10 +193,10 @@ TEST_F(FileFaultTest, WriteErrorWhileReceivingFailsTheReceive) {
   sim_.store.Write("programs/O0042", std::string(700, 'y'));
   int result = 99;
   LoopDialog dialog(sim_.Line(), 'P', kFromController, [&](LoopDialog& d) {
-    d.m_pFile = platform::DosFile::Open(work_.path() + "RECEIVED", "wb");
-    d.SetHeaderData("O0042");
+    Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "RECEIVED", "wb"));
+    transfer.header = "O0042";
     platform::InjectFileWriteFault(2);
-    result = d.RunReceiveLoop();
+    result = d.RunReceiveLoop(transfer);
   });
   dialog.DoModal();
   EXPECT_EQ(result, kReceiveFailed);

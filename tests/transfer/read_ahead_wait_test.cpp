@@ -170,9 +170,8 @@ class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
   int ReceiveDirectory() {
     int result = -1;
     test::LoopDialog dialog(port_.Line(), 'D', kFromController, [&](test::LoopDialog& d) {
-      d.m_pFile = platform::DosFile::Open(work_.path() + "CNCDIR.DAT", "wb");
-      d.SetHeaderData("");
-      result = d.RunReceiveLoop();
+      Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "CNCDIR.DAT", "wb"));
+      result = d.RunReceiveLoop(transfer);
     });
     dialog.DoModal();
     return result;

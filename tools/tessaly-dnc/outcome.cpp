@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, 5> kOtherErrors = {
 
 bool InErrorTable(std::string_view text) {
   for (int code = 0; code < kErrorCount; ++code) {
-    const std::string_view message = ErrorMessage(code);
+    const std::string_view message = ErrorMessage(ErrorFromNumber(code));
     if (message != " " && message == text) return true;
   }
   return false;
