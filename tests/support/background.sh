@@ -1,10 +1,13 @@
 # Sourced by the shell tests that start processes in the background: a
 # scratch directory $work and a list $pids, both gone when the test ends,
-# and wait_for. The test defines fail.
+# wait_for, listens and free_loopback_ports. The test defines fail.
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -16,4 +19,17 @@ wait_for() {
     sleep 0.05
   done
   fail "no \"$2\" in $1"
+}
+
+# Whether something listens on TCP port $1 of any local address (IPv4).
+listens() { grep -q ":$(printf %04X "$1") 00000000:0000 0A" /proc/net/tcp; }
+
+# Sets base to the first of $1 TCP ports that nobody listens on now (a test
+# that starts servers on 127.0.0.1 picks its ports with it).
+free_loopback_ports() {
+  base=$((20000 + RANDOM % 40000))
+  local port
+  for ((port = base; port < base + $1; port++)); do
+    ! listens "$port" || fail "loopback port $port is taken; run again"
+  done
 }

@@ -60,12 +60,8 @@ TESSALY_LOCK_DIR=/locks expect_doctor 1 "a /dev/serial/by-id/ name" \
   --system-root tree/ doctor "$by_id"
 
 # --- Device servers on 127.0.0.1 --------------------------------------------
-listens() { grep -q ":$(printf %04X "$1") 00000000:0000 0A" /proc/net/tcp; }
-base=$((20000 + RANDOM % 40000))
+free_loopback_ports 3
 nobody=$base raw=$((base + 1)) rfc2217=$((base + 2))
-for port in $nobody $raw $rfc2217; do
-  ! listens "$port" || fail "loopback port $port is taken; run again"
-done
 server_advice="check the device server: is it on and on the network, is $nobody the TCP port of this machine's line, and is ser2net (or the server's own software) serving it?"
 cat > expected.txt <<TEXT
 doctor socket://127.0.0.1:$nobody

@@ -8,16 +8,7 @@ set -euo pipefail
 host=$1
 cncsim=$2
 trace_bytes=$3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/background.sh"
 cd "$work"
 
 fail() {
@@ -120,12 +111,8 @@ write_program slow/store/programs/O0077 O0077 40
 start_cncsim slow --pace 1200 --block-size 1020
 slow_port=$sim_port
 
-listens() { grep -q ":$(printf %04X "$1") 00000000:0000 0A" /proc/net/tcp; }
-base=$((20000 + RANDOM % 40000))
+free_loopback_ports 3
 raw=$base rfc2217=$((base + 1)) dropping=$((base + 2))
-for port in $raw $rfc2217 $dropping; do
-  ! listens "$port" || fail "loopback port $port is taken; run again"
-done
 cat > ser2net.yaml <<YAML
 connection: &raw
   accepter: tcp,127.0.0.1,$raw
