@@ -50,7 +50,13 @@ ExportScope::ExportScope(std::string_view name, Touches touches) : name_(name) {
   lock_ = LockWorkingDirectory(refusal);
   refused_ = lock_ == nullptr;
   g_refusing_holder = !refused_ ? 0 : refusal.holder > 0 ? refusal.holder : -1;
-  if (refused_) ShowRefusal(refusal);
+  if (refused_) {
+    ShowRefusal(refusal);
+    TheResults().Refuse(PortError());
+  } else if (touches == Touches::kLine && !CommIsOpen()) {
+    // The dialog still runs and says what the line did; the host reads why.
+    TheResults().Refuse("no port is open");
+  }
 }
 
 ExportScope::~ExportScope() {

@@ -73,7 +73,7 @@ void LetWrittenBytesLeave(platform::SerialPort& port) {
 // Shows the failed step's message; the port just opened is closed.
 int FailOpen(std::string_view message, const std::string& port) {
   if (g_port_error.empty()) g_port_error = port + ": " + std::string(message);
-  ui::MessageBox(message, 0);
+  ui::MessageBox(message, 0, ui::kUnnumberedError);
   return 0;
 }
 
@@ -112,6 +112,8 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
   g_hComm = Traced(std::move(opened), port, wanted);
   return 1;
 }
+
+bool CommIsOpen() { return g_hComm != nullptr; }
 
 int CloseComm() {
   if (!g_hComm) return 0;

@@ -17,6 +17,8 @@ int OpenComm(const std::string& port, int baud_code, int byte_size_code, int par
              int stop_bits_code);
 // Discards both queues and closes g_hComm; 1 when a port was closed.
 int CloseComm();
+// True while OpenComm's port is open.
+bool CommIsOpen();
 // 1 when the port can be opened now; g_hComm is not touched.
 int CheckComm(const std::string& port);
 // Why the last OpenComm or CheckComm did not open its port, e.g.

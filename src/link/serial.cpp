@@ -34,7 +34,7 @@ int PurgeResult(platform::Queue queue) { return g_hComm->Purge(queue) ? 0 : 1; }
 int WriteNow(const std::uint8_t* buffer, std::size_t length) {
   const long written = g_hComm ? g_hComm->WriteSome(buffer, length) : -1;
   if (written >= 0) return static_cast<int>(written);
-  if (!SerialLineHungUp()) ui::MessageBox("WriteFile fails in fXmitBuffer", 0);
+  if (!SerialLineHungUp()) ui::MessageBox("WriteFile fails in fXmitBuffer", 0, ui::kUnnumberedError);
   return -1;
 }
 

@@ -6,17 +6,18 @@
 #include "config/error_table.h"
 #include "link/serial.h"
 #include "resources/templates.h"
+#include "tessalydnc_ids.h"
 #include "transfer/routes.h"
 
 namespace tessaly {
 
 namespace {
 
-constexpr int kCommDialogTemplate = 130;
-constexpr int kCaptionControl = 1001;
-constexpr int kFileNameControl = 1004;
-constexpr int kCncNameControl = 1005;
-constexpr int kCounterLabelControl = 1003;
+constexpr int kCommDialogTemplate = DNC_TEMPLATE_COMM;
+constexpr int kCaptionControl = DNC_ID_COMM_CAPTION;
+constexpr int kFileNameControl = DNC_ID_COMM_FILE_NAME;
+constexpr int kCncNameControl = DNC_ID_COMM_CNC_NAME;
+constexpr int kCounterLabelControl = DNC_ID_COMM_COUNTER_LABEL;
 
 constexpr unsigned kSendTimer = 3;
 constexpr unsigned kReceiveTimer = 4;

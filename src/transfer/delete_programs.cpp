@@ -6,6 +6,7 @@
 #include "programs/prog_num_dlg.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/run_observer.h"
 #include "transfer/comm_dialog.h"
 #include "transfer/operations.h"
 
@@ -22,6 +23,12 @@ void DeleteProgram(CCommDlg& dialog) {
   dialog.m_nDirection = kToController;
   dialog.m_szPrefix = dialog.m_szCncName;
   dialog.RunDeleteLoop();
+  const int status = dialog.m_link.m_nStatus;
+  ui::TellProgramEnded({dialog.m_szCncName,
+                        status == kStatusDone        ? ui::ProgramOutcome::kCompleted
+                        : status == kStatusCancelled ? ui::ProgramOutcome::kCancelled
+                                                     : ui::ProgramOutcome::kFailed,
+                        {}});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "config/error_table.h"
 #include "link/serial.h"
 #include "platform/replace_file.h"
+#include "platform/ui/run_observer.h"
 #include "platform/unique_file.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/dir_select_dlg.h"
@@ -38,14 +39,15 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
   setup.Save(CSetupData::kFromSetupDat);
 }
 
-// Receives one marked program into the part program directory.
-void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
+// Receives one marked program into the part program directory; how it
+// ended.
+ui::ProgramOutcome ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   if (!StaysInItsDirectory(name)) {
     ReportError(30);
-    return;
+    return ui::ProgramOutcome::kFailed;
   }
   const std::string path = PcProgramPath(name);
-  if (!ConfirmOverwrite(path, name)) return;
+  if (!ConfirmOverwrite(path, name)) return ui::ProgramOutcome::kCancelled;
   dialog.m_szCncName = name;
   dialog.m_szFileName = name;
   dialog.ShowNames();
@@ -57,7 +59,7 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   if (!received.Path().empty()) dialog.m_pFile = platform::DosFile::Open(received.Path(), "wb");
   if (dialog.m_pFile == nullptr) {
     ReportError(30);
-    return;
+    return ui::ProgramOutcome::kFailed;
   }
   dialog.SetHeaderData(name);
   dialog.m_nOperation = kOpPartProgram;
@@ -65,6 +67,8 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   if (result == kReceived && !received.Commit()) result = kReceiveFailed;
   if (result == kReceived) ReceiveSetupData(dialog, name);
   if (result == kReceiveFailed) ReportError(34);
+  if (result == kReceiveCancelled) return ui::ProgramOutcome::kCancelled;
+  return result == kReceived ? ui::ProgramOutcome::kCompleted : ui::ProgramOutcome::kFailed;
 }
 
 }  // namespace
@@ -108,7 +112,10 @@ void ReceiveProgramsAndSetupData(CCommDlg& dialog) {
   dialog.m_nRepeat = dialog.m_directory.GetSelectedCount();
   while (dialog.m_nRepeat > 0) {
     dialog.ShowCaption(kCaptionReceivingPartProgram);
-    ReceiveProgram(dialog, dialog.m_directory.TakeNextSelected(ProgramList::kCnc));
+    const std::string name = dialog.m_directory.TakeNextSelected(ProgramList::kCnc);
+    const ui::ProgramOutcome outcome = ReceiveProgram(dialog, name);
+    const bool written = outcome == ui::ProgramOutcome::kCompleted;
+    ui::TellProgramEnded({name, outcome, written ? PcProgramPath(name) : std::string()});
     --dialog.m_nRepeat;
     Delay(kPauseBetweenProgramsMs);
   }
