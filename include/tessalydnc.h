@@ -28,8 +28,11 @@
  * as cancelled.
  *
  * Transfer calls return the dialog's result, 2, whatever the outcome;
- * success shows in the files written and in the messages shown, which
- * DncResultMessageCount and its companions list after each export.
+ * DncResultOutcome and its companions say after each export whether it
+ * completed, failed, was cancelled or refused, what it showed, and how each
+ * program of a receive or a delete ended. The ids a driver works with
+ * (templates, controls, buttons, message box types) are in
+ * tessalydnc_ids.h.
  *
  * One working directory serves one process at a time: fOpenComm, and every
  * export that uses the exchange files or the line, lock it (the file
@@ -237,21 +240,56 @@ TESSALY_API const char* DncPortError(void);
    on success, 0 when the file cannot be created (tracing is then off). */
 TESSALY_API int DncSetTrace(const char* path);
 
-/* ---- What the last export showed ------------------------------------------
+/* ---- What the last export came to ----------------------------------------
    Every export that can show a message or a dialog (the port calls, the
    transfers, the editors, the floppy copies, VeldaFrom) starts a new record
-   of what it showed; the record stays readable until the next such export.
-   A host with no driver installed (the library's own windows, or nobody at
-   all) learns here what happened:
+   of what it did and showed; the record stays readable until the next such
+   export, and grows while the export runs (a driver's message box handler
+   finds the box it is asked about as the last message). A host learns here
+   what happened without reading a message's text:
 
-     SendProgramAndSetup("O1001");
+     ReceiveProgramAndSetup();
+     if (DncResultOutcome() != DNC_COMPLETED) {
+       char why[256];
+       DncResultReason(why, sizeof why);
+       printf("not completed: %s\n", why);
+     }
+     for (int i = 0; i < DncResultProgramCount(); ++i) {
+       char name[64], path[1024];
+       DncResultProgramName(i, name, sizeof name);
+       DncResultProgramPath(i, path, sizeof path);
+       printf("%s %d %s %lld\n", name, DncResultProgramOutcome(i), path,
+              DncResultProgramBytes(i));
+     }
      for (int i = 0; i < DncResultMessageCount(); ++i) {
        char text[256];
        DncResultMessageText(i, text, sizeof text);
        printf("%d %s\n", DncResultMessageCode(i), text);
      }
-     if (DncResultUnanswered() > 0) puts("nobody answered");
-*/
+
+   Text getters cut the text to size - 1 and return the length written; with
+   buf NULL or size 0 they return the whole length, for a buffer of the right
+   size; -1 for an index out of range. */
+
+/* Outcomes, of an export and of each of its programs. */
+enum {
+  DNC_COMPLETED = 0, /* it ran to its end and showed no error */
+  DNC_FAILED = 1,    /* an error message was shown (the controller's NAK or
+                        silence, a file that could not be written, ...) */
+  DNC_CANCELLED = 2, /* a dialog got Cancel or a question No, from the user,
+                        the driver, or nobody (DncResultUnanswered) */
+  DNC_REFUSED = 3    /* it did not touch the line or the files: another
+                        process holds the working directory, or a transfer
+                        was started with no port open */
+};
+
+/* The last export's outcome. An error outweighs a Cancel: a transfer that
+   failed and was then cancelled failed; a refusal outweighs both. */
+TESSALY_API int DncResultOutcome(void);
+/* Why it did not complete: the refusal ("no port is open", or what
+   DncPortError says of the working directory), the last error message's
+   text, "cancelled by the user" or "nobody answered"; "" when it completed. */
+TESSALY_API int DncResultReason(char* buf, int size);
 
 /* How many message boxes the last export showed, error messages and
    questions alike, answered or not. */
@@ -261,14 +299,32 @@ TESSALY_API int DncResultMessageCount(void);
    that is not in the table ("Can not Open File: A:\O1.NCP. Check If Drive
    Ready.", a question) and for an index out of range. */
 TESSALY_API int DncResultMessageCode(int index);
-/* The text of the index-th message, cut to size - 1; its length written, or
-   -1 for an index out of range. With buf NULL or size 0, the text's whole
-   length, for a buffer of the right size. */
+/* What the index-th message is; -1 for an index out of range. The errors are
+   the table's messages and the file and port failures that carry no number
+   ("Can not Open File: A:\O1.NCP.", "Invalid Communication Handle"). */
+enum { DNC_MESSAGE_INFORMATION = 0, DNC_MESSAGE_ERROR = 1, DNC_MESSAGE_QUESTION = 2 };
+TESSALY_API int DncResultMessageKind(int index);
+/* The text of the index-th message. */
 TESSALY_API int DncResultMessageText(int index, char* buf, int size);
 /* How many message boxes and dialogs of the last export got their safe
    answer (OK, No, Cancel) because nobody could be asked: no driver and no
    window, or a driver that did nothing when its dialog waited for input. */
 TESSALY_API int DncResultUnanswered(void);
+
+/* The programs of a receive (ReceiveProgramAndSetup) and of a delete
+   (DeleteSingleProgramAndSetup, DeleteMutiProgramsAndSetup), one entry per
+   program the export began on, in order. A receive names the file it wrote
+   as a path of this machine (the drive map applied) with its size in bytes;
+   a program that was not received, and every deleted one, has the path ""
+   and the size -1. */
+TESSALY_API int DncResultProgramCount(void);
+TESSALY_API int DncResultProgramName(int index, char* buf, int size);
+/* DNC_COMPLETED, DNC_FAILED (its message is among the export's), or
+   DNC_CANCELLED (Cancel during its exchange, or No when asked whether to
+   replace its file); -1 for an index out of range. */
+TESSALY_API int DncResultProgramOutcome(int index);
+TESSALY_API int DncResultProgramPath(int index, char* buf, int size);
+TESSALY_API long long DncResultProgramBytes(int index);
 
 /* ---- Automation ----------------------------------------------------------
    A driver operates the library's dialogs instead of a person. Actions are

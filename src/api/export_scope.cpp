@@ -20,8 +20,8 @@ std::string HolderText(long holder) {
 void ShowRefusal(const platform::DirectoryLock::Refusal& refusal) {
   const std::string directory = WorkingDirectoryName();
   const std::string holder = HolderText(refusal.holder);
-  TheSession().Port().SetPortError(directory + ": the working directory is held by " + holder + " (lock file " +
-               refusal.path + ")");
+  TheSession().Port().SetPortError(directory + ": the working directory is held by " + holder +
+                                   " (lock file " + refusal.path + ")");
   ui::MessageBox("The working directory " + directory + " is in use by " + holder +
                      ".\nGive each machine a working directory of its own.",
                  kExclamation);
@@ -39,7 +39,13 @@ ExportScope::ExportScope(std::string_view name, Touches touches) : name_(name) {
   lock_ = session.LockWorkingDirectory(g_szWorkDir, refusal);
   refused_ = lock_ == nullptr;
   session.SetRefusingHolder(!refused_ ? 0 : refusal.holder > 0 ? refusal.holder : -1);
-  if (refused_) ShowRefusal(refusal);
+  if (refused_) {
+    ShowRefusal(refusal);
+    TheResults().Refuse(session.Port().PortError());
+  } else if (touches == Touches::kLine && !session.Port().CommIsOpen()) {
+    // The dialog still runs and says what the line did; the host reads why.
+    TheResults().Refuse("no port is open");
+  }
 }
 
 ExportScope::~ExportScope() {

@@ -18,7 +18,8 @@ namespace tessaly {
 enum class Touches {
   kNothingShared,  // settings and queries: the last export's record stays
   kDialogs,        // messages or dialogs: the record of what it shows starts
-  kWorkDir,        // ... and the exchange files of the working directory, or the line
+  kWorkDir,        // ... and the exchange files of the working directory
+  kLine,           // ... and the line: without an open port its results say refused
 };
 
 class ExportScope {

@@ -105,43 +105,43 @@ int DncSetTrace(const char* path) {
 }
 
 int SendProgramAndSetup(const char* program_name) {
-  return RunExport("SendProgramAndSetup", Touches::kWorkDir, tessaly::kNoDialog, [&] {
+  return RunExport("SendProgramAndSetup", Touches::kLine, tessaly::kNoDialog, [&] {
     return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kToController, Text(program_name));
   });
 }
 
 int ReceiveProgramAndSetup(void) {
-  return RunExport("ReceiveProgramAndSetup", Touches::kWorkDir, tessaly::kNoDialog, [] {
+  return RunExport("ReceiveProgramAndSetup", Touches::kLine, tessaly::kNoDialog, [] {
     return tessaly::RunTransfer(tessaly::kOpPartProgram, tessaly::kFromController);
   });
 }
 
 // The parent window of the host has no meaning to the headless dialogs.
 int ReceiveDirectory(void* /*parent_window*/) {
-  return RunExport("ReceiveDirectory", Touches::kWorkDir, 0, [] {
+  return RunExport("ReceiveDirectory", Touches::kLine, 0, [] {
     return tessaly::RunTransfer(tessaly::kOpDirectory, tessaly::kFromController);
   });
 }
 
 void DeleteSingleProgramAndSetup(void) {
-  RunExport("DeleteSingleProgramAndSetup", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpDeleteOne, tessaly::kToController); });
+  RunExport("DeleteSingleProgramAndSetup", Touches::kLine, [] { tessaly::RunTransfer(tessaly::kOpDeleteOne, tessaly::kToController); });
 }
 
 void DeleteMutiProgramsAndSetup(void) {
-  RunExport("DeleteMutiProgramsAndSetup", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
+  RunExport("DeleteMutiProgramsAndSetup", Touches::kLine, [] { tessaly::RunTransfer(tessaly::kOpDeleteSeveral, tessaly::kToController); });
 }
 
 void SendJobSchedule(void) {
-  RunExport("SendJobSchedule", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kToController); });
+  RunExport("SendJobSchedule", Touches::kLine, [] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kToController); });
 }
 
 void ReceiveJobSchedule(void) {
-  RunExport("ReceiveJobSchedule", Touches::kWorkDir, [] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
+  RunExport("ReceiveJobSchedule", Touches::kLine, [] { tessaly::RunTransfer(tessaly::kOpJobSchedule, tessaly::kFromController); });
 }
 
 // The composer ends with OK once MAIL.DAT is written; it is then sent.
 void Mail(void) {
-  RunExport("Mail", Touches::kWorkDir, [] {
+  RunExport("Mail", Touches::kLine, [] {
     tessaly::CMailDlg composer;
     if (composer.DoModal() == tessaly::ui::IDOK) {
       tessaly::RunTransfer(tessaly::kOpMail, tessaly::kToController);

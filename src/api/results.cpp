@@ -1,21 +1,71 @@
 #include "api/results.h"
 
 #include "api/copy_out.h"
+#include "platform/dos_file.h"
+#include "platform/paths.h"
 #include "tessalydnc.h"
 
 namespace tessaly {
 
+namespace {
+
+constexpr unsigned kButtonsMask = 0x0F;
+
+// The table's unused numbers show a blank, which tells nobody of an error.
+bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+bool IsError(const ShownMessage& message) {
+  if (message.code == ui::kUnnumberedError) return true;
+  return message.code >= 0 && !IsBlank(message.text);
+}
+
 void ExportResults::Start() {
   messages_.clear();
+  programs_.clear();
+  refusal_.clear();
   unanswered_ = 0;
+  cancelled_ = false;
   ui::AddRunObserver(this);
 }
 
-void ExportResults::OnMessageShown(int code, std::string_view text, unsigned /*type*/) {
-  messages_.push_back({code, std::string(text)});
+void ExportResults::Refuse(std::string reason) { refusal_ = std::move(reason); }
+
+void ExportResults::OnMessageShown(int code, std::string_view text, unsigned type) {
+  messages_.push_back({code, std::string(text), type});
 }
 
 void ExportResults::OnUnanswered() { ++unanswered_; }
+
+void ExportResults::OnProgramEnded(const ui::ProgramEnd& end) {
+  const std::string path = end.path.empty() ? std::string() : platform::ToNativePath(end.path);
+  programs_.push_back({end.name, end.outcome, path, path.empty() ? -1 : platform::FileSize(path)});
+}
+
+const ShownMessage* ExportResults::LastError() const {
+  for (auto message = messages_.rbegin(); message != messages_.rend(); ++message) {
+    if (IsError(*message)) return &*message;
+  }
+  return nullptr;
+}
+
+ExportOutcome ExportResults::Outcome() const {
+  if (!refusal_.empty()) return ExportOutcome::kRefused;
+  if (LastError() != nullptr) return ExportOutcome::kFailed;
+  if (cancelled_ || unanswered_ > 0) return ExportOutcome::kCancelled;
+  return ExportOutcome::kCompleted;
+}
+
+std::string ExportResults::Reason() const {
+  switch (Outcome()) {
+    case ExportOutcome::kRefused: return refusal_;
+    case ExportOutcome::kFailed: return LastError()->text;
+    case ExportOutcome::kCancelled: return unanswered_ > 0 ? "nobody answered" : "cancelled by the user";
+    case ExportOutcome::kCompleted: break;
+  }
+  return {};
+}
 
 ExportResults& TheResults() {
   static ExportResults results;
@@ -24,10 +74,24 @@ ExportResults& TheResults() {
 
 namespace {
 
-const ShownMessage* MessageAt(int index) {
-  const std::vector<ShownMessage>& messages = TheResults().Messages();
-  if (index < 0 || static_cast<std::size_t>(index) >= messages.size()) return nullptr;
-  return &messages[static_cast<std::size_t>(index)];
+template <typename Item>
+const Item* At(const std::vector<Item>& items, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return nullptr;
+  return &items[static_cast<std::size_t>(index)];
+}
+
+const ShownMessage* MessageAt(int index) { return At(TheResults().Messages(), index); }
+const ProgramResult* ProgramAt(int index) { return At(TheResults().Programs(), index); }
+
+// Asked with no room, the length a buffer needs (without the terminator).
+int TextOut(const std::string& text, char* buf, int size) {
+  if (buf == nullptr || size <= 0) return static_cast<int>(text.size());
+  return CopyOut(text, buf, size);
+}
+
+int MessageKind(const ShownMessage& message) {
+  if (IsError(message)) return DNC_MESSAGE_ERROR;
+  return (message.type & kButtonsMask) == 0 ? DNC_MESSAGE_INFORMATION : DNC_MESSAGE_QUESTION;
 }
 
 }  // namespace
@@ -36,23 +100,55 @@ const ShownMessage* MessageAt(int index) {
 
 extern "C" {
 
+int DncResultOutcome(void) { return static_cast<int>(tessaly::TheResults().Outcome()); }
+
+int DncResultReason(char* buf, int size) {
+  return tessaly::TextOut(tessaly::TheResults().Reason(), buf, size);
+}
+
 int DncResultMessageCount(void) {
   return static_cast<int>(tessaly::TheResults().Messages().size());
 }
 
 int DncResultMessageCode(int index) {
   const tessaly::ShownMessage* message = tessaly::MessageAt(index);
-  return message == nullptr ? -1 : message->code;
+  return message == nullptr || message->code < 0 ? -1 : message->code;
+}
+
+int DncResultMessageKind(int index) {
+  const tessaly::ShownMessage* message = tessaly::MessageAt(index);
+  return message == nullptr ? -1 : tessaly::MessageKind(*message);
 }
 
 int DncResultMessageText(int index, char* buf, int size) {
   const tessaly::ShownMessage* message = tessaly::MessageAt(index);
-  if (message == nullptr) return -1;
-  // Asked with no room, the length a buffer needs (without the terminator).
-  if (buf == nullptr || size <= 0) return static_cast<int>(message->text.size());
-  return tessaly::CopyOut(message->text, buf, size);
+  return message == nullptr ? -1 : tessaly::TextOut(message->text, buf, size);
 }
 
 int DncResultUnanswered(void) { return tessaly::TheResults().Unanswered(); }
+
+int DncResultProgramCount(void) {
+  return static_cast<int>(tessaly::TheResults().Programs().size());
+}
+
+int DncResultProgramName(int index, char* buf, int size) {
+  const tessaly::ProgramResult* program = tessaly::ProgramAt(index);
+  return program == nullptr ? -1 : tessaly::TextOut(program->name, buf, size);
+}
+
+int DncResultProgramOutcome(int index) {
+  const tessaly::ProgramResult* program = tessaly::ProgramAt(index);
+  return program == nullptr ? -1 : static_cast<int>(program->outcome);
+}
+
+int DncResultProgramPath(int index, char* buf, int size) {
+  const tessaly::ProgramResult* program = tessaly::ProgramAt(index);
+  return program == nullptr ? -1 : tessaly::TextOut(program->path, buf, size);
+}
+
+long long DncResultProgramBytes(int index) {
+  const tessaly::ProgramResult* program = tessaly::ProgramAt(index);
+  return program == nullptr ? -1 : program->bytes;
+}
 
 }  // extern "C"

@@ -11,10 +11,13 @@ std::string CannotOpenText(const std::string& path) { return "Can not Open File:
 
 }  // namespace
 
-void ShowCannotOpen(const std::string& path) { ui::MessageBox(CannotOpenText(path), ui::MB_OK); }
+void ShowCannotOpen(const std::string& path) {
+  ui::MessageBox(CannotOpenText(path), ui::MB_OK, ui::kUnnumberedError);
+}
 
 void ShowCheckDriveReady(const std::string& path) {
-  ui::MessageBox(CannotOpenText(path) + "\nCheck If Drive Ready.", ui::MB_OK);
+  ui::MessageBox(CannotOpenText(path) + "\nCheck If Drive Ready.", ui::MB_OK,
+                 ui::kUnnumberedError);
 }
 
 }  // namespace tessaly

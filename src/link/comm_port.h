@@ -28,6 +28,8 @@ class CommPort {
                int stop_bits_code);
   // Discards both queues and closes the line's port; 1 when a port was closed.
   int CloseComm();
+  // True while OpenComm's port is open.
+  bool CommIsOpen() const { return line_.Port() != nullptr; }
   // 1 when the port can be opened now; the line is not touched.
   int CheckComm(const std::string& port);
   // Why the last OpenComm or CheckComm did not open its port, e.g.

@@ -28,7 +28,7 @@ int SerialLine::PurgeResult(platform::Queue queue) { return port_->Purge(queue) 
 int SerialLine::WriteNow(const std::uint8_t* buffer, std::size_t length) {
   const long written = port_ ? port_->WriteSome(buffer, length) : -1;
   if (written >= 0) return static_cast<int>(written);
-  if (!SerialLineHungUp()) ui::MessageBox("WriteFile fails in fXmitBuffer", 0);
+  if (!SerialLineHungUp()) ui::MessageBox("WriteFile fails in fXmitBuffer", 0, ui::kUnnumberedError);
   return -1;
 }
 

@@ -235,6 +235,11 @@ std::int64_t FileModifiedTime(const std::string& path) {
   return info ? info->st_mtime : 0;
 }
 
+std::int64_t FileSize(const std::string& path) {
+  const std::optional<struct stat> info = StatOf(path);
+  return info ? static_cast<std::int64_t>(info->st_size) : -1;
+}
+
 std::vector<std::string> ListMatching(const std::string& directory, std::string_view pattern) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(ToNativePath(directory).c_str());

@@ -72,6 +72,7 @@ bool IsDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 std::int64_t FileModifiedTime(const std::string& path);  // 0 when missing
+std::int64_t FileSize(const std::string& path);          // -1 when missing
 // Names (without directory) of the entries of `directory` that match the
 // DOS wildcard `pattern` ("*.NCP"), case-insensitively as on a DOS disk, in
 // the order the file system returns them. Empty when the directory is missing.

@@ -6,20 +6,21 @@
 #include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "resources/templates.h"
+#include "tessalydnc_ids.h"
 #include "transfer/routes.h"
 
 namespace tessaly {
 
 namespace {
 
-constexpr int kCommDialogTemplate = 130;
-constexpr int kCaptionControl = 1001;
-constexpr int kFileNameControl = 1004;
-constexpr int kCncNameControl = 1005;
-constexpr int kCounterLabelControl = 1003;
-constexpr int kLinkStatusControl = 1002;
-constexpr int kReplyControl = 1006;
-constexpr int kBlockCountControl = 1007;
+constexpr int kCommDialogTemplate = DNC_TEMPLATE_COMM;
+constexpr int kCaptionControl = DNC_ID_COMM_CAPTION;
+constexpr int kFileNameControl = DNC_ID_COMM_FILE_NAME;
+constexpr int kCncNameControl = DNC_ID_COMM_CNC_NAME;
+constexpr int kCounterLabelControl = DNC_ID_COMM_COUNTER_LABEL;
+constexpr int kLinkStatusControl = DNC_ID_COMM_LINK_STATUS;
+constexpr int kReplyControl = DNC_ID_COMM_REPLY;
+constexpr int kBlockCountControl = DNC_ID_COMM_COUNTER;
 
 constexpr unsigned kSendTimer = 3;
 constexpr unsigned kReceiveTimer = 4;

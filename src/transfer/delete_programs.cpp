@@ -6,6 +6,7 @@
 #include "programs/prog_num_dlg.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/run_observer.h"
 #include "transfer/comm_dialog.h"
 #include "transfer/operations.h"
 
@@ -20,6 +21,12 @@ void DeleteProgram(CCommDlg& dialog, const std::string& program) {
   Transfer transfer{kOpPartProgram, nullptr, program, dialog.FileName()};
   dialog.ShowNames(transfer);
   dialog.RunDeleteLoop(transfer);
+  const int status = dialog.Link().m_nStatus;
+  ui::TellProgramEnded({program,
+                        status == kStatusDone        ? ui::ProgramOutcome::kCompleted
+                        : status == kStatusCancelled ? ui::ProgramOutcome::kCancelled
+                                                     : ui::ProgramOutcome::kFailed,
+                        {}});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "platform/replace_file.h"
+#include "platform/ui/run_observer.h"
 #include "platform/unique_file.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/dir_select_dlg.h"
@@ -37,14 +38,15 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
   setup.Save(CSetupData::kFromSetupDat);
 }
 
-// Receives one marked program into the part program directory.
-void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
+// Receives one marked program into the part program directory; how it
+// ended.
+ui::ProgramOutcome ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   if (!StaysInItsDirectory(name)) {
     ReportError(Error::kCanNotOpenFile);
-    return;
+    return ui::ProgramOutcome::kFailed;
   }
   const std::string path = PcProgramPath(name);
-  if (!ConfirmOverwrite(path, name)) return;
+  if (!ConfirmOverwrite(path, name)) return ui::ProgramOutcome::kCancelled;
   Transfer transfer{kOpPartProgram, nullptr, name, name, name};
   dialog.ShowNames(transfer);
   // The program arrives beside the one it replaces and takes its place only
@@ -55,12 +57,14 @@ void ReceiveProgram(CCommDlg& dialog, const std::string& name) {
   if (!received.Path().empty()) transfer.file = platform::DosFile::Open(received.Path(), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
-    return;
+    return ui::ProgramOutcome::kFailed;
   }
   int result = dialog.RunReceiveLoop(transfer);
   if (result == kReceived && !received.Commit()) result = kReceiveFailed;
   if (result == kReceived) ReceiveSetupData(dialog, name);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
+  if (result == kReceiveCancelled) return ui::ProgramOutcome::kCancelled;
+  return result == kReceived ? ui::ProgramOutcome::kCompleted : ui::ProgramOutcome::kFailed;
 }
 
 }  // namespace
@@ -106,7 +110,10 @@ void ReceiveProgramsAndSetupData(CCommDlg& dialog) {
   dialog.BeginRepeat(dialog.Directory().GetSelectedCount());
   while (dialog.Repeating()) {
     dialog.ShowCaption(kCaptionReceivingPartProgram);
-    ReceiveProgram(dialog, dialog.Directory().TakeNextSelected(ProgramList::kCnc));
+    const std::string name = dialog.Directory().TakeNextSelected(ProgramList::kCnc);
+    const ui::ProgramOutcome outcome = ReceiveProgram(dialog, name);
+    const bool written = outcome == ui::ProgramOutcome::kCompleted;
+    ui::TellProgramEnded({name, outcome, written ? PcProgramPath(name) : std::string()});
     dialog.RepeatDone();
     platform::Delay(kPauseBetweenProgramsMs);
   }

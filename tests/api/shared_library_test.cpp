@@ -14,6 +14,10 @@ constexpr const char* kExports[] = {
     // The extras of this platform.
     "DncSetDriveRoot", "DncSetTimeScale", "DncPortError", "DncSetTrace",
     "DncSetWorkingDirectory", "DncWorkingDirectoryHolder",
+    "DncResultOutcome", "DncResultReason", "DncResultMessageCount", "DncResultMessageCode",
+    "DncResultMessageKind", "DncResultMessageText", "DncResultUnanswered",
+    "DncResultProgramCount", "DncResultProgramName", "DncResultProgramOutcome",
+    "DncResultProgramPath", "DncResultProgramBytes",
     "DncSetAutomation", "DncWindowTemplate",
     "DncWindowTitle", "DncItemText", "DncSetItemText", "DncClick", "DncItemCount", "DncItemLine",
     "DncSelectLine", "DncIsLineSelected", "DncIsChecked"};

@@ -99,6 +99,15 @@ TEST_F(WorkDirLock, AnotherHolderRefusesTheOpenAndTheExportsBeforeTheyTouchAnyth
   EXPECT_EQ(driver_.Texts(), (std::vector<std::string>{shown, shown, shown}));
 }
 
+TEST_F(WorkDirLock, ARefusedExportReadsAsRefusedWithTheHoldAsItsReason) {
+  HeldElsewhere();
+  SendProgramAndSetup("O1002");
+  EXPECT_EQ(DncResultOutcome(), DNC_REFUSED);
+  char reason[512];
+  EXPECT_GT(DncResultReason(reason, sizeof reason), 0);
+  EXPECT_STREQ(reason, DncPortError());
+}
+
 TEST_F(WorkDirLock, ThePortHoldsTheDirectoryUntilItCloses) {
   ASSERT_EQ(fOpenComm("COM1", 7, 4, 0, 0), 1);
   EXPECT_EQ(DncWorkingDirectoryHolder(), 0);

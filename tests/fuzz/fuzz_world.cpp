@@ -6,41 +6,36 @@
 
 #include "config/dnc_config.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::fuzz {
 
 namespace {
 
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-constexpr int kIdYes = 6;
-constexpr int kNumberDialog = 131;
-constexpr int kViewDialog = 132;
-constexpr int kSelectDialog = 133;
-constexpr int kCommDialog = 130;
-
 // Yes to every question (overwrite, make new setup data), OK otherwise.
-int AnswerBox(void*, const char*, unsigned type) { return (type & 0x0F) >= 3 ? kIdYes : kIdOk; }
+int AnswerBox(void*, const char*, unsigned type) {
+  return (type & DNC_MB_TYPEMASK) >= DNC_MB_YESNOCANCEL ? DNC_IDYES : DNC_IDOK;
+}
 
 // The number dialog takes 42, a selection its first line; the
 // communication dialog runs by itself; anything else is cancelled.
 void AnswerDialog(void*, DncWindow* window, int event) {
   const int id = DncWindowTemplate(window);
-  if (id == kCommDialog) return;
+  if (id == DNC_TEMPLATE_COMM) return;
   if (event != 0) {
-    DncClick(window, kIdCancel);
+    DncClick(window, DNC_IDCANCEL);
     return;
   }
-  if (id == kNumberDialog) {
-    DncSetItemText(window, 1010, "42");
-    DncClick(window, kIdOk);
-  } else if (id == kSelectDialog) {
-    DncSelectLine(window, 1012, 0);
-    DncClick(window, kIdOk);
-  } else if (id == kViewDialog) {
-    DncClick(window, kIdOk);
+  if (id == DNC_TEMPLATE_PROGRAM_NUMBER) {
+    DncSetItemText(window, DNC_ID_PROGRAM_NUMBER, "42");
+    DncClick(window, DNC_IDOK);
+  } else if (id == DNC_TEMPLATE_DIRECTORY_SELECT) {
+    DncSelectLine(window, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(window, DNC_IDOK);
+  } else if (id == DNC_TEMPLATE_DIRECTORY_VIEW) {
+    DncClick(window, DNC_IDOK);
   } else {
-    DncClick(window, kIdCancel);
+    DncClick(window, DNC_IDCANCEL);
   }
 }
 

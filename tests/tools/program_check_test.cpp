@@ -72,20 +72,6 @@ TEST(ProgramCheckTest, AProgramTooLargeIsToldInFigures) {
   EXPECT_EQ(RefusedForMemory("O7", std::nullopt).find("(O7"), std::string::npos);
 }
 
-TEST(OutcomeTest, ErrorsAreTheLibrarysErrorTexts) {
-  for (const char* error :
-       {"Data Not Sent", "Can not Open File", "No Files in Directory",
-        "Link Fail - CNC Fails to Respond for ENQ", "Invalid Communication Handle",
-        "WriteFile fails in fXmitBuffer", "Can not open A:\\O0042.NCP"}) {
-    EXPECT_TRUE(IsErrorMessage(error)) << error;
-  }
-  for (const char* other : {" ", "Please enter an integer between 0 and 9999",
-                            "Require MS-DOS velda.pif file.",
-                            "O0042: File Already Exists.\nDo You Wish To Overwrite It?"}) {
-    EXPECT_FALSE(IsErrorMessage(other)) << other;
-  }
-}
-
 TEST(OutcomeTest, AnErrorOutweighsAnUnansweredQuestion) {
   Outcome nothing;
   EXPECT_EQ(nothing.Status(), kExitDone);

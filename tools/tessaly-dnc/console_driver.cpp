@@ -8,64 +8,12 @@
 #include "console_text.h"
 #include "platform/dos_file.h"
 #include "platform/stop_signal.h"
-#include "buttons.h"
 #include "terminal.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::host {
 
 namespace {
-
-constexpr int kCommTemplate = 130;
-constexpr int kProgNumTemplate = 131;
-constexpr int kDirViewTemplate = 132;
-constexpr int kDirSelectTemplate = 133;
-constexpr int kSetupEditorTemplate = 137;
-constexpr int kMailTemplate = 140;
-constexpr int kToFloppyTemplate = 141;
-constexpr int kFromFloppyTemplate = 142;
-constexpr int kJobFileTemplate = 148;
-constexpr int kJobScheduleTemplate = 149;
-constexpr int kJobEntryTemplate = 150;
-
-// Communication dialog controls.
-constexpr int kIdCaption = 1001;
-constexpr int kIdLinkStatus = 1002;
-constexpr int kIdCounterLabel = 1003;
-constexpr int kIdFileName = 1004;
-constexpr int kIdCncName = 1005;
-constexpr int kIdReply = 1006;
-constexpr int kIdCounter = 1007;
-// Program number dialog.
-constexpr int kIdNumber = 1010;
-// Directory dialogs.
-constexpr int kIdList = 1012;
-constexpr int kIdProgramCount = 1013;
-constexpr int kIdProgramsRemaining = 1014;
-constexpr int kIdMemoryRemaining = 1015;
-constexpr int kIdMemoryFeet = 1016;
-constexpr int kIdInstruction = 1017;
-constexpr int kIdInstruction2 = 1018;
-// Setup editor.
-constexpr int kIdSetupProgram = 1024;
-// Job schedule dialogs.
-constexpr int kIdJobNumber = 1071;
-constexpr int kIdJobComplaint = 1072;
-constexpr int kIdJobList = 1073;
-constexpr int kIdRemainingSheets = 1074;
-constexpr int kIdEditDate = 1075;
-constexpr int kIdCurrentDate = 1076;
-constexpr int kIdEditJobs = 3;
-// Copy to floppy.
-constexpr int kIdFloppyStatus = 1060;
-constexpr int kIdFloppySource = 1061;
-constexpr int kIdFloppyTarget = 1062;
-// Copy from floppy.
-constexpr int kIdFloppyDrive = 1063;
-constexpr int kIdFloppyFiles = 1064;
-constexpr int kIdFloppyTransferStatus = 1065;
-// Mail composer.
-constexpr int kIdMailDate = 1054;
-constexpr int kIdMailTime = 1055;
 
 const std::string kIndent = "   ";
 
@@ -115,22 +63,22 @@ void Append(std::string& line, const std::string& part) {
 
 CommView CommViewOf(DncWindow* window) {
   CommView view;
-  view.caption = Printable(Trim(Text(window, kIdCaption)));
-  const std::string file = Trim(Text(window, kIdFileName));
-  const std::string cnc = Trim(Text(window, kIdCncName));
+  view.caption = Printable(Trim(Text(window, DNC_ID_COMM_CAPTION)));
+  const std::string file = Trim(Text(window, DNC_ID_COMM_FILE_NAME));
+  const std::string cnc = Trim(Text(window, DNC_ID_COMM_CNC_NAME));
   view.names = Printable(view.caption.rfind("RECEIVING", 0) == 0 ? Arrow(cnc, file)
                                                                  : Arrow(file, cnc));
-  view.status = Printable(Trim(Text(window, kIdLinkStatus)));
-  view.reply = Printable(Trim(Text(window, kIdReply)));
-  view.counter = Printable(Trim(Text(window, kIdCounter)));
-  view.counter_label = Printable(Trim(Text(window, kIdCounterLabel)));
+  view.status = Printable(Trim(Text(window, DNC_ID_COMM_LINK_STATUS)));
+  view.reply = Printable(Trim(Text(window, DNC_ID_COMM_REPLY)));
+  view.counter = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER)));
+  view.counter_label = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER_LABEL)));
   view.file = file;
   return view;
 }
 
 // The file name and the controller's name the dialog shows.
 std::vector<std::string> CommNames(DncWindow* window) {
-  return {Trim(Text(window, kIdFileName)), Trim(Text(window, kIdCncName))};
+  return {Trim(Text(window, DNC_ID_COMM_FILE_NAME)), Trim(Text(window, DNC_ID_COMM_CNC_NAME))};
 }
 
 // The program number dialog takes 0 to 9999 in at most four characters.
@@ -146,29 +94,29 @@ std::optional<std::size_t> LineSize(const std::string& line) {
 }
 
 std::string FloppyProgress(DncWindow* window) {
-  std::string line = Trim(Text(window, kIdFloppyStatus));
-  Append(line, Arrow(Trim(Text(window, kIdFloppySource)), Trim(Text(window, kIdFloppyTarget))));
+  std::string line = Trim(Text(window, DNC_ID_FLOPPY_STATUS));
+  Append(line, Arrow(Trim(Text(window, DNC_ID_FLOPPY_SOURCE)), Trim(Text(window, DNC_ID_FLOPPY_TARGET))));
   return Printable(line);
 }
 
 // A dialog that runs a copy or a transfer wants no answers, only watching.
 bool ShowsProgressOnly(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
-  if (template_id == kFromFloppyTemplate) return !Text(window, kIdFloppyTransferStatus).empty();
-  return template_id == kCommTemplate || template_id == kToFloppyTemplate;
+  if (template_id == DNC_TEMPLATE_FROM_FLOPPY) return !Text(window, DNC_ID_FLOPPY_TRANSFER_STATUS).empty();
+  return template_id == DNC_TEMPLATE_COMM || template_id == DNC_TEMPLATE_TO_FLOPPY;
 }
 
 // The line of a floppy copy's progress.
 std::string CopyProgress(DncWindow* window) {
-  if (DncWindowTemplate(window) == kToFloppyTemplate) return FloppyProgress(window);
-  const std::string status = Text(window, kIdFloppyTransferStatus);
+  if (DncWindowTemplate(window) == DNC_TEMPLATE_TO_FLOPPY) return FloppyProgress(window);
+  const std::string status = Text(window, DNC_ID_FLOPPY_TRANSFER_STATUS);
   return Printable(status.substr(0, status.find('\n')));
 }
 
 // The list that select= marks in a dialog; 0 when it has none.
 int SelectionList(int template_id) {
-  if (template_id == kDirSelectTemplate) return kIdList;
-  if (template_id == kFromFloppyTemplate) return kIdFloppyFiles;
+  if (template_id == DNC_TEMPLATE_DIRECTORY_SELECT) return DNC_ID_PROGRAM_LIST;
+  if (template_id == DNC_TEMPLATE_FROM_FLOPPY) return DNC_ID_FLOPPY_FILES;
   return 0;
 }
 
@@ -179,19 +127,19 @@ struct PromptFor {
 
 PromptFor DialogPrompt(int template_id) {
   switch (template_id) {
-    case kProgNumTemplate: return {Prompt::kNumber, "program number (0-9999), or cancel > "};
-    case kDirSelectTemplate:
+    case DNC_TEMPLATE_PROGRAM_NUMBER: return {Prompt::kNumber, "program number (0-9999), or cancel > "};
+    case DNC_TEMPLATE_DIRECTORY_SELECT:
       return {Prompt::kSelect, "lines to mark (e.g. 0,2 or O0042 or all), or cancel > "};
-    case kSetupEditorTemplate: return {Prompt::kDialog, "FIELD=TEXT, save, or cancel > "};
-    case kMailTemplate:
+    case DNC_TEMPLATE_SETUP_EDITOR: return {Prompt::kDialog, "FIELD=TEXT, save, or cancel > "};
+    case DNC_TEMPLATE_MAIL:
       return {Prompt::kDialog,
               "from=, to=, subject=, message= (\\n for a line break), send, or cancel > "};
-    case kFromFloppyTemplate:
+    case DNC_TEMPLATE_FROM_FLOPPY:
       return {Prompt::kSelect,
               "drive=A or B, files to copy (e.g. 0,2 or O0042 or all), or cancel > "};
-    case kJobFileTemplate: return {Prompt::kJob, "job schedule file number (0-9999), or cancel > "};
-    case kJobScheduleTemplate: return {Prompt::kJobs, "jobs to edit (e.g. 1,3), save, or cancel > "};
-    case kJobEntryTemplate: return {Prompt::kDialog, "FIELD=TEXT, ok, or cancel > "};
+    case DNC_TEMPLATE_JOB_FILE: return {Prompt::kJob, "job schedule file number (0-9999), or cancel > "};
+    case DNC_TEMPLATE_JOB_SCHEDULE: return {Prompt::kJobs, "jobs to edit (e.g. 1,3), save, or cancel > "};
+    case DNC_TEMPLATE_JOB_ENTRY: return {Prompt::kDialog, "FIELD=TEXT, ok, or cancel > "};
     default: return {Prompt::kDialog, "ID=TEXT, ok, or cancel > "};
   }
 }
@@ -209,9 +157,9 @@ std::string ItemKey(std::string text) {
 
 std::string_view ButtonName(int button) {
   switch (button) {
-    case 1: return "ok";
-    case 6: return "yes";
-    case 7: return "no";
+    case DNC_IDOK: return "ok";
+    case DNC_IDYES: return "yes";
+    case DNC_IDNO: return "no";
     default: return "cancel";
   }
 }
@@ -290,8 +238,9 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SayIndented((i == 0 ? (question ? "? " : "! ") : "  ") + lines[i]);
   }
-  if (IsErrorMessage(text)) NoteError(text);
-  if (!question) return kIdOk;
+  // The library recorded the box before it asked.
+  if (IsErrorShown(DncResultMessageCount() - 1)) NoteError(text);
+  if (!question) return DNC_IDOK;
   if (platform::StopSignal() != 0) {
     SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (interrupted)");
     return SafeButton(type);
@@ -327,7 +276,7 @@ bool ConsoleDriver::CancelWhenInterrupted(DncWindow* window) {
   if (!cancelled_.contains(window)) SayIndented("interrupted: Cancel");
   cancelled_.insert(window);
   progress_.Fail();  // a cancelled transfer did not complete
-  DncClick(window, kIdCancel);
+  DncClick(window, DNC_IDCANCEL);
   return true;
 }
 
@@ -342,16 +291,16 @@ void ConsoleDriver::Opened(DncWindow* window) {
     ShowProgress(window);
     return;
   }
-  if (template_id == kDirViewTemplate || template_id == kDirSelectTemplate) ShowDirectory(window);
-  if (template_id == kJobFileTemplate) ShowComplaint(window);
-  if (template_id == kJobScheduleTemplate) ShowSchedule(window);
-  if (template_id == kDirViewTemplate) {
-    DncClick(window, kIdOk);
+  if (template_id == DNC_TEMPLATE_DIRECTORY_VIEW || template_id == DNC_TEMPLATE_DIRECTORY_SELECT) ShowDirectory(window);
+  if (template_id == DNC_TEMPLATE_JOB_FILE) ShowComplaint(window);
+  if (template_id == DNC_TEMPLATE_JOB_SCHEDULE) ShowSchedule(window);
+  if (template_id == DNC_TEMPLATE_DIRECTORY_VIEW) {
+    DncClick(window, DNC_IDOK);
     return;
   }
-  if (template_id == kMailTemplate) {
-    SayIndented("Date : " + Printable(Text(window, kIdMailDate)) +
-                "    Time : " + Printable(Text(window, kIdMailTime)));
+  if (template_id == DNC_TEMPLATE_MAIL) {
+    SayIndented("Date : " + Printable(Text(window, DNC_ID_MAIL_DATE)) +
+                "    Time : " + Printable(Text(window, DNC_ID_MAIL_TIME)));
   }
   AnswerDialog(window);
 }
@@ -361,10 +310,10 @@ void ConsoleDriver::Idle(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   if (ShowsProgressOnly(window)) {
     ShowProgress(window);
-  } else if (template_id == kDirViewTemplate) {
-    DncClick(window, kIdOk);
+  } else if (template_id == DNC_TEMPLATE_DIRECTORY_VIEW) {
+    DncClick(window, DNC_IDOK);
   } else {
-    if (template_id == kJobScheduleTemplate) ShowSchedule(window);
+    if (template_id == DNC_TEMPLATE_JOB_SCHEDULE) ShowSchedule(window);
     // Still open after the last answer (a check failed, nothing was
     // marked...): it needs another.
     AnswerDialog(window);
@@ -372,7 +321,7 @@ void ConsoleDriver::Idle(DncWindow* window) {
 }
 
 void ConsoleDriver::ShowProgress(DncWindow* window) {
-  if (DncWindowTemplate(window) == kCommTemplate) {
+  if (DncWindowTemplate(window) == DNC_TEMPLATE_COMM) {
     const CommView view = CommViewOf(window);
     for (const std::string& name : CommNames(window)) {
       NoteProgram(name);
@@ -402,26 +351,26 @@ void ConsoleDriver::NoteSend(const CommView& view) {
 }
 
 void ConsoleDriver::ShowDirectory(DncWindow* window) {
-  for (const int id : {kIdInstruction, kIdInstruction2}) {
+  for (const int id : {DNC_ID_INSTRUCTION_1, DNC_ID_INSTRUCTION_2}) {
     const std::string instruction = Text(window, id);
     if (!instruction.empty()) SayIndented(Printable(instruction));
   }
-  const std::vector<std::string> lines = Lines(window, kIdList);
+  const std::vector<std::string> lines = Lines(window, DNC_ID_PROGRAM_LIST);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SayIndented(LineNumber(i) + DirectoryColumns(lines[i]));
     if (const std::optional<std::size_t> size = LineSize(lines[i])) {
       listed_sizes_[LineProgramName(lines[i])] = *size;
     }
   }
-  SayIndented("No. of programs : " + Printable(Text(window, kIdProgramCount)) +
-              "    No. of programs remaining : " + Printable(Text(window, kIdProgramsRemaining)));
-  SayIndented("Memory remaining : " + Printable(Trim(Text(window, kIdMemoryRemaining))) +
-              "    Memory remaining in feet : " + Printable(Text(window, kIdMemoryFeet)));
+  SayIndented("No. of programs : " + Printable(Text(window, DNC_ID_PROGRAM_COUNT)) +
+              "    No. of programs remaining : " + Printable(Text(window, DNC_ID_PROGRAMS_REMAINING)));
+  SayIndented("Memory remaining : " + Printable(Trim(Text(window, DNC_ID_MEMORY_REMAINING))) +
+              "    Memory remaining in feet : " + Printable(Text(window, DNC_ID_MEMORY_FEET)));
 }
 
 void ConsoleDriver::ShowFloppyFiles(DncWindow* window) {
-  SayIndented("Drive : " + Printable(Text(window, kIdFloppyDrive)));
-  const std::vector<std::string> lines = Lines(window, kIdFloppyFiles);
+  SayIndented("Drive : " + Printable(Text(window, DNC_ID_FLOPPY_DRIVE)));
+  const std::vector<std::string> lines = Lines(window, DNC_ID_FLOPPY_FILES);
   if (lines.empty()) SayIndented("(no VELDA II files)");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SayIndented(LineNumber(i) + Printable(lines[i]));
@@ -429,22 +378,22 @@ void ConsoleDriver::ShowFloppyFiles(DncWindow* window) {
 }
 
 void ConsoleDriver::ShowComplaint(DncWindow* window) {
-  const std::string complaint = Text(window, kIdJobComplaint);
+  const std::string complaint = Text(window, DNC_ID_JOB_FILE_COMPLAINT);
   if (!complaint.empty()) SayIndented(Printable(complaint));
 }
 
 // The jobs as numbered lines, shown again only when they changed.
 void ConsoleDriver::ShowSchedule(DncWindow* window) {
   std::string shown;
-  const std::vector<std::string> lines = Lines(window, kIdJobList);
+  const std::vector<std::string> lines = Lines(window, DNC_ID_SCHEDULE_JOBS);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string job = std::to_string(i + 1);
     shown += job.size() < 2 ? "[ " : "[";
     shown += job + "] " + Printable(ScheduleColumns(lines[i])) + "\n";
   }
-  shown += "Remaining Sheets Required : " + Printable(Text(window, kIdRemainingSheets)) +
-           "    Edit Date : " + Printable(Text(window, kIdEditDate)) +
-           "    Current Date : " + Printable(Text(window, kIdCurrentDate)) + "\n";
+  shown += "Remaining Sheets Required : " + Printable(Text(window, DNC_ID_SCHEDULE_REMAINING_SHEETS)) +
+           "    Edit Date : " + Printable(Text(window, DNC_ID_SCHEDULE_EDIT_DATE)) +
+           "    Current Date : " + Printable(Text(window, DNC_ID_SCHEDULE_CURRENT_DATE)) + "\n";
   std::string& last = schedule_shown_[window];
   if (shown == last) return;
   last = shown;
@@ -457,8 +406,8 @@ void ConsoleDriver::ShowSchedule(DncWindow* window) {
 
 void ConsoleDriver::ShowFields(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
-  if (template_id == kSetupEditorTemplate) {
-    SayIndented("Program Name : " + Printable(Text(window, kIdSetupProgram)));
+  if (template_id == DNC_TEMPLATE_SETUP_EDITOR) {
+    SayIndented("Program Name : " + Printable(Text(window, DNC_ID_SETUP_PROGRAM)));
   }
   for (const FieldSpec& field : FieldsOf(template_id)) {
     std::string value = field.kind == FieldKind::kCheck
@@ -479,13 +428,13 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
   const int template_id = DncWindowTemplate(window);
   const PromptFor prompt = DialogPrompt(template_id);
   if (!FieldsOf(template_id).empty() && answers_.WillAskPerson()) ShowFields(window);
-  if (template_id == kFromFloppyTemplate) ShowFloppyFiles(window);
+  if (template_id == DNC_TEMPLATE_FROM_FLOPPY) ShowFloppyFiles(window);
   while (true) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
       SayIndented("-> cancel (nobody to ask)");
       outcome_.Unanswered();
-      DncClick(window, kIdCancel);
+      DncClick(window, DNC_IDCANCEL);
       return;
     }
     for (const Answer& answer : batch.answers) {
@@ -500,7 +449,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
       if (batch.origin == Origin::kScript) {
         SayIndented("-> " + problem + "; cancelling");
         outcome_.Unanswered();
-        DncClick(window, kIdCancel);
+        DncClick(window, DNC_IDCANCEL);
         return;
       }
       SayIndented(problem);
@@ -513,18 +462,18 @@ std::string ConsoleDriver::Apply(DncWindow* window, const Answer& answer) {
   const int template_id = DncWindowTemplate(window);
   switch (answer.kind) {
     case AnswerKind::kOk:
-      DncClick(window, kIdOk);
+      DncClick(window, DNC_IDOK);
       return {};
     case AnswerKind::kCancel:
-      DncClick(window, kIdCancel);
+      DncClick(window, DNC_IDCANCEL);
       return {};
     case AnswerKind::kNumber:
-      if (template_id != kProgNumTemplate) return Problem(answer, "fits only the number dialog");
+      if (template_id != DNC_TEMPLATE_PROGRAM_NUMBER) return Problem(answer, "fits only the number dialog");
       return ApplyNumber(window, answer);
     case AnswerKind::kSelect:
       return ApplySelection(window, answer);
     case AnswerKind::kJob:
-      if (template_id != kJobFileTemplate) return Problem(answer, "fits only the job file chooser");
+      if (template_id != DNC_TEMPLATE_JOB_FILE) return Problem(answer, "fits only the job file chooser");
       return ApplyNumber(window, answer);
     case AnswerKind::kJobs:
       return ApplyJobs(window, answer);
@@ -593,20 +542,21 @@ std::string ConsoleDriver::ApplyNumber(DncWindow* window, const Answer& answer) 
   char name[8];
   std::snprintf(name, sizeof name, job ? "J%04d" : "O%04d", std::stoi(digits));
   NoteProgram(name);
-  DncSetItemText(window, job ? kIdJobNumber : kIdNumber, digits.c_str());
-  DncClick(window, kIdOk);
+  const int field = job ? static_cast<int>(DNC_ID_JOB_FILE_NUMBER) : DNC_ID_PROGRAM_NUMBER;
+  DncSetItemText(window, field, digits.c_str());
+  DncClick(window, DNC_IDOK);
   return {};
 }
 
 std::string ConsoleDriver::ApplyJobs(DncWindow* window, const Answer& answer) {
-  if (DncWindowTemplate(window) != kJobScheduleTemplate) {
+  if (DncWindowTemplate(window) != DNC_TEMPLATE_JOB_SCHEDULE) {
     return Problem(answer, "fits only the job schedule editor");
   }
   const std::optional<std::vector<int>> jobs = ParseJobList(answer.value);
   for (const int job : jobs.value_or(std::vector<int>{})) {
-    DncSelectLine(window, kIdJobList, job - 1);
+    DncSelectLine(window, DNC_ID_SCHEDULE_JOBS, job - 1);
   }
-  DncClick(window, kIdEditJobs);
+  DncClick(window, DNC_ID_SCHEDULE_EDIT_JOBS);
   return {};
 }
 
@@ -623,7 +573,7 @@ std::string ConsoleDriver::ApplySelection(DncWindow* window, const Answer& answe
     DncSelectLine(window, list, line);
     NoteProgram(names[static_cast<std::size_t>(line)]);
   }
-  DncClick(window, kIdOk);
+  DncClick(window, DNC_IDOK);
   return {};
 }
 

@@ -12,6 +12,8 @@
 #include "console_driver.h"
 #include "console_text.h"
 #include "export_run.h"
+#include "json_result.h"
+#include "sha256.h"
 #include "outcome.h"
 #include "platform/dos_file.h"
 #include "platform/file_check.h"
@@ -225,14 +227,47 @@ void SayLastError(const Outcome& outcome) {
   SayError(text);
 }
 
+// --json: the result on standard output.
+class JsonReport {
+ public:
+  explicit JsonReport(const HostOptions& options) : options_(options) {
+    if (options.json) SendLinesToStandardError();
+  }
+
+  void Refused(const std::string& reason) const {
+    if (options_.json) WriteResult(ToJson(RefusedResult(options_.command, reason)));
+  }
+
+  // A send names its one program, the file it went from.
+  void Ran() const {
+    if (!options_.json) return;
+    ExportResult result = ReadExportResult(options_.command);
+    if (options_.command == "SendProgramAndSetup") {
+      const std::string& name = options_.arguments.front();
+      const std::string path = platform::ToNativePath(ProgramPath(options_, name));
+      ProgramResult program{name, result.outcome, path, std::nullopt, FileSha256(path)};
+      if (const std::optional<FileState> state = StateOf(path)) {
+        program.bytes = static_cast<long long>(state->size);
+      }
+      result.programs.push_back(std::move(program));
+    }
+    WriteResult(ToJson(result));
+  }
+
+ private:
+  const HostOptions& options_;
+};
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
   if (IsPortTool(options.command)) return RunPortTool(options);
   const ExportCommand& command = *FindExport(options.command);
+  const JsonReport json(options);
   Outcome outcome;
   if (!ProgramMayBeSent(options, outcome) || !DirectoriesThere(options, outcome)) {
     SayLastError(outcome);
+    json.Refused(outcome.LastError());
     return outcome.Status();
   }
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
@@ -247,11 +282,17 @@ int RunHost(const HostOptions& options) {
     static std::atomic<bool> stop{false};
     platform::StopOnSignals(stop);
   }
-  if (!ConfigureLibrary(options)) return kExitUsage;
+  if (!ConfigureLibrary(options)) {
+    json.Refused("--work-dir " + options.work_dir + ": no such directory");
+    return kExitUsage;
+  }
   std::unique_ptr<OpenLine> line;
   if (!options.port.empty() || options.simulate) {
     line = OpenLine::Open(options);
-    if (line == nullptr) return kExitNoPort;
+    if (line == nullptr) {
+      json.Refused(std::string("the port did not open: ") + DncPortError());
+      return kExitNoPort;
+    }
   }
   const std::optional<int> result =
       RunExport(options, command, options.arguments, driver ? &*driver : nullptr);
@@ -261,6 +302,7 @@ int RunHost(const HostOptions& options) {
       return notes(message, {});
     });
   }
+  json.Ran();
   line.reset();
   SayUnusedAnswers(answers);
   if (const int signal = platform::StopSignal(); signal != 0) {

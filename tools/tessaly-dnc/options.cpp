@@ -159,6 +159,8 @@ constexpr std::array kOptions = {
                SetText<&HostOptions::system_root>},
     OptionSpec{"--windows", "", "the library's own windows instead of the terminal",
                SetFlag<&HostOptions::windows>},
+    OptionSpec{"--json", "", "the export's result as JSON on standard output, the rest on stderr",
+               SetFlag<&HostOptions::json>},
     OptionSpec{"--demo", "", "run the demo against the simulator (see README)",
                SetFlag<&HostOptions::demo>},
     OptionSpec{"--version", "", "show the version", SetFlag<&HostOptions::version>},

@@ -57,6 +57,7 @@ struct HostOptions {
   std::string system_root = "/";  // where ports and doctor find /dev, /sys, /proc, /run
   // The library's own windows answer instead of the terminal (no driver).
   bool windows = false;
+  bool json = false;  // the result as one JSON object on standard output
   bool demo = false;
   bool help = false;
   bool version = false;

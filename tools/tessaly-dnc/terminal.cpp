@@ -12,11 +12,14 @@ namespace {
 
 // A status line is on the screen without its line end, to be redrawn.
 bool g_line_open = false;
+// Where the lines go: standard output, or standard error while standard
+// output carries the result.
+std::FILE* g_lines = stdout;
 
 void CloseStatusLine() {
   if (!g_line_open) return;
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fputc('\n', g_lines);
+  std::fflush(g_lines);
   g_line_open = false;
 }
 
@@ -24,12 +27,14 @@ void CloseStatusLine() {
 
 bool InputIsTerminal() { return platform::StandardInputIsTerminal(); }
 
-bool OutputIsTerminal() { return platform::StandardOutputIsTerminal(); }
+bool OutputIsTerminal() {
+  return g_lines == stdout && platform::StandardOutputIsTerminal();
+}
 
 std::optional<std::string> AskLine(std::string_view prompt) {
   CloseStatusLine();
-  std::fwrite(prompt.data(), 1, prompt.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(prompt.data(), 1, prompt.size(), g_lines);
+  std::fflush(g_lines);
   std::string line;
   if (!std::getline(std::cin, line)) return std::nullopt;
   return line;
@@ -37,15 +42,15 @@ std::optional<std::string> AskLine(std::string_view prompt) {
 
 void Say(std::string_view line) {
   CloseStatusLine();
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), g_lines);
+  std::fputc('\n', g_lines);
+  std::fflush(g_lines);
 }
 
 void Write(std::string_view text) {
   CloseStatusLine();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), g_lines);
+  std::fflush(g_lines);
 }
 
 // A line as wide as the terminal would wrap, and the next redraw would start
@@ -62,10 +67,10 @@ void ShowStatusLine(std::string_view text) {
   const std::string_view line = FitToWidth(text);
   // Back to the start of the line, the new text, and the rest of the old one
   // cleared.
-  std::fputc('\r', stdout);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputs("\x1B[K", stdout);
-  std::fflush(stdout);
+  std::fputc('\r', g_lines);
+  std::fwrite(line.data(), 1, line.size(), g_lines);
+  std::fputs("\x1B[K", g_lines);
+  std::fflush(g_lines);
   g_line_open = true;
 }
 
@@ -75,6 +80,15 @@ void SayError(std::string_view line) {
   CloseStatusLine();
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
+}
+
+void SendLinesToStandardError() { g_lines = stderr; }
+
+void WriteResult(std::string_view text) {
+  CloseStatusLine();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace tessaly::host

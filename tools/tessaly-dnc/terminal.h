@@ -27,5 +27,9 @@ void ShowStatusLine(std::string_view line);
 void EndStatusLine();
 // Writes one line to standard error.
 void SayError(std::string_view line);
+// From now on every line goes to standard error ...
+void SendLinesToStandardError();
+// ... and standard output carries only the result, one line.
+void WriteResult(std::string_view text);
 
 }  // namespace tessaly::host

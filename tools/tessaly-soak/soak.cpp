@@ -24,24 +24,11 @@
 #include "sim/drivers.h"
 #include "sim/store.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::soak {
 
 namespace {
-
-constexpr int kIdOk = 1;
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
-constexpr int kNumberDialog = 131;
-constexpr int kViewDialog = 132;
-constexpr int kSelectDialog = 133;
-constexpr int kJobChooser = 148;
-constexpr int kJobEditor = 149;
-constexpr int kMailComposer = 140;
-constexpr int kMailFrom = 1050;
-constexpr int kMailTo = 1051;
-constexpr int kMailSubject = 1052;
-constexpr int kMailMessage = 1053;
 
 // ---- Files -------------------------------------------------------------------
 
@@ -269,39 +256,39 @@ struct Host {
 
   static int OnBox(void* context, const char* text, unsigned type) {
     auto* host = static_cast<Host*>(context);
-    if ((type & 0x0F) == 0) {
+    if ((type & DNC_MB_TYPEMASK) == DNC_MB_OK) {
       host->errors.emplace_back(text);
-      return kIdOk;
+      return DNC_IDOK;
     }
     const std::string question = text;
     const std::size_t colon = question.find(": File Already Exists");
-    if (colon == std::string::npos) return kIdYes;  // delete, or a schedule to replace
+    if (colon == std::string::npos) return DNC_IDYES;  // delete, or a schedule to replace
     const bool yes = Chance(*host->rng, 70);
     host->overwrite[question.substr(0, colon)] = yes;
-    return yes ? kIdYes : kIdNo;
+    return yes ? DNC_IDYES : DNC_IDNO;
   }
   static void OnDialog(void* context, DncWindow* window, int event) {
     auto* host = static_cast<Host*>(context);
     const int id = DncWindowTemplate(window);
     if (event != 0) return;
-    if (id == kNumberDialog) {
-      DncSetItemText(window, 1010, host->number.c_str());
-      DncClick(window, kIdOk);
-    } else if (id == kSelectDialog) {
-      for (int line : host->select) DncSelectLine(window, 1012, line);
-      DncClick(window, kIdOk);
-    } else if (id == kJobChooser) {
+    if (id == DNC_TEMPLATE_PROGRAM_NUMBER) {
+      DncSetItemText(window, DNC_ID_PROGRAM_NUMBER, host->number.c_str());
+      DncClick(window, DNC_IDOK);
+    } else if (id == DNC_TEMPLATE_DIRECTORY_SELECT) {
+      for (int line : host->select) DncSelectLine(window, DNC_ID_PROGRAM_LIST, line);
+      DncClick(window, DNC_IDOK);
+    } else if (id == DNC_TEMPLATE_JOB_FILE) {
       DncSetItemText(window, 1071, host->number.c_str());
-      DncClick(window, kIdOk);
-    } else if (id == kMailComposer) {
-      for (const auto& [item, text] : {std::pair{kMailFrom, &host->mail.from}, {kMailTo, &host->mail.to},
-                                       {kMailSubject, &host->mail.subject},
-                                       {kMailMessage, &host->mail.message}}) {
+      DncClick(window, DNC_IDOK);
+    } else if (id == DNC_TEMPLATE_MAIL) {
+      for (const auto& [item, text] : {std::pair{DNC_ID_MAIL_FROM, &host->mail.from}, {DNC_ID_MAIL_TO, &host->mail.to},
+                                       {DNC_ID_MAIL_SUBJECT, &host->mail.subject},
+                                       {DNC_ID_MAIL_MESSAGE, &host->mail.message}}) {
         DncSetItemText(window, item, text->c_str());
       }
-      DncClick(window, kIdOk);
-    } else if (id == kViewDialog || id == kJobEditor) {
-      DncClick(window, kIdOk);
+      DncClick(window, DNC_IDOK);
+    } else if (id == DNC_TEMPLATE_DIRECTORY_VIEW || id == DNC_TEMPLATE_JOB_SCHEDULE) {
+      DncClick(window, DNC_IDOK);
     }
   }
 };

@@ -7,6 +7,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop_internal.h"
+#include "platform/ui/run_observer.h"
 #include "platform/ui/windows.h"
 
 namespace tessaly::ui {
@@ -278,6 +279,7 @@ void Dialog::OnNotify(int id, Notify code, std::function<void()> handler) {
 }
 
 void Dialog::OnCommand(int id, Notify code) {
+  if (id == IDCANCEL && code == Notify::kClicked) TellCancelled();
   auto handler = handlers_.find({id, code});
   if (handler != handlers_.end()) {
     handler->second();

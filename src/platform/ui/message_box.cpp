@@ -24,7 +24,9 @@ int Show(std::string_view text, unsigned type) {
 
 int MessageBox(std::string_view text, unsigned type, int code) {
   TellMessageShown(code, text, type);
-  return Show(text, type);
+  const int answer = Show(text, type);
+  if (answer == IDNO || answer == IDCANCEL) TellCancelled();
+  return answer;
 }
 
 bool RequestFileOpen(std::string_view directory, std::string_view pattern, std::string& chosen) {

@@ -25,4 +25,12 @@ void TellUnanswered() {
   for (RunObserver* observer : g_observers) observer->OnUnanswered();
 }
 
+void TellCancelled() {
+  for (RunObserver* observer : g_observers) observer->OnCancelled();
+}
+
+void TellProgramEnded(const ProgramEnd& end) {
+  for (RunObserver* observer : g_observers) observer->OnProgramEnded(end);
+}
+
 }  // namespace tessaly::ui

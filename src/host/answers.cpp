@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-#include "buttons.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::host {
 
@@ -139,60 +139,56 @@ std::string Expand(std::string_view line, Prompt prompt) {
 
 // In the order the editor shows them.
 constexpr std::array kSetupFields = {
-    FieldSpec{"customer", 1020, FieldKind::kText},
-    FieldSpec{"part", 1022, FieldKind::kText},
-    FieldSpec{"programmer", 1021, FieldKind::kText},
-    FieldSpec{"due-date", 1025, FieldKind::kText},
-    FieldSpec{"next-operation", 1026, FieldKind::kText},
-    FieldSpec{"clamp-1", 1027, FieldKind::kText},
-    FieldSpec{"clamp-2", 1028, FieldKind::kText},
-    FieldSpec{"clamp-3", 1029, FieldKind::kText},
-    FieldSpec{"clamp-4", 1030, FieldKind::kText},
-    FieldSpec{"clamp-type", 1031, FieldKind::kChoice},
-    FieldSpec{"size-x", 1032, FieldKind::kText},
-    FieldSpec{"size-y", 1033, FieldKind::kText},
-    FieldSpec{"thickness", 1034, FieldKind::kText},
-    FieldSpec{"material", 1035, FieldKind::kText},
-    FieldSpec{"comments", 1036, FieldKind::kText},
-    FieldSpec{"required-parts", 1037, FieldKind::kText},
-    FieldSpec{"parts-per-sheet", 1038, FieldKind::kText},
-    FieldSpec{"required-sheets", 1039, FieldKind::kText},
-    FieldSpec{"multi-part", 1040, FieldKind::kChoice},
-    FieldSpec{"unit", 1041, FieldKind::kChoice},
-    FieldSpec{"hours", 1042, FieldKind::kText},
-    FieldSpec{"minutes", 1043, FieldKind::kText},
-    FieldSpec{"seconds", 1044, FieldKind::kText},
-    FieldSpec{"block-delete", 1045, FieldKind::kCheck},
-    FieldSpec{"optional-stop", 1046, FieldKind::kCheck},
-    FieldSpec{"reposition", 1047, FieldKind::kCheck},
-    FieldSpec{"override", 1048, FieldKind::kCheck},
+    FieldSpec{"customer", DNC_ID_SETUP_CUSTOMER, FieldKind::kText},
+    FieldSpec{"part", DNC_ID_SETUP_PART, FieldKind::kText},
+    FieldSpec{"programmer", DNC_ID_SETUP_PROGRAMMER, FieldKind::kText},
+    FieldSpec{"due-date", DNC_ID_SETUP_DUE_DATE, FieldKind::kText},
+    FieldSpec{"next-operation", DNC_ID_SETUP_NEXT_OPERATION, FieldKind::kText},
+    FieldSpec{"clamp-1", DNC_ID_SETUP_CLAMP_1, FieldKind::kText},
+    FieldSpec{"clamp-2", DNC_ID_SETUP_CLAMP_2, FieldKind::kText},
+    FieldSpec{"clamp-3", DNC_ID_SETUP_CLAMP_3, FieldKind::kText},
+    FieldSpec{"clamp-4", DNC_ID_SETUP_CLAMP_4, FieldKind::kText},
+    FieldSpec{"clamp-type", DNC_ID_SETUP_CLAMP_TYPE, FieldKind::kChoice},
+    FieldSpec{"size-x", DNC_ID_SETUP_SIZE_X, FieldKind::kText},
+    FieldSpec{"size-y", DNC_ID_SETUP_SIZE_Y, FieldKind::kText},
+    FieldSpec{"thickness", DNC_ID_SETUP_THICKNESS, FieldKind::kText},
+    FieldSpec{"material", DNC_ID_SETUP_MATERIAL, FieldKind::kText},
+    FieldSpec{"comments", DNC_ID_SETUP_COMMENTS, FieldKind::kText},
+    FieldSpec{"required-parts", DNC_ID_SETUP_REQUIRED_PARTS, FieldKind::kText},
+    FieldSpec{"parts-per-sheet", DNC_ID_SETUP_PARTS_PER_SHEET, FieldKind::kText},
+    FieldSpec{"required-sheets", DNC_ID_SETUP_REQUIRED_SHEETS, FieldKind::kText},
+    FieldSpec{"multi-part", DNC_ID_SETUP_MULTI_PART, FieldKind::kChoice},
+    FieldSpec{"unit", DNC_ID_SETUP_UNIT, FieldKind::kChoice},
+    FieldSpec{"hours", DNC_ID_SETUP_HOURS, FieldKind::kText},
+    FieldSpec{"minutes", DNC_ID_SETUP_MINUTES, FieldKind::kText},
+    FieldSpec{"seconds", DNC_ID_SETUP_SECONDS, FieldKind::kText},
+    FieldSpec{"block-delete", DNC_ID_SETUP_BLOCK_DELETE, FieldKind::kCheck},
+    FieldSpec{"optional-stop", DNC_ID_SETUP_OPTIONAL_STOP, FieldKind::kCheck},
+    FieldSpec{"reposition", DNC_ID_SETUP_REPOSITION, FieldKind::kCheck},
+    FieldSpec{"override", DNC_ID_SETUP_OVERRIDE, FieldKind::kCheck},
 };
 
-constexpr int kSetupEditorTemplate = 137;
-constexpr int kMailTemplate = 140;
-constexpr int kFromFloppyTemplate = 142;
-constexpr int kJobEntryTemplate = 150;
 constexpr int kHighestJob = 18;
 
 constexpr std::array kJobEntryFields = {
-    FieldSpec{"program", 1076, FieldKind::kText},
-    FieldSpec{"priority", 1077, FieldKind::kText},
-    FieldSpec{"sheets", 1078, FieldKind::kText},
-    FieldSpec{"stop", 1080, FieldKind::kChoice},
-    FieldSpec{"hours", 1083, FieldKind::kText},
-    FieldSpec{"minutes", 1084, FieldKind::kText},
-    FieldSpec{"seconds", 1085, FieldKind::kText},
+    FieldSpec{"program", DNC_ID_ENTRY_PROGRAM, FieldKind::kText},
+    FieldSpec{"priority", DNC_ID_ENTRY_PRIORITY, FieldKind::kText},
+    FieldSpec{"sheets", DNC_ID_ENTRY_SHEETS_REQUIRED, FieldKind::kText},
+    FieldSpec{"stop", DNC_ID_ENTRY_STOP, FieldKind::kChoice},
+    FieldSpec{"hours", DNC_ID_ENTRY_HOURS, FieldKind::kText},
+    FieldSpec{"minutes", DNC_ID_ENTRY_MINUTES, FieldKind::kText},
+    FieldSpec{"seconds", DNC_ID_ENTRY_SECONDS, FieldKind::kText},
 };
 
 constexpr std::array kMailFields = {
-    FieldSpec{"from", 1050, FieldKind::kText},
-    FieldSpec{"to", 1051, FieldKind::kText},
-    FieldSpec{"subject", 1052, FieldKind::kText},
-    FieldSpec{"message", 1053, FieldKind::kLines},
+    FieldSpec{"from", DNC_ID_MAIL_FROM, FieldKind::kText},
+    FieldSpec{"to", DNC_ID_MAIL_TO, FieldKind::kText},
+    FieldSpec{"subject", DNC_ID_MAIL_SUBJECT, FieldKind::kText},
+    FieldSpec{"message", DNC_ID_MAIL_MESSAGE, FieldKind::kLines},
 };
 
 constexpr std::array kFromFloppyFields = {
-    FieldSpec{"drive", 1063, FieldKind::kChoice},
+    FieldSpec{"drive", DNC_ID_FLOPPY_DRIVE, FieldKind::kChoice},
 };
 
 }  // namespace
@@ -233,22 +229,22 @@ std::string Describe(const Answer& answer) {
 }
 
 std::optional<int> ButtonFor(const Answer& answer, unsigned type) {
-  const unsigned buttons = type & kTypeMask;
-  const bool has_ok = buttons == kOkOnly || buttons == kOkCancel;
-  const bool has_cancel = buttons == kOkCancel || buttons == kYesNoCancel;
-  const bool has_yes_no = buttons == kYesNo || buttons == kYesNoCancel;
+  const unsigned buttons = type & DNC_MB_TYPEMASK;
+  const bool has_ok = buttons == DNC_MB_OK || buttons == DNC_MB_OKCANCEL;
+  const bool has_cancel = buttons == DNC_MB_OKCANCEL || buttons == DNC_MB_YESNOCANCEL;
+  const bool has_yes_no = buttons == DNC_MB_YESNO || buttons == DNC_MB_YESNOCANCEL;
   switch (answer.kind) {
     case AnswerKind::kOk:
-      if (has_ok) return kIdOk;
+      if (has_ok) return DNC_IDOK;
       break;
     case AnswerKind::kCancel:
-      if (has_cancel) return kIdCancel;
+      if (has_cancel) return DNC_IDCANCEL;
       break;
     case AnswerKind::kYes:
-      if (has_yes_no) return kIdYes;
+      if (has_yes_no) return DNC_IDYES;
       break;
     case AnswerKind::kNo:
-      if (has_yes_no) return kIdNo;
+      if (has_yes_no) return DNC_IDNO;
       break;
     default:
       break;
@@ -257,21 +253,21 @@ std::optional<int> ButtonFor(const Answer& answer, unsigned type) {
 }
 
 int SafeButton(unsigned type) {
-  switch (type & kTypeMask) {
-    case kOkOnly: return kIdOk;
-    case kYesNo: return kIdNo;
-    default: return kIdCancel;
+  switch (type & DNC_MB_TYPEMASK) {
+    case DNC_MB_OK: return DNC_IDOK;
+    case DNC_MB_YESNO: return DNC_IDNO;
+    default: return DNC_IDCANCEL;
   }
 }
 
-bool IsInformation(unsigned type) { return (type & kTypeMask) == kOkOnly; }
+bool IsInformation(unsigned type) { return (type & DNC_MB_TYPEMASK) == DNC_MB_OK; }
 
 std::string_view ButtonChoices(unsigned type) {
-  switch (type & kTypeMask) {
-    case kOkOnly: return "ok";
-    case kOkCancel: return "ok/cancel";
-    case kYesNoCancel: return "yes/no/cancel";
-    case kYesNo: return "yes/no";
+  switch (type & DNC_MB_TYPEMASK) {
+    case DNC_MB_OK: return "ok";
+    case DNC_MB_OKCANCEL: return "ok/cancel";
+    case DNC_MB_YESNOCANCEL: return "yes/no/cancel";
+    case DNC_MB_YESNO: return "yes/no";
     default: return "cancel";
   }
 }
@@ -347,10 +343,10 @@ std::span<const FieldSpec> SetupEditorFields() { return kSetupFields; }
 std::span<const FieldSpec> JobEntryFields() { return kJobEntryFields; }
 
 std::span<const FieldSpec> FieldsOf(int template_id) {
-  if (template_id == kSetupEditorTemplate) return kSetupFields;
-  if (template_id == kJobEntryTemplate) return kJobEntryFields;
-  if (template_id == kMailTemplate) return kMailFields;
-  if (template_id == kFromFloppyTemplate) return kFromFloppyFields;
+  if (template_id == DNC_TEMPLATE_SETUP_EDITOR) return kSetupFields;
+  if (template_id == DNC_TEMPLATE_JOB_ENTRY) return kJobEntryFields;
+  if (template_id == DNC_TEMPLATE_MAIL) return kMailFields;
+  if (template_id == DNC_TEMPLATE_FROM_FLOPPY) return kFromFloppyFields;
   return {};
 }
 

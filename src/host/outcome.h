@@ -22,10 +22,9 @@ enum ExitStatus : int {
 // The exit status table of --help and the README.
 std::string_view ExitStatusText();
 
-// True for the library's error messages: the texts of its error table, its
-// "Can not ..." file messages, its link failures, and the port and write
-// failures of its serial routines.
-bool IsErrorMessage(std::string_view text);
+// True when the export's index-th message (as the library's record of it
+// counts) is an error: the last one, while a message box is being answered.
+bool IsErrorShown(int index);
 
 class Outcome;
 

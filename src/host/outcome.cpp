@@ -1,30 +1,9 @@
 #include "outcome.h"
 
-#include <array>
-
-#include "config/error_table.h"
 #include "console_text.h"
 #include "tessalydnc.h"
 
 namespace tessaly::host {
-
-namespace {
-
-// Messages of the library that are errors without being in its table.
-constexpr std::array<std::string_view, 5> kOtherErrors = {
-    "Invalid Communication Handle", "Fail to setup comm.", "Fail to Getcomm State.",
-    "Fail to Setup comm State.", "WriteFile fails in fXmitBuffer",
-};
-
-bool InErrorTable(std::string_view text) {
-  for (int code = 0; code < kErrorCount; ++code) {
-    const std::string_view message = ErrorMessage(ErrorFromNumber(code));
-    if (message != " " && message == text) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::string_view ExitStatusText() {
   return "exit status:\n"
@@ -40,20 +19,14 @@ std::string_view ExitStatusText() {
          "  130  stopped by SIGINT (Ctrl-C); 143 stopped by SIGTERM\n";
 }
 
-bool IsErrorMessage(std::string_view text) {
-  if (text.starts_with("Can not ") || text.starts_with("Link Fail")) return true;
-  for (const std::string_view other : kOtherErrors) {
-    if (text == other) return true;
-  }
-  return InErrorTable(text);
-}
+bool IsErrorShown(int index) { return DncResultMessageKind(index) == DNC_MESSAGE_ERROR; }
 
 void TakeShownMessages(Outcome& outcome, const MessageDetails& details) {
   for (int index = 0; index < DncResultMessageCount(); ++index) {
     std::string text(static_cast<std::size_t>(DncResultMessageText(index, nullptr, 0)) + 1, '\0');
     text.resize(static_cast<std::size_t>(
         DncResultMessageText(index, text.data(), static_cast<int>(text.size()))));
-    if (IsErrorMessage(text)) outcome.Error(text, details(text));
+    if (IsErrorShown(index)) outcome.Error(text, details(text));
   }
   if (DncResultUnanswered() > 0) outcome.Unanswered();
 }

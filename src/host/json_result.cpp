@@ -1,0 +1,129 @@
+#include "json_result.h"
+
+#include <cstdio>
+
+#include "sha256.h"
+#include "tessalydnc.h"
+
+namespace tessaly::host {
+
+namespace {
+
+// The text a getter gives, whatever its length.
+template <typename Getter>
+std::string TextOf(Getter getter) {
+  const int length = getter(nullptr, 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  text.resize(static_cast<std::size_t>(getter(text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::string Null() { return "null"; }
+
+template <typename T, typename Show>
+std::string OrNull(const std::optional<T>& value, Show show) {
+  return value ? show(*value) : Null();
+}
+
+std::string Field(std::string_view name, const std::string& json) {
+  return JsonString(name) + ": " + json;
+}
+
+std::string MessageJson(const MessageResult& message) {
+  return "{" + Field("code", OrNull(message.code, [](int c) { return std::to_string(c); })) +
+         ", " + Field("text", JsonString(message.text)) + "}";
+}
+
+std::string ProgramJson(const ProgramResult& program) {
+  const auto string = [](const std::string& s) { return JsonString(s); };
+  return "{" + Field("name", JsonString(program.name)) + ", " +
+         Field("outcome", JsonString(program.outcome)) + ", " +
+         Field("path", OrNull(program.path, string)) + ", " +
+         Field("bytes", OrNull(program.bytes, [](long long b) { return std::to_string(b); })) +
+         ", " + Field("sha256", OrNull(program.sha256, string)) + "}";
+}
+
+template <typename Item, typename Show>
+std::string Array(const std::vector<Item>& items, Show show) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) json += (i == 0 ? "" : ", ") + show(items[i]);
+  return json + "]";
+}
+
+ProgramResult ProgramAt(int index) {
+  ProgramResult program;
+  program.name = TextOf([index](char* b, int s) { return DncResultProgramName(index, b, s); });
+  program.outcome = OutcomeName(DncResultProgramOutcome(index));
+  const std::string path =
+      TextOf([index](char* b, int s) { return DncResultProgramPath(index, b, s); });
+  if (path.empty()) return program;
+  program.path = path;
+  if (const long long bytes = DncResultProgramBytes(index); bytes >= 0) program.bytes = bytes;
+  program.sha256 = FileSha256(path);
+  return program;
+}
+
+}  // namespace
+
+std::string OutcomeName(int outcome) {
+  switch (outcome) {
+    case DNC_COMPLETED: return "completed";
+    case DNC_FAILED: return "failed";
+    case DNC_CANCELLED: return "cancelled";
+    default: return "refused";
+  }
+}
+
+ExportResult ReadExportResult(std::string_view op) {
+  ExportResult result;
+  result.op = std::string(op);
+  result.outcome = OutcomeName(DncResultOutcome());
+  result.reason = TextOf(DncResultReason);
+  for (int i = 0; i < DncResultMessageCount(); ++i) {
+    const int code = DncResultMessageCode(i);
+    result.messages.push_back(
+        {code < 0 ? std::nullopt : std::optional<int>(code),
+         TextOf([i](char* b, int s) { return DncResultMessageText(i, b, s); })});
+  }
+  for (int i = 0; i < DncResultProgramCount(); ++i) result.programs.push_back(ProgramAt(i));
+  return result;
+}
+
+ExportResult RefusedResult(std::string_view op, std::string reason) {
+  ExportResult result;
+  result.op = std::string(op);
+  result.outcome = "refused";
+  result.reason = std::move(reason);
+  return result;
+}
+
+std::string ToJson(const ExportResult& result) {
+  return "{" + Field("op", JsonString(result.op)) + ", " +
+         Field("outcome", JsonString(result.outcome)) + ", " +
+         Field("reason", JsonString(result.reason)) + ", " +
+         Field("messages", Array(result.messages, MessageJson)) + ", " +
+         Field("programs", Array(result.programs, ProgramJson)) + "}";
+}
+
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (c == '\n') {
+      json += "\\n";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      json += escape;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+}  // namespace tessaly::host

@@ -1,0 +1,50 @@
+// An export's result as one JSON object, for scripts that parse no text:
+//   {"op": "ReceiveProgramAndSetup", "outcome": "failed", "reason": "...",
+//    "messages": [{"code": 34, "text": "Data Not Received"}],
+//    "programs": [{"name": "O0001", "outcome": "completed",
+//                  "path": "parts/O0001", "bytes": 12, "sha256": "..."}]}
+// A message without a number, and a program without a file, carry null.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly::host {
+
+struct MessageResult {
+  std::optional<int> code;
+  std::string text;
+};
+
+struct ProgramResult {
+  std::string name;
+  std::string outcome;
+  std::optional<std::string> path;
+  std::optional<long long> bytes;
+  std::optional<std::string> sha256;
+};
+
+struct ExportResult {
+  std::string op;
+  std::string outcome;  // completed, failed, cancelled or refused
+  std::string reason;
+  std::vector<MessageResult> messages;
+  std::vector<ProgramResult> programs;
+};
+
+// What the library's record says of the export `op` that just returned,
+// each program's file with its digest.
+ExportResult ReadExportResult(std::string_view op);
+// A refusal of the host itself, before the export ran.
+ExportResult RefusedResult(std::string_view op, std::string reason);
+// The name of a DNC_COMPLETED ... DNC_REFUSED outcome.
+std::string OutcomeName(int outcome);
+
+std::string ToJson(const ExportResult& result);
+// `text` as a JSON string: quoted, with escapes; a byte from 0x80 up stands
+// for the character of that number, so any text gives valid JSON.
+std::string JsonString(std::string_view text);
+
+}  // namespace tessaly::host

@@ -1,0 +1,38 @@
+// The result object byte for byte: nulls for what is not there, and every
+// text escaped so that any byte gives valid JSON.
+#include "json_result.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::host {
+namespace {
+
+TEST(JsonResultTest, TextsAreEscapedAndHighBytesBecomeCharacters) {
+  EXPECT_EQ(JsonString("plain"), "\"plain\"");
+  EXPECT_EQ(JsonString("say \"no\"\\"), "\"say \\\"no\\\"\\\\\"");
+  EXPECT_EQ(JsonString("two\nlines\r\x01"), "\"two\\nlines\\u000d\\u0001\"");
+  EXPECT_EQ(JsonString("\x7F\xE9"), "\"\\u007f\\u00e9\"");
+}
+
+TEST(JsonResultTest, ObjectCarriesItsFieldsInOrderWithNullsForWhatIsMissing) {
+  ExportResult result;
+  result.op = "ReceiveProgramAndSetup";
+  result.outcome = "failed";
+  result.reason = "Data Not Received";
+  result.messages = {{34, "Data Not Received"}, {std::nullopt, "Can not Open File: A:\\O1."}};
+  result.programs = {{"O0001", "completed", "recv/O0001", 12, "ab"},
+                     {"O0002", "failed", std::nullopt, std::nullopt, std::nullopt}};
+  EXPECT_EQ(ToJson(result),
+            "{\"op\": \"ReceiveProgramAndSetup\", \"outcome\": \"failed\", \"reason\": \"Data Not "
+            "Received\", \"messages\": [{\"code\": 34, \"text\": \"Data Not Received\"}, "
+            "{\"code\": null, \"text\": \"Can not Open File: A:\\\\O1.\"}], \"programs\": "
+            "[{\"name\": \"O0001\", \"outcome\": \"completed\", \"path\": \"recv/O0001\", "
+            "\"bytes\": 12, \"sha256\": \"ab\"}, {\"name\": \"O0002\", \"outcome\": \"failed\", "
+            "\"path\": null, \"bytes\": null, \"sha256\": null}]}");
+  EXPECT_EQ(ToJson(RefusedResult("Mail", "no port")),
+            "{\"op\": \"Mail\", \"outcome\": \"refused\", \"reason\": \"no port\", \"messages\": "
+            "[], \"programs\": []}");
+}
+
+}  // namespace
+}  // namespace tessaly::host
