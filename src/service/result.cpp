@@ -1,12 +1,11 @@
 #include "service/result.h"
 
-#include <array>
-#include <utility>
+#include "service/name_table.h"
 
 namespace tessaly::service {
 
 namespace {
-constexpr std::array<std::pair<Outcome, std::string_view>, 4> kNames = {{
+constexpr NameTable<Outcome, 4> kNames = {{
     {Outcome::kCompleted, "completed"},
     {Outcome::kFailed, "failed"},
     {Outcome::kCancelled, "cancelled"},
@@ -14,18 +13,8 @@ constexpr std::array<std::pair<Outcome, std::string_view>, 4> kNames = {{
 }};
 }  // namespace
 
-std::string_view OutcomeName(Outcome outcome) {
-  for (const auto& [value, name] : kNames) {
-    if (value == outcome) return name;
-  }
-  return "failed";
-}
+std::string_view OutcomeName(Outcome outcome) { return NameIn(kNames, outcome); }
 
-std::optional<Outcome> OutcomeNamed(std::string_view name) {
-  for (const auto& [value, text] : kNames) {
-    if (text == name) return value;
-  }
-  return std::nullopt;
-}
+std::optional<Outcome> OutcomeNamed(std::string_view name) { return ValueNamed(kNames, name); }
 
 }  // namespace tessaly::service
