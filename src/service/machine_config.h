@@ -31,6 +31,7 @@
 #include <string>
 
 #include "service/broker_url.h"
+#include "service/secret.h"
 
 namespace tessaly::service {
 
@@ -58,19 +59,6 @@ struct MachineConfig {
   int comm_type = 0;
   int software_version = 0;
   bool operator==(const MachineConfig&) const = default;
-};
-
-// A password: held for the broker's login and nothing else. It has no
-// operator<< and no comparison, so it cannot slip into a log line.
-class Secret {
- public:
-  Secret() = default;
-  explicit Secret(std::string text) : text_(std::move(text)) {}
-  const std::string& Reveal() const { return text_; }
-  bool Empty() const { return text_.empty(); }
-
- private:
-  std::string text_;
 };
 
 struct MqttConfig {
