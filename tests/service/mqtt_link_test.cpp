@@ -29,6 +29,7 @@ namespace {
 using test_support::TempDir;
 
 constexpr const char* kMosquitto = "/usr/sbin/mosquitto";
+constexpr const char* kMosquittoSub = "/usr/bin/mosquitto_sub";
 constexpr std::int64_t kPatienceMs = 10000;
 
 std::int64_t SteadyMs() {
@@ -184,7 +185,10 @@ TEST_F(MqttLinkTest, PublishesAndReceivesAtQos1WithRetain) {
   // mosquitto_sub sees it.
   service->Publish("plant1/dnc/press07/state", R"({"link":"idle"})", 1, true);
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return !service->WantsWrite(); }));
-  const std::string sub = "mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) +
+  if (::access(kMosquittoSub, X_OK) != 0) {
+    GTEST_SKIP() << kMosquittoSub << " is not installed (package mosquitto-clients)";
+  }
+  const std::string sub = std::string(kMosquittoSub) + " -h 127.0.0.1 -p " + std::to_string(broker_.port()) +
                           " -t plant1/dnc/press07/state -C 1 -W 5";
   std::FILE* out = ::popen(sub.c_str(), "r");
   ASSERT_NE(out, nullptr);
