@@ -13,6 +13,11 @@ packages=(
   lrzsz                                     # the benchmark's peer
   tmux                                      # the host's status line read from a screen
   pkg-config dpkg-dev                       # the install test, scripts/package.sh
+  libtomlplusplus-dev                       # the service: machine configuration
+  nlohmann-json3-dev                        # the service: command and event payloads
+  libmosquitto-dev mosquitto mosquitto-clients  # the service: MQTT, and a broker for its tests
+  libsqlite3-dev                            # the service: transfer journal
+  libsystemd-dev systemd                    # the service: journald, readiness, systemd-analyze
 )
 
 missing=()

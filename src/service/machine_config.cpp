@@ -1,0 +1,294 @@
+#include "service/machine_config.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <string_view>
+
+#include "service/names.h"
+
+namespace tessaly::service {
+
+namespace {
+
+// What ends the reading: the text of the error, its place already in front.
+struct Refusal {
+  std::string text;
+};
+
+constexpr std::array<std::string_view, 11> kMachineKeys = {
+    "machine", "port",  "line",   "work_dir",  "program_dir",     "job_dir",
+    "extension", "name_format", "floppy", "comm_type", "software_version"};
+constexpr std::array<std::string_view, 5> kMqttKeys = {"url", "prefix", "username",
+                                                       "password_file", "cafile"};
+constexpr std::array<std::string_view, 1> kJournalKeys = {"path"};
+constexpr std::array<std::string_view, 2> kServiceTables = {"mqtt", "journal"};
+constexpr std::string_view kDefaultJournal = "journal.sqlite";
+constexpr int kLargestLineCode = 8;
+
+// Reads one file's tables; each check throws a Refusal at the first fault.
+class Reader {
+ public:
+  explicit Reader(std::string path) : path_(std::move(path)) {}
+
+  toml::table Parse() const {
+    try {
+      return toml::parse_file(path_);
+    } catch (const toml::parse_error& error) {
+      throw Refusal{At(error.source()) + std::string(error.description())};
+    }
+  }
+
+  [[noreturn]] void Refuse(const toml::source_region& where, const std::string& what) const {
+    throw Refusal{At(where) + what};
+  }
+
+  // The place of a table, 1:1 for the file's root (which has none of its own).
+  std::string At(const toml::source_region& where) const {
+    const auto line = std::max<toml::source_index>(where.begin.line, 1);
+    const auto column = std::max<toml::source_index>(where.begin.column, 1);
+    return path_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
+  }
+
+  // Refuses the first key (in the file's order) that `known` does not hold.
+  template <std::size_t N>
+  void RefuseUnknownKeys(const toml::table& table, const std::array<std::string_view, N>& known,
+                         const std::string& table_name) const {
+    const toml::key* first = nullptr;
+    for (const auto& [key, node] : table) {
+      if (std::ranges::find(known, key.str()) != known.end()) continue;
+      if (first == nullptr || Before(key.source(), first->source())) first = &key;
+    }
+    if (first != nullptr) Refuse(first->source(), "unknown key " + Quoted(Dotted(table_name, first->str())));
+  }
+
+  static std::string Dotted(const std::string& table_name, std::string_view key) {
+    return table_name.empty() ? std::string(key) : table_name + "." + std::string(key);
+  }
+
+ private:
+  static bool Before(const toml::source_region& a, const toml::source_region& b) {
+    return a.begin.line != b.begin.line ? a.begin.line < b.begin.line
+                                        : a.begin.column < b.begin.column;
+  }
+
+  std::string path_;
+};
+
+// One table of the file with its name ("" for the root), read key by key.
+class TableReader {
+ public:
+  TableReader(const Reader& reader, const toml::table& table, std::string name)
+      : reader_(reader), table_(table), name_(std::move(name)) {}
+
+  const toml::node* Find(std::string_view key) const { return table_.get(key); }
+
+  const toml::node& Require(std::string_view key) const {
+    const toml::node* node = Find(key);
+    if (node == nullptr) reader_.Refuse(table_.source(), "missing key " + Quoted(Name(key)));
+    return *node;
+  }
+
+  std::string Text(const toml::node& node, std::string_view key) const {
+    const auto* text = node.as_string();
+    if (text == nullptr) reader_.Refuse(node.source(), Quoted(Name(key)) + " must be a string");
+    return text->get();
+  }
+  std::string RequiredText(std::string_view key) const { return Text(Require(key), key); }
+  std::string OptionalText(std::string_view key, std::string_view otherwise) const {
+    const toml::node* node = Find(key);
+    return node == nullptr ? std::string(otherwise) : Text(*node, key);
+  }
+
+  int Integer(const toml::node& node, std::string_view key, long long lowest, long long highest,
+              std::string_view meaning) const {
+    const auto* integer = node.as_integer();
+    if (integer == nullptr) reader_.Refuse(node.source(), Quoted(Name(key)) + " must be an integer");
+    const long long value = integer->get();
+    if (value < lowest || value > highest) {
+      reader_.Refuse(node.source(), Quoted(Name(key)) + " must be " + std::string(meaning) +
+                                        ", not " + std::to_string(value));
+    }
+    return static_cast<int>(value);
+  }
+  int OptionalInteger(std::string_view key, int otherwise, long long lowest, long long highest,
+                      std::string_view meaning) const {
+    const toml::node* node = Find(key);
+    return node == nullptr ? otherwise : Integer(*node, key, lowest, highest, meaning);
+  }
+
+  // A value that another check found wrong, with the reason.
+  [[noreturn]] void RefuseValue(std::string_view key, const std::string& why) const {
+    reader_.Refuse(Require(key).source(), Quoted(Name(key)) + ": " + why);
+  }
+
+  std::string Name(std::string_view key) const { return Reader::Dotted(name_, key); }
+
+ private:
+  const Reader& reader_;
+  const toml::table& table_;
+  std::string name_;
+};
+
+std::string AsDirectory(std::string directory) {
+  if (!directory.ends_with('/')) directory += '/';
+  return directory;
+}
+
+std::string RequiredDirectory(const TableReader& root, std::string_view key) {
+  std::string directory = root.RequiredText(key);
+  if (directory.empty()) root.RefuseValue(key, "the directory is empty");
+  return AsDirectory(std::move(directory));
+}
+
+LineCodes ReadLine(const TableReader& root) {
+  LineCodes codes;
+  const toml::node* node = root.Find("line");
+  if (node == nullptr) return codes;
+  const toml::array* array = node->as_array();
+  if (array == nullptr || array->size() != 4) {
+    root.RefuseValue("line", "must be an array of 4 integers: baud, byte size, parity and stop "
+                             "bits codes");
+  }
+  const std::array<int*, 4> targets = {&codes.baud, &codes.byte_size, &codes.parity,
+                                       &codes.stop_bits};
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    *targets[i] = root.Integer((*array)[i], "line", 0, kLargestLineCode, "codes from 0 to 8");
+  }
+  return codes;
+}
+
+MachineConfig ReadMachine(const TableReader& root) {
+  MachineConfig config;
+  config.machine = root.RequiredText("machine");
+  if (const auto problem = MachineNameProblem(config.machine)) root.RefuseValue("machine", *problem);
+  config.port = root.RequiredText("port");
+  if (const auto problem = PortNameProblem(config.port)) root.RefuseValue("port", *problem);
+  config.line = ReadLine(root);
+  config.work_dir = RequiredDirectory(root, "work_dir");
+  config.program_dir = RequiredDirectory(root, "program_dir");
+  config.job_dir = RequiredDirectory(root, "job_dir");
+  config.extension = root.OptionalText("extension", "");
+  if (config.extension.find_first_of("./\\") != std::string::npos) {
+    root.RefuseValue("extension", "give the extension without a dot, e.g. \"NC\"");
+  }
+  config.name_format = root.OptionalInteger("name_format", 1, 0, 1, "0 or 1");
+  config.floppy = root.OptionalInteger("floppy", 0, 0, 1, "0 (A:) or 1 (B:)");
+  config.comm_type = root.OptionalInteger("comm_type", 0, 0, 6, "from 0 to 6");
+  config.software_version = root.OptionalInteger("software_version", 0, 0,
+                                                 std::numeric_limits<int>::max(),
+                                                 "from 0 to 2147483647");
+  return config;
+}
+
+// The table `name` of the root, or nothing when the file has none.
+const toml::table* SubTable(const Reader& reader, const toml::table& root, std::string_view name) {
+  const toml::node* node = root.get(name);
+  if (node == nullptr) return nullptr;
+  if (!node->is_table()) reader.Refuse(node->source(), Quoted(name) + " must be a table");
+  return node->as_table();
+}
+
+// The first line of the password file, which only its owner (and group) may
+// read.
+Secret ReadPassword(const TableReader& mqtt, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) {
+    mqtt.RefuseValue("password_file", Quoted(path) + " is not a readable file");
+  }
+  if ((status.permissions() & fs::perms::others_read) != fs::perms::none) {
+    mqtt.RefuseValue("password_file", Quoted(path) +
+                                          " may be read by others; let only its owner and group "
+                                          "read it (chmod o-rwx)");
+  }
+  std::ifstream in(path);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    mqtt.RefuseValue("password_file", Quoted(path) + " cannot be read or is empty");
+  }
+  if (line.ends_with('\r')) line.pop_back();
+  if (line.empty()) mqtt.RefuseValue("password_file", Quoted(path) + " holds an empty password");
+  return Secret(std::move(line));
+}
+
+MqttConfig ReadMqtt(const Reader& reader, const toml::table& root) {
+  const toml::table* table = SubTable(reader, root, "mqtt");
+  if (table == nullptr) reader.Refuse(root.source(), "missing table [mqtt]");
+  reader.RefuseUnknownKeys(*table, kMqttKeys, "mqtt");
+  const TableReader mqtt(reader, *table, "mqtt");
+  MqttConfig config;
+  config.url = mqtt.RequiredText("url");
+  std::string why;
+  const std::optional<BrokerUrl> broker = ParseBrokerUrl(config.url, why);
+  if (!broker) mqtt.RefuseValue("url", why);
+  config.broker = *broker;
+  config.prefix = mqtt.RequiredText("prefix");
+  if (const auto problem = TopicPrefixProblem(config.prefix)) mqtt.RefuseValue("prefix", *problem);
+  config.username = mqtt.OptionalText("username", "");
+  config.password_file = mqtt.OptionalText("password_file", "");
+  if (!config.password_file.empty()) {
+    if (config.username.empty()) mqtt.RefuseValue("password_file", "a password needs a username");
+    config.password = ReadPassword(mqtt, config.password_file);
+  }
+  config.cafile = mqtt.OptionalText("cafile", "");
+  return config;
+}
+
+std::string ReadJournalPath(const Reader& reader, const toml::table& root,
+                            const std::string& work_dir) {
+  const toml::table* table = SubTable(reader, root, "journal");
+  if (table == nullptr) return work_dir + std::string(kDefaultJournal);
+  reader.RefuseUnknownKeys(*table, kJournalKeys, "journal");
+  const TableReader journal(reader, *table, "journal");
+  const std::string path = journal.OptionalText("path", kDefaultJournal);
+  if (path.empty() || path.starts_with('/') || path.ends_with('/')) {
+    journal.RefuseValue("path", "give a file name relative to work_dir");
+  }
+  return work_dir + path;
+}
+
+template <std::size_t N, std::size_t M>
+auto Joined(const std::array<std::string_view, N>& a, const std::array<std::string_view, M>& b) {
+  std::array<std::string_view, N + M> all{};
+  std::ranges::copy(b, std::ranges::copy(a, all.begin()).out);
+  return all;
+}
+
+template <typename Config, typename Read>
+LoadedConfig<Config> Load(const std::string& path, Read read) {
+  try {
+    const Reader reader(path);
+    const toml::table root = reader.Parse();
+    reader.RefuseUnknownKeys(root, Joined(kMachineKeys, kServiceTables), "");
+    return {read(reader, root), ""};
+  } catch (const Refusal& refusal) {
+    return {std::nullopt, refusal.text};
+  }
+}
+
+}  // namespace
+
+LoadedConfig<ServiceConfig> LoadServiceConfig(const std::string& path) {
+  return Load<ServiceConfig>(path, [](const Reader& reader, const toml::table& root) {
+    ServiceConfig config;
+    config.machine = ReadMachine(TableReader(reader, root, ""));
+    config.mqtt = ReadMqtt(reader, root);
+    config.journal_path = ReadJournalPath(reader, root, config.machine.work_dir);
+    return config;
+  });
+}
+
+LoadedConfig<MachineConfig> LoadMachineConfig(const std::string& path) {
+  return Load<MachineConfig>(path, [](const Reader& reader, const toml::table& root) {
+    return ReadMachine(TableReader(reader, root, ""));
+  });
+}
+
+}  // namespace tessaly::service

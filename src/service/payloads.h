@@ -1,0 +1,71 @@
+// The JSON of what the service publishes under PREFIX/MACHINE/: state,
+// progress, result and directory. Times are UTC ISO 8601; texts that are not
+// UTF-8 (a controller's Latin-1 comment) have their bad bytes replaced by
+// U+FFFD rather than ending the service.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/result.h"
+#include "service/utc_time.h"
+
+namespace tessaly::service {
+
+enum class Link { kIdle, kBusy, kDown, kOffline };
+
+// {"machine":"press07","link":"busy","command":"c-1842",
+//  "op":"SendProgramAndSetup","reason":"","since":"2026-12-26T10:00:00Z"}
+struct StateEvent {
+  std::string machine;
+  Link link = Link::kIdle;
+  std::string command;  // the running command's id; empty when none
+  std::string op;
+  std::string reason;   // why the line is down
+  UtcSeconds since = 0;
+};
+std::string StatePayload(const StateEvent& state);
+
+// {"machine":"press07","link":"offline"}: the broker's last will.
+std::string LastWillPayload(const std::string& machine);
+
+// {"id","op","step","program","bytes","size","block","rate","eta_s"}
+struct ProgressEvent {
+  std::string id;
+  std::string op;
+  std::string step;     // e.g. "SENDING PART PROGRAM"
+  std::string program;
+  std::int64_t bytes = 0;
+  std::int64_t size = 0;
+  std::int64_t block = 0;
+  std::int64_t rate = 0;               // bytes per second
+  std::optional<std::int64_t> eta_s;   // null while unknown
+};
+std::string ProgressPayload(const ProgressEvent& progress);
+
+// {"id","op","outcome","reason","messages":[{"code","text"}],
+//  "programs":[{"name","outcome","path","bytes","sha256"}],"started","ended"}
+// (started and ended null for a command that never ran).
+std::string ResultPayload(const CommandResult& result);
+
+// {"programs":[{"name","number","comment","size"}],"count","remaining",
+//  "memory","memory_feet","received"}
+struct DirectoryProgram {
+  std::string name;
+  std::string number;
+  std::string comment;
+  std::int64_t size = 0;
+};
+struct DirectoryEvent {
+  std::vector<DirectoryProgram> programs;
+  std::int64_t count = 0;        // programs on the controller
+  std::int64_t remaining = 0;    // programs it can still take
+  std::int64_t memory = 0;       // memory remaining, characters
+  std::int64_t memory_feet = 0;  // the same in feet of tape
+  UtcSeconds received = 0;
+};
+std::string DirectoryPayload(const DirectoryEvent& directory);
+
+}  // namespace tessaly::service

@@ -1,0 +1,51 @@
+// What a command came to, as the journal keeps it and the result payload
+// tells it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/utc_time.h"
+
+namespace tessaly::service {
+
+enum class Outcome { kCompleted, kFailed, kCancelled, kRefused };
+
+// "completed", "failed", "cancelled", "refused".
+std::string_view OutcomeName(Outcome outcome);
+std::optional<Outcome> OutcomeNamed(std::string_view name);
+
+// A message the export showed: its number in the library's error table (-1
+// for one that is not there) and its text.
+struct ResultMessage {
+  int code = -1;
+  std::string text;
+  bool operator==(const ResultMessage&) const = default;
+};
+
+// One program the command sent, received or deleted.
+struct ProgramResult {
+  std::string name;
+  Outcome outcome = Outcome::kFailed;
+  std::string path;    // the file on this PC; empty when none
+  std::int64_t bytes = 0;
+  std::string sha256;  // of the file sent or received, lower-case hex; empty when none
+  bool operator==(const ProgramResult&) const = default;
+};
+
+struct CommandResult {
+  std::string id;
+  std::string op;
+  Outcome outcome = Outcome::kFailed;
+  std::string reason;
+  std::vector<ResultMessage> messages;
+  std::vector<ProgramResult> programs;
+  std::optional<UtcSeconds> started;  // nothing for a command that never ran
+  std::optional<UtcSeconds> ended;
+  bool operator==(const CommandResult&) const = default;
+};
+
+}  // namespace tessaly::service

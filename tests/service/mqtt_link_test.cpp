@@ -1,0 +1,311 @@
+// The MQTT link against a real mosquitto broker on a free loopback port:
+// round trips both ways, the last will after a kill and none after a clean
+// end, messages queued in the session while the client was away, and a
+// broker that restarts. Skipped when the mosquitto binary is missing.
+#include "service/mqtt_link.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace tessaly::service {
+namespace {
+
+using test_support::TempDir;
+
+constexpr const char* kMosquitto = "/usr/sbin/mosquitto";
+constexpr const char* kMosquittoSub = "/usr/bin/mosquitto_sub";
+constexpr std::int64_t kPatienceMs = 10000;
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool Accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool accepted = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return accepted;
+}
+
+// A mosquitto broker of the test's own, its sessions persisted in a
+// temporary directory, on 127.0.0.1 only.
+class Broker {
+ public:
+  Broker() : port_(FreeLoopbackPort()) {
+    std::ofstream(dir_.path() + "mosquitto.conf")
+        << "listener " << port_ << " 127.0.0.1\n"
+        << "allow_anonymous true\n"
+        << "persistence true\n"
+        << "persistence_location " << dir_.path() << "\n"
+        << "log_dest file " << dir_.path() << "broker.log\n"
+        // Started as root, mosquitto would become the user mosquitto, who
+        // cannot write this directory.
+        << "user " << ::getpwuid(::getuid())->pw_name << "\n";
+  }
+  ~Broker() { Stop(); }
+
+  bool Start() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string conf = dir_.path() + "mosquitto.conf";
+      ::execl(kMosquitto, kMosquitto, "-c", conf.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::int64_t give_up = SteadyMs() + kPatienceMs;
+    while (!Accepts(port_)) {
+      if (SteadyMs() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  int port() const { return port_; }
+
+ private:
+  TempDir dir_;
+  int port_;
+  pid_t pid_ = -1;
+};
+
+MqttOptions Options(const Broker& broker, const std::string& client_id) {
+  MqttOptions options;
+  options.broker = {false, "127.0.0.1", broker.port()};
+  options.client_id = client_id;
+  options.first_retry_ms = 50;
+  options.longest_retry_ms = 400;
+  return options;
+}
+
+// Serves the links as the daemon's wait does (one poll for all, woken by
+// the earliest deadline) until `done` holds; false after kPatienceMs.
+bool ServeUntil(std::vector<MqttLink*> links, const std::function<bool()>& done) {
+  const std::int64_t give_up = SteadyMs() + kPatienceMs;
+  while (!done()) {
+    const std::int64_t now = SteadyMs();
+    if (now > give_up) return false;
+    std::vector<pollfd> waits;
+    std::int64_t deadline = give_up;
+    for (MqttLink* link : links) {
+      waits.push_back({link->Socket(), static_cast<short>(POLLIN | (link->WantsWrite() ? POLLOUT : 0)), 0});
+      deadline = std::min(deadline, link->NextDeadlineMs());
+    }
+    ::poll(waits.data(), waits.size(), static_cast<int>(std::clamp<std::int64_t>(deadline - now, 0, 1000)));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      links[i]->Serve((waits[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0,
+                      (waits[i].revents & POLLOUT) != 0);
+    }
+  }
+  return true;
+}
+
+// Collects what a link receives until `count` messages came.
+bool Receive(std::vector<MqttLink*> links, MqttLink& receiver, std::vector<MqttMessage>& got,
+             std::size_t count) {
+  return ServeUntil(links, [&] {
+    for (MqttMessage& message : receiver.TakeMessages()) got.push_back(std::move(message));
+    return got.size() >= count;
+  });
+}
+
+class MqttLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kMosquitto, X_OK) != 0) GTEST_SKIP() << kMosquitto << " is not installed (package mosquitto)";
+    ASSERT_TRUE(broker_.Start()) << "the broker did not start";
+  }
+
+  std::unique_ptr<MqttLink> Connected(MqttOptions options) {
+    auto link = std::make_unique<MqttLink>(std::move(options), SteadyMs);
+    EXPECT_TRUE(link->Start()) << link->LastError();
+    EXPECT_TRUE(ServeUntil({link.get()}, [&] { return link->Connected(); })) << link->LastError();
+    return link;
+  }
+  MqttOptions Subscriber(const std::string& id, std::vector<std::string> topics) {
+    MqttOptions options = Options(broker_, id);
+    options.subscriptions = std::move(topics);
+    return options;
+  }
+
+  Broker broker_;
+};
+
+TEST_F(MqttLinkTest, PublishesAndReceivesAtQos1WithRetain) {
+  auto service = Connected(Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"}));
+  auto mes = Connected(Subscriber("mes", {"plant1/dnc/press07/result"}));
+  mes->Publish("plant1/dnc/press07/cmd", R"({"id":"c-1","op":"ReceiveDirectory"})", 1, false);
+  std::vector<MqttMessage> commands;
+  ASSERT_TRUE(Receive({service.get(), mes.get()}, *service, commands, 1));
+  EXPECT_EQ(commands, (std::vector<MqttMessage>{
+                          {"plant1/dnc/press07/cmd", R"({"id":"c-1","op":"ReceiveDirectory"})"}}));
+  service->Publish("plant1/dnc/press07/result", R"({"id":"c-1"})", 1, false);
+  std::vector<MqttMessage> results;
+  ASSERT_TRUE(Receive({service.get(), mes.get()}, *mes, results, 1));
+  EXPECT_EQ(results.front().payload, R"({"id":"c-1"})");
+
+  // A retained message reaches a subscriber that comes later, as
+  // mosquitto_sub sees it.
+  service->Publish("plant1/dnc/press07/state", R"({"link":"idle"})", 1, true);
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return !service->WantsWrite(); }));
+  if (::access(kMosquittoSub, X_OK) != 0) {
+    GTEST_SKIP() << kMosquittoSub << " is not installed (package mosquitto-clients)";
+  }
+  const std::string sub = std::string(kMosquittoSub) + " -h 127.0.0.1 -p " + std::to_string(broker_.port()) +
+                          " -t plant1/dnc/press07/state -C 1 -W 5";
+  std::FILE* out = ::popen(sub.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, out) != nullptr;
+  ::pclose(out);
+  ASSERT_TRUE(read) << "mosquitto_sub saw nothing";
+  EXPECT_STREQ(line, "{\"link\":\"idle\"}\n");
+}
+
+TEST_F(MqttLinkTest, AKilledClientLeavesItsLastWillAndACleanEndNone) {
+  auto watcher = Connected(Subscriber("watcher", {"plant1/dnc/+/state", "marker"}));
+  MqttOptions with_will = Options(broker_, "plant1/dnc/press07");
+  with_will.will_topic = "plant1/dnc/press07/state";
+  with_will.will_payload = R"({"machine":"press07","link":"offline"})";
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    MqttLink doomed(with_will, SteadyMs);
+    doomed.Start();
+    ServeUntil({&doomed}, [&] { return doomed.Connected(); });
+    const char byte = doomed.Connected() ? 'y' : 'n';
+    (void)::write(ready[1], &byte, 1);
+    ServeUntil({&doomed}, [] { return false; });
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(byte, 'y');
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  std::vector<MqttMessage> got;
+  ASSERT_TRUE(Receive({watcher.get()}, *watcher, got, 1));
+  EXPECT_EQ(got.front(), (MqttMessage{"plant1/dnc/press07/state",
+                                      R"({"machine":"press07","link":"offline"})"}));
+
+  // The same client ending cleanly: its own last state stands, no will.
+  got.clear();
+  auto clean = Connected(with_will);
+  clean->Publish("plant1/dnc/press07/state", R"({"link":"offline-by-itself"})", 1, true);
+  ASSERT_TRUE(Receive({watcher.get(), clean.get()}, *watcher, got, 1));
+  clean->Disconnect();
+  clean.reset();
+  watcher->Publish("marker", "after", 1, false);
+  ASSERT_TRUE(Receive({watcher.get()}, *watcher, got, 2));
+  EXPECT_EQ(got, (std::vector<MqttMessage>{
+                     {"plant1/dnc/press07/state", R"({"link":"offline-by-itself"})"},
+                     {"marker", "after"}}));
+}
+
+TEST_F(MqttLinkTest, CommandsSentWhileTheServiceWasAwayArriveWhenItComesBack) {
+  const MqttOptions service_options = Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"});
+  Connected(service_options)->Disconnect();
+  auto mes = Connected(Options(broker_, "mes"));
+  mes->Publish("plant1/dnc/press07/cmd", "first", 1, false);
+  mes->Publish("plant1/dnc/press07/cmd", "second", 1, false);
+  ASSERT_TRUE(ServeUntil({mes.get()}, [&] { return !mes->WantsWrite(); }));
+  auto back = Connected(service_options);
+  std::vector<MqttMessage> got;
+  ASSERT_TRUE(Receive({back.get(), mes.get()}, *back, got, 2));
+  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/cmd", "first"},
+                                           {"plant1/dnc/press07/cmd", "second"}}));
+}
+
+TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
+  auto service = Connected(Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"}));
+  broker_.Stop();
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return !service->Connected(); }));
+  EXPECT_EQ(service->LastError().rfind("the connection to the broker ended: ", 0), 0u)
+      << service->LastError();
+  service->Publish("plant1/dnc/press07/result", "made while away", 1, false);
+  service->Publish("plant1/dnc/press07/progress", "dropped", 0, false);
+  // Attempts fail while the broker is down, each after a longer pause.
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->LastError().find("refused") != std::string::npos; }))
+      << service->LastError();
+
+  ASSERT_TRUE(broker_.Start());
+  auto mes = Connected(Subscriber("mes", {"plant1/dnc/press07/#"}));
+  std::vector<MqttMessage> got;
+  ASSERT_TRUE(Receive({service.get(), mes.get()}, *mes, got, 1));
+  EXPECT_TRUE(service->Connected());
+  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/result", "made while away"}}));
+  // Its subscription came back with it.
+  mes->Publish("plant1/dnc/press07/cmd", "after the restart", 1, false);
+  std::vector<MqttMessage> commands;
+  ASSERT_TRUE(Receive({service.get(), mes.get()}, *service, commands, 1));
+  EXPECT_EQ(commands.front().payload, "after the restart");
+}
+
+TEST(MqttLinkRetry, WaitsLongerAfterEachFailureUpToTheLongest) {
+  std::int64_t now = 0;
+  MqttOptions options;
+  options.broker = {false, "127.0.0.1", FreeLoopbackPort()};
+  options.client_id = "press07";
+  options.first_retry_ms = 1000;
+  options.longest_retry_ms = 4000;
+  MqttLink link(options, [&] { return now; });
+  ASSERT_TRUE(link.Start());
+  std::vector<std::int64_t> pauses;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    // Nothing listens: each attempt fails at once or on its first serve.
+    while (link.Socket() >= 0) {
+      pollfd wait{link.Socket(), static_cast<short>(POLLIN | POLLOUT), 0};
+      ::poll(&wait, 1, 1000);
+      link.Serve((wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0, (wait.revents & POLLOUT) != 0);
+    }
+    pauses.push_back(link.NextDeadlineMs() - now);
+    now = link.NextDeadlineMs();
+    link.Serve(false, false);
+  }
+  EXPECT_EQ(pauses, (std::vector<std::int64_t>{1000, 2000, 4000, 4000, 4000}));
+  EXPECT_FALSE(link.Connected());
+}
+
+}  // namespace
+}  // namespace tessaly::service

@@ -1,0 +1,239 @@
+// Commands from the cmd topic, typed or refused with their reason, and the
+// exact JSON of the state, progress, result and directory payloads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "service/command.h"
+#include "service/payloads.h"
+
+namespace tessaly::service {
+namespace {
+
+constexpr UtcSeconds kBoxingDay = 1798279200;  // 2026-12-26T10:00:00Z
+
+Command Parsed(const std::string& payload) {
+  const ParsedCommand parsed = ParseCommand(payload);
+  EXPECT_TRUE(parsed.command) << payload << ": " << parsed.reason;
+  return parsed.command.value_or(Command{});
+}
+
+TEST(Command, EachOpIsTypedWithItsFields) {
+  EXPECT_EQ(Parsed(R"({"id":"c-1","op":"SendProgramAndSetup","program":"O0042"})"),
+            (Command{"c-1", Op::kSendProgramAndSetup, SendProgramFields{"O0042", std::nullopt}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-2","op":"SendProgramAndSetup","program":"O7","text":"O7\nG90\n"})"),
+            (Command{"c-2", Op::kSendProgramAndSetup, SendProgramFields{"O7", "O7\nG90\n"}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-3","op":"ReceiveDirectory"})"),
+            (Command{"c-3", Op::kReceiveDirectory, ReceiveDirectoryFields{}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-4","op":"ReceiveProgramAndSetup","programs":"all","replace":true})"),
+            (Command{"c-4", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true, false}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-5","op":"ReceiveProgramAndSetup","programs":["O1","O2"],)"
+                   R"("replace":false,"include_text":true})"),
+            (Command{"c-5", Op::kReceiveProgramAndSetup,
+                     ReceiveProgramsFields{false, {"O1", "O2"}, false, true}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-6","op":"DeleteSingleProgramAndSetup","number":9999})"),
+            (Command{"c-6", Op::kDeleteSingleProgramAndSetup, DeleteProgramFields{9999}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-7","op":"DeleteMutiProgramsAndSetup","programs":["O3"]})"),
+            (Command{"c-7", Op::kDeleteMutiProgramsAndSetup, DeleteProgramsFields{{"O3"}}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-8","op":"SendJobSchedule","job":42})"),
+            (Command{"c-8", Op::kSendJobSchedule, SendJobFields{42}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-9","op":"ReceiveJobSchedule","replace":false})"),
+            (Command{"c-9", Op::kReceiveJobSchedule, ReceiveJobFields{false}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-10","op":"WriteJobSchedule","job":7,"send":true,"entries":[)"
+                   R"({"slot":18,"program":42,"priority":9,"sheets":9999,"stop":true,)"
+                   R"("hours":99,"minutes":59,"seconds":59},)"
+                   R"({"slot":1,"program":0,"priority":0,"sheets":0,"stop":false,)"
+                   R"("hours":0,"minutes":0,"seconds":0}]})"),
+            (Command{"c-10", Op::kWriteJobSchedule,
+                     WriteJobFields{7,
+                                    {{18, 42, 9, 9999, true, 99, 59, 59},
+                                     {1, 0, 0, 0, false, 0, 0, 0}},
+                                    true}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-11","op":"Mail","from":"MES","to":"press 7",)"
+                   R"("subject":"Next","message":"Run O0042\nthen O0043"})"),
+            (Command{"c-11", Op::kMail, MailFields{"MES", "press 7", "Next", "Run O0042\nthen O0043"}}));
+}
+
+struct Refused {
+  const char* name;
+  std::string payload;
+  std::string reason;
+  std::string id = "";  // the id the refusal is published under
+};
+
+void PrintTo(const Refused& refused, std::ostream* out) { *out << refused.name; }
+
+class RefusedCommand : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommand, SaysWhy) {
+  const ParsedCommand parsed = ParseCommand(GetParam().payload);
+  EXPECT_FALSE(parsed.command);
+  EXPECT_EQ(parsed.reason, GetParam().reason);
+  EXPECT_EQ(parsed.id, GetParam().id);
+}
+
+const std::string kEntry =
+    R"("program":1,"priority":1,"sheets":1,"stop":false,"hours":0,"minutes":0,"seconds":0)";
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFault, RefusedCommand,
+    ::testing::Values(
+        Refused{"NotJson", R"({"id":"c-1",)", "the command is not JSON (at byte 13)"},
+        Refused{"NotUtf8", "{\"id\":\"c-\xE9\"}", "the command is not JSON (at byte 11)"},
+        Refused{"NotAnObject", R"(["c-1"])", "the command is not a JSON object"},
+        Refused{"Over4MB", std::string(kLargestCommand + 1, ' '),
+                "the command is over 4 MB (4194305 bytes)"},
+        Refused{"WithoutId", R"({"op":"ReceiveDirectory"})", "\"id\" is missing"},
+        Refused{"EmptyId", R"({"id":"","op":"ReceiveDirectory"})",
+                "\"id\" must be a string of 1 to 256 characters without control characters"},
+        Refused{"NumberAsId", R"({"id":42,"op":"ReceiveDirectory"})",
+                "\"id\" must be a string of 1 to 256 characters without control characters"},
+        Refused{"WithoutOp", R"({"id":"c-1"})", "\"op\" is missing", "c-1"},
+        Refused{"UnknownOp", R"({"id":"c-1","op":"FormatDisk"})", "unknown op \"FormatDisk\"", "c-1"},
+        Refused{"UnknownField", R"({"id":"c-1","op":"ReceiveDirectory","force":true})",
+                "unknown field \"force\"", "c-1"},
+        Refused{"MissingField", R"({"id":"c-1","op":"SendProgramAndSetup"})",
+                "\"program\" is missing", "c-1"},
+        Refused{"IllTypedFlag",
+                R"({"id":"c-1","op":"ReceiveJobSchedule","replace":"yes"})",
+                "\"replace\" must be true or false", "c-1"},
+        Refused{"IllTypedText", R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1","text":7})",
+                "\"text\" must be a string", "c-1"},
+        Refused{"ProgramUpwards", R"({"id":"c-1","op":"SendProgramAndSetup","program":".."})",
+                "\"program\": the program name \"..\" would leave the program directory", "c-1"},
+        Refused{"ProgramWithASlash",
+                R"({"id":"c-1","op":"SendProgramAndSetup","program":"../etc/passwd"})",
+                "\"program\": the program name \"../etc/passwd\" would leave the program directory",
+                "c-1"},
+        Refused{"ProgramWithADrive",
+                R"({"id":"c-1","op":"DeleteMutiProgramsAndSetup","programs":["O1","C:O2"]})",
+                "\"programs[1]\": the program name \"C:O2\" would leave the program directory", "c-1"},
+        Refused{"ProgramWithABackslash",
+                R"({"id":"c-1","op":"ReceiveProgramAndSetup","programs":["a\\b"],"replace":true})",
+                "\"programs[0]\": the program name \"a\\b\" would leave the program directory", "c-1"},
+        Refused{"ProgramWithAControlCharacter",
+                R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1\n"})",
+                "\"program\": the program name \"O1\\x0A\" would leave the program directory", "c-1"},
+        Refused{"EmptyProgram", R"({"id":"c-1","op":"SendProgramAndSetup","program":""})",
+                "\"program\": the program name is empty", "c-1"},
+        Refused{"NoProgramsToDelete", R"({"id":"c-1","op":"DeleteMutiProgramsAndSetup","programs":[]})",
+                "\"programs\" is empty", "c-1"},
+        Refused{"ProgramsNeitherAllNorAList",
+                R"({"id":"c-1","op":"ReceiveProgramAndSetup","programs":"some","replace":true})",
+                "\"programs\" must be \"all\" or a list of program names", "c-1"},
+        Refused{"NumberOutOfRange", R"({"id":"c-1","op":"DeleteSingleProgramAndSetup","number":10000})",
+                "\"number\" must be from 0 to 9999, not 10000", "c-1"},
+        Refused{"NegativeNumber", R"({"id":"c-1","op":"SendJobSchedule","job":-1})",
+                "\"job\" must be from 0 to 9999, not -1", "c-1"},
+        Refused{"HugeNumber", R"({"id":"c-1","op":"SendJobSchedule","job":18446744073709551615})",
+                "\"job\" must be from 0 to 9999, not 18446744073709551615", "c-1"},
+        Refused{"FractionalNumber", R"({"id":"c-1","op":"SendJobSchedule","job":4.5})",
+                "\"job\" must be an integer from 0 to 9999", "c-1"},
+        Refused{"SlotOutOfRange",
+                R"({"id":"c-1","op":"WriteJobSchedule","job":1,"entries":[{"slot":19,)" + kEntry + "}]}",
+                "\"entries[0].slot\" must be from 1 to 18, not 19", "c-1"},
+        Refused{"MinutesOutOfRange",
+                R"({"id":"c-1","op":"WriteJobSchedule","job":1,"entries":[{"slot":2,)" +
+                    std::string(R"("program":1,"priority":1,"sheets":1,"stop":false,"hours":0,)"
+                                R"("minutes":60,"seconds":0}]})"),
+                "\"entries[0].minutes\" must be from 0 to 59, not 60", "c-1"},
+        Refused{"SlotTwice",
+                R"({"id":"c-1","op":"WriteJobSchedule","job":1,"entries":[{"slot":3,)" + kEntry +
+                    R"(},{"slot":3,)" + kEntry + "}]}",
+                "\"entries[1].slot\": slot 3 is given twice", "c-1"},
+        Refused{"EntryWithoutStop",
+                R"({"id":"c-1","op":"WriteJobSchedule","job":1,"entries":[{"slot":3,"program":1,)"
+                R"("priority":1,"sheets":1,"hours":0,"minutes":0,"seconds":0}]})",
+                "\"entries[0].stop\" is missing", "c-1"},
+        Refused{"EntryNotAnObject", R"({"id":"c-1","op":"WriteJobSchedule","job":1,"entries":[3]})",
+                "\"entries[0]\" must be an object", "c-1"},
+        Refused{"MailSubjectTooLong",
+                R"({"id":"c-1","op":"Mail","from":"a","to":"b","message":"m","subject":")" +
+                    std::string(80, 's') + "\"}",
+                "\"subject\" is longer than 79 characters", "c-1"},
+        Refused{"MailWithoutText", R"({"id":"c-1","op":"Mail","from":"a","to":"b","subject":"s","message":""})",
+                "\"message\" is empty", "c-1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Command, TheLongestMailFieldsAreTakenWhole) {
+  const std::string line(79, 'x');
+  const std::string message(1027, 'm');
+  const Command mail = Parsed(R"({"id":"c-1","op":"Mail","from":")" + line + R"(","to":")" + line +
+                              R"(","subject":")" + line + R"(","message":")" + message + "\"}");
+  EXPECT_EQ(std::get<MailFields>(mail.fields), (MailFields{line, line, line, message}));
+}
+
+TEST(Command, DeeplyNestedJsonIsRefusedWithoutExhaustingTheStack) {
+  const std::string nested = R"({"id":"c-1","op":"ReceiveDirectory","x":)" +
+                             std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(ParseCommand(nested).reason, "unknown field \"x\"");
+}
+
+TEST(Cancel, NamesTheCommandToCancel) {
+  std::string reason;
+  EXPECT_EQ(ParseCancel(R"({"id":"c-1842"})", reason), "c-1842");
+  EXPECT_FALSE(ParseCancel(R"({"command":"c-1842"})", reason));
+  EXPECT_EQ(reason, "unknown field \"command\"");
+  EXPECT_FALSE(ParseCancel("c-1842", reason));
+  EXPECT_EQ(reason, "the command is not JSON (at byte 1)");
+}
+
+TEST(Payloads, StateAndLastWill) {
+  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", "", kBoxingDay}),
+            R"({"machine":"press07","link":"busy","command":"c-1842","op":"SendProgramAndSetup",)"
+            R"("reason":"","since":"2026-12-26T10:00:00Z"})");
+  EXPECT_EQ(StatePayload({"press07", Link::kDown, "", "", "127.0.0.1:4001: Connection refused",
+                          kBoxingDay + 61}),
+            R"({"machine":"press07","link":"down","command":"","op":"",)"
+            R"("reason":"127.0.0.1:4001: Connection refused","since":"2026-12-26T10:01:01Z"})");
+  EXPECT_EQ(LastWillPayload("press07"), R"({"machine":"press07","link":"offline"})");
+}
+
+TEST(Payloads, Progress) {
+  ProgressEvent progress{"c-1842", "SendProgramAndSetup", "SENDING PART PROGRAM", "O0042",
+                         512, 1185, 1, 8533, 0};
+  EXPECT_EQ(ProgressPayload(progress),
+            R"({"id":"c-1842","op":"SendProgramAndSetup","step":"SENDING PART PROGRAM",)"
+            R"("program":"O0042","bytes":512,"size":1185,"block":1,"rate":8533,"eta_s":0})");
+  progress.eta_s.reset();
+  EXPECT_NE(ProgressPayload(progress).find(R"("eta_s":null)"), std::string::npos);
+}
+
+TEST(Payloads, ResultWithMessagesAndPrograms) {
+  CommandResult result;
+  result.id = "c-1842";
+  result.op = "SendProgramAndSetup";
+  result.outcome = Outcome::kFailed;
+  result.reason = "Link Fail - CNC Fails to Respond";
+  result.messages = {{41, "Link Fail - CNC Fails to Respond"}};
+  result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
+  result.started = kBoxingDay;
+  result.ended = kBoxingDay + 5;
+  EXPECT_EQ(ResultPayload(result),
+            R"({"id":"c-1842","op":"SendProgramAndSetup","outcome":"failed",)"
+            R"("reason":"Link Fail - CNC Fails to Respond",)"
+            R"("messages":[{"code":41,"text":"Link Fail - CNC Fails to Respond"}],)"
+            R"("programs":[{"name":"O0042","outcome":"failed","path":"/srv/nc/press07/O0042.NC",)"
+            R"("bytes":1185,"sha256":"ab12"}],)"
+            R"("started":"2026-12-26T10:00:00Z","ended":"2026-12-26T10:00:05Z"})");
+}
+
+TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
+  CommandResult refused;
+  refused.id = "c-7";
+  refused.op = "Mail";
+  refused.outcome = Outcome::kRefused;
+  refused.reason = "\"message\" is empty";
+  EXPECT_EQ(ResultPayload(refused),
+            R"({"id":"c-7","op":"Mail","outcome":"refused","reason":"\"message\" is empty",)"
+            R"("messages":[],"programs":[],"started":null,"ended":null})");
+  DirectoryEvent directory{{{"O0001", "O0001", "T\xC9LE", 1200}}, 1, 97, 6000, 50, kBoxingDay};
+  EXPECT_EQ(DirectoryPayload(directory),
+            R"({"programs":[{"name":"O0001","number":"O0001","comment":"T)"
+            "\xEF\xBF\xBD"
+            R"(LE","size":1200}],"count":1,"remaining":97,"memory":6000,"memory_feet":50,)"
+            R"("received":"2026-12-26T10:00:00Z"})");
+}
+
+}  // namespace
+}  // namespace tessaly::service
