@@ -88,9 +88,9 @@ std::optional<std::string> ReasonForAUser(const std::string& path) {
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       return std::nullopt;
     }
-    std::string error;
-    if (OpenTermiosPort(path, error) != nullptr) return std::nullopt;
-    return error;
+    const OpenedPort opened = OpenTermiosPort(path);
+    if (opened) return std::nullopt;
+    return opened.reason();
   });
 }
 
