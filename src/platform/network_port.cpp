@@ -257,7 +257,7 @@ PortResult<std::size_t> NetworkPort::WriteSome(const std::uint8_t* data, std::si
   if (sent < 0) {
     if (errno == EAGAIN || errno == EINTR) return std::size_t{0};
     dead_ = true;
-    return SystemError(errno);
+    return PortError{PortFault::kHungUp, SystemError(errno).reason};
   }
   std::size_t on_wire = 0;
   std::size_t taken = 0;

@@ -14,9 +14,10 @@ PortFault FaultOf(int error_number) {
     case ENXIO:
       return PortFault::kNoSuchPort;
     case EBUSY:
-    case EACCES:
-    case EWOULDBLOCK:
       return PortFault::kHeld;
+    case EACCES:
+    case EPERM:
+      return PortFault::kDenied;
     case ENOTTY:
       return PortFault::kNotATerminal;
     case ECONNREFUSED:

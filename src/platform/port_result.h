@@ -14,6 +14,7 @@ namespace tessaly::platform {
 enum class PortFault {
   kNoSuchPort,    // nothing answers to the name (no device, a name that names no port)
   kHeld,          // another opener, a lock file or exclusive mode holds the port
+  kDenied,        // the user may not open it
   kNotATerminal,  // the device opened is no serial line
   kUnreachable,   // no device server accepted a connection
   kRefused,       // the line does not take what was asked (a speed, the server's answers)

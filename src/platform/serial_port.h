@@ -46,6 +46,8 @@ class SerialPort : public Waitable {
   // Sizes of the driver's queues, in bytes.
   virtual PortResult<> SetQueueSizes(std::size_t input, std::size_t output) = 0;
   // The next received byte, 0 to 255; -1 when none waits or the read failed.
+  // A failed read has no reason to give: a line whose far end has gone says
+  // so through HungUp(), and any other failure is a byte that is not there.
   virtual int ReadByte() = 0;
   // Writes what the line takes now, without waiting: the number of bytes
   // taken (0 when it takes none).
@@ -99,9 +101,9 @@ class SerialPort : public Waitable {
 // Opens a port by name for exclusive use: "COM1".."COMn" are /dev/ttyS0..,
 // "socket://HOST:PORT" a raw TCP connection to a serial device server,
 // "rfc2217://HOST:PORT" one that sets the server's line through the Telnet
-// COM-PORT option, any other name a device path. nullptr when it cannot be
-// opened (missing, not a terminal, held by another opener, root included,
-// or by a UUCP lock; no server): the error then says why.
+// COM-PORT option, any other name a device path. Fails when the port cannot
+// be opened (missing, not a terminal, held by another opener, root included,
+// or by a UUCP lock; no server); the port is never null.
 using OpenedPort = PortResult<std::unique_ptr<SerialPort>>;
 OpenedPort OpenSerialPort(const std::string& name);
 // Replaces the opener (tests hand out in-memory lines); an empty one restores
