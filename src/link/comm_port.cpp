@@ -38,9 +38,11 @@ const CodeRow& RowOf(int code) {
 
 constexpr unsigned kQueueSize = 2048;
 
+// Nothing more is done about a queue that will not purge: the open goes on
+// to set the line, the close lets go of the port all the same.
 void DiscardBothQueues(platform::SerialPort& port) {
-  port.Purge(platform::Queue::kOutput);
-  port.Purge(platform::Queue::kInput);
+  static_cast<void>(port.Purge(platform::Queue::kOutput));
+  static_cast<void>(port.Purge(platform::Queue::kInput));
 }
 
 // Bytes written just before the close (the DLE EOT of a cancelled exchange)
@@ -50,8 +52,8 @@ void DiscardBothQueues(platform::SerialPort& port) {
 void LetWrittenBytesLeave(platform::SerialPort& port) {
   constexpr platform::Millis kMarginMs = 50;
   const std::size_t queued = port.TakeStatus().output_queued;
-  platform::LineSettings settings;
-  const int baud = port.GetSettings(settings) && settings.baud > 0 ? settings.baud : 9600;
+  const platform::PortResult<platform::LineSettings> settings = port.GetSettings();
+  const int baud = settings && settings.value().baud > 0 ? settings.value().baud : 9600;
   platform::TheClock().SleepMs(static_cast<platform::Millis>(queued) * 10 * 1000 / baud + kMarginMs);
 }
 
@@ -69,10 +71,9 @@ platform::LineSettings LineSettingsFromCodes(int baud_code, int byte_size_code, 
 }
 
 std::unique_ptr<platform::SerialPort> CommPort::OpenKeepingReason(const std::string& port) {
-  std::string reason;
-  auto opened = platform::OpenSerialPort(port, &reason);
-  port_error_ = opened ? std::string() : reason;
-  return opened;
+  platform::OpenedPort opened = platform::OpenSerialPort(port);
+  port_error_ = opened.reason();
+  return opened ? std::move(opened).value() : nullptr;
 }
 
 // The library's own message stays the one the host's users know; the host
@@ -94,8 +95,7 @@ int CommPort::OpenComm(const std::string& port, int baud_code, int byte_size_cod
   if (!opened->SetQueueSizes(kQueueSize, kQueueSize)) {
     return FailOpen("Fail to setup comm.", port);
   }
-  platform::LineSettings current;
-  if (!opened->GetSettings(current)) return FailOpen("Fail to Getcomm State.", port);
+  if (!opened->GetSettings()) return FailOpen("Fail to Getcomm State.", port);
   // The codes replace all four settings; the port keeps everything else
   // (hardware flow control, special characters) as its driver had it.
   const platform::LineSettings wanted =

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "link/link.h"
+#include "platform/forwarding_port.h"
 #include "platform/local_time.h"
 #include "platform/ui/run_observer.h"
 
@@ -220,52 +221,34 @@ class TraceLog {
 
 namespace {
 
-class TracedPort final : public platform::SerialPort {
+class TracedPort final : public platform::ForwardingPort {
  public:
   TracedPort(std::unique_ptr<platform::SerialPort> inner, std::shared_ptr<TraceLog> log)
-      : inner_(std::move(inner)), log_(std::move(log)) {}
+      : ForwardingPort(std::move(inner)), log_(std::move(log)) {}
   ~TracedPort() override { log_->Closed(); }
   TracedPort(const TracedPort&) = delete;
   TracedPort& operator=(const TracedPort&) = delete;
 
-  bool Ready() const override { return inner_->Ready(); }
-  bool ReadyWithoutPolling() const override { return inner_->ReadyWithoutPolling(); }
-  int PollDescriptor() const override { return inner_->PollDescriptor(); }
-  void Polled(short revents) override { inner_->Polled(revents); }
-  bool GetSettings(platform::LineSettings& settings) override {
-    return inner_->GetSettings(settings);
-  }
-  bool ApplySettings(const platform::LineSettings& settings) override {
-    return inner_->ApplySettings(settings);
-  }
-  bool SetQueueSizes(std::size_t input, std::size_t output) override {
-    return inner_->SetQueueSizes(input, output);
-  }
   int ReadByte() override {
-    const int byte = inner_->ReadByte();
+    const int byte = Inner().ReadByte();
     if (byte >= 0) {
       const auto value = static_cast<std::uint8_t>(byte);
       log_->Record(TraceDirection::kCncToPc, {&value, 1});
     }
     return byte;
   }
-  long WriteSome(const std::uint8_t* data, std::size_t length) override {
-    const long written = inner_->WriteSome(data, length);
-    if (written > 0) {
-      log_->Record(TraceDirection::kPcToCnc, {data, static_cast<std::size_t>(written)});
+  platform::PortResult<std::size_t> WriteSome(const std::uint8_t* data,
+                                              std::size_t length) override {
+    platform::PortResult<std::size_t> written = Inner().WriteSome(data, length);
+    if (!written) {
+      log_->Remark("write failed");
+    } else if (written.value() > 0) {
+      log_->Record(TraceDirection::kPcToCnc, {data, written.value()});
     }
-    if (written < 0) log_->Remark("write failed");
     return written;
   }
-  bool CanWrite() const override { return inner_->CanWrite(); }
-  bool HungUp() const override { return inner_->HungUp(); }
-  platform::PortStatus TakeStatus() override { return inner_->TakeStatus(); }
-  bool CountsOverruns() const override { return inner_->CountsOverruns(); }
-  bool Purge(platform::Queue queue) override { return inner_->Purge(queue); }
-  void SetReadThreshold(std::size_t bytes) override { inner_->SetReadThreshold(bytes); }
 
  private:
-  std::unique_ptr<platform::SerialPort> inner_;
   std::shared_ptr<TraceLog> log_;
 };
 

@@ -26,18 +26,23 @@ std::size_t Held(const platform::PortStatus& status, platform::Queue queue) {
 int SerialLine::PurgeResult(platform::Queue queue) { return port_->Purge(queue) ? 0 : 1; }
 
 int SerialLine::WriteNow(const std::uint8_t* buffer, std::size_t length) {
-  const long written = port_ ? port_->WriteSome(buffer, length) : -1;
-  if (written >= 0) return static_cast<int>(written);
-  if (!SerialLineHungUp()) ui::MessageBox("WriteFile fails in fXmitBuffer", 0, ui::kUnnumberedError);
+  if (port_) {
+    const platform::PortResult<std::size_t> written = port_->WriteSome(buffer, length);
+    if (written) return static_cast<int>(written.value());
+  }
+  if (!SerialLineHungUp()) {
+    ui::MessageBox("WriteFile fails in fXmitBuffer", 0, ui::kUnnumberedError);
+  }
   return -1;
 }
 
 int SerialLine::SerialWriteByte(int byte, platform::Millis timeout_ms) {
   if (!port_) return -1;
   const auto low = static_cast<std::uint8_t>(byte & 0xFF);
-  const long written = port_->Write(&low, 1, platform::Scaled(timeout_ms));
-  if (written < 0) return -1;
-  return written == 1 ? 0 : 1;
+  const platform::PortResult<std::size_t> written =
+      port_->Write(&low, 1, platform::Scaled(timeout_ms));
+  if (!written) return -1;
+  return written.value() == 1 ? 0 : 1;
 }
 
 int SerialLine::SerialReadByte() {

@@ -11,15 +11,12 @@ class MemoryLine::Port final : public SerialPort {
 
   bool Ready() const override { return !line_->side(end_).input.empty(); }
 
-  bool GetSettings(LineSettings& settings) override {
-    settings = line_->side(end_).settings;
-    return true;
-  }
-  bool ApplySettings(const LineSettings& settings) override {
+  PortResult<LineSettings> GetSettings() override { return line_->side(end_).settings; }
+  PortResult<> ApplySettings(const LineSettings& settings) override {
     line_->side(end_).settings = settings;
-    return true;
+    return {};
   }
-  bool SetQueueSizes(std::size_t, std::size_t) override { return true; }
+  PortResult<> SetQueueSizes(std::size_t, std::size_t) override { return {}; }
 
   int ReadByte() override {
     auto& input = line_->side(end_).input;
@@ -29,7 +26,7 @@ class MemoryLine::Port final : public SerialPort {
     return byte;
   }
 
-  long WriteSome(const std::uint8_t* data, std::size_t length) override {
+  PortResult<std::size_t> WriteSome(const std::uint8_t* data, std::size_t length) override {
     return line_->Transmit(end_, data, length);
   }
   bool CanWrite() const override {
@@ -48,9 +45,9 @@ class MemoryLine::Port final : public SerialPort {
 
   bool HungUp() const override { return line_->hung_up_; }
 
-  bool Purge(Queue queue) override {
+  PortResult<> Purge(Queue queue) override {
     if (queue == Queue::kInput) line_->side(end_).input.clear();
-    return true;
+    return {};
   }
 
  private:
@@ -76,9 +73,13 @@ std::vector<std::uint8_t> MemoryLine::BytesFrom(End from) const {
   return bytes;
 }
 
-long MemoryLine::Transmit(End from, const std::uint8_t* data, std::size_t length) {
+PortResult<std::size_t> MemoryLine::Transmit(End from, const std::uint8_t* data,
+                                             std::size_t length) {
   Side& sender = side(from);
-  if (hung_up_ || (sender.fail_write_in > 0 && --sender.fail_write_in == 0)) return -1;
+  if (hung_up_) return PortError{PortFault::kHungUp, "the cable is cut"};
+  if (sender.fail_write_in > 0 && --sender.fail_write_in == 0) {
+    return PortError{PortFault::kFailed, "the write fails as the test asked"};
+  }
   if (sender.takes) {
     length = std::min(length, *sender.takes);
     *sender.takes -= length;
@@ -91,7 +92,7 @@ long MemoryLine::Transmit(End from, const std::uint8_t* data, std::size_t length
     receiver.input.push_back(data[i]);
   }
   if (length > 0 && receiver.on_arrival) receiver.on_arrival();
-  return static_cast<long>(length);
+  return length;
 }
 
 }  // namespace tessaly::platform

@@ -75,7 +75,7 @@ class MemoryLine : public std::enable_shared_from_this<MemoryLine> {
   static End Other(End end) { return end == End::kPc ? End::kFar : End::kPc; }
   Side& side(End end) { return end == End::kPc ? pc_ : far_; }
   const Side& side(End end) const { return end == End::kPc ? pc_ : far_; }
-  long Transmit(End from, const std::uint8_t* data, std::size_t length);
+  PortResult<std::size_t> Transmit(End from, const std::uint8_t* data, std::size_t length);
 
   Side pc_;
   Side far_;

@@ -13,7 +13,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -73,8 +72,8 @@ int PollFor(int fd, short events, Millis timeout_ms) {
   }
 }
 
-// A connected, non-blocking socket; -1 with `error` set when none.
-int Connect(const NetworkAddress& address, std::string& error) {
+// A connected, non-blocking socket.
+PortResult<int> Connect(const NetworkAddress& address) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -82,10 +81,10 @@ int Connect(const NetworkAddress& address, std::string& error) {
   addrinfo* found = nullptr;
   if (const int rc = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
       rc != 0) {
-    error = ::gai_strerror(rc);
-    return -1;
+    return PortError{PortFault::kUnreachable, ::gai_strerror(rc)};
   }
   int fd = -1;
+  PortError error;
   for (const addrinfo* at = found; at != nullptr && fd < 0; at = at->ai_next) {
     fd = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
     if (fd < 0) continue;
@@ -100,19 +99,20 @@ int Connect(const NetworkAddress& address, std::string& error) {
       }
     }
     if (failure != 0) {
-      error = std::strerror(failure);
+      error = SystemError(failure);
       ::close(fd);
       fd = -1;
     }
   }
   ::freeaddrinfo(found);
-  if (fd >= 0) {
-    // The protocol waits for every short reply: send each at once.
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  }
+  if (fd < 0) return error;
+  // The protocol waits for every short reply: send each at once.
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return fd;
 }
+
+PortError ConnectionClosed() { return {PortFault::kHungUp, "the connection closed"}; }
 
 class NetworkPort final : public SerialPort {
  public:
@@ -129,12 +129,9 @@ class NetworkPort final : public SerialPort {
   // A dead connection is never waited on: poll() would report it at once.
   int PollDescriptor() const override { return dead_ ? -1 : fd_; }
 
-  bool GetSettings(LineSettings& settings) override {
-    settings = settings_;
-    return true;
-  }
-  bool ApplySettings(const LineSettings& settings) override;
-  bool SetQueueSizes(std::size_t, std::size_t) override { return true; }
+  PortResult<LineSettings> GetSettings() override { return settings_; }
+  PortResult<> ApplySettings(const LineSettings& settings) override;
+  PortResult<> SetQueueSizes(std::size_t, std::size_t) override { return {}; }
   int ReadByte() override {
     if (received_.empty()) Receive(Incoming::kKeep);
     if (received_.empty()) return -1;
@@ -142,7 +139,7 @@ class NetworkPort final : public SerialPort {
     received_.pop_front();
     return byte;
   }
-  long WriteSome(const std::uint8_t* data, std::size_t length) override;
+  PortResult<std::size_t> WriteSome(const std::uint8_t* data, std::size_t length) override;
   bool CanWrite() const override { return !dead_ && (PollFor(fd_, POLLOUT, 0) & POLLOUT) != 0; }
   bool HungUp() const override { return dead_; }
   PortStatus TakeStatus() override {
@@ -157,7 +154,7 @@ class NetworkPort final : public SerialPort {
   // What the server already sent is dropped; what was handed to the
   // network cannot be called back. Only what waited as the purge began is
   // read: a server that floods the line would keep it going for ever.
-  bool Purge(Queue queue) override {
+  PortResult<> Purge(Queue queue) override {
     if (queue == Queue::kInput) {
       received_.clear();
       for (std::size_t left = static_cast<std::size_t>(WaitingOnSocket()); left > 0;) {
@@ -166,7 +163,7 @@ class NetworkPort final : public SerialPort {
         left -= std::min(left, got);
       }
     }
-    return true;
+    return {};
   }
 
   bool SendGreeting() { return !rfc2217_ || Send(TelnetGreeting()); }
@@ -248,8 +245,8 @@ class NetworkPort final : public SerialPort {
 // Sends what the network takes now of the bytes' wire form and counts the
 // bytes that went out whole. An escape cut in two is completed at once: a
 // lone IAC on the wire would start a Telnet command.
-long NetworkPort::WriteSome(const std::uint8_t* data, std::size_t length) {
-  if (dead_) return -1;
+PortResult<std::size_t> NetworkPort::WriteSome(const std::uint8_t* data, std::size_t length) {
+  if (dead_) return ConnectionClosed();
   std::vector<std::uint8_t> wire;
   if (rfc2217_) {
     AppendEscaped({data, length}, wire);
@@ -258,9 +255,9 @@ long NetworkPort::WriteSome(const std::uint8_t* data, std::size_t length) {
   }
   const ssize_t sent = ::send(fd_, wire.data(), wire.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   if (sent < 0) {
-    if (errno == EAGAIN || errno == EINTR) return 0;
+    if (errno == EAGAIN || errno == EINTR) return std::size_t{0};
     dead_ = true;
-    return -1;
+    return PortError{PortFault::kHungUp, SystemError(errno).reason};
   }
   std::size_t on_wire = 0;
   std::size_t taken = 0;
@@ -272,28 +269,32 @@ long NetworkPort::WriteSome(const std::uint8_t* data, std::size_t length) {
   }
   if (on_wire < static_cast<std::size_t>(sent)) {
     const std::uint8_t second = telnet::kIac;
-    if (!Send({&second, 1})) return -1;
+    if (!Send({&second, 1})) return ConnectionClosed();
     ++taken;
   }
-  return static_cast<long>(taken);
+  return taken;
 }
 
 // The server answers each line command with the value it took; a server
 // that stays silent is not waited for longer than a moment, and one that
 // took other values than asked has not set the line. Data that comes
 // meanwhile was sent before the line was set, and is dropped.
-bool NetworkPort::ApplySettings(const LineSettings& settings) {
+PortResult<> NetworkPort::ApplySettings(const LineSettings& settings) {
   settings_ = settings;
-  if (!rfc2217_) return true;
+  if (!rfc2217_) return {};
   decoder_.ForgetAnswers();
-  if (!Send(LineSettingsCommands(settings))) return false;
+  if (!Send(LineSettingsCommands(settings))) return ConnectionClosed();
   const Millis deadline = TheClock().NowMs() + kAnswerTimeoutMs;
   while (!decoder_.AllAnswered() && !dead_) {
     const Millis left = deadline - TheClock().NowMs();
     if (left <= 0 || PollFor(fd_, POLLIN, left) <= 0) break;
     Receive(Incoming::kDiscard);
   }
-  return !dead_ && decoder_.AnswersAgree(settings);
+  if (dead_) return ConnectionClosed();
+  if (!decoder_.AnswersAgree(settings)) {
+    return PortError{PortFault::kRefused, "the server answered the line settings with others"};
+  }
+  return {};
 }
 
 }  // namespace
@@ -302,22 +303,22 @@ bool IsNetworkName(const std::string& name) {
   return StartsWithScheme(name, kSocketScheme) || StartsWithScheme(name, kRfc2217Scheme);
 }
 
-std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::string& error) {
-  if (!IsNetworkName(name)) return std::nullopt;
+PortResult<std::optional<NetworkAddress>> ParseNetworkName(const std::string& name) {
+  if (!IsNetworkName(name)) return std::optional<NetworkAddress>();
   NetworkAddress address;
   address.rfc2217 = StartsWithScheme(name, kRfc2217Scheme);
   const std::string_view rest =
       std::string_view(name).substr((address.rfc2217 ? kRfc2217Scheme : kSocketScheme).size());
   const std::size_t colon = rest.rfind(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == rest.size()) {
-    error = name + ": not HOST:PORT";
-    return std::nullopt;
+    return PortError{PortFault::kNoSuchPort, name + ": not HOST:PORT"};
   }
   const std::string_view port = rest.substr(colon + 1);
   const std::optional<int> number = PortNumber(port);
   if (!number) {
-    error = name + ": the port \"" + std::string(port) + "\" is not a number from 1 to 65535";
-    return std::nullopt;
+    return PortError{PortFault::kNoSuchPort,
+                     name + ": the port \"" + std::string(port) +
+                         "\" is not a number from 1 to 65535"};
   }
   std::string_view host = rest.substr(0, colon);
   // [::1]:2001 names an IPv6 address.
@@ -326,18 +327,17 @@ std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::str
   }
   address.host = std::string(host);
   address.port = std::to_string(*number);
-  return address;
+  return std::optional<NetworkAddress>(std::move(address));
 }
 
-std::unique_ptr<SerialPort> OpenNetworkPort(const NetworkAddress& address, std::string& error) {
-  std::string why;
-  const int fd = Connect(address, why);
-  auto port = fd < 0 ? nullptr : std::make_unique<NetworkPort>(fd, address.rfc2217);
-  if (port != nullptr && !port->SendGreeting()) {
-    why = "the connection closed at once";
-    port.reset();
+OpenedPort OpenNetworkPort(const NetworkAddress& address) {
+  const std::string server = address.host + ":" + address.port;
+  const PortResult<int> fd = Connect(address);
+  if (!fd) return PortError{fd.fault(), server + ": " + fd.reason()};
+  auto port = std::make_unique<NetworkPort>(fd.value(), address.rfc2217);
+  if (!port->SendGreeting()) {
+    return PortError{PortFault::kHungUp, server + ": the connection closed at once"};
   }
-  if (port == nullptr) error = address.host + ":" + address.port + ": " + why;
   return port;
 }
 

@@ -23,13 +23,12 @@ struct NetworkAddress {
 
 // The address of a network port name (its scheme in any case); nothing for
 // any other name. The port is decimal digits, 1 to 65535, and nothing else
-// follows it. `error` says what is wrong with a network name that has no
-// HOST:PORT or another port.
-std::optional<NetworkAddress> ParseNetworkName(const std::string& name, std::string& error);
+// follows it. A network name that has no HOST:PORT or another port fails.
+PortResult<std::optional<NetworkAddress>> ParseNetworkName(const std::string& name);
 bool IsNetworkName(const std::string& name);
 
-// Connects to the server; nullptr when no connection was accepted within a
-// few seconds, and `error` says why.
-std::unique_ptr<SerialPort> OpenNetworkPort(const NetworkAddress& address, std::string& error);
+// Connects to the server; fails when no connection was accepted within a
+// few seconds.
+OpenedPort OpenNetworkPort(const NetworkAddress& address);
 
 }  // namespace tessaly::platform

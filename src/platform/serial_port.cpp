@@ -10,10 +10,11 @@ PortOpener& InstalledOpener() {
   static PortOpener opener;
   return opener;
 }
-std::unique_ptr<SerialPort> OpenByName(const std::string& name, std::string& error) {
-  if (!IsNetworkName(name)) return OpenTermiosPort(name, error);
-  const std::optional<NetworkAddress> address = ParseNetworkName(name, error);
-  return address ? OpenNetworkPort(*address, error) : nullptr;
+OpenedPort OpenByName(const std::string& name) {
+  if (!IsNetworkName(name)) return OpenTermiosPort(name);
+  const PortResult<std::optional<NetworkAddress>> address = ParseNetworkName(name);
+  if (!address) return address.error();
+  return OpenNetworkPort(*address.value());
 }
 
 }  // namespace
@@ -26,30 +27,29 @@ bool SerialPort::WaitReadable(Millis timeout_ms) {
   return Ready();
 }
 
-long SerialPort::Write(const std::uint8_t* data, std::size_t length, Millis timeout_ms) {
+PortResult<std::size_t> SerialPort::Write(const std::uint8_t* data, std::size_t length, Millis timeout_ms) {
   Clock& clock = TheClock();
   const Millis now = clock.NowMs();
   const Millis deadline = timeout_ms == kForever || timeout_ms > kForever - now ? kForever
                                                                                : now + timeout_ms;
   std::size_t done = 0;
   while (true) {
-    const long taken = WriteSome(data + done, length - done);
-    if (taken < 0) return -1;
-    done += static_cast<std::size_t>(taken);
+    const PortResult<std::size_t> taken = WriteSome(data + done, length - done);
+    if (!taken) return taken.error();
+    done += taken.value();
     if (done == length || clock.NowMs() >= deadline) break;
-    if (taken == 0) {
+    if (taken.value() == 0) {
       Waitable* writable = &write_readiness_;
       clock.WaitUntil({&writable, 1}, deadline);
     }
   }
-  return static_cast<long>(done);
+  return done;
 }
 
-std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, std::string* error) {
-  std::string why = name + ": no such port";
-  std::unique_ptr<SerialPort> port =
-      InstalledOpener() ? InstalledOpener()(name) : OpenByName(name, why);
-  if (port == nullptr && error != nullptr) *error = why;
+OpenedPort OpenSerialPort(const std::string& name) {
+  if (!InstalledOpener()) return OpenByName(name);
+  std::unique_ptr<SerialPort> port = InstalledOpener()(name);
+  if (port == nullptr) return PortError{PortFault::kNoSuchPort, name + ": no such port"};
   return port;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/port_result.h"
 
 namespace tessaly::platform {
 
@@ -40,23 +41,25 @@ class SerialPort : public Waitable {
 
   // Ready(): at least one received byte waits.
 
-  virtual bool GetSettings(LineSettings& settings) = 0;
-  virtual bool ApplySettings(const LineSettings& settings) = 0;
+  virtual PortResult<LineSettings> GetSettings() = 0;
+  virtual PortResult<> ApplySettings(const LineSettings& settings) = 0;
   // Sizes of the driver's queues, in bytes.
-  virtual bool SetQueueSizes(std::size_t input, std::size_t output) = 0;
+  virtual PortResult<> SetQueueSizes(std::size_t input, std::size_t output) = 0;
   // The next received byte, 0 to 255; -1 when none waits or the read failed.
+  // A failed read has no reason to give: a line whose far end has gone says
+  // so through HungUp(), and any other failure is a byte that is not there.
   virtual int ReadByte() = 0;
   // Writes what the line takes now, without waiting: the number of bytes
-  // taken (0 when it takes none), or -1 on failure.
-  virtual long WriteSome(const std::uint8_t* data, std::size_t length) = 0;
+  // taken (0 when it takes none).
+  virtual PortResult<std::size_t> WriteSome(const std::uint8_t* data, std::size_t length) = 0;
   // True when the line would take at least one byte now.
   virtual bool CanWrite() const = 0;
   virtual PortStatus TakeStatus() = 0;
   // False when TakeStatus can never report a receive overflow (the driver
   // keeps no overrun counts): a reader need not ask after every empty read.
   virtual bool CountsOverruns() const { return true; }
-  // Discards what the queue holds; false when that failed.
-  virtual bool Purge(Queue queue) = 0;
+  // Discards what the queue holds.
+  virtual PortResult<> Purge(Queue queue) = 0;
   // A wait on the port (and Ready()) need not end before `bytes` bytes have
   // arrived, for a reader that knows at least that many are coming; 1 is
   // every byte. The port may keep a lower threshold than asked for. Reads
@@ -71,8 +74,8 @@ class SerialPort : public Waitable {
 
   // Writes the buffer, waiting on the clock while the line takes nothing,
   // at most `timeout_ms` in all: the number of bytes written (fewer than
-  // `length` when the time ran out), or -1 on failure.
-  long Write(const std::uint8_t* data, std::size_t length, Millis timeout_ms = kForever);
+  // `length` when the time ran out).
+  PortResult<std::size_t> Write(const std::uint8_t* data, std::size_t length, Millis timeout_ms = kForever);
   // Waits on the clock until a byte can be read or `timeout_ms` has passed.
   bool WaitReadable(Millis timeout_ms);
   // Ready when the line takes output, for waits that include writing.
@@ -98,14 +101,14 @@ class SerialPort : public Waitable {
 // Opens a port by name for exclusive use: "COM1".."COMn" are /dev/ttyS0..,
 // "socket://HOST:PORT" a raw TCP connection to a serial device server,
 // "rfc2217://HOST:PORT" one that sets the server's line through the Telnet
-// COM-PORT option, any other name a device path. nullptr when it cannot be
-// opened (missing, not a terminal, held by another opener, root included,
-// or by a UUCP lock; no server); `error`, when given, then says why.
-using PortOpener = std::function<std::unique_ptr<SerialPort>(const std::string& name)>;
-std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name,
-                                           std::string* error = nullptr);
+// COM-PORT option, any other name a device path. Fails when the port cannot
+// be opened (missing, not a terminal, held by another opener, root included,
+// or by a UUCP lock; no server); the port is never null.
+using OpenedPort = PortResult<std::unique_ptr<SerialPort>>;
+OpenedPort OpenSerialPort(const std::string& name);
 // Replaces the opener (tests hand out in-memory lines); an empty one restores
-// the real ports.
+// the real ports. The opener's nullptr is a port of that name not found.
+using PortOpener = std::function<std::unique_ptr<SerialPort>(const std::string& name)>;
 void InstallPortOpener(PortOpener opener);
 
 }  // namespace tessaly::platform

@@ -11,7 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -121,11 +120,20 @@ bool TakeExclusive(int fd) {
 // root with EBUSY; with no live lock file to name a holder, it is a process
 // that was killed before it let go (a pseudo-terminal lives on while its
 // master is open), or one that keeps no lock file.
-std::string OpenFailure(int error) {
+PortError OpenFailure(int error, const std::string& path) {
   if (error == EBUSY) {
-    return "held exclusively by a process that has ended or that the system does not name";
+    return {PortFault::kHeld,
+            path + ": held exclusively by a process that has ended or that the system does "
+                   "not name"};
   }
-  return std::strerror(error);
+  return SystemError(error, path);
+}
+
+// Why an open descriptor is no port for us, if it is not.
+std::optional<PortError> Refusal(int fd, const std::string& path) {
+  if (::isatty(fd) != 1) return PortError{PortFault::kNotATerminal, path + ": not a terminal"};
+  if (!TakeExclusive(fd)) return PortError{PortFault::kHeld, path + ": held by another process"};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -158,30 +166,17 @@ bool MakeTermios(const termios& current, const LineSettings& settings, termios& 
   return true;
 }
 
-std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name, std::string& error) {
+OpenedPort OpenTermiosPort(const std::string& name) {
   const std::string path = DevicePathForPort(name);
-  if (::access(path.c_str(), F_OK) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return nullptr;
-  }
+  if (::access(path.c_str(), F_OK) != 0) return SystemError(errno, path);
   std::string held_by;
   std::optional<UucpLock> lock = UucpLock::Take(path, held_by);
-  if (!lock) {
-    error = path + ": " + held_by;
-    return nullptr;
-  }
+  if (!lock) return PortError{PortFault::kHeld, path + ": " + held_by};
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + OpenFailure(errno);
-    return nullptr;
-  }
-  const char* refused = ::isatty(fd) != 1 ? "not a terminal"
-                        : !TakeExclusive(fd) ? "held by another process"
-                                             : nullptr;
-  if (refused != nullptr) {
+  if (fd < 0) return OpenFailure(errno, path);
+  if (const std::optional<PortError> refused = Refusal(fd, path)) {
     ::close(fd);
-    error = path + ": " + refused;
-    return nullptr;
+    return *refused;
   }
   return std::make_unique<TermiosPort>(fd, true, std::move(*lock));
 }
@@ -229,25 +224,28 @@ short TermiosPort::PollNow(short events) const {
   return fds.revents;
 }
 
-bool TermiosPort::GetSettings(LineSettings& settings) {
+PortResult<LineSettings> TermiosPort::GetSettings() {
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return false;
-  settings = SettingsOf(tio);
-  return true;
+  if (::tcgetattr(fd_, &tio) != 0) return SystemError(errno);
+  return SettingsOf(tio);
 }
 
-bool TermiosPort::ApplySettings(const LineSettings& settings) {
+PortResult<> TermiosPort::ApplySettings(const LineSettings& settings) {
   termios current{};
   termios wanted{};
-  return ::tcgetattr(fd_, &current) == 0 && MakeTermios(current, settings, wanted) &&
-         ::tcsetattr(fd_, TCSANOW, &wanted) == 0;
+  if (::tcgetattr(fd_, &current) != 0) return SystemError(errno);
+  if (!MakeTermios(current, settings, wanted)) {
+    return PortError{PortFault::kRefused, std::to_string(settings.baud) + " baud is no speed of a terminal"};
+  }
+  if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) return SystemError(errno);
+  return {};
 }
 
 // The driver's queues have a size of their own; the output size only sets
 // where the transmit queue counts as full.
-bool TermiosPort::SetQueueSizes(std::size_t, std::size_t output) {
+PortResult<> TermiosPort::SetQueueSizes(std::size_t, std::size_t output) {
   output_queue_size_ = output;
-  return true;
+  return {};
 }
 
 int TermiosPort::ReadByte() {
@@ -263,14 +261,14 @@ int TermiosPort::ReadByte() {
   return read_buffer_[read_next_++];
 }
 
-long TermiosPort::WriteSome(const std::uint8_t* data, std::size_t length) {
+PortResult<std::size_t> TermiosPort::WriteSome(const std::uint8_t* data, std::size_t length) {
   while (true) {
     const ssize_t written = ::write(fd_, data, length);
-    if (written >= 0) return static_cast<long>(written);
+    if (written >= 0) return static_cast<std::size_t>(written);
     if (errno == EINTR) continue;
-    if (errno == EAGAIN) return 0;
+    if (errno == EAGAIN) return std::size_t{0};
     if (errno == EIO) hung_up_ = true;
-    return -1;
+    return SystemError(errno);
   }
 }
 
@@ -323,9 +321,10 @@ void TermiosPort::SetReadThreshold(std::size_t bytes) {
   if (::tcsetattr(fd_, TCSANOW, &tio) == 0) read_threshold_ = wanted;
 }
 
-bool TermiosPort::Purge(Queue queue) {
+PortResult<> TermiosPort::Purge(Queue queue) {
   if (queue == Queue::kInput) read_next_ = read_end_ = 0;
-  return ::tcflush(fd_, queue == Queue::kInput ? TCIFLUSH : TCOFLUSH) == 0;
+  if (::tcflush(fd_, queue == Queue::kInput ? TCIFLUSH : TCOFLUSH) != 0) return SystemError(errno);
+  return {};
 }
 
 }  // namespace tessaly::platform

@@ -25,10 +25,10 @@ std::string DevicePathForPort(const std::string& name);
 // when the baud rate has no termios speed.
 bool MakeTermios(const termios& current, const LineSettings& settings, termios& out);
 
-// nullptr when the device cannot be opened, is not a terminal, or is held
-// by another opener or a live process's UUCP lock; `error` then says why.
-// The port holds its own UUCP lock while it is open.
-std::unique_ptr<SerialPort> OpenTermiosPort(const std::string& name, std::string& error);
+// Fails when the device cannot be opened, is not a terminal, or is held by
+// another opener or a live process's UUCP lock. The port holds its own UUCP
+// lock while it is open.
+OpenedPort OpenTermiosPort(const std::string& name);
 
 // An open terminal descriptor as a serial port; the port closes it.
 class TermiosPort : public SerialPort {
@@ -44,15 +44,15 @@ class TermiosPort : public SerialPort {
   bool ReadyWithoutPolling() const override { return Buffered() > 0; }
   int PollDescriptor() const override;
   void Polled(short revents) override;
-  bool GetSettings(LineSettings& settings) override;
-  bool ApplySettings(const LineSettings& settings) override;
-  bool SetQueueSizes(std::size_t input, std::size_t output) override;
+  PortResult<LineSettings> GetSettings() override;
+  PortResult<> ApplySettings(const LineSettings& settings) override;
+  PortResult<> SetQueueSizes(std::size_t input, std::size_t output) override;
   int ReadByte() override;
-  long WriteSome(const std::uint8_t* data, std::size_t length) override;
+  PortResult<std::size_t> WriteSome(const std::uint8_t* data, std::size_t length) override;
   bool CanWrite() const override;
   PortStatus TakeStatus() override;
   bool CountsOverruns() const override { return has_counters_; }
-  bool Purge(Queue queue) override;
+  PortResult<> Purge(Queue queue) override;
   void SetReadThreshold(std::size_t bytes) override;
   bool HungUp() const override { return hung_up_; }
 

@@ -362,9 +362,8 @@ void Controller::WriteOut(std::size_t count) {
   if (count == 0) return;
   const std::vector<std::uint8_t> bytes(out_.begin(), out_.begin() + static_cast<long>(count));
   out_.erase(out_.begin(), out_.begin() + static_cast<long>(count));
-  const long written = port_.Write(bytes.data(), bytes.size());
-  for (long i = 0; i < written; ++i)
-    Record(Direction::kCncToPc, bytes[static_cast<std::size_t>(i)]);
+  const std::size_t written = port_.Write(bytes.data(), bytes.size()).value_or(0);
+  for (std::size_t i = 0; i < written; ++i) Record(Direction::kCncToPc, bytes[i]);
 }
 
 std::int64_t Controller::NanosPerByte() const { return NanosPerByte(options_.pace_baud); }

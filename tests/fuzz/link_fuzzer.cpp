@@ -40,7 +40,7 @@ class ScriptedController {
       }
       if (next_ < chunks_.size()) {
         const std::vector<std::uint8_t>& chunk = chunks_[next_++];
-        port_->Write(chunk.data(), chunk.size());
+        static_cast<void>(port_->Write(chunk.data(), chunk.size()));
       }
     });
   }

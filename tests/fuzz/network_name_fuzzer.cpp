@@ -32,8 +32,9 @@ std::string NameOf(const tessaly::platform::NetworkAddress& address) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessaly::platform;
   const std::string name(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const std::optional<NetworkAddress> address = ParseNetworkName(name, error);
+  const PortResult<std::optional<NetworkAddress>> parsed = ParseNetworkName(name);
+  const std::optional<NetworkAddress> address = parsed.value_or(std::nullopt);
+  const std::string& error = parsed.reason();
   if (!IsNetworkName(name)) {
     Check(!address && error.empty());
     return 0;
@@ -43,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(error.empty() && !address->host.empty() && IsPlainPort(address->port));
-  std::string again_error;
-  Check(ParseNetworkName(NameOf(*address), again_error) == address);
+  Check(ParseNetworkName(NameOf(*address)).value_or(std::nullopt) == address);
   return 0;
 }

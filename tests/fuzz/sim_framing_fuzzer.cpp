@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim::Controller controller(*far, options, world.work() + "store/");
     sim::ManualClockDriver driver(clock, *line, controller);
     for (const std::vector<std::uint8_t>& chunk : fuzz::Chunks(bytes)) {
-      pc->Write(chunk.data(), chunk.size());
+      static_cast<void>(pc->Write(chunk.data(), chunk.size()));
       clock.Advance(50);
       while (pc->ReadByte() >= 0) {
       }

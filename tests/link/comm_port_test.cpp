@@ -84,10 +84,10 @@ TEST_P(OpenCommCodes, SetTheLineOfARealTerminal) {
   ASSERT_EQ(port_.OpenComm(pty_.slave_path, c.baud_code, c.byte_size_code, c.parity_code,
                      c.stop_bits_code),
             1);
-  platform::LineSettings line;
-  ASSERT_TRUE(port_.Line().Port()->GetSettings(line));
-  EXPECT_EQ(line.baud, c.baud);
-  EXPECT_EQ(line.stop_bits, c.stop_bits);
+  const platform::PortResult<platform::LineSettings> line = port_.Line().Port()->GetSettings();
+  ASSERT_TRUE(line.ok());
+  EXPECT_EQ(line.value().baud, c.baud);
+  EXPECT_EQ(line.value().stop_bits, c.stop_bits);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
@@ -155,8 +155,8 @@ TEST_F(CommOnPseudoTerminal, SecondOpenReleasesTheFirstPort) {
 }
 
 TEST_F(CommOnPseudoTerminal, PortsThatCannotBeOpened) {
-  const std::unique_ptr<platform::SerialPort> holder = platform::OpenSerialPort(pty_.slave_path);
-  ASSERT_NE(holder, nullptr);
+  const platform::OpenedPort holder = platform::OpenSerialPort(pty_.slave_path);
+  ASSERT_TRUE(holder.ok());
   for (const std::string port : {"/nonexistent/ttyX", "/dev/null", pty_.slave_path.c_str()}) {
     SCOPED_TRACE(port);
     driver_.Clear();
@@ -179,7 +179,7 @@ TEST_F(CommOnPseudoTerminal, ReadWithNothingWaitingGivesMinusOne) {
 TEST_F(CommOnPseudoTerminal, HighBytesArriveAsTheirValues) {
   ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
   const std::uint8_t bytes[] = {0x93, 0xFF};
-  ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes), 2);
+  ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes).value_or(0), 2U);
   EXPECT_THAT(ReadAtLibrary(2), ElementsAre(147, 255));
 }
 
@@ -193,7 +193,7 @@ TEST_F(CommOnPseudoTerminal, LineIsByteTransparentBothWays) {
   const std::vector<int> expect_up(up.begin(), up.end());
   const std::vector<int> expect_down(down.begin(), down.end());
 
-  ASSERT_EQ(pty_.master->Write(up.data(), up.size()), 256);
+  ASSERT_EQ(pty_.master->Write(up.data(), up.size()).value_or(0), 256U);
   EXPECT_EQ(ReadAtLibrary(256), expect_up);
   ASSERT_EQ(port_.Line().fXmitBuffer(down.data(), down.size()), 256);
   // An echo of the bytes sent up would arrive here first.
@@ -217,7 +217,7 @@ TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAs
   // A block that holds both, then one whose check character is XOFF.
   const std::vector<std::uint8_t> blocks = {0x02, 0x41, 0x11, 0x42, 0x13, 0x43, 0x03, 0x41,
                                             0x02, 'P',  '@',  0x03, 0x13};
-  ASSERT_EQ(pty_.master->Write(blocks.data(), blocks.size()), static_cast<long>(blocks.size()));
+  ASSERT_EQ(pty_.master->Write(blocks.data(), blocks.size()).value_or(0), blocks.size());
   ASSERT_EQ(ReadAtLibrary(blocks.size(), 10000), std::vector<int>(blocks.begin(), blocks.end()));
   // And they leave the library unchanged, without holding its output back.
   ASSERT_EQ(port_.Line().fXmitBuffer(blocks.data(), blocks.size()), static_cast<int>(blocks.size()));
@@ -229,7 +229,7 @@ TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAs
 TEST_F(CommOnPseudoTerminal, BytesTakenFromTheDriverStillWaitUntilPurged) {
   ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
   const std::uint8_t bytes[] = {'a', 'b', 'c', 'd'};
-  ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes), 4);
+  ASSERT_EQ(pty_.master->Write(bytes, sizeof bytes).value_or(0), 4U);
   ASSERT_THAT(ReadAtLibrary(1), ElementsAre('a'));
   EXPECT_TRUE(port_.Line().Port()->Ready());
   EXPECT_EQ(port_.Line().SerialReadByte(), 'b');
@@ -247,10 +247,11 @@ TEST_F(CommOnPseudoTerminal, WriteToALineThatStopsTakingBytesEndsAfterItsTimeOut
   platform::ManualClock clock{0};
   platform::InstallClock(&clock);
   const std::vector<std::uint8_t> flood(1 << 20, 'x');
-  const long written = port_.Line().Port()->Write(flood.data(), flood.size(), 200);
+  const platform::PortResult<std::size_t> written =
+      port_.Line().Port()->Write(flood.data(), flood.size(), 200);
   platform::InstallClock(nullptr);
-  EXPECT_GE(written, 0);
-  EXPECT_LT(written, static_cast<long>(flood.size()));
+  ASSERT_TRUE(written.ok());
+  EXPECT_LT(written.value(), flood.size());
   EXPECT_EQ(clock.NowMs(), 200);
   EXPECT_FALSE(port_.Line().Port()->HungUp());
 }
@@ -278,7 +279,7 @@ TEST_F(CommOnPseudoTerminal, ReadThresholdLetsWaitsSleepThroughFewerBytes) {
   port_.Line().Port()->SetReadThreshold(3);
   // The terminal takes bytes over on its own time.
   auto arrive = [this](std::uint8_t byte, std::size_t then_queued) {
-    ASSERT_EQ(pty_.master->Write(&byte, 1), 1);
+    ASSERT_EQ(pty_.master->Write(&byte, 1).value_or(0), 1U);
     for (int i = 0; i < 1000 && port_.Line().Port()->TakeStatus().input_queued < then_queued; ++i) {
       platform::TheClock().SleepMs(1);
     }
@@ -307,12 +308,12 @@ TEST_F(CommOnPseudoTerminal, WaitSeesTheFarEndGo) {
 
 TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {
   const std::uint8_t stale[] = {'o', 'l', 'd'};
-  ASSERT_EQ(pty_.master->Write(stale, sizeof stale), 3);
+  ASSERT_EQ(pty_.master->Write(stale, sizeof stale).value_or(0), 3U);
   {
     // Held until the stale bytes are there to be discarded.
-    const auto peek = platform::OpenSerialPort(pty_.slave_path);
-    ASSERT_NE(peek, nullptr);
-    ASSERT_TRUE(peek->WaitReadable(platform::kForever));
+    const platform::OpenedPort peek = platform::OpenSerialPort(pty_.slave_path);
+    ASSERT_TRUE(peek.ok());
+    ASSERT_TRUE(peek.value()->WaitReadable(platform::kForever));
   }
   ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
   EXPECT_EQ(port_.Line().SerialReadByte(), -1);

@@ -168,12 +168,12 @@ class TraceFile : public ::testing::Test {
     return trace_.Traced(line_->OpenEnd(platform::End::kPc), "COM1", settings);
   }
   void FromPc(platform::SerialPort& port, std::vector<std::uint8_t> bytes) {
-    ASSERT_EQ(port.WriteSome(bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
+    ASSERT_EQ(port.WriteSome(bytes.data(), bytes.size()).value_or(0), bytes.size());
     while (far_->ReadByte() >= 0) {
     }
   }
   void FromCnc(platform::SerialPort& port, std::vector<std::uint8_t> bytes) {
-    ASSERT_EQ(far_->WriteSome(bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
+    ASSERT_EQ(far_->WriteSome(bytes.data(), bytes.size()).value_or(0), bytes.size());
     while (port.ReadByte() >= 0) {
     }
   }

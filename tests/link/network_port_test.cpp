@@ -72,9 +72,9 @@ TEST(NetworkName, GivesSchemeHostAndPort) {
       {"SOCKET://h", std::nullopt, "SOCKET://h: not HOST:PORT"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(platform::ParseNetworkName(c.name, error), c.address) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    const auto parsed = platform::ParseNetworkName(c.name);
+    EXPECT_EQ(parsed.value_or(std::nullopt), c.address) << c.name;
+    EXPECT_EQ(parsed.reason(), c.error) << c.name;
   }
 }
 
@@ -224,7 +224,7 @@ TEST_P(OverSer2net, EveryByteValueCrossesBothWays) {
   const Bytes down(up.rbegin(), up.rend());
   ASSERT_EQ(port_.Line().fXmitBuffer(up.data(), up.size()), 256);
   EXPECT_EQ(ReadFrom(*server_.pty.master, 256), up);
-  ASSERT_EQ(server_.pty.master->Write(down.data(), down.size()), 256);
+  ASSERT_EQ(server_.pty.master->Write(down.data(), down.size()).value_or(0), 256U);
   EXPECT_EQ(ReadFrom(*port_.Line().Port(), 256), down);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
@@ -292,10 +292,10 @@ TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
               1)
         << port_.PortError();
     // The master of a pseudo-terminal reads the settings of its slave.
-    LineSettings seen;
-    ASSERT_TRUE(server.pty.master->GetSettings(seen));
-    EXPECT_EQ(seen.baud, c.settings.baud);
-    EXPECT_EQ(seen.stop_bits, c.settings.stop_bits);
+    const platform::PortResult<LineSettings> seen = server.pty.master->GetSettings();
+    ASSERT_TRUE(seen.ok());
+    EXPECT_EQ(seen.value().baud, c.settings.baud);
+    EXPECT_EQ(seen.value().stop_bits, c.settings.stop_bits);
     port_.CloseComm();
   }
   EXPECT_THAT(driver.Messages(), IsEmpty());
@@ -504,7 +504,7 @@ TEST(HostileServer, FloodsKeepTheHostSmallAndTheOpenWithinItsLimits) {
     // With the flood queued up, the input purged as an exchange does.
     ASSERT_NE(port_.Line().Port(), nullptr);
     server.AwaitFlood(5000);
-    EXPECT_TRUE(port_.Line().Port()->Purge(platform::Queue::kInput));
+    EXPECT_TRUE(port_.Line().Port()->Purge(platform::Queue::kInput).ok());
     port_.CloseComm();
     const long growth = MemoryKb("VmHWM:") - before;
     EXPECT_LT(growth, kGrowthKb);

@@ -33,33 +33,41 @@ class ScriptedPort final : public platform::SerialPort {
   ~ScriptedPort() override { script_.open = false; }
 
   bool Ready() const override { return false; }
-  bool GetSettings(platform::LineSettings& settings) override {
-    settings = platform::LineSettings{};
-    return !script_.get_settings_fails;
+  platform::PortResult<platform::LineSettings> GetSettings() override {
+    return Unless(script_.get_settings_fails, platform::LineSettings{});
   }
-  bool ApplySettings(const platform::LineSettings& settings) override {
-    if (script_.apply_settings_fails) return false;
+  platform::PortResult<> ApplySettings(const platform::LineSettings& settings) override {
+    if (script_.apply_settings_fails) return Failure();
     script_.applied = settings;
-    return true;
+    return {};
   }
-  bool SetQueueSizes(std::size_t input, std::size_t output) override {
+  platform::PortResult<> SetQueueSizes(std::size_t input, std::size_t output) override {
     script_.input_queue_size = input;
     script_.output_queue_size = output;
-    return !script_.queue_sizes_fail;
+    return Unless(script_.queue_sizes_fail);
   }
   int ReadByte() override { return -1; }
-  long WriteSome(const std::uint8_t*, std::size_t length) override {
-    return static_cast<long>(length);
+  platform::PortResult<std::size_t> WriteSome(const std::uint8_t*, std::size_t length) override {
+    return length;
   }
   bool CanWrite() const override { return true; }
   platform::PortStatus TakeStatus() override { return script_.status; }
-  bool Purge(platform::Queue queue) override {
+  platform::PortResult<> Purge(platform::Queue queue) override {
     script_.purged.push_back(queue);
-    return queue == platform::Queue::kInput ? !script_.input_purge_fails
-                                            : !script_.output_purge_fails;
+    return Unless(queue == platform::Queue::kInput ? script_.input_purge_fails
+                                                   : script_.output_purge_fails);
   }
 
  private:
+  static platform::PortError Failure() {
+    return {platform::PortFault::kFailed, "the script has this call fail"};
+  }
+  template <typename T = std::monostate>
+  static platform::PortResult<T> Unless(bool fails, T value = {}) {
+    if (fails) return Failure();
+    return value;
+  }
+
   PortScript& script_;
 };
 

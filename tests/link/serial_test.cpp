@@ -33,7 +33,7 @@ class SerialOnLine : public ::testing::Test {
   void TearDown() override { serial_.Attach(nullptr); }
 
   void SendFromFar(const std::vector<std::uint8_t>& bytes) {
-    ASSERT_EQ(far_->Write(bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
+    ASSERT_EQ(far_->Write(bytes.data(), bytes.size()).value_or(0), bytes.size());
   }
 
   test::RecordingDriver driver_;

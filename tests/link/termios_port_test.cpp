@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/serial_port.h"
+
 #include "platform/pseudo_terminal.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -88,9 +90,9 @@ std::optional<std::string> ReasonForAUser(const std::string& path) {
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       return std::nullopt;
     }
-    std::string error;
-    if (OpenTermiosPort(path, error) != nullptr) return std::nullopt;
-    return error;
+    const OpenedPort opened = OpenTermiosPort(path);
+    if (opened) return std::nullopt;
+    return opened.reason();
   });
 }
 
@@ -112,6 +114,62 @@ TEST(OpenTermiosPort, ExclusiveModeLeftBehindIsTheReasonOfEbusy) {
   EXPECT_EQ(*reason, pty.slave_path +
                          ": held exclusively by a process that has ended or that the system "
                          "does not name");
+}
+
+// A host decides by the kind of failure and shows the reason: each way an
+// open fails has its own kind, and its reason is the text users know.
+TEST(OpenSerialPort, EachFailureHasItsKindAndItsReason) {
+  test_support::TempDir locks;
+  ::setenv("TESSALY_LOCK_DIR", locks.path().c_str(), 1);
+  const PseudoTerminal pty = OpenPseudoTerminal();
+  ASSERT_NE(pty.master, nullptr);
+  const OpenedPort holder = OpenSerialPort(pty.slave_path);
+  ASSERT_TRUE(holder.ok()) << holder.reason();
+  const struct {
+    std::string name;
+    PortFault fault;
+    std::string reason;  // its start, when the rest is the system's
+  } cases[] = {
+      {"/nonexistent/ttyX", PortFault::kNoSuchPort,
+       "/nonexistent/ttyX: No such file or directory"},
+      {"/dev/null", PortFault::kNotATerminal, "/dev/null: not a terminal"},
+      {pty.slave_path, PortFault::kHeld, pty.slave_path + ": "},
+      {"socket://127.0.0.1", PortFault::kNoSuchPort, "socket://127.0.0.1: not HOST:PORT"},
+      {"rfc2217://h:0", PortFault::kNoSuchPort,
+       "rfc2217://h:0: the port \"0\" is not a number from 1 to 65535"},
+      // Nothing listens on port 1 of the loopback.
+      {"socket://127.0.0.1:1", PortFault::kUnreachable, "127.0.0.1:1: Connection refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OpenedPort opened = OpenSerialPort(c.name);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.fault(), c.fault);
+    EXPECT_TRUE(opened.reason().starts_with(c.reason)) << opened.reason();
+  }
+  ::unsetenv("TESSALY_LOCK_DIR");
+}
+
+TEST(TermiosPort, CallsThatFailTellTheirKind) {
+  test_support::TempDir locks;
+  ::setenv("TESSALY_LOCK_DIR", locks.path().c_str(), 1);
+  PseudoTerminal pty = OpenPseudoTerminal();
+  ASSERT_NE(pty.master, nullptr);
+  OpenedPort opened = OpenSerialPort(pty.slave_path);
+  ::unsetenv("TESSALY_LOCK_DIR");
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  SerialPort& port = *opened.value();
+  LineSettings no_speed;
+  no_speed.baud = 12345;
+  EXPECT_EQ(port.ApplySettings(no_speed).fault(), PortFault::kRefused);
+  EXPECT_TRUE(port.ApplySettings(LineSettings{}).ok());
+
+  pty.master.reset();
+  const std::uint8_t byte = 'x';
+  const PortResult<std::size_t> written = port.WriteSome(&byte, 1);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.fault(), PortFault::kHungUp);
+  EXPECT_TRUE(port.HungUp());
 }
 
 }  // namespace

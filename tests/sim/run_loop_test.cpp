@@ -22,7 +22,7 @@ TEST(RunLoopTest, ServesUntilStoppedAndAnswersOnTime) {
   Controller controller(*far, Options{}, store.path());
   std::atomic<bool> stop{false};
   const auto pc_sends = [&pc](std::vector<std::uint8_t> bytes) {
-    return [&pc, bytes] { pc->Write(bytes.data(), bytes.size()); };
+    return [&pc, bytes] { static_cast<void>(pc->Write(bytes.data(), bytes.size())); };
   };
   clock.Schedule(1000, pc_sends({0x05}));
   clock.Schedule(1001, pc_sends({0x01, 0x52, 0x4E, 0x44, 0x02, 0x03, 0x59}));

@@ -72,7 +72,7 @@ class SimTest : public ::testing::Test {
   // Writes `bytes` as the PC, lets the controller act at this instant, and
   // gives what it wrote back.
   Bytes Send(const Bytes& bytes) {
-    pc_->Write(bytes.data(), bytes.size());
+    static_cast<void>(pc_->Write(bytes.data(), bytes.size()));
     return Received();
   }
   // Lets `ms` pass and gives what the controller wrote meanwhile.

@@ -106,12 +106,12 @@ TEST_F(LinkUnitTest, StartLinkFromAnotherStateAborts) {
 TEST_F(LinkUnitTest, BytesOtherThanEnqAreDroppedWhileIdle) {
   auto far = line_->OpenEnd(platform::End::kFar);
   const std::uint8_t noise[] = {'x', 0x10, 0x30, 0xFF};
-  far->Write(noise, sizeof noise);
+  static_cast<void>(far->Write(noise, sizeof noise));
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(link_.LinkStep());
   EXPECT_EQ(link_.m_nLinkState, kLinkIdle);
   EXPECT_FALSE(link_.LinkStep());
   const std::uint8_t enq = 0x05;
-  far->Write(&enq, 1);
+  static_cast<void>(far->Write(&enq, 1));
   link_.LinkStep();
   EXPECT_EQ(link_.m_nLinkState, kLinkControllerBids);
   EXPECT_TRUE(messages_.Messages().empty());
@@ -122,7 +122,7 @@ TEST_F(LinkUnitTest, BlockThatOverrunsTheBufferIsReportedOnceAndAborted) {
   link_.m_nLinkState = kLinkReceiveBlock;
   link_.m_nStatus = kStatusBusy;
   const Bytes bytes(3000, 'a');
-  far->Write(bytes.data(), bytes.size());
+  static_cast<void>(far->Write(bytes.data(), bytes.size()));
   link_.LinkStep();
   EXPECT_EQ(messages_.Texts(),
             std::vector<std::string>{std::string(ErrorMessage(Error::kLinkBufferOverflow))});
@@ -158,7 +158,7 @@ TEST_F(LinkUnitTest, WaitsAreReadAheadFromTheBlocksBefore) {
   std::array<std::uint8_t, kBlockBufferSize> taken{};
   // Hands the link `bytes` and lets it take them.
   auto arrive = [&](const Bytes& bytes) {
-    far->Write(bytes.data(), bytes.size());
+    static_cast<void>(far->Write(bytes.data(), bytes.size()));
     while (link_.LinkStep()) {
       if (link_.m_bBlockReady) link_.TakeBlock(taken);
     }

@@ -14,6 +14,7 @@
 #include "link/read_ahead.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
+#include "platform/forwarding_port.h"
 #include "platform/memory_line.h"
 #include "platform/ui/automation.h"
 #include "sim/framing.h"
@@ -32,11 +33,12 @@ using test::Concat;
 
 // A port whose waits (and Ready) end only once `threshold` bytes wait, as a
 // terminal with VMIN set and VTIME 0 does. Reads take whatever is there.
-class ThresholdPort final : public platform::SerialPort {
+class ThresholdPort final : public platform::ForwardingPort {
  public:
-  explicit ThresholdPort(std::unique_ptr<platform::SerialPort> inner) : inner_(std::move(inner)) {}
+  explicit ThresholdPort(std::unique_ptr<platform::SerialPort> inner)
+      : ForwardingPort(std::move(inner)) {}
 
-  bool Ready() const override { return inner_->HungUp() || Arrived() >= threshold_; }
+  bool Ready() const override { return Inner().HungUp() || Arrived() >= threshold_; }
   void SetReadThreshold(std::size_t bytes) override { threshold_ = std::max<std::size_t>(bytes, 1); }
   int ReadByte() override {
     Arrived();
@@ -46,37 +48,22 @@ class ThresholdPort final : public platform::SerialPort {
     return byte;
   }
   platform::PortStatus TakeStatus() override {
-    platform::PortStatus status = inner_->TakeStatus();
+    platform::PortStatus status = Inner().TakeStatus();
     status.input_queued = Arrived();
     return status;
   }
-  bool Purge(platform::Queue queue) override {
+  platform::PortResult<> Purge(platform::Queue queue) override {
     if (queue == platform::Queue::kInput) arrived_.clear();
-    return inner_->Purge(queue);
+    return Inner().Purge(queue);
   }
-  bool GetSettings(platform::LineSettings& settings) override {
-    return inner_->GetSettings(settings);
-  }
-  bool ApplySettings(const platform::LineSettings& settings) override {
-    return inner_->ApplySettings(settings);
-  }
-  bool SetQueueSizes(std::size_t input, std::size_t output) override {
-    return inner_->SetQueueSizes(input, output);
-  }
-  long WriteSome(const std::uint8_t* data, std::size_t length) override {
-    return inner_->WriteSome(data, length);
-  }
-  bool CanWrite() const override { return inner_->CanWrite(); }
-  bool HungUp() const override { return inner_->HungUp(); }
 
  private:
   // The bytes the line has delivered, taken off it so that they can be counted.
   std::size_t Arrived() const {
-    for (int byte; (byte = inner_->ReadByte()) >= 0;) arrived_.push_back(static_cast<std::uint8_t>(byte));
+    for (int byte; (byte = Inner().ReadByte()) >= 0;) arrived_.push_back(static_cast<std::uint8_t>(byte));
     return arrived_.size();
   }
 
-  std::unique_ptr<platform::SerialPort> inner_;
   mutable std::deque<std::uint8_t> arrived_;
   std::size_t threshold_ = 1;
 };
@@ -113,7 +100,7 @@ class ScriptedController {
     ++next_;
     Millis at = clock_.NowMs();
     for (std::uint8_t byte : step.answer) {
-      clock_.Schedule(++at, [this, byte] { port_->WriteSome(&byte, 1); });
+      clock_.Schedule(++at, [this, byte] { static_cast<void>(port_->WriteSome(&byte, 1)); });
     }
     last_byte_at_ = at;
   }

@@ -32,11 +32,12 @@ std::unique_ptr<platform::SerialPort> OpenLine(const sim::CommandLine& command, 
     return std::move(pty.master);
   }
   path = command.device;
-  auto port = platform::OpenSerialPort(command.device);
+  platform::OpenedPort port = platform::OpenSerialPort(command.device);
+  if (!port) return nullptr;
   platform::LineSettings settings;  // 8N1
   settings.baud = command.baud;
-  if (port != nullptr && !port->ApplySettings(settings)) return nullptr;
-  return port;
+  if (!port.value()->ApplySettings(settings)) return nullptr;
+  return std::move(port).value();
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ constexpr platform::Millis kAnswerTimeMs = 2000;
 // answers. The connection is raw, so that the server's own bytes are seen.
 bool TakesUpComPort(platform::NetworkAddress address) {
   address.rfc2217 = false;
-  std::string error;
-  const std::unique_ptr<platform::SerialPort> port = platform::OpenNetworkPort(address, error);
+  const platform::OpenedPort opened = platform::OpenNetworkPort(address);
+  if (!opened) return false;
+  const std::unique_ptr<platform::SerialPort>& port = opened.value();
   const std::vector<std::uint8_t> greeting = platform::TelnetGreeting();
-  if (port == nullptr ||
-      port->WriteSome(greeting.data(), greeting.size()) != static_cast<long>(greeting.size())) {
+  if (port->WriteSome(greeting.data(), greeting.size()).value_or(0) != greeting.size()) {
     return false;
   }
   using namespace platform::telnet;
@@ -68,14 +68,15 @@ std::string ComPortAdvice() {
 }
 
 std::vector<Finding> CheckNetworkPort(const std::string& name) {
-  std::string error;
-  const std::optional<platform::NetworkAddress> address = platform::ParseNetworkName(name, error);
-  if (!address) return {{Level::kProblem, error, kNameAdvice}};
+  const auto parsed = platform::ParseNetworkName(name);
+  if (!parsed || !parsed.value()) return {{Level::kProblem, parsed.reason(), kNameAdvice}};
+  const std::optional<platform::NetworkAddress>& address = parsed.value();
   std::vector<Finding> findings;
   findings.push_back({Level::kOk,
                       name + " names TCP port " + address->port + " of " + address->host +
                           (address->rfc2217 ? ", Telnet with the COM-PORT option" : ", raw data"),
                       ""});
+  std::string error;
   const std::vector<std::string> addresses = platform::HostAddresses(address->host, error);
   if (addresses.empty()) {
     findings.push_back({Level::kProblem, address->host + ": " + error,
@@ -83,8 +84,8 @@ std::vector<Finding> CheckNetworkPort(const std::string& name) {
     return findings;
   }
   findings.push_back({Level::kOk, address->host + " resolves to " + Joined(addresses), ""});
-  if (platform::OpenNetworkPort(*address, error) == nullptr) {
-    findings.push_back({Level::kProblem, error, ServerAdvice(*address)});
+  if (const platform::OpenedPort opened = platform::OpenNetworkPort(*address); !opened) {
+    findings.push_back({Level::kProblem, opened.reason(), ServerAdvice(*address)});
     return findings;
   }
   const std::string server = address->host + ":" + address->port;
@@ -104,9 +105,9 @@ std::vector<Finding> CheckNetworkPort(const std::string& name) {
 }
 
 std::string NetworkPortAdvice(const std::string& name) {
-  std::string error;
-  const std::optional<platform::NetworkAddress> address = platform::ParseNetworkName(name, error);
-  if (!address) return kNameAdvice;
+  const auto parsed = platform::ParseNetworkName(name);
+  if (!parsed || !parsed.value()) return kNameAdvice;
+  const std::optional<platform::NetworkAddress>& address = parsed.value();
   return ServerAdvice(*address) + (address->rfc2217 ? " Does it speak RFC 2217 (for a raw TCP "
                                                       "port, use socket://)?"
                                                     : "");

@@ -52,16 +52,15 @@ std::string SettingsText(const platform::LineSettings& settings) {
 // The line settings an open left: a device keeps them after the close; a
 // network port carries none of its own.
 std::string SettingsLeft(const std::string& port, const std::string& device) {
-  std::string unused;
-  if (const auto address = platform::ParseNetworkName(port, unused)) {
+  if (const auto address = platform::ParseNetworkName(port).value_or(std::nullopt)) {
     return address->rfc2217 ? "the server set its line through the COM-PORT option"
                             : "a raw TCP port keeps the line settings of the device server's "
                               "own configuration";
   }
-  platform::LineSettings settings;
-  const std::unique_ptr<platform::SerialPort> line = platform::OpenSerialPort(device);
-  if (line == nullptr || !line->GetSettings(settings)) return {};
-  return SettingsText(settings);
+  const platform::OpenedPort line = platform::OpenSerialPort(device);
+  if (!line) return {};
+  const platform::PortResult<platform::LineSettings> settings = line.value()->GetSettings();
+  return settings ? SettingsText(settings.value()) : std::string();
 }
 
 // Opens the port as a host does with fOpenComm, closes it, and tells the
@@ -74,8 +73,7 @@ Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
   const LineCodes& codes = options.line;
   if (fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits) != 1) {
     const std::string reason = DncPortError();
-    std::string unused;
-    const auto address = platform::ParseNetworkName(port, unused);
+    const auto address = platform::ParseNetworkName(port).value_or(std::nullopt);
     return {Level::kProblem, "fOpenComm could not open " + port + ": " + reason,
             address && address->rfc2217 ? ComPortAdvice() : "the library's message is above"};
   }

@@ -119,9 +119,9 @@ class Cable {
     const auto due = std::min(lane.queue.size(),
                               static_cast<std::size_t>((now - lane.next_out_ns) / byte_ns_ + 1));
     chunk_.assign(lane.queue.begin(), lane.queue.begin() + static_cast<std::ptrdiff_t>(due));
-    const long taken = lane.to.WriteSome(chunk_.data(), chunk_.size());
-    lane.far_end_full = taken <= 0;
-    if (taken <= 0) return;
+    const std::size_t taken = lane.to.WriteSome(chunk_.data(), chunk_.size()).value_or(0);
+    lane.far_end_full = taken == 0;
+    if (taken == 0) return;
     lane.queue.erase(lane.queue.begin(), lane.queue.begin() + taken);
     lane.carried += taken;
     lane.next_out_ns += taken * byte_ns_;
