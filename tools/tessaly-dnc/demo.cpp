@@ -141,7 +141,7 @@ struct Console {
 void Run(Console& console, const HostOptions& options, std::string_view script, const char* name,
          std::vector<std::string> arguments) {
   console.answers.SetScript(Script(script));
-  RunExport(options, *FindExport(name), arguments, &console.driver);
+  RunExport(FilesOf(options), *FindExport(name), arguments, &console.driver);
 }
 
 void WriteSampleProgram() {
@@ -217,7 +217,7 @@ int RunDemo(double time_scale) {
   ConsoleDriver::Setup setup;
   setup.progress = ProgressMode::kVerbose;  // every block, as the README shows it
   setup.total_of = [](const CommView& view, const ConsoleDriver& driver) {
-    return TransferTotal(DemoOptions(1, kPrograms), view, driver);
+    return TransferTotal(FilesOf(DemoOptions(1, kPrograms)), view, driver);
   };
   ConsoleDriver driver(answers, outcome, std::move(setup));
   Console console{answers, driver};

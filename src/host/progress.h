@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/clock.h"
+#include "steady_clock.h"
 
 namespace tessaly::host {
 
@@ -43,27 +43,27 @@ class ProgressReport {
  private:
   struct Stage {
     std::string key;  // caption, names and status: a new step when it changes
-    platform::Millis started = 0;
+    Millis started = 0;
     std::optional<std::size_t> total;
     bool sending = false;
     std::size_t blocks = 0;  // acknowledged so far
     bool failed = false;
   };
   std::size_t Done(const CommView& view) const;
-  std::string Line(const CommView& view, platform::Millis now) const;
-  std::string SendFigures(const CommView& view, platform::Millis now) const;
-  bool Due(const CommView& view, bool new_step, platform::Millis now);
+  std::string Line(const CommView& view, Millis now) const;
+  std::string SendFigures(const CommView& view, Millis now) const;
+  bool Due(const CommView& view, bool new_step, Millis now);
 
   ProgressMode mode_;
   TotalOf total_of_;
   Stage stage_;
   CommView shown_;
-  platform::Millis drawn_at_ = 0;
+  Millis drawn_at_ = 0;
   int tenths_shown_ = 0;
 };
 
 // Figures for a status line: "20480/51200 bytes (40%)"; "0:26".
 std::string ByteFigures(std::size_t done, std::optional<std::size_t> total);
-std::string Duration(platform::Millis ms);
+std::string Duration(Millis ms);
 
 }  // namespace tessaly::host

@@ -4,38 +4,28 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console_driver.h"
 #include "export_table.h"
 #include "files.h"
-#include "options.h"
+#include "library_files.h"
 
 namespace tessaly::host {
 
 // `driver`: the terminal's, or none when the library's own windows answer.
-std::optional<int> RunExport(const HostOptions& options, const ExportCommand& command,
+std::optional<int> RunExport(const LibraryFiles& files, const ExportCommand& command,
                              const std::vector<std::string>& arguments, ConsoleDriver* driver);
 
 // The size of what a transfer step moves, when the host knows it: the
 // program file's for a send, the directory's figure for a receive.
-std::optional<std::size_t> TransferTotal(const HostOptions& options, const CommView& view,
+std::optional<std::size_t> TransferTotal(const LibraryFiles& files, const CommView& view,
                                          const ConsoleDriver& driver);
 
 // "O1001 is 307,214 bytes; the controller had 30,815 bytes free at its
 // last directory", when the directory the library received last says the
 // program does not fit; nothing otherwise, or when that is not known.
-std::optional<std::string> TooLargeForController(const HostOptions& options,
+std::optional<std::string> TooLargeForController(const LibraryFiles& files,
                                                  const std::string& name);
-
-// The part program path the library forms: directory, name, extension.
-std::string ProgramPath(const HostOptions& options, const std::string& name);
-// The paths of a program's setup files: its .SET and .GMT beside it.
-std::vector<std::string> SetupPaths(const HostOptions& options, const std::string& name);
-// The path of the exchange file `name` in the working directory.
-std::string ExchangePath(const HostOptions& options, std::string_view name);
-// The library's exchange files in the working directory.
-std::vector<std::string> ExchangeFiles(const HostOptions& options);
 
 }  // namespace tessaly::host

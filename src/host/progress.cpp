@@ -12,7 +12,7 @@ namespace {
 // A send fills every block but the last with this many bytes.
 constexpr std::size_t kSendBlockBytes = 512;
 // The in-place line is redrawn at most this often while only figures change.
-constexpr platform::Millis kRedrawMs = 250;
+constexpr Millis kRedrawMs = 250;
 constexpr std::string_view kCompleted = "COMPLETED";
 constexpr std::string_view kLinkActive = "LINK ACTIVE";
 const std::string kIndent = "   ";
@@ -45,7 +45,7 @@ std::string ByteFigures(std::size_t done, std::optional<std::size_t> total) {
          std::to_string(percent) + "%)";
 }
 
-std::string Duration(platform::Millis ms) {
+std::string Duration(Millis ms) {
   const long long seconds = std::max<long long>(ms, 0) / 1000;
   char text[32];
   std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
@@ -57,7 +57,7 @@ ProgressReport::ProgressReport(ProgressMode mode, TotalOf total_of)
 
 void ProgressReport::Update(const CommView& view) {
   if (view == CommView{}) return;
-  const platform::Millis now = platform::TheClock().NowMs();
+  const Millis now = SteadyMs();
   const std::string key = view.caption + '\n' + view.names;
   const bool new_step = key != stage_.key;
   if (new_step) {
@@ -90,7 +90,7 @@ void ProgressReport::Close() {
     completed.status = std::string(kCompleted);
     completed.reply.clear();
     completed.counter.clear();
-    const std::string line = Line(completed, platform::TheClock().NowMs());
+    const std::string line = Line(completed, SteadyMs());
     if (mode_ == ProgressMode::kInPlace) {
       ShowStatusLine(line);
     } else {
@@ -102,7 +102,7 @@ void ProgressReport::Close() {
   shown_ = CommView{};
 }
 
-bool ProgressReport::Due(const CommView& view, bool new_step, platform::Millis now) {
+bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
   if (view == shown_) return false;
   const bool status_changed = new_step || view.status != shown_.status;
   switch (mode_) {
@@ -132,20 +132,20 @@ std::size_t ProgressReport::Done(const CommView& view) const {
 
 // "7168/51200 bytes (14%)  947 B/s  0:46 left" while a send runs,
 // "51200/51200 bytes (100%)  in 0:55" when it is done.
-std::string ProgressReport::SendFigures(const CommView& view, platform::Millis now) const {
+std::string ProgressReport::SendFigures(const CommView& view, Millis now) const {
   const std::size_t done = Done(view);
-  const platform::Millis elapsed = now - stage_.started;
+  const Millis elapsed = now - stage_.started;
   std::string figures = ByteFigures(done, stage_.total);
   if (stage_.total && done >= *stage_.total) return figures + "  in " + Duration(elapsed);
   if (elapsed <= 0 || done == 0) return figures;
   const std::size_t rate = done * 1000 / static_cast<std::size_t>(elapsed);
   figures += "  " + std::to_string(rate) + " B/s";
   if (!stage_.total || rate == 0) return figures;
-  const auto left_ms = static_cast<platform::Millis>((*stage_.total - done) * 1000 / rate);
+  const auto left_ms = static_cast<Millis>((*stage_.total - done) * 1000 / rate);
   return figures + "  " + Duration(left_ms) + " left";
 }
 
-std::string ProgressReport::Line(const CommView& view, platform::Millis now) const {
+std::string ProgressReport::Line(const CommView& view, Millis now) const {
   std::string head = view.caption.empty() ? view.names : "[" + view.caption + "]";
   if (!view.caption.empty() && !view.names.empty()) head += " " + view.names;
   if (head.empty() && view.status.empty()) return {};
