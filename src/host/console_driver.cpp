@@ -190,10 +190,8 @@ ConsoleDriver::ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setu
       outcome_(outcome),
       error_details_(std::move(setup.error_details)),
       progress_(setup.progress,
-                [this, total_of = std::move(setup.total_of)](
-                    const CommView& view) -> std::optional<std::size_t> {
-                  if (!total_of) return std::nullopt;
-                  return total_of(view, *this);
+                [this, measure_of = std::move(setup.measure_of)](const CommView& view) {
+                  return measure_of ? measure_of(view, *this) : StepMeasure{};
                 }) {
   DncSetAutomation(&OnMessageBox, &OnDialog, &OnFileOpen, this);
 }

@@ -1,6 +1,11 @@
 #include "export_run.h"
 
+#include <filesystem>
+#include <memory>
+
 #include "console_text.h"
+#include "directory_growth.h"
+#include "local_paths.h"
 #include "program_check.h"
 #include "terminal.h"
 
@@ -85,12 +90,17 @@ std::optional<int> RunExport(const LibraryFiles& files, const ExportCommand& com
   return result;
 }
 
-std::optional<std::size_t> TransferTotal(const LibraryFiles& files, const CommView& view,
-                                   const ConsoleDriver& driver) {
-  if (view.caption == "SENDING PART PROGRAM") return FileSize(ProgramPath(files, view.file));
-  if (view.caption == "SENDING SETUP DATA") return FileSize(ExchangePath(files, "SETUP.DAT"));
-  if (view.caption == "RECEIVING PART PROGRAM") return driver.ListedSize(view.file);
-  return std::nullopt;
+StepMeasure MeasureStep(const LibraryFiles& files, const CommView& view,
+                        const ConsoleDriver& driver) {
+  if (view.caption == "SENDING PART PROGRAM") return {FileSize(ProgramPath(files, view.file)), {}};
+  if (view.caption == "SENDING SETUP DATA") return {FileSize(ExchangePath(files, "SETUP.DAT")), {}};
+  if (view.caption != "RECEIVING PART PROGRAM") return {};
+  // The program grows in the directory it goes to, beside the one it
+  // replaces.
+  const std::filesystem::path target = NativePath(ProgramPath(files, view.file));
+  auto growth = std::make_shared<DirectoryGrowth>(
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
+  return {driver.ListedSize(view.file), [growth] { return growth->Written(); }};
 }
 
 std::optional<std::string> TooLargeForController(const LibraryFiles& files,

@@ -17,10 +17,11 @@ namespace tessaly::host {
 std::optional<int> RunExport(const LibraryFiles& files, const ExportCommand& command,
                              const std::vector<std::string>& arguments, ConsoleDriver* driver);
 
-// The size of what a transfer step moves, when the host knows it: the
-// program file's for a send, the directory's figure for a receive.
-std::optional<std::size_t> TransferTotal(const LibraryFiles& files, const CommView& view,
-                                         const ConsoleDriver& driver);
+// What the host can tell of the bytes a transfer step moves: the size of
+// the program file or of the setup data for a send; for a receive the size
+// the directory gave, and the bytes of the file as it grows.
+StepMeasure MeasureStep(const LibraryFiles& files, const CommView& view,
+                        const ConsoleDriver& driver);
 
 // "O1001 is 307,214 bytes; the controller had 30,815 bytes free at its
 // last directory", when the directory the library received last says the

@@ -1,7 +1,8 @@
 // A transfer's progress as a person reads it: one status line redrawn in
-// place on a terminal (a line per change of step into a pipe, a line per
-// block with --verbose), saying what runs on which program, how far it is
-// (blocks, and bytes of the total when known), how fast and how long still.
+// place on a terminal (a line per change of step or tenth into a pipe, a
+// line per block with --verbose), saying what runs on which program, how
+// far it is (blocks, and bytes of the total when known), how fast and how
+// long still; for a send and a receive alike.
 #pragma once
 
 #include <cstddef>
@@ -27,12 +28,21 @@ struct CommView {
 
 enum class ProgressMode { kInPlace, kLines, kVerbose };
 
+// What the host can tell of the bytes a step moves.
+struct StepMeasure {
+  // The size, when the host knows it: the program file's for a send, the
+  // directory's figure for a receive.
+  std::optional<std::size_t> total;
+  // The bytes a receive has written so far; none for a send, whose
+  // acknowledged blocks tell.
+  std::function<std::size_t()> received;
+};
+
 class ProgressReport {
  public:
-  // The size of what a step moves, when the host knows it: the program
-  // file's for a send, the directory's figure for a receive.
-  using TotalOf = std::function<std::optional<std::size_t>(const CommView&)>;
-  ProgressReport(ProgressMode mode, TotalOf total_of);
+  // Measures a step when it begins.
+  using MeasureOf = std::function<StepMeasure(const CommView&)>;
+  ProgressReport(ProgressMode mode, MeasureOf measure_of);
 
   void Update(const CommView& view);
   // An error was shown during the current step, or it was cancelled.
@@ -44,20 +54,30 @@ class ProgressReport {
   struct Stage {
     std::string key;  // caption, names and status: a new step when it changes
     Millis started = 0;
-    std::optional<std::size_t> total;
+    StepMeasure measure;
     bool sending = false;
     std::size_t blocks = 0;  // acknowledged so far
+    std::size_t received = 0;  // written so far, as last looked at
+    Millis looked_at = 0;
     bool failed = false;
   };
+  // True when the step shows bytes done: a send, or a receive the host
+  // can watch.
+  bool CountsBytes() const { return stage_.sending || stage_.measure.received != nullptr; }
+  void LookAtReceived(Millis now);
   std::size_t Done(const CommView& view) const;
   std::string Line(const CommView& view, Millis now) const;
-  std::string SendFigures(const CommView& view, Millis now) const;
+  std::string ByteProgress(const CommView& view, Millis now) const;
   bool Due(const CommView& view, bool new_step, Millis now);
+  // The step's last figures, when it completed unseen.
+  void ShowCompletion();
+  void Draw(const std::string& line);
 
   ProgressMode mode_;
-  TotalOf total_of_;
+  MeasureOf measure_of_;
   Stage stage_;
   CommView shown_;
+  std::string drawn_;  // the last line drawn
   Millis drawn_at_ = 0;
   int tenths_shown_ = 0;
 };

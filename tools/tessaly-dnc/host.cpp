@@ -145,8 +145,8 @@ auto ErrorNotes(const HostOptions& options) {
 ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
   ConsoleDriver::Setup setup;
   setup.progress = ModeFor(options);
-  setup.total_of = [&options](const CommView& view, const ConsoleDriver& driver) {
-    return TransferTotal(FilesOf(options), view, driver);
+  setup.measure_of = [&options](const CommView& view, const ConsoleDriver& driver) {
+    return MeasureStep(FilesOf(options), view, driver);
   };
   setup.error_details = [notes = ErrorNotes(options)](const std::string& message,
                                                       const ConsoleDriver& driver) mutable {
