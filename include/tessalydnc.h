@@ -193,6 +193,15 @@ TESSALY_API int VeldaFrom(void);
    empty directory. */
 TESSALY_API int DncSetDriveRoot(char letter, const char* directory);
 
+/* The path on this machine of a path as the library names it: a drive
+   letter's path goes through the drive map ("A:\PARTS\O0042.NCP" is
+   "/media/floppy0/PARTS/O0042.NCP" by default), any other path stays as it
+   is. A host that reads the library's files (a program's size, what a copy
+   to floppy wrote) asks here instead of keeping a drive map of its own.
+   Writes the path into buf, cut to size - 1 characters, and returns its
+   length; with no room (buf NULL or size 0), the length a buffer needs. */
+TESSALY_API int DncNativePath(const char* path, char* buf, int size);
+
 /* Multiplies every timer period and pause of the library by `factor`
    (default 1); factors of 0 or less are ignored. */
 TESSALY_API void DncSetTimeScale(double factor);

@@ -16,4 +16,11 @@ inline int CopyOut(const std::string& text, char* buf, int size) {
   return static_cast<int>(length);
 }
 
+// As CopyOut; asked with no room, the length a buffer needs (without the
+// terminator).
+inline int TextOut(const std::string& text, char* buf, int size) {
+  if (buf == nullptr || size <= 0) return static_cast<int>(text.size());
+  return CopyOut(text, buf, size);
+}
+
 }  // namespace tessaly

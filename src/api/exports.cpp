@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/dnc_config.h"
+#include "api/copy_out.h"
 #include "api/export_scope.h"
 #include "api/session.h"
 #include "floppy/from_floppy_dlg.h"
@@ -183,6 +184,12 @@ int VeldaFrom(void) {
 
 int DncSetDriveRoot(char letter, const char* directory) {
   return Guarded(0, [&] { return tessaly::platform::SetDriveRoot(letter, Text(directory)) ? 1 : 0; });
+}
+
+int DncNativePath(const char* path, char* buf, int size) {
+  return Guarded(0, [&] {
+    return tessaly::TextOut(tessaly::platform::ToNativePath(Text(path)), buf, size);
+  });
 }
 
 void DncSetTimeScale(double factor) { tessaly::platform::SetTimeScale(factor); }

@@ -83,12 +83,6 @@ const Item* At(const std::vector<Item>& items, int index) {
 const ShownMessage* MessageAt(int index) { return At(TheResults().Messages(), index); }
 const ProgramResult* ProgramAt(int index) { return At(TheResults().Programs(), index); }
 
-// Asked with no room, the length a buffer needs (without the terminator).
-int TextOut(const std::string& text, char* buf, int size) {
-  if (buf == nullptr || size <= 0) return static_cast<int>(text.size());
-  return CopyOut(text, buf, size);
-}
-
 int MessageKind(const ShownMessage& message) {
   if (IsError(message)) return DNC_MESSAGE_ERROR;
   return (message.type & kButtonsMask) == 0 ? DNC_MESSAGE_INFORMATION : DNC_MESSAGE_QUESTION;

@@ -1,6 +1,8 @@
 // Configuration, the working directory and the small exports around them.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <string>
 
 #include "config/dnc_config.h"
@@ -77,6 +79,22 @@ TEST(DriveRoot, RefusesBadLettersAndEmptyDirectories) {
   EXPECT_EQ(DncSetDriveRoot('a', nullptr), 0);
   EXPECT_EQ(DncSetDriveRoot('b', "/tmp/fd1/"), 1);
   EXPECT_EQ(platform::DriveRoot('B'), "/tmp/fd1/");
+  platform::ResetDriveMap();
+}
+
+// A host reads the library's files where the drive map puts them, and every
+// other path as it is; a short buffer gets the path cut and the length it needs.
+TEST(DriveRoot, NativePathFollowsTheDriveMap) {
+  ASSERT_EQ(DncSetDriveRoot('a', "/tmp/fd0/"), 1);
+  std::array<char, 64> buf{};
+  EXPECT_EQ(DncNativePath("a:\\PARTS\\O0042.NCP", buf.data(), static_cast<int>(buf.size())), 24);
+  EXPECT_STREQ(buf.data(), "/tmp/fd0/PARTS/O0042.NCP");
+  EXPECT_EQ(DncNativePath("parts/O0042", buf.data(), static_cast<int>(buf.size())), 11);
+  EXPECT_STREQ(buf.data(), "parts/O0042");
+  EXPECT_EQ(DncNativePath("A:\\O1", nullptr, 0), 11);
+  std::array<char, 5> small{};
+  EXPECT_EQ(DncNativePath("A:\\O1", small.data(), static_cast<int>(small.size())), 4);
+  EXPECT_STREQ(small.data(), "/tmp");
   platform::ResetDriveMap();
 }
 

@@ -12,7 +12,7 @@ constexpr const char* kExports[] = {
     "RenameFromVeldaii", "CheckCommPort", "SendJobSchedule", "ReceiveJobSchedule",
     "EditJobSchedule", "IsDirectoryExist",
     // The extras of this platform.
-    "DncSetDriveRoot", "DncSetTimeScale", "DncPortError", "DncSetTrace",
+    "DncSetDriveRoot", "DncNativePath", "DncSetTimeScale", "DncPortError", "DncSetTrace",
     "DncSetWorkingDirectory", "DncWorkingDirectoryHolder",
     "DncResultOutcome", "DncResultReason", "DncResultMessageCount", "DncResultMessageCode",
     "DncResultMessageKind", "DncResultMessageText", "DncResultUnanswered",

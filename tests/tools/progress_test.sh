@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A person watching a 50 KB send at 9600 baud: on an 80-column terminal one
 # status line redrawn in place, with bytes, total, rate and time left, read
-# from a tmux screen; into a pipe one line per change of step or tenth.
+# from a tmux screen; into a pipe one line per change of step or tenth. A
+# 20 KB receive shows the same figures, counted from the file as it grows.
 set -euo pipefail
 host=$1
 work=$(mktemp -d)
@@ -34,6 +35,14 @@ tmux -L "$socket" new-session -d -x 80 -y 30 -c "$work/screen" \
 (cd pipe && "${run[@]}" < /dev/null 2>&1 | cat > out.txt) &
 pipe_run=$!
 
+# A receive into a pipe at the same time.
+mkdir -p receive/store/programs receive/recv
+head -c 20480 lines.txt > receive/store/programs/O0020
+(cd receive && "$host" --simulate --store store/ --sim "--pace 9600 --pace-in 9600" \
+   --program-dir recv/ --answers "select=O0020" ReceiveProgramAndSetup < /dev/null 2>&1 |
+   cat > out.txt) &
+receive_run=$!
+
 screen() { tmux -L "$socket" capture-pane -p; }
 status_lines() { grep -c "\[SENDING PART PROGRAM\]" <<< "$1" || true; }
 
@@ -65,4 +74,15 @@ grep "\[SENDING PART PROGRAM\]" pipe/out.txt | grep -o '([0-9]*%)' | tr -d '(%)'
   sort -n -c || fail "the tenths did not rise line by line"
 grep "\[SENDING PART PROGRAM\]" pipe/out.txt | tail -n 1 | grep -q "COMPLETED" ||
   fail "the pipe's last status line is not COMPLETED"
+# The receive: bytes of the directory's size, rate and time left while it
+# runs, rising, and complete at the end.
+wait "$receive_run"
+received=$(grep "\[RECEIVING PART PROGRAM\]" receive/out.txt)
+grep -q "O0020  [0-9]*/20480 bytes ([0-9]*%)  [0-9]* B/s  [0-9]*:[0-9][0-9] left  LINK ACTIVE" \
+  <<< "$received" || fail "no bytes, total, rate and time left while receiving: $received"
+grep -o '([0-9]*%)' <<< "$received" | tr -d '(%)' | sort -n -c ||
+  fail "the receive's figures did not rise line by line: $received"
+tail -n 1 <<< "$received" | grep -q "20480/20480 bytes (100%)  in [0-9]*:[0-9][0-9]  COMPLETED" ||
+  fail "the receive's last status line is not complete: $received"
+cmp -s receive/store/programs/O0020 receive/recv/O0020 || fail "the received program differs"
 echo "tessaly-dnc: progress on a screen and into a pipe passed"

@@ -132,16 +132,19 @@ HostOptions DemoOptions(double time_scale, const std::string& program_dir) {
   return options;
 }
 
-// The demo's answers and the driver that gives them.
+// The demo's answers, the driver that gives them, and the files of the
+// export it runs (its status line measures them).
 struct Console {
   AnswerSource& answers;
   ConsoleDriver& driver;
+  LibraryFiles& files;
 };
 
 void Run(Console& console, const HostOptions& options, std::string_view script, const char* name,
          std::vector<std::string> arguments) {
   console.answers.SetScript(Script(script));
-  RunExport(options, *FindExport(name), arguments, &console.driver);
+  console.files = FilesOf(options);
+  RunExport(console.files, *FindExport(name), arguments, &console.driver);
 }
 
 void WriteSampleProgram() {
@@ -216,11 +219,12 @@ int RunDemo(double time_scale) {
   Outcome outcome;
   ConsoleDriver::Setup setup;
   setup.progress = ProgressMode::kVerbose;  // every block, as the README shows it
-  setup.total_of = [](const CommView& view, const ConsoleDriver& driver) {
-    return TransferTotal(DemoOptions(1, kPrograms), view, driver);
+  LibraryFiles files = FilesOf(DemoOptions(1, kPrograms));
+  setup.measure_of = [&files](const CommView& view, const ConsoleDriver& driver) {
+    return MeasureStep(files, view, driver);
   };
   ConsoleDriver driver(answers, outcome, std::move(setup));
-  Console console{answers, driver};
+  Console console{answers, driver, files};
   try {
     WriteSampleProgram();
     const HostOptions options = DemoOptions(time_scale, kPrograms);

@@ -1,26 +1,23 @@
 #include "host.h"
 
-#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <set>
 
-#include "platform/stop_signal.h"
-
 #include "answer_source.h"
 #include "console_driver.h"
 #include "console_text.h"
 #include "export_run.h"
+#include "file_check.h"
 #include "json_result.h"
-#include "sha256.h"
+#include "local_paths.h"
 #include "outcome.h"
-#include "platform/dos_file.h"
-#include "platform/file_check.h"
-#include "platform/paths.h"
 #include "port_doctor.h"
 #include "program_check.h"
 #include "session.h"
+#include "sha256.h"
+#include "stop_signal.h"
 #include "terminal.h"
 
 namespace tessaly::host {
@@ -63,7 +60,8 @@ bool UsesDrive(const HostOptions& options, char letter) {
 // exchange files.
 class FileReasons {
  public:
-  explicit FileReasons(const HostOptions& options) : options_(options) {}
+  explicit FileReasons(const HostOptions& options)
+      : options_(options), files_(FilesOf(options)) {}
 
   // The file messages, and a receive that failed (a full disk shows so);
   // only the files with a problem are named, by their path on this machine.
@@ -73,11 +71,11 @@ class FileReasons {
     if (!message.starts_with("Can not ") && message != "Data Not Received") return {};
     std::vector<std::string> reasons;
     const auto check = [&reasons](const std::string& library_path, bool must_exist) {
-      const std::string path = platform::ToNativePath(library_path);
-      const bool exists = platform::PathExists(path);
+      const std::string path = NativePath(library_path);
+      const bool exists = PathExists(path);
       std::optional<std::string> problem =
-          must_exist || exists ? platform::ReadProblem(path) : std::nullopt;
-      if (!problem && !must_exist) problem = platform::WriteProblem(path);
+          must_exist || exists ? ReadProblem(path) : std::nullopt;
+      if (!problem && !must_exist) problem = WriteProblem(path);
       if (problem) reasons.push_back(path + ": " + *problem);
     };
     // A program is sent from its file; anything else reads or writes it and
@@ -87,18 +85,18 @@ class FileReasons {
     if (names_program) met.insert(options_.arguments.front());
     for (const std::string& name : met) {
       if (name.starts_with('J')) {
-        check(options_.job_dir + name + ".SKD", false);
+        check(SchedulePath(files_, name), false);
         continue;
       }
-      check(ProgramPath(options_, name), sending);
+      check(ProgramPath(files_, name), sending);
       if (sending) continue;
-      for (const std::string& path : SetupPaths(options_, name)) check(path, false);
+      for (const std::string& path : SetupPaths(files_, name)) check(path, false);
     }
     if (options_.command == "RenameToVeldaii") {
       check(options_.arguments[0], true);
       check(FloppyTarget(), false);
     }
-    for (const std::string& path : ExchangeFiles(options_)) check(path, false);
+    for (const std::string& path : ExchangeFiles(files_)) check(path, false);
     return reasons;
   }
 
@@ -109,6 +107,7 @@ class FileReasons {
   }
 
   const HostOptions& options_;
+  LibraryFiles files_;
 };
 
 // After the controller broke a send off with EOT, the reason it gives for
@@ -122,7 +121,7 @@ class RefusalNote {
     if (message == "Link Fail - CNC EOT Respond") refused_ = true;
     if (message != "Data Not Sent" || !refused_) return std::nullopt;
     const std::string& name = options_.arguments.front();
-    return RefusedForMemory(name, TooLargeForController(options_, name));
+    return RefusedForMemory(name, TooLargeForController(FilesOf(options_), name));
   }
 
  private:
@@ -146,8 +145,8 @@ auto ErrorNotes(const HostOptions& options) {
 ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
   ConsoleDriver::Setup setup;
   setup.progress = ModeFor(options);
-  setup.total_of = [&options](const CommView& view, const ConsoleDriver& driver) {
-    return TransferTotal(options, view, driver);
+  setup.measure_of = [&options](const CommView& view, const ConsoleDriver& driver) {
+    return MeasureStep(FilesOf(options), view, driver);
   };
   setup.error_details = [notes = ErrorNotes(options)](const std::string& message,
                                                       const ConsoleDriver& driver) mutable {
@@ -159,7 +158,7 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
 // Nothing when the program may go on the line; else why not, said.
 bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
   if (options.force || options.command != "SendProgramAndSetup") return true;
-  const std::string path = ProgramPath(options, options.arguments.front());
+  const std::string path = ProgramPath(FilesOf(options), options.arguments.front());
   ProgramCheck check;
   // Unreadable: the library says so, and why is added to its message.
   if (!ReadPieces(path, [&check](std::string_view piece) { check.Look(piece); })) return true;
@@ -203,11 +202,11 @@ std::vector<std::pair<std::string, std::string>> DirectoriesUsed(const HostOptio
 bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
   for (const auto& [option, prefix] : DirectoriesUsed(options)) {
     const std::string directory = DirectoryOfPrefix(prefix);
-    if (platform::IsDirectory(directory)) continue;
+    if (IsDirectory(directory)) continue;
     const std::string shown = Printable(directory);
     const std::string which = directory == prefix ? "" : " " + shown;
     // "jobs/" of a file named jobs is not there; "jobs" is.
-    const bool taken = platform::PathExists(directory.substr(0, directory.size() - 1));
+    const bool taken = PathExists(directory.substr(0, directory.size() - 1));
     outcome.Error(Printable(option) + (taken
                                            ? ": not a directory" + which
                                            : ": no such directory" + which + "; mkdir -p " +
@@ -244,7 +243,7 @@ class JsonReport {
     ExportResult result = ReadExportResult(options_.command);
     if (options_.command == "SendProgramAndSetup") {
       const std::string& name = options_.arguments.front();
-      const std::string path = platform::ToNativePath(ProgramPath(options_, name));
+      const std::string path = NativePath(ProgramPath(FilesOf(options_), name));
       ProgramResult program{name, result.outcome, path, std::nullopt, FileSha256(path)};
       if (const std::optional<FileState> state = StateOf(path)) {
         program.bytes = static_cast<long long>(state->size);
@@ -279,8 +278,7 @@ int RunHost(const HostOptions& options) {
     driver.emplace(answers, outcome, DriverSetup(options));
     // The console driver turns Ctrl-C and SIGTERM into Cancel; with windows
     // they keep ending the process at once.
-    static std::atomic<bool> stop{false};
-    platform::StopOnSignals(stop);
+    CatchStopSignals();
   }
   if (!ConfigureLibrary(options)) {
     json.Refused("--work-dir " + options.work_dir + ": no such directory");
@@ -295,7 +293,7 @@ int RunHost(const HostOptions& options) {
     }
   }
   const std::optional<int> result =
-      RunExport(options, command, options.arguments, driver ? &*driver : nullptr);
+      RunExport(FilesOf(options), command, options.arguments, driver ? &*driver : nullptr);
   // The windows answer to a person; what they showed is in the library's record.
   if (!driver) {
     TakeShownMessages(outcome, [notes = ErrorNotes(options)](const std::string& message) mutable {
@@ -305,7 +303,7 @@ int RunHost(const HostOptions& options) {
   json.Ran();
   line.reset();
   SayUnusedAnswers(answers);
-  if (const int signal = platform::StopSignal(); signal != 0) {
+  if (const int signal = StopSignal(); signal != 0) {
     SayError("tessaly-dnc: interrupted");
     return kSignalExitBase + signal;
   }

@@ -266,6 +266,10 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
   return ParsedOptions{parser.options, {}};
 }
 
+LibraryFiles FilesOf(const HostOptions& options) {
+  return {options.program_dir, options.extension, options.job_dir, options.work_dir};
+}
+
 std::string UsageText() {
   std::string usage =
       "usage: tessaly-dnc (--port NAME | --simulate) [options...] EXPORT [ARGS...]\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "library_files.h"
 #include "sim/options.h"
 
 namespace tessaly::host {
@@ -70,6 +71,9 @@ struct ParsedOptions {
   std::optional<HostOptions> options;  // nothing when the command line is bad
   std::string error;                   // why, then
 };
+
+// Where the library keeps the export's files, as these options configure it.
+LibraryFiles FilesOf(const HostOptions& options);
 
 // The host's own commands beside the exports: they look at the machine's
 // serial ports and need no library call.

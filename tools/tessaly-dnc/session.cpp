@@ -2,7 +2,6 @@
 
 #include "console_text.h"
 #include "port_checks.h"
-#include "platform/paths.h"
 #include "tessalydnc.h"
 #include "terminal.h"
 
@@ -39,8 +38,6 @@ bool ConfigureLibrary(const HostOptions& options) {
   }
   for (const DriveRoot& drive : options.drives) {
     DncSetDriveRoot(drive.letter, drive.directory.c_str());
-    // The host reads the library's files too (sizes, what was written).
-    platform::SetDriveRoot(drive.letter, drive.directory);
   }
   if (!options.work_dir.empty()) {
     if (DncSetWorkingDirectory(options.work_dir.c_str()) != 1) {

@@ -1,10 +1,11 @@
 // The host's terminal: its questions and its output.
 #include "terminal.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
-
-#include "platform/console.h"
 
 namespace tessaly::host {
 
@@ -23,13 +24,18 @@ void CloseStatusLine() {
   g_line_open = false;
 }
 
+// The width of the terminal on standard output; 0 when it is none.
+int OutputColumns() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 }  // namespace
 
-bool InputIsTerminal() { return platform::StandardInputIsTerminal(); }
+bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
-bool OutputIsTerminal() {
-  return g_lines == stdout && platform::StandardOutputIsTerminal();
-}
+bool OutputIsTerminal() { return g_lines == stdout && ::isatty(STDOUT_FILENO) == 1; }
 
 std::optional<std::string> AskLine(std::string_view prompt) {
   CloseStatusLine();
@@ -56,7 +62,7 @@ void Write(std::string_view text) {
 // A line as wide as the terminal would wrap, and the next redraw would start
 // on its last row: it ends before the last column, after a whole part.
 std::string_view FitToWidth(std::string_view line) {
-  const int columns = platform::StandardOutputColumns();
+  const int columns = OutputColumns();
   if (columns <= 0 || line.size() < static_cast<std::size_t>(columns)) return line;
   const std::string_view fits = line.substr(0, static_cast<std::size_t>(columns) - 1);
   const std::size_t part_end = fits.rfind("  ");

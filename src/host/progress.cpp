@@ -12,7 +12,9 @@ namespace {
 // A send fills every block but the last with this many bytes.
 constexpr std::size_t kSendBlockBytes = 512;
 // The in-place line is redrawn at most this often while only figures change.
-constexpr platform::Millis kRedrawMs = 250;
+constexpr Millis kRedrawMs = 250;
+// A receive's file is looked at no more often than this.
+constexpr Millis kLookMs = 100;
 constexpr std::string_view kCompleted = "COMPLETED";
 constexpr std::string_view kLinkActive = "LINK ACTIVE";
 const std::string kIndent = "   ";
@@ -45,32 +47,50 @@ std::string ByteFigures(std::size_t done, std::optional<std::size_t> total) {
          std::to_string(percent) + "%)";
 }
 
-std::string Duration(platform::Millis ms) {
+std::string Duration(Millis ms) {
   const long long seconds = std::max<long long>(ms, 0) / 1000;
   char text[32];
   std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
   return text;
 }
 
-ProgressReport::ProgressReport(ProgressMode mode, TotalOf total_of)
-    : mode_(mode), total_of_(std::move(total_of)) {}
+ProgressReport::ProgressReport(ProgressMode mode, MeasureOf measure_of)
+    : mode_(mode), measure_of_(std::move(measure_of)) {}
 
 void ProgressReport::Update(const CommView& view) {
   if (view == CommView{}) return;
-  const platform::Millis now = platform::TheClock().NowMs();
+  const Millis now = SteadyMs();
   const std::string key = view.caption + '\n' + view.names;
   const bool new_step = key != stage_.key;
   if (new_step) {
+    // The next step follows a receive's last block at once: its figures
+    // are drawn before the line moves on.
+    if (stage_.measure.received) ShowCompletion();
     if (mode_ == ProgressMode::kInPlace) EndStatusLine();
-    stage_ = Stage{key, now, total_of_(view), view.caption.starts_with("SENDING")};
+    stage_ = Stage{key, now, measure_of_(view), view.caption.starts_with("SENDING")};
     tenths_shown_ = 0;
   }
   if (const std::size_t blocks = BlockCount(view)) stage_.blocks = blocks;
+  if (new_step || now - stage_.looked_at >= kLookMs) LookAtReceived(now);
   if (!Due(view, new_step, now)) return;
   const std::string line = Line(view, now);
   if (line.empty()) return;
   shown_ = view;
   drawn_at_ = now;
+  Draw(line);
+}
+
+void ProgressReport::Fail() { stage_.failed = true; }
+
+void ProgressReport::Close() {
+  ShowCompletion();
+  if (mode_ == ProgressMode::kInPlace) EndStatusLine();
+  stage_ = Stage{};
+  shown_ = CommView{};
+}
+
+void ProgressReport::Draw(const std::string& line) {
+  drawn_ = line;
   if (mode_ == ProgressMode::kInPlace) {
     ShowStatusLine(line);
   } else {
@@ -78,42 +98,47 @@ void ProgressReport::Update(const CommView& view) {
   }
 }
 
-void ProgressReport::Fail() { stage_.failed = true; }
-
-void ProgressReport::Close() {
-  // The dialog closes right after its last steps, so the last blocks and the
-  // link's COMPLETED are seldom seen; a send that ended without an error
-  // message (the library reports every failed send) has completed.
-  const bool all_sent = stage_.sending && !stage_.failed && shown_.status == kLinkActive;
-  if (all_sent) {
-    CommView completed = shown_;
-    completed.status = std::string(kCompleted);
-    completed.reply.clear();
-    completed.counter.clear();
-    const std::string line = Line(completed, platform::TheClock().NowMs());
-    if (mode_ == ProgressMode::kInPlace) {
-      ShowStatusLine(line);
-    } else {
-      Say(line);
-    }
+// The dialog closes right after its last steps, so the last blocks and the
+// link's COMPLETED are seldom seen. A send that ended without an error
+// message (the library reports every failed send) has completed; a receive
+// has when its file holds the size the directory gave.
+void ProgressReport::ShowCompletion() {
+  if (stage_.failed || shown_ == CommView{}) return;
+  if (stage_.measure.received) {
+    LookAtReceived(SteadyMs());
+    const std::optional<std::size_t>& total = stage_.measure.total;
+    if (stage_.blocks == 0 || !total || stage_.received < *total) return;
+  } else if (!stage_.sending || shown_.status != kLinkActive) {
+    return;
   }
-  if (mode_ == ProgressMode::kInPlace) EndStatusLine();
-  stage_ = Stage{};
-  shown_ = CommView{};
+  CommView completed = shown_;
+  completed.status = std::string(kCompleted);
+  completed.reply.clear();
+  completed.counter.clear();
+  const std::string line = Line(completed, SteadyMs());
+  if (line != drawn_) Draw(line);
 }
 
-bool ProgressReport::Due(const CommView& view, bool new_step, platform::Millis now) {
+void ProgressReport::LookAtReceived(Millis now) {
+  if (!stage_.measure.received) return;
+  // A file replaced in place shrinks for a moment: what was seen stays.
+  stage_.received = std::max(stage_.received, stage_.measure.received());
+  stage_.looked_at = now;
+}
+
+bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
   if (view == shown_) return false;
   const bool status_changed = new_step || view.status != shown_.status;
+  const std::optional<std::size_t>& total = stage_.measure.total;
   switch (mode_) {
     case ProgressMode::kVerbose:
       return true;
     case ProgressMode::kInPlace:
       return status_changed || now - drawn_at_ >= kRedrawMs;
     case ProgressMode::kLines: {
-      if (!stage_.total || *stage_.total == 0 || !stage_.sending) return status_changed;
+      if (!total || *total == 0 || !CountsBytes()) return status_changed;
       const std::size_t done = Done(view);
-      const int tenths = static_cast<int>(done * 10 / *stage_.total);
+      const int tenths = static_cast<int>(done * 10 / *total);
       if (!status_changed && tenths <= tenths_shown_) return false;
       tenths_shown_ = std::max(tenths_shown_, tenths);
       return true;
@@ -123,38 +148,43 @@ bool ProgressReport::Due(const CommView& view, bool new_step, platform::Millis n
 }
 
 // Bytes sent: every block acknowledged but the last is full; all of them
-// once the link says the exchange completed.
+// once the link says the exchange completed. Bytes received: what the
+// file holds.
 std::size_t ProgressReport::Done(const CommView& view) const {
-  const std::size_t total = stage_.total.value_or(SIZE_MAX);
-  if (view.status == kCompleted) return stage_.total.value_or(stage_.blocks * kSendBlockBytes);
+  const std::optional<std::size_t>& measured_total = stage_.measure.total;
+  const std::size_t total = measured_total.value_or(SIZE_MAX);
+  if (stage_.measure.received) return std::min(stage_.received, total);
+  if (view.status == kCompleted) return measured_total.value_or(stage_.blocks * kSendBlockBytes);
   return std::min(stage_.blocks * kSendBlockBytes, total);
 }
 
-// "7168/51200 bytes (14%)  947 B/s  0:46 left" while a send runs,
+// "7168/51200 bytes (14%)  947 B/s  0:46 left" while a transfer runs,
 // "51200/51200 bytes (100%)  in 0:55" when it is done.
-std::string ProgressReport::SendFigures(const CommView& view, platform::Millis now) const {
+std::string ProgressReport::ByteProgress(const CommView& view, Millis now) const {
+  const std::optional<std::size_t>& total = stage_.measure.total;
   const std::size_t done = Done(view);
-  const platform::Millis elapsed = now - stage_.started;
-  std::string figures = ByteFigures(done, stage_.total);
-  if (stage_.total && done >= *stage_.total) return figures + "  in " + Duration(elapsed);
+  const Millis elapsed = now - stage_.started;
+  std::string figures = ByteFigures(done, total);
+  if (total && done >= *total) return figures + "  in " + Duration(elapsed);
   if (elapsed <= 0 || done == 0) return figures;
   const std::size_t rate = done * 1000 / static_cast<std::size_t>(elapsed);
   figures += "  " + std::to_string(rate) + " B/s";
-  if (!stage_.total || rate == 0) return figures;
-  const auto left_ms = static_cast<platform::Millis>((*stage_.total - done) * 1000 / rate);
+  if (!total || rate == 0) return figures;
+  const auto left_ms = static_cast<Millis>((*total - done) * 1000 / rate);
   return figures + "  " + Duration(left_ms) + " left";
 }
 
-std::string ProgressReport::Line(const CommView& view, platform::Millis now) const {
+std::string ProgressReport::Line(const CommView& view, Millis now) const {
   std::string head = view.caption.empty() ? view.names : "[" + view.caption + "]";
   if (!view.caption.empty() && !view.names.empty()) head += " " + view.names;
   if (head.empty() && view.status.empty()) return {};
   const std::string counter = view.counter.empty() ? "" : view.counter_label + " " + view.counter;
+  const std::optional<std::size_t>& total = stage_.measure.total;
   std::string figures;
-  if (stage_.sending && stage_.blocks > 0) {
-    figures = SendFigures(view, now);
-  } else if (stage_.total && !view.counter.empty()) {
-    figures = "of " + std::to_string(*stage_.total) + " bytes";
+  if (CountsBytes() && stage_.blocks > 0) {
+    figures = ByteProgress(view, now);
+  } else if (total && !view.counter.empty()) {
+    figures = "of " + std::to_string(*total) + " bytes";
   }
   // The figures first, so that a narrow terminal cuts the rest.
   return kIndent + Join({head, figures, view.status, counter, view.reply});

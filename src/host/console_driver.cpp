@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "console_text.h"
-#include "platform/dos_file.h"
-#include "platform/stop_signal.h"
+#include "local_paths.h"
+#include "stop_signal.h"
 #include "terminal.h"
 #include "tessalydnc_ids.h"
 
@@ -190,10 +190,8 @@ ConsoleDriver::ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setu
       outcome_(outcome),
       error_details_(std::move(setup.error_details)),
       progress_(setup.progress,
-                [this, total_of = std::move(setup.total_of)](
-                    const CommView& view) -> std::optional<std::size_t> {
-                  if (!total_of) return std::nullopt;
-                  return total_of(view, *this);
+                [this, measure_of = std::move(setup.measure_of)](const CommView& view) {
+                  return measure_of ? measure_of(view, *this) : StepMeasure{};
                 }) {
   DncSetAutomation(&OnMessageBox, &OnDialog, &OnFileOpen, this);
 }
@@ -241,7 +239,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
   // The library recorded the box before it asked.
   if (IsErrorShown(DncResultMessageCount() - 1)) NoteError(text);
   if (!question) return DNC_IDOK;
-  if (platform::StopSignal() != 0) {
+  if (StopSignal() != 0) {
     SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (interrupted)");
     return SafeButton(type);
   }
@@ -272,7 +270,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
 // After Ctrl-C or SIGTERM every dialog is cancelled, as a person would: a
 // transfer under way ends with DLE EOT and leaves no cut file.
 bool ConsoleDriver::CancelWhenInterrupted(DncWindow* window) {
-  if (platform::StopSignal() == 0) return false;
+  if (StopSignal() == 0) return false;
   if (!cancelled_.contains(window)) SayIndented("interrupted: Cancel");
   cancelled_.insert(window);
   progress_.Fail();  // a cancelled transfer did not complete
@@ -580,7 +578,7 @@ std::string ConsoleDriver::ApplySelection(DncWindow* window, const Answer& answe
 int ConsoleDriver::AnswerFileOpen(const std::string& directory, const std::string& pattern,
                                   char* out, int size) {
   SayIndented("-- Open a file: " + Printable(directory) + Printable(pattern));
-  for (const std::string& name : platform::ListMatching(directory, pattern)) {
+  for (const std::string& name : ListMatching(directory, pattern)) {
     SayIndented("   " + Printable(name));
   }
   while (true) {

@@ -2,25 +2,50 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
-#include "platform/dos_file.h"
+#include "local_paths.h"
 
 namespace tessaly::host {
 
+namespace {
+
+// The library's file for reading its bytes; none for a directory, which is
+// no file to the library either.
+std::optional<std::ifstream> OpenToRead(const std::string& path) {
+  const std::string native = NativePath(path);
+  std::error_code error;
+  if (std::filesystem::is_directory(native, error)) return std::nullopt;
+  std::ifstream file(native, std::ios::binary);
+  if (!file.is_open()) return std::nullopt;
+  return file;
+}
+
+// The bytes read into `buffer`, up to `size`; false when reading failed.
+bool ReadSome(std::ifstream& file, char* buffer, std::size_t size, std::size_t& got) {
+  file.read(buffer, static_cast<std::streamsize>(size));
+  got = static_cast<std::size_t>(file.gcount());
+  return !file.bad();
+}
+
+}  // namespace
+
 bool ReadPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
-  auto file = platform::DosFile::Open(path, "rb");
-  if (file == nullptr) return false;
+  std::optional<std::ifstream> file = OpenToRead(path);
+  if (!file) return false;
   char chunk[4096];
-  while (const std::size_t got = file->Read(chunk, sizeof chunk)) take({chunk, got});
-  return !file->HasError();
+  std::size_t got = 0;
+  while (ReadSome(*file, chunk, sizeof chunk, got) && got > 0) take({chunk, got});
+  return !file->bad();
 }
 
 std::optional<std::string> ReadStart(const std::string& path, std::size_t limit) {
-  auto file = platform::DosFile::Open(path, "rb");
-  if (file == nullptr) return std::nullopt;
+  std::optional<std::ifstream> file = OpenToRead(path);
+  if (!file) return std::nullopt;
   std::string bytes(limit, '\0');
-  bytes.resize(file->Read(bytes.data(), limit));
-  if (file->HasError()) return std::nullopt;
+  std::size_t got = 0;
+  if (!ReadSome(*file, bytes.data(), limit, got)) return std::nullopt;
+  bytes.resize(got);
   return bytes;
 }
 
@@ -35,18 +60,16 @@ std::optional<std::string> ReadFile(const std::string& path) {
 std::vector<std::string> FilesIn(const std::string& directory, const std::string& pattern) {
   const std::string listed = directory.empty() ? "./" : directory;
   std::vector<std::string> paths;
-  for (const std::string& name : platform::ListMatching(listed, pattern)) {
-    const std::string path = directory + name;
-    if (!platform::IsDirectory(path)) paths.push_back(path);
+  for (const std::string& name : ListMatching(listed, pattern)) {
+    paths.push_back(directory + name);
   }
   std::sort(paths.begin(), paths.end());
   return paths;
 }
 
 std::optional<FileState> StateOf(const std::string& path) {
-  if (platform::IsDirectory(path)) return std::nullopt;
   std::error_code error;
-  const auto modified = std::filesystem::last_write_time(path, error);
+  const auto modified = std::filesystem::last_write_time(NativePath(path), error);
   // FNV-1a over the bytes as they are read: memory stays flat whatever the
   // size of the file.
   FileState state{error ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count()), 0,

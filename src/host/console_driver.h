@@ -24,12 +24,12 @@ class ConsoleDriver {
   // and the system's reason.
   using ErrorDetails = std::function<std::vector<std::string>(const std::string& message,
                                                                const ConsoleDriver& driver)>;
-  // The size of what a transfer step moves, when the host knows it.
-  using TotalOf =
-      std::function<std::optional<std::size_t>(const CommView& view, const ConsoleDriver& driver)>;
+  // What the host can tell of the bytes a transfer step moves.
+  using MeasureOf =
+      std::function<StepMeasure(const CommView& view, const ConsoleDriver& driver)>;
   struct Setup {
     ProgressMode progress = ProgressMode::kLines;
-    TotalOf total_of;
+    MeasureOf measure_of;
     ErrorDetails error_details;
   };
 

@@ -1,0 +1,13 @@
+// Ctrl-C and SIGTERM ask an unattended host to stop: its driver then
+// cancels the dialogs as a person would, instead of the process ending in
+// the middle of a transfer.
+#pragma once
+
+namespace tessaly::host {
+
+// From now on SIGINT and SIGTERM are noted instead of ending the process.
+void CatchStopSignals();
+// The signal that asked the stop (SIGINT 2, SIGTERM 15); 0 while none came.
+int StopSignal();
+
+}  // namespace tessaly::host
