@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/local_time.h"
 #include "support/error_texts.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
 #include "tessalydnc.h"
@@ -65,21 +65,16 @@ std::string Record(const std::string& name, const std::string& job1_sheets = "SR
   return record;
 }
 
-class ScheduleTransferTest : public ::testing::Test {
+class ScheduleTransferTest : public ::testing::Test, public test::SimWorld {
  protected:
-  explicit ScheduleTransferTest(sim::Options options = {}) : sim_(std::move(options)) {
+  explicit ScheduleTransferTest(sim::Options options = {}) : SimWorld(std::move(options)) {
     platform::InstallFixedDate(platform::LocalDate{1997, 4, 9});
-    g_szWorkDir = work_.path();
     Configure(0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    Open();
   }
-  ~ScheduleTransferTest() override {
-    fCloseComm();
-    g_szWorkDir.clear();
-    platform::InstallFixedDate(std::nullopt);
-  }
+  ~ScheduleTransferTest() override { platform::InstallFixedDate(std::nullopt); }
 
-  void Configure(int comm_type) { SetupConfig(jobs_.path().c_str(), "", "", 1, 0, comm_type, 0); }
+  void Configure(int comm_type) { ConfigureLibrary({jobs_.path(), "", "", comm_type}); }
 
   // The job file chooser gets `number` and OK.
   void ChooseNumber(const char* number) {
@@ -98,9 +93,7 @@ class ScheduleTransferTest : public ::testing::Test {
     });
   }
 
-  test::SimLine sim_;
   test_support::TempDir jobs_;
-  test_support::TempDir work_;
   test::Script script_;
   std::string complaint_;
   std::string editor_name_;
@@ -211,7 +204,7 @@ TEST_F(ScheduleTransferTest, AnExistingFileIsReplacedOnlyAfterYes) {
 }
 
 TEST_F(ScheduleTransferTest, ScheduleDatThatCannotBeCreatedIsError30) {
-  g_szWorkDir = work_.path() + "missing/";
+  LoseWorkingDirectory();
   ReceiveJobSchedule();
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
   EXPECT_TRUE(sim_.FromPc().empty());

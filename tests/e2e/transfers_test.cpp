@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
@@ -15,6 +14,7 @@
 #include "support/error_texts.h"
 #include "support/killed_host.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
 #include "sim/directory_listing.h"
@@ -67,19 +67,14 @@ std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public ::testing::Test, public test::SimWorld {
  protected:
-  explicit TransferTest(sim::Options options = {}) : sim_(std::move(options)) {
-    g_szWorkDir = work_.path();
+  explicit TransferTest(sim::Options options = {}) : SimWorld(std::move(options)) {
     Configure(0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
-  }
-  ~TransferTest() override {
-    fCloseComm();
-    g_szWorkDir.clear();
+    Open();
   }
 
-  void Configure(int comm_type) { SetupConfig("", programs_.path().c_str(), "", 1, 0, comm_type, 0); }
+  void Configure(int comm_type) { ConfigureLibrary({"", programs_.path(), "", comm_type}); }
 
   // Gives `program` setup files of its own, as the editor would save them.
   void MakeSetupFiles(const std::string& program) {
@@ -105,9 +100,7 @@ class TransferTest : public ::testing::Test {
     return -1;
   }
 
-  test::SimLine sim_;
   test_support::TempDir programs_;
-  test_support::TempDir work_;
   test::Script script_;
 };
 
@@ -459,7 +452,7 @@ TEST_F(DriveLetterNameTest, NameWithADriveLetterIsRefused) {
 }
 
 TEST_F(TransferTest, DirectoryFileThatCannotBeCreatedEndsBeforeTheControllerIsAsked) {
-  g_szWorkDir = work_.path() + "missing/";
+  LoseWorkingDirectory();
   EXPECT_EQ(ReceiveDirectory(nullptr), 2);
   DeleteMutiProgramsAndSetup();
   EXPECT_EQ(script_.boxes, Messages({30, 30}));
