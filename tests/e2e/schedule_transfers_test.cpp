@@ -1,5 +1,6 @@
 // Job schedule transfers end to end: the host's C calls against the
 // simulated controller, with the bytes on the line as the oracle.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -181,10 +182,18 @@ TEST_F(ScheduleTransferTest, AnInvalidNameLeadsToTheChooser) {
     sim_.store.Write("schedule.dat", ScheduleText(name));
     SaveInEditor();
     ChooseNumber("5");
+    if (!*name) script_.Answer(kNo);  // J0005.SKD is there from the first round
     ReceiveJobSchedule();
     EXPECT_EQ(complaint_, *name ? "Invalid Job Schedule File Number: J0000" : "");
     EXPECT_EQ(jobs_.Read("J0005.SKD"), Record("J0005"));
   }
+}
+
+TEST_F(ScheduleTransferTest, AQuestionTheTestDidNotAnswerFailsIt) {
+  jobs_.Write("J0042.SKD", Record("J0042", "SR3", "ST3"));
+  sim_.store.Write("schedule.dat", ScheduleText("J0042"));
+  SaveInEditor();
+  EXPECT_NONFATAL_FAILURE(ReceiveJobSchedule(), "a question the test did not answer");
 }
 
 TEST_F(ScheduleTransferTest, AnExistingFileIsReplacedOnlyAfterYes) {

@@ -1,5 +1,6 @@
 // Transfers end to end: the host's C calls against the simulated
 // controller, with the bytes on the line as the oracle.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -718,12 +719,18 @@ TEST_F(TransferTest, EachExportThatShowsStartsTheRecordAfreshAndOthersKeepIt) {
 }
 
 TEST_F(TransferTest, DialogLeftWaitingByTheDriverCountsAsUnanswered) {
+  script_.Optional(kNumberDialog);
   DeleteSingleProgramAndSetup();  // the number dialog opens; nobody types
   EXPECT_EQ(DncResultUnanswered(), 1);
   EXPECT_TRUE(ShownMessages().empty());
   EXPECT_EQ(sim_.FromPc().size(), 0u);
   DeleteO12(script_);
   EXPECT_EQ(DncResultUnanswered(), 0);
+}
+
+TEST_F(TransferTest, ADialogTheTestGaveNoActionFailsIt) {
+  EXPECT_NONFATAL_FAILURE(DeleteSingleProgramAndSetup(),
+                          "dialog 131 opened, which the test did not expect");
 }
 
 TEST(ResultsTest, BoxWithNobodyToAskIsUnansweredAndReadBackInPieces) {
