@@ -3,7 +3,6 @@
 #include <string>
 
 #include "api/results.h"
-#include "config/dnc_config.h"
 #include "api/session.h"
 #include "platform/ui/message_box.h"
 
@@ -18,7 +17,7 @@ std::string HolderText(long holder) {
 }
 
 void ShowRefusal(const platform::DirectoryLock::Refusal& refusal) {
-  const std::string directory = WorkingDirectoryName();
+  const std::string directory = TheSession().WorkDir().Name();
   const std::string holder = HolderText(refusal.holder);
   TheSession().Port().SetPortError(directory + ": the working directory is held by " + holder +
                                    " (lock file " + refusal.path + ")");
@@ -36,7 +35,7 @@ ExportScope::ExportScope(std::string_view name, Touches touches) : name_(name) {
   TheResults().Start();
   if (touches == Touches::kDialogs) return;
   platform::DirectoryLock::Refusal refusal;
-  lock_ = session.LockWorkingDirectory(g_szWorkDir, refusal);
+  lock_ = session.LockWorkingDirectory(session.WorkDir().Path(), refusal);
   refused_ = lock_ == nullptr;
   session.SetRefusingHolder(!refused_ ? 0 : refusal.holder > 0 ? refusal.holder : -1);
   if (refused_) {

@@ -29,7 +29,8 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 
 // Runs the communication dialog for one operation; its modal result.
 int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
-  CCommDlg dialog(TheSession().Line(), operation, direction, host_name);
+  Session& session = TheSession();
+  CCommDlg dialog(session.Line(), session.WorkDir().Path(), operation, direction, host_name);
   return dialog.DoModal();
 }
 
@@ -49,7 +50,7 @@ extern "C" {
 char* GetCurrentWorkingDirectory(void) {
   return RunExport("GetCurrentWorkingDirectory", Touches::kNothingShared,
                    static_cast<char*>(nullptr), [] {
-    const std::string current = tessaly::RecordWorkingDirectory();
+    const std::string current = tessaly::TheSession().WorkDir().Record();
     if (current.empty()) return static_cast<char*>(nullptr);
     std::memcpy(tessaly::g_szCurrentDir.data(), current.c_str(), current.size() + 1);
     return tessaly::g_szCurrentDir.data();
@@ -143,7 +144,7 @@ void ReceiveJobSchedule(void) {
 // The composer ends with OK once MAIL.DAT is written; it is then sent.
 void Mail(void) {
   RunExport("Mail", Touches::kLine, [] {
-    tessaly::CMailDlg composer;
+    tessaly::CMailDlg composer(tessaly::TheSession().WorkDir().Path());
     if (composer.DoModal() == tessaly::ui::IDOK) {
       tessaly::RunTransfer(tessaly::kOpMail, tessaly::kToController);
     }
@@ -195,7 +196,7 @@ int DncNativePath(const char* path, char* buf, int size) {
 void DncSetTimeScale(double factor) { tessaly::platform::SetTimeScale(factor); }
 
 int DncSetWorkingDirectory(const char* directory) {
-  return Guarded(0, [&] { return tessaly::SetWorkingDirectory(Text(directory)) ? 1 : 0; });
+  return Guarded(0, [&] { return tessaly::TheSession().WorkDir().Set(Text(directory)) ? 1 : 0; });
 }
 
 long DncWorkingDirectoryHolder(void) { return tessaly::TheSession().RefusingHolder(); }

@@ -1,12 +1,13 @@
 // What the exports share between calls: the open line and why the last open
-// failed, the line's trace, and the working directory's lock while the port
-// is open. The exports forward to the one session; nothing below src/api/
+// failed, the line's trace, the working directory and its lock while the
+// port is open. The exports forward to the one session; nothing below src/api/
 // reaches it except through what it is handed.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "config/working_directory.h"
 #include "link/comm_port.h"
 #include "link/line_trace.h"
 #include "platform/directory_lock.h"
@@ -22,6 +23,7 @@ class Session {
   LineTrace& Trace() { return trace_; }
   CommPort& Port() { return port_; }
   SerialLine& Line() { return port_.Line(); }
+  WorkingDirectory& WorkDir() { return work_dir_; }
 
   // The lock on `directory`: the one held with the port when it guards that
   // directory (flock refuses a second open of the lock even within its own
@@ -46,6 +48,7 @@ class Session {
   // Declared first so that it outlives the port that writes into it.
   LineTrace trace_;
   CommPort port_{trace_};
+  WorkingDirectory work_dir_;
   std::shared_ptr<platform::DirectoryLock> port_hold_;
   long refusing_holder_ = 0;
 };

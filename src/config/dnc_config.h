@@ -1,5 +1,5 @@
-// The library's configuration, filled by SetupConfig, and the working
-// directory that holds the exchange files. Read by every operation.
+// The library's configuration, filled by SetupConfig. Read by every
+// operation.
 #pragma once
 
 #include <string>
@@ -36,24 +36,5 @@ class CDncConfig {
 
 // The one configuration object.
 CDncConfig& TheConfig();
-
-// The working directory with a trailing separator; empty until
-// GetCurrentWorkingDirectory ran (the exchange files then land in the
-// process's current directory).
-extern std::string g_szWorkDir;
-
-// Records the current directory in g_szWorkDir; the directory without the
-// separator, or an empty text when it is longer than 80 characters or
-// cannot be read.
-std::string RecordWorkingDirectory();
-
-// Makes `directory` the working directory, as an absolute path with a
-// trailing separator; false, with g_szWorkDir unchanged, when it is not a
-// directory.
-bool SetWorkingDirectory(const std::string& directory);
-
-// The working directory as messages name it: g_szWorkDir, or the current
-// directory (with its separator) while g_szWorkDir is empty.
-std::string WorkingDirectoryName();
 
 }  // namespace tessaly

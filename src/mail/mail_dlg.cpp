@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "config/error_table.h"
 #include "mail/mail_file.h"
@@ -35,7 +36,8 @@ const std::array<FieldPrompt, 4> kFields = {{
 
 }  // namespace
 
-CMailDlg::CMailDlg() : ui::Dialog(Template(kMailTemplateId)) {
+CMailDlg::CMailDlg(std::string work_dir)
+    : ui::Dialog(Template(kMailTemplateId)), m_strWorkDir(std::move(work_dir)) {
   for (const FieldPrompt& field : kFields) {
     OnNotify(field.id, ui::Notify::kChanged,
              [this, field] { this->*field.member = GetDlgItemText(field.id); });
@@ -67,7 +69,7 @@ bool CMailDlg::PromptForEmptyField() {
 void CMailDlg::OnOK() {
   if (PromptForEmptyField()) return;
   const MailFields fields{m_strFrom, m_strTo, m_strSubject, m_strMessage};
-  if (!WriteMailFile(fields, platform::Now())) {
+  if (!WriteMailFile(m_strWorkDir, fields, platform::Now())) {
     ReportError(Error::kCanNotOpenFile);
     EndDialog(ui::IDCANCEL);
     return;

@@ -10,7 +10,8 @@ namespace tessaly {
 
 class CMailDlg : public ui::Dialog {
  public:
-  CMailDlg();
+  // MAIL.DAT is written into `work_dir` (with its separator).
+  explicit CMailDlg(std::string work_dir);
 
   // Each always equals its field's whole text.
   std::string m_strFrom;
@@ -27,6 +28,7 @@ class CMailDlg : public ui::Dialog {
   void OnOK() override;
 
  private:
+  std::string m_strWorkDir;
   // Shows the prompt of the first empty field and selects that field; false
   // when none is empty.
   bool PromptForEmptyField();

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "config/dnc_config.h"
 #include "platform/dos_file.h"
 
 namespace tessaly {
@@ -27,7 +26,7 @@ std::string LabelledLine(const char* label, const std::string& value) {
 
 }  // namespace
 
-std::string MailFilePath() { return g_szWorkDir + "MAIL.DAT"; }
+std::string MailFilePath(const std::string& work_dir) { return work_dir + "MAIL.DAT"; }
 
 std::string FormatMailDate(const platform::LocalDateTime& moment) {
   char text[64];
@@ -52,8 +51,9 @@ std::string MailText(const MailFields& fields, const platform::LocalDateTime& se
   return text + fields.message;
 }
 
-bool WriteMailFile(const MailFields& fields, const platform::LocalDateTime& sent) {
-  auto file = platform::DosFile::Open(MailFilePath(), "w");
+bool WriteMailFile(const std::string& work_dir, const MailFields& fields,
+                   const platform::LocalDateTime& sent) {
+  auto file = platform::DosFile::Open(MailFilePath(work_dir), "w");
   if (file == nullptr) return false;
   const bool written = file->Write(MailText(fields, sent));
   return file->Close() && written;

@@ -17,7 +17,7 @@ struct MailFields {
 };
 
 // The working directory and "MAIL.DAT".
-std::string MailFilePath();
+std::string MailFilePath(const std::string& work_dir);
 
 // "Tuesday, 03/11/97": day name, month, day and the years since 1900.
 std::string FormatMailDate(const platform::LocalDateTime& moment);
@@ -30,6 +30,7 @@ std::string MailText(const MailFields& fields, const platform::LocalDateTime& se
 
 // Creates or truncates MAIL.DAT and writes the mail; false when the file
 // could not be created or did not take the whole mail.
-bool WriteMailFile(const MailFields& fields, const platform::LocalDateTime& sent);
+bool WriteMailFile(const std::string& work_dir, const MailFields& fields,
+                   const platform::LocalDateTime& sent);
 
 }  // namespace tessaly

@@ -144,9 +144,9 @@ bool CProgramDirectory::ReadEntries(platform::DosFile& file) {
   }
 }
 
-bool CProgramDirectory::ReadCncDirectory() {
+bool CProgramDirectory::ReadCncDirectory(const std::string& work_dir) {
   FreeList(ProgramList::kCnc);
-  const std::unique_ptr<platform::DosFile> file = platform::DosFile::Open(CncDirectoryPath(), "r");
+  const std::unique_ptr<platform::DosFile> file = platform::DosFile::Open(CncDirectoryPath(work_dir), "r");
   if (file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return false;

@@ -82,7 +82,7 @@ class CProgramDirectory {
   // Fills the CNC list and the header values from the working directory's
   // CNCDIR.DAT. False, after reporting error 30 (cannot open) or 31 (bad
   // syntax), when that fails; entries read before a syntax error stay.
-  bool ReadCncDirectory();
+  bool ReadCncDirectory(const std::string& work_dir);
   // The header values as the dialogs show them.
   int GetProgramCount() const;
   int GetProgramsRemaining() const;

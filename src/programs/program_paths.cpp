@@ -15,6 +15,6 @@ std::string FloppyProgramPath(int drive_index, std::string_view name) {
   return FloppyRoot(drive_index) + std::string(name) + std::string(kFloppyExtension);
 }
 
-std::string CncDirectoryPath() { return g_szWorkDir + "CNCDIR.DAT"; }
+std::string CncDirectoryPath(const std::string& work_dir) { return work_dir + "CNCDIR.DAT"; }
 
 }  // namespace tessaly

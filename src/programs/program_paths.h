@@ -19,6 +19,6 @@ std::string FloppyRoot(int drive_index);
 // The floppy root, the name and ".NCP".
 std::string FloppyProgramPath(int drive_index, std::string_view name);
 // The working directory and "CNCDIR.DAT".
-std::string CncDirectoryPath();
+std::string CncDirectoryPath(const std::string& work_dir);
 
 }  // namespace tessaly

@@ -1,5 +1,7 @@
 #include "schedule/job_schedule.h"
 
+#include <utility>
+
 #include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "platform/replace_file.h"
@@ -36,7 +38,9 @@ bool EndsWithPercent(const Slot& slot) {
 
 }  // namespace
 
-CJobSchedule::CJobSchedule() { SetDefaults(); }
+CJobSchedule::CJobSchedule(std::string work_dir) : m_strWorkDir(std::move(work_dir)) {
+  SetDefaults();
+}
 
 void CJobSchedule::SetDefaults() {
   m_record = ScheduleRecord{};
@@ -71,7 +75,7 @@ bool CJobSchedule::ReadRecordFrom(platform::DosFile& file) {
 }
 
 bool CJobSchedule::ReadScheduleFile() {
-  m_pFile = platform::DosFile::Open(ScheduleDatPath(), "r");
+  m_pFile = platform::DosFile::Open(ScheduleDatPath(m_strWorkDir), "r");
   if (m_pFile == nullptr) return false;
   int current_job = 0;
   std::string token;
@@ -125,14 +129,14 @@ std::unique_ptr<platform::DosFile> CJobSchedule::ExportScheduleFile(const std::s
   m_strPath = JobFilePath(file_name);
   auto source = platform::DosFile::Open(m_strPath, "r");
   if (source == nullptr) return nullptr;
-  m_pFile = platform::DosFile::Open(ScheduleDatPath(), "w");
+  m_pFile = platform::DosFile::Open(ScheduleDatPath(m_strWorkDir), "w");
   if (m_pFile == nullptr) return nullptr;
   // A schedule cut short by a failing file must not reach the controller.
   bool exported = ReadRecordFrom(*source) && WriteTokens(*m_pFile);
   exported = m_pFile->Close() && exported;
   m_pFile.reset();
   if (!exported) return nullptr;
-  return platform::DosFile::Open(ScheduleDatPath(), "r");
+  return platform::DosFile::Open(ScheduleDatPath(m_strWorkDir), "r");
 }
 
 bool CJobSchedule::WriteTokens(platform::DosFile& file) const {
@@ -169,6 +173,6 @@ std::string JobFilePath(const std::string& file_name) {
   return TheConfig().GetJobDir() + file_name + ".SKD";
 }
 
-std::string ScheduleDatPath() { return g_szWorkDir + "SCHEDULE.DAT"; }
+std::string ScheduleDatPath(const std::string& work_dir) { return work_dir + "SCHEDULE.DAT"; }
 
 }  // namespace tessaly

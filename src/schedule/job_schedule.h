@@ -19,7 +19,9 @@ class CJobSchedule {
   static constexpr int kReceivedMode = 1;
   static constexpr int kFileMode = 2;
 
-  CJobSchedule();
+  // SCHEDULE.DAT is exchanged in `work_dir` (with its separator; empty:
+  // the current directory).
+  explicit CJobSchedule(std::string work_dir = {});
 
   // Every slot to its default, both dates today.
   void SetDefaults();
@@ -58,12 +60,13 @@ class CJobSchedule {
 
   ScheduleRecord m_record;
   std::unique_ptr<platform::DosFile> m_pFile;
+  std::string m_strWorkDir;
   std::string m_strPath;
 };
 
 // The job schedule file of `file_name`: job schedule directory, name, .SKD.
 std::string JobFilePath(const std::string& file_name);
 // SCHEDULE.DAT in the working directory.
-std::string ScheduleDatPath();
+std::string ScheduleDatPath(const std::string& work_dir);
 
 }  // namespace tessaly

@@ -1,6 +1,7 @@
 #include "schedule/job_schedule_dlg.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "config/dnc_config.h"
@@ -57,7 +58,8 @@ std::string JobListLine(const JobBlock& job) {
   return line;
 }
 
-CJobScheduleDlg::CJobScheduleDlg() : ui::Dialog(resources::Template(ids::kJobScheduleTemplateId)) {
+CJobScheduleDlg::CJobScheduleDlg(std::string work_dir)
+    : ui::Dialog(resources::Template(ids::kJobScheduleTemplateId)), m_schedule(std::move(work_dir)) {
   OnNotify(ids::kIdEditJobs, ui::Notify::kClicked, [this] { OnEditJobs(); });
   OnNotify(ids::kIdJobList, ui::Notify::kDoubleClicked, [this] { OnEditJobs(); });
   OnNotify(ids::kIdJobList, ui::Notify::kSelChange,

@@ -16,7 +16,9 @@ class CJobScheduleDlg : public ui::Dialog {
   static constexpr int kReceivedMode = CJobSchedule::kReceivedMode;
   static constexpr int kFileMode = CJobSchedule::kFileMode;
 
-  CJobScheduleDlg();
+  // Received mode reads SCHEDULE.DAT in `work_dir` (with its separator;
+  // empty: the current directory).
+  explicit CJobScheduleDlg(std::string work_dir = {});
 
   int m_nMode = kFileMode;
   std::string m_szFileName;

@@ -1,5 +1,7 @@
 #include "setup/setup_data.h"
 
+#include <utility>
+
 #include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "platform/local_time.h"
@@ -34,7 +36,7 @@ std::string DateStamp(const platform::LocalDate& date) {
 
 }  // namespace
 
-CSetupData::CSetupData() { Reset(); }
+CSetupData::CSetupData(std::string work_dir) : m_strWorkDir(std::move(work_dir)) { Reset(); }
 
 void CSetupData::Reset() { m_record = DefaultSetupRecord(); }
 
@@ -246,6 +248,6 @@ bool IsNotOlder(const platform::DosFile& first, const platform::DosFile& second)
   return first.ModifiedTime() >= second.ModifiedTime();
 }
 
-std::string SetupDatPath() { return g_szWorkDir + "SETUP.DAT"; }
+std::string SetupDatPath(const std::string& work_dir) { return work_dir + "SETUP.DAT"; }
 
 }  // namespace tessaly

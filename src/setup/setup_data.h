@@ -19,7 +19,9 @@ class CSetupData {
   static constexpr int kFromSetupDat = 1;  // after a reception: from SETUP.DAT
   static constexpr int kFromRecord = 2;    // from the editor: the record in memory
 
-  CSetupData();
+  // SETUP.DAT is exchanged in `work_dir` (with its separator; empty: the
+  // current directory).
+  explicit CSetupData(std::string work_dir = {});
 
   // Puts the record to its defaults.
   void Reset();
@@ -72,6 +74,7 @@ class CSetupData {
   std::unique_ptr<platform::DosFile> m_pGmtFile;
   std::unique_ptr<platform::DosFile> m_pSetFile;
   std::unique_ptr<platform::DosFile> m_pSetupDat;
+  std::string m_strWorkDir;
 };
 
 // True when the first file's last modification is not earlier than the
@@ -79,6 +82,6 @@ class CSetupData {
 bool IsNotOlder(const platform::DosFile& first, const platform::DosFile& second);
 
 // The path of the exchange file in the working directory.
-std::string SetupDatPath();
+std::string SetupDatPath(const std::string& work_dir);
 
 }  // namespace tessaly

@@ -211,7 +211,7 @@ std::unique_ptr<platform::DosFile> CSetupData::ExportSetupDat(const std::string&
   m_pSetFile = platform::DosFile::Open(m_strSetPath, "rb");
   if (!m_pGmtFile && !m_pSetFile) return nullptr;
   const bool from_set_file = m_pSetFile && (!m_pGmtFile || IsNotOlder(*m_pSetFile, *m_pGmtFile));
-  m_pSetupDat = platform::DosFile::Open(SetupDatPath(), "wa");
+  m_pSetupDat = platform::DosFile::Open(SetupDatPath(m_strWorkDir), "wa");
   if (!m_pSetupDat) {
     CloseFiles();
     return nullptr;
@@ -237,7 +237,7 @@ std::unique_ptr<platform::DosFile> CSetupData::ExportSetupDat(const std::string&
     return nullptr;
   }
   if (!written) return nullptr;
-  return platform::DosFile::Open(SetupDatPath(), "ra");
+  return platform::DosFile::Open(SetupDatPath(m_strWorkDir), "ra");
 }
 
 void CSetupData::WriteRecordText(const std::string& program_name) {
@@ -267,7 +267,7 @@ void CSetupData::WriteGmtEntryLines() {
 }
 
 bool CSetupData::ImportSetupDat() {
-  m_pSetupDat = platform::DosFile::Open(SetupDatPath(), "ra");
+  m_pSetupDat = platform::DosFile::Open(SetupDatPath(m_strWorkDir), "ra");
   if (!m_pSetupDat) return false;
   m_pSetFile = platform::DosFile::Open(m_strSetPath, "wb");
   if (!m_pSetFile) {

@@ -49,13 +49,15 @@ bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg(SerialLine& line, int operation, int direction, std::string host_name)
+CCommDlg::CCommDlg(SerialLine& line, std::string work_dir, int operation, int direction,
+                   std::string host_name)
     : ui::Dialog(resources::Template(kCommDialogTemplate)),
       m_nOperation(operation),
       m_nDirection(direction),
       m_szHostName(std::move(host_name)),
       m_link(*this, line),
-      m_line(line) {}
+      m_line(line),
+      m_szWorkDir(std::move(work_dir)) {}
 
 CCommDlg::~CCommDlg() = default;
 

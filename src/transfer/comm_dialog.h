@@ -67,9 +67,11 @@ inline constexpr int kReceiveCancelled = -1;
 
 class CCommDlg : public ui::Dialog, private LinkHost {
  public:
-  // The dialog of `operation` in `direction` over `line`; `host_name` is the
-  // program the host named (sending 'P').
-  CCommDlg(SerialLine& line, int operation, int direction, std::string host_name = {});
+  // The dialog of `operation` in `direction` over `line`, with the exchange
+  // files in `work_dir` (with its separator; empty: the current directory);
+  // `host_name` is the program the host named (sending 'P').
+  CCommDlg(SerialLine& line, std::string work_dir, int operation, int direction,
+           std::string host_name = {});
   ~CCommDlg() override;
 
   int Operation() const { return m_nOperation; }
@@ -78,6 +80,7 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   const std::string& CncName() const { return m_szCncName; }
   const std::string& FileName() const { return m_szFileName; }
   const CLink& Link() const { return m_link; }
+  const std::string& WorkDir() const { return m_szWorkDir; }
   // The controller's directory and the user's marks, kept across the
   // exchanges of one operation.
   CProgramDirectory& Directory() { return m_directory; }
@@ -179,6 +182,7 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   int m_nReceivePhase = 0;
   int m_nDeletePhase = 0;
   SerialLine& m_line;
+  std::string m_szWorkDir;
   unsigned m_nStartTimer = 0;
 };
 

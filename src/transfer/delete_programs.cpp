@@ -45,7 +45,7 @@ void DeleteSingleProgram(CCommDlg& dialog) { DeleteProgram(dialog, dialog.TakeOp
 void DeleteSeveralPrograms(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingDirectory);
   Transfer directory;
-  if (!OpenDirectoryFile(directory)) return;
+  if (!OpenDirectoryFile(dialog, directory)) return;
   if (!ReceiveDirectoryAndPick(dialog, directory, CDirSelectDlg::kDeleteMode)) return;
   dialog.BeginRepeat(dialog.Directory().GetSelectedCount());
   while (dialog.Repeating()) {

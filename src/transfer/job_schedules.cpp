@@ -20,7 +20,7 @@ bool ChooseJobScheduleFile(Transfer& opened) {
 void SendJobScheduleData(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionSendingJobSchedule);
   const std::string job = dialog.TakeOpened().file_name;
-  CJobSchedule schedule;
+  CJobSchedule schedule(dialog.WorkDir());
   Transfer transfer{kOpJobSchedule, schedule.ExportScheduleFile(job), job, job, job};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
@@ -33,7 +33,7 @@ void SendJobScheduleData(CCommDlg& dialog) {
 
 void ReceiveJobScheduleData(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingJobSchedule);
-  Transfer transfer{kOpJobSchedule, platform::DosFile::Open(ScheduleDatPath(), "w")};
+  Transfer transfer{kOpJobSchedule, platform::DosFile::Open(ScheduleDatPath(dialog.WorkDir()), "w")};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
@@ -41,9 +41,9 @@ void ReceiveJobScheduleData(CCommDlg& dialog) {
   const int result = dialog.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return;
-  CJobSchedule schedule;
+  CJobSchedule schedule(dialog.WorkDir());
   if (!schedule.ReadScheduleFile()) return;
-  CJobScheduleDlg editor;
+  CJobScheduleDlg editor(dialog.WorkDir());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
   editor.m_szFileName = schedule.GetFileName();
   editor.DoModal();

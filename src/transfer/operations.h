@@ -38,8 +38,8 @@ void ReceiveJobScheduleData(CCommDlg& dialog);
 // user mark programs in `mode` ('R' receive, 'D' delete); false when there
 // is nothing to go on with.
 bool ReceiveDirectoryAndPick(CCommDlg& dialog, Transfer& transfer, char mode);
-// Opens CNCDIR.DAT in `transfer` for the directory to come; false after
-// error 30.
-bool OpenDirectoryFile(Transfer& transfer);
+// Opens the dialog's CNCDIR.DAT in `transfer` for the directory to come;
+// false after error 30.
+bool OpenDirectoryFile(const CCommDlg& dialog, Transfer& transfer);
 
 }  // namespace tessaly

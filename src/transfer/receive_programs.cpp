@@ -26,14 +26,14 @@ void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
   Transfer transfer{kOpSetupData, nullptr, dialog.CncName(), dialog.FileName()};
   transfer.cnc_name[0] = 'S';
   dialog.ShowNames(transfer);
-  transfer.file = platform::DosFile::Open(g_szWorkDir + "SETUP.DAT", "w");
+  transfer.file = platform::DosFile::Open(SetupDatPath(dialog.WorkDir()), "w");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
   transfer.header = transfer.cnc_name;
   if (dialog.RunReceiveLoop(transfer) != kReceived) return;
-  CSetupData setup;
+  CSetupData setup(dialog.WorkDir());
   setup.SetProgram(program);
   setup.Save(CSetupData::kFromSetupDat);
 }
@@ -69,8 +69,8 @@ ui::ProgramOutcome ReceiveProgram(CCommDlg& dialog, const std::string& name) {
 
 }  // namespace
 
-bool OpenDirectoryFile(Transfer& transfer) {
-  transfer.file = platform::DosFile::Open(CncDirectoryPath(), "wb");
+bool OpenDirectoryFile(const CCommDlg& dialog, Transfer& transfer) {
+  transfer.file = platform::DosFile::Open(CncDirectoryPath(dialog.WorkDir()), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return false;
@@ -82,10 +82,10 @@ bool OpenDirectoryFile(Transfer& transfer) {
 void ReceiveAndShowDirectory(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionReceivingDirectory);
   Transfer transfer{kOpDirectory};
-  if (!OpenDirectoryFile(transfer)) return;
+  if (!OpenDirectoryFile(dialog, transfer)) return;
   const int result = dialog.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
-  if (result != kReceived || !dialog.Directory().ReadCncDirectory()) return;
+  if (result != kReceived || !dialog.Directory().ReadCncDirectory(dialog.WorkDir())) return;
   CDirViewDlg view(dialog.Directory());
   view.DoModal();
   dialog.Directory().FreeList(ProgramList::kCnc);
@@ -96,7 +96,7 @@ bool ReceiveDirectoryAndPick(CCommDlg& dialog, Transfer& transfer, char mode) {
   const int result = dialog.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return false;
-  if (!dialog.Directory().ReadCncDirectory()) return true;
+  if (!dialog.Directory().ReadCncDirectory(dialog.WorkDir())) return true;
   CDirSelectDlg select(dialog.Directory(), mode);
   return select.DoModal() == ui::IDOK;
 }
@@ -105,7 +105,7 @@ void ReceiveProgramsAndSetupData(CCommDlg& dialog) {
   if (!TheConfig().TransfersPrograms()) return;
   dialog.ShowCaption(kCaptionReceivingDirectory);
   Transfer directory;
-  if (!OpenDirectoryFile(directory)) return;
+  if (!OpenDirectoryFile(dialog, directory)) return;
   if (!ReceiveDirectoryAndPick(dialog, directory, CDirSelectDlg::kReceiveMode)) return;
   dialog.BeginRepeat(dialog.Directory().GetSelectedCount());
   while (dialog.Repeating()) {

@@ -9,7 +9,7 @@ namespace tessaly {
 void SendMailFile(CCommDlg& dialog) {
   dialog.ShowCaption(kCaptionSendingMail);
   // Read in text mode: each CR LF on disk goes out as LF.
-  Transfer transfer{kOpMail, platform::DosFile::Open(MailFilePath(), "r")};
+  Transfer transfer{kOpMail, platform::DosFile::Open(MailFilePath(dialog.WorkDir()), "r")};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;

@@ -101,7 +101,7 @@ bool ChooseProgramNumber(CCommDlg& dialog, Transfer& program, const std::string&
 
 void SendSetupData(CCommDlg& dialog, const Transfer& program) {
   dialog.ShowCaption(kCaptionSendingSetupData);
-  CSetupData setup;
+  CSetupData setup(dialog.WorkDir());
   Transfer transfer{kOpSetupData, setup.ExportSetupDat(program.file_name), program.cnc_name,
                     program.file_name};
   if (transfer.file == nullptr) return;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "api/session.h"
 #include "config/dnc_config.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
@@ -58,7 +59,7 @@ TEST(WorkingDirectory, IsRecordedWithATrailingSeparator) {
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(std::string(current), expected);
   }
-  EXPECT_EQ(g_szWorkDir, expected + "/");
+  EXPECT_EQ(TheSession().WorkDir().Path(), expected + "/");
 }
 
 TEST(IsDirectoryExist, CountsFilesAndDirectoriesThroughTheDriveMap) {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "config/dnc_config.h"
+#include "api/session.h"
 #include "platform/directory_lock.h"
 #include "platform/memory_line.h"
 #include "platform/serial_port.h"
@@ -50,7 +50,7 @@ class WorkDirLock : public ::testing::Test {
   void TearDown() override {
     fCloseComm();
     platform::InstallPortOpener(nullptr);
-    g_szWorkDir.clear();
+    TheSession().WorkDir() = WorkingDirectory{};
     if (holder_ <= 0) return;
     ::kill(holder_, SIGKILL);
     ::waitpid(holder_, nullptr, 0);
@@ -129,14 +129,15 @@ TEST_F(WorkDirLock, AFailedOpenLetsTheDirectoryGo) {
 
 TEST(WorkingDirectory, IsSetToAnExistingDirectoryOnly) {
   const TempDir dir;
-  g_szWorkDir.clear();
+  WorkingDirectory& work_dir = TheSession().WorkDir();
+  work_dir = WorkingDirectory{};
   EXPECT_EQ(DncSetWorkingDirectory((dir.path() + "missing").c_str()), 0);
   EXPECT_EQ(DncSetWorkingDirectory(""), 0);
-  EXPECT_EQ(g_szWorkDir, "");
+  EXPECT_EQ(work_dir.Path(), "");
   const std::string without_slash = dir.path().substr(0, dir.path().size() - 1);
   EXPECT_EQ(DncSetWorkingDirectory(without_slash.c_str()), 1);
-  EXPECT_EQ(g_szWorkDir, dir.path());
-  g_szWorkDir.clear();
+  EXPECT_EQ(work_dir.Path(), dir.path());
+  work_dir = WorkingDirectory{};
 }
 
 }  // namespace

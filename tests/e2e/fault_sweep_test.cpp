@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/dos_file.h"
 #include "setup/setup_data.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
 
@@ -20,24 +20,17 @@ constexpr int kSelectDialog = 133;
 
 // One transfer's world: a simulated controller, the PC's directories and a
 // host that answers every dialog the same way.
-struct World {
+struct World : test::SimWorld {
   World() {
-    g_szWorkDir = work.path();
-    SetupConfig("", programs.path().c_str(), "NC", 1, 0, 0, 0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    ConfigureLibrary({"", programs.path(), "NC"});
+    Open();
     script.OnOpen(kSelectDialog, [](DncWindow* w) {
       DncSelectLine(w, 1012, 0);
       DncClick(w, 1);
     });
   }
-  ~World() {
-    fCloseComm();
-    g_szWorkDir.clear();
-  }
 
-  test::SimLine sim;
   test_support::TempDir programs;
-  test_support::TempDir work;
   test::Script script;
 };
 
@@ -59,8 +52,8 @@ TEST_F(FaultSweep, EveryFailingWriteWhileReceivingIsToldOrHarmless) {
   const std::string program = Program();
   for (int nth = 1; nth < 500; ++nth) {
     World world;
-    world.sim.store.Write("programs/O0042", program);
-    world.sim.store.Write("setup/S0042", "O0042\n3\n");
+    world.sim_.store.Write("programs/O0042", program);
+    world.sim_.store.Write("setup/S0042", "O0042\n3\n");
     platform::InjectFileWriteFault(nth);
     EXPECT_EQ(ReceiveProgramAndSetup(), 2) << nth;
     const bool fired = !platform::FileFaultPending();
@@ -95,7 +88,7 @@ std::string SetupTextSentWithoutFaults(const std::string& program) {
   world.programs.Write("O0042.NC", program);
   MakeSetupFiles();
   SendProgramAndSetup("O0042");
-  return world.sim.store.Read("setup/S0042");
+  return world.sim_.store.Read("setup/S0042");
 }
 
 TEST_F(FaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
@@ -109,14 +102,14 @@ TEST_F(FaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
     EXPECT_EQ(SendProgramAndSetup("O0042"), 2) << nth;
     const bool fired = !platform::FileFaultPending();
     platform::InjectFileReadFault(0);
-    const bool whole = world.sim.store.Exists("programs/O0042") &&
-                       world.sim.store.Read("programs/O0042") == program;
+    const bool whole = world.sim_.store.Exists("programs/O0042") &&
+                       world.sim_.store.Read("programs/O0042") == program;
     if (!whole) {
       EXPECT_FALSE(world.script.boxes.empty()) << "read " << nth << " failed in silence";
     }
-    const bool setup_whole = world.sim.store.Exists("setup/S0042") &&
-                             world.sim.store.Read("setup/S0042") == setup_text;
-    if (whole && !setup_whole && world.sim.store.Exists("setup/S0042")) {
+    const bool setup_whole = world.sim_.store.Exists("setup/S0042") &&
+                             world.sim_.store.Read("setup/S0042") == setup_text;
+    if (whole && !setup_whole && world.sim_.store.Exists("setup/S0042")) {
       EXPECT_FALSE(world.script.boxes.empty()) << "read " << nth << " cut the setup data in silence";
     }
     if (!fired) {
@@ -132,14 +125,14 @@ TEST_F(FaultSweep, EveryFailingWriteToTheLineIsToldOrHarmless) {
   for (int nth = 1; nth < 100; ++nth) {
     World world;
     world.programs.Write("O0042.NC", program);
-    world.sim.line->FailWriteFrom(platform::End::kPc, nth);
+    world.sim_.line->FailWriteFrom(platform::End::kPc, nth);
     EXPECT_EQ(SendProgramAndSetup("O0042"), 2) << nth;
-    const bool whole = world.sim.store.Exists("programs/O0042") &&
-                       world.sim.store.Read("programs/O0042") == program;
+    const bool whole = world.sim_.store.Exists("programs/O0042") &&
+                       world.sim_.store.Read("programs/O0042") == program;
     if (!whole) {
       EXPECT_FALSE(world.script.boxes.empty()) << "line write " << nth << " failed in silence";
     }
-    if (world.sim.line->WriteFaultPending(platform::End::kPc)) {
+    if (world.sim_.line->WriteFaultPending(platform::End::kPc)) {
       EXPECT_TRUE(whole);
       EXPECT_TRUE(world.script.boxes.empty());
       return;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
+#include "api/session.h"
 #include "e2e/script.h"
 #include "platform/clock.h"
 #include "platform/pseudo_terminal.h"
@@ -24,7 +24,7 @@ namespace {
 class HungUpLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_szWorkDir = work_.path();
+    ASSERT_EQ(DncSetWorkingDirectory(work_.path().c_str()), 1);
     SetupConfig("", programs_.path().c_str(), "", 1, 0, 0, 0);
     programs_.Write("O12", "O12\r\nG01 X1.\r\n");
     platform::PseudoTerminal pty = platform::OpenPseudoTerminal();
@@ -35,7 +35,7 @@ class HungUpLineTest : public ::testing::Test {
   void TearDown() override {
     // The port stays fit to be closed.
     EXPECT_EQ(fCloseComm(), 1);
-    g_szWorkDir.clear();
+    TheSession().WorkDir() = WorkingDirectory{};
   }
 
   test_support::TempDir programs_;

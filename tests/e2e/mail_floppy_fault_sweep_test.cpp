@@ -15,6 +15,7 @@
 #include "platform/local_time.h"
 #include "platform/paths.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
 #include "tessalydnc.h"
@@ -43,12 +44,11 @@ class MailFloppySweep : public ::testing::TestWithParam<FileFault> {
 
 // One mail's world: a simulated controller and a host that writes the same
 // mail every time.
-struct MailWorld {
+struct MailWorld : test::SimWorld {
   MailWorld() {
     platform::InstallFixedTime(platform::LocalDateTime{{1997, 3, 11}, 16, 0, 0, 0});
-    g_szWorkDir = work.path();
-    SetupConfig("", work.path().c_str(), "", 1, 0, 0, 0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    ConfigureLibrary({"", work_.path(), ""});
+    Open();
     script.OnOpen(140, [](DncWindow* w) {
       DncSetItemText(w, 1050, "OFFICE");
       DncSetItemText(w, 1051, "MACHINE 7");
@@ -59,20 +59,14 @@ struct MailWorld {
       DncClick(w, 1);
     });
   }
-  ~MailWorld() {
-    fCloseComm();
-    g_szWorkDir.clear();
-  }
 
-  test::SimLine sim;
-  test_support::TempDir work;
   test::Script script;
 };
 
 Bytes MailOnTheWireWithoutFaults() {
   MailWorld world;
   Mail();
-  return world.sim.FromPc();
+  return world.sim_.FromPc();
 }
 
 TEST_P(MailFloppySweep, EveryFailingFileOperationOfAMailIsToldOrHarmless) {
@@ -83,7 +77,7 @@ TEST_P(MailFloppySweep, EveryFailingFileOperationOfAMailIsToldOrHarmless) {
     Mail();
     const bool fired = !platform::FileFaultPending();
     Inject(GetParam(), 0);
-    const bool sent_whole = world.sim.FromPc() == whole;
+    const bool sent_whole = world.sim_.FromPc() == whole;
     if (!sent_whole) {
       EXPECT_FALSE(world.script.boxes.empty()) << "fault " << nth << " in silence";
     }
@@ -100,13 +94,13 @@ TEST_F(MailFloppySweep, EveryFailingWriteToTheLineOfAMailIsToldOrHarmless) {
   const Bytes whole = MailOnTheWireWithoutFaults();
   for (int nth = 1; nth < 100; ++nth) {
     MailWorld world;
-    world.sim.line->FailWriteFrom(platform::End::kPc, nth);
+    world.sim_.line->FailWriteFrom(platform::End::kPc, nth);
     Mail();
-    const bool sent_whole = world.sim.FromPc() == whole;
+    const bool sent_whole = world.sim_.FromPc() == whole;
     if (!sent_whole) {
       EXPECT_FALSE(world.script.boxes.empty()) << "line write " << nth;
     }
-    if (world.sim.line->WriteFaultPending(platform::End::kPc)) {
+    if (world.sim_.line->WriteFaultPending(platform::End::kPc)) {
       EXPECT_TRUE(sent_whole);
       EXPECT_TRUE(world.script.boxes.empty());
       return;

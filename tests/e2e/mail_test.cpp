@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/local_time.h"
 #include "support/error_texts.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
 #include "tessalydnc.h"
@@ -44,21 +44,16 @@ std::string LongBody() {
   return body + "END";
 }
 
-class MailOnTheLine : public ::testing::Test {
+class MailOnTheLine : public ::testing::Test, public test::SimWorld {
  protected:
-  explicit MailOnTheLine(sim::Options options = {}) : sim_(std::move(options)) {
+  explicit MailOnTheLine(sim::Options options = {}) : SimWorld(std::move(options)) {
     platform::InstallFixedTime(platform::LocalDateTime{{1997, 3, 11}, 16, 0, 0, 0});
-    g_szWorkDir = work_.path();
     Configure(0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    Open();
   }
-  ~MailOnTheLine() override {
-    fCloseComm();
-    g_szWorkDir.clear();
-    platform::InstallFixedTime(std::nullopt);
-  }
+  ~MailOnTheLine() override { platform::InstallFixedTime(std::nullopt); }
 
-  void Configure(int comm_type) { SetupConfig("", work_.path().c_str(), "", 1, 0, comm_type, 0); }
+  void Configure(int comm_type) { ConfigureLibrary({"", work_.path(), "", comm_type}); }
 
   void ComposeAndSend(const std::string& body) {
     script_.OnOpen(kComposer, [body](DncWindow* w) {
@@ -71,8 +66,6 @@ class MailOnTheLine : public ::testing::Test {
     Mail();
   }
 
-  test::SimLine sim_;
-  test_support::TempDir work_;
   test::Script script_;
 };
 
@@ -100,7 +93,7 @@ TEST_F(MailOnTheLine, ShowsSendingMailAndIsSentWithCommunicationTypeThree) {
 }
 
 TEST_F(MailOnTheLine, AMailDatThatCannotBeCreatedIsError30AndNothingIsSent) {
-  g_szWorkDir = work_.path() + "missing/";
+  LoseWorkingDirectory();
   ComposeAndSend("HELLO");
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
   EXPECT_EQ(script_.opened, std::vector<int>{kComposer});

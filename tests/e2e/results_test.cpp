@@ -13,6 +13,7 @@
 #include "platform/local_time.h"
 #include "support/schedule_texts.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
 #include "tessalydnc_ids.h"
@@ -63,23 +64,17 @@ std::vector<ProgramSeen> Programs() {
   return programs;
 }
 
-class ResultsWorld {
+class ResultsWorld : public test::SimWorld {
  public:
-  explicit ResultsWorld(sim::Options options) : sim_(std::move(options)) {
+  explicit ResultsWorld(sim::Options options) : SimWorld(std::move(options)) {
     platform::InstallFixedDate(platform::LocalDate{1997, 4, 9});
-    g_szWorkDir = work_.path();
-    SetupConfig(jobs_.path().c_str(), programs_.path().c_str(), "", 1, 0, 0, 0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    ConfigureLibrary({jobs_.path(), programs_.path(), ""});
+    Open();
   }
-  ~ResultsWorld() {
-    g_szWorkDir.clear();
-    platform::InstallFixedDate(std::nullopt);
-  }
+  ~ResultsWorld() { platform::InstallFixedDate(std::nullopt); }
 
-  test::SimLine sim_;
   test_support::TempDir programs_;
   test_support::TempDir jobs_;
-  test_support::TempDir work_;
   test::Script script_;
 };
 
@@ -337,7 +332,7 @@ Kinds ShownKinds() {
 TEST(MessageKindsTest, FileAndPortFailuresAreErrorsWithoutANumber) {
   test::Script script;
   test_support::TempDir work;
-  g_szWorkDir = work.path();
+  EXPECT_EQ(DncSetWorkingDirectory(work.path().c_str()), 1);
   EXPECT_EQ(fOpenComm((work.path() + "no-such-tty").c_str(), 7, 4, 0, 1), 0);
   EXPECT_EQ(ShownKinds(), (Kinds{{-1}, {DNC_MESSAGE_ERROR}}));
   EXPECT_EQ(DncResultOutcome(), DNC_FAILED);
@@ -354,7 +349,7 @@ TEST(MessageKindsTest, FileAndPortFailuresAreErrorsWithoutANumber) {
   DeleteSingleProgramAndSetup();
   EXPECT_EQ(ShownKinds(), (Kinds{{-1}, {DNC_MESSAGE_INFORMATION}}));
   EXPECT_EQ(DncResultOutcome(), DNC_REFUSED);  // and no port is open
-  g_szWorkDir.clear();
+  TheSession().WorkDir() = WorkingDirectory{};
 }
 
 }  // namespace

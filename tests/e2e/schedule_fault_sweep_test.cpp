@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/dos_file.h"
 #include "platform/local_time.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
 
@@ -23,27 +23,20 @@ constexpr int kEditor = 149;
 
 // One transfer's world: a simulated controller, the PC's directories and a
 // host that chooses J0042 and saves what the editor shows.
-struct World {
+struct World : test::SimWorld {
   World() {
     platform::InstallFixedDate(platform::LocalDate{1997, 4, 9});
-    g_szWorkDir = work.path();
-    SetupConfig(jobs.path().c_str(), "", "", 1, 0, 0, 0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    ConfigureLibrary({jobs.path(), "", ""});
+    Open();
     script.OnOpen(kChooser, [](DncWindow* w) {
       DncSetItemText(w, 1071, "42");
       DncClick(w, 1);
     });
     script.OnOpen(kEditor, [](DncWindow* w) { DncClick(w, 1); });
   }
-  ~World() {
-    fCloseComm();
-    g_szWorkDir.clear();
-    platform::InstallFixedDate(std::nullopt);
-  }
+  ~World() { platform::InstallFixedDate(std::nullopt); }
 
-  test::SimLine sim;
   test_support::TempDir jobs;
-  test_support::TempDir work;
   test::Script script;
 };
 
@@ -59,7 +52,7 @@ std::string ScheduleText() {
 // The record a run without faults saves.
 std::string ReceivedWithoutFaults() {
   World world;
-  world.sim.store.Write("schedule.dat", ScheduleText());
+  world.sim_.store.Write("schedule.dat", ScheduleText());
   ReceiveJobSchedule();
   return world.jobs.Read("J0042.SKD");
 }
@@ -81,7 +74,7 @@ TEST_F(ScheduleFaultSweep, EveryFailingFileOperationWhileReceivingIsToldOrHarmle
     for (int nth = 1;; ++nth) {
       ASSERT_LT(nth, 5000) << "a run without a fault never came";
       World world;
-      world.sim.store.Write("schedule.dat", ScheduleText());
+      world.sim_.store.Write("schedule.dat", ScheduleText());
       inject(nth);
       ReceiveJobSchedule();
       const bool fired = !platform::FileFaultPending();
@@ -109,7 +102,7 @@ TEST_F(ScheduleFaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
     World world;
     world.jobs.Write("J0042.SKD", record);
     SendJobSchedule();
-    sent = world.sim.store.Read("schedules/J0042");
+    sent = world.sim_.store.Read("schedules/J0042");
   }
   ASSERT_EQ(sent.substr(0, 35), "SNJ0042\nST54\nED04/09/97\nCD01/02/95%");
   for (int nth = 1;; ++nth) {
@@ -121,8 +114,8 @@ TEST_F(ScheduleFaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
       SendJobSchedule();
       const bool fired = !platform::FileFaultPending();
       platform::InjectFileReadFault(0);
-      const bool arrived = world.sim.store.Exists("schedules/J0042");
-      const bool whole = arrived && world.sim.store.Read("schedules/J0042") == sent;
+      const bool arrived = world.sim_.store.Exists("schedules/J0042");
+      const bool whole = arrived && world.sim_.store.Read("schedules/J0042") == sent;
       if (!whole) {
         EXPECT_FALSE(world.script.boxes.empty()) << "operation " << nth << " failed in silence";
         EXPECT_FALSE(arrived) << "operation " << nth << " sent a cut schedule";

@@ -1,17 +1,18 @@
 // Job schedule transfers end to end: the host's C calls against the
 // simulated controller, with the bytes on the line as the oracle.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/local_time.h"
 #include "support/error_texts.h"
 #include "support/schedule_texts.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
 #include "tessalydnc.h"
@@ -32,21 +33,16 @@ constexpr int kEditor = 149;
 constexpr int kYes = 6;
 constexpr int kNo = 7;
 
-class ScheduleTransferTest : public ::testing::Test {
+class ScheduleTransferTest : public ::testing::Test, public test::SimWorld {
  protected:
-  explicit ScheduleTransferTest(sim::Options options = {}) : sim_(std::move(options)) {
+  explicit ScheduleTransferTest(sim::Options options = {}) : SimWorld(std::move(options)) {
     platform::InstallFixedDate(platform::LocalDate{1997, 4, 9});
-    g_szWorkDir = work_.path();
     Configure(0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
+    Open();
   }
-  ~ScheduleTransferTest() override {
-    fCloseComm();
-    g_szWorkDir.clear();
-    platform::InstallFixedDate(std::nullopt);
-  }
+  ~ScheduleTransferTest() override { platform::InstallFixedDate(std::nullopt); }
 
-  void Configure(int comm_type) { SetupConfig(jobs_.path().c_str(), "", "", 1, 0, comm_type, 0); }
+  void Configure(int comm_type) { ConfigureLibrary({jobs_.path(), "", "", comm_type}); }
 
   // The job file chooser gets `number` and OK.
   void ChooseNumber(const char* number) {
@@ -65,9 +61,7 @@ class ScheduleTransferTest : public ::testing::Test {
     });
   }
 
-  test::SimLine sim_;
   test_support::TempDir jobs_;
-  test_support::TempDir work_;
   test::Script script_;
   std::string complaint_;
   std::string editor_name_;
@@ -155,10 +149,18 @@ TEST_F(ScheduleTransferTest, AnInvalidNameLeadsToTheChooser) {
     sim_.store.Write("schedule.dat", ScheduleText(name));
     SaveInEditor();
     ChooseNumber("5");
+    if (!*name) script_.Answer(kNo);  // J0005.SKD is there from the first round
     ReceiveJobSchedule();
     EXPECT_EQ(complaint_, *name ? "Invalid Job Schedule File Number: J0000" : "");
     EXPECT_EQ(jobs_.Read("J0005.SKD"), Record("J0005"));
   }
+}
+
+TEST_F(ScheduleTransferTest, AQuestionTheTestDidNotAnswerFailsIt) {
+  jobs_.Write("J0042.SKD", Record("J0042", "SR3", "ST3"));
+  sim_.store.Write("schedule.dat", ScheduleText("J0042"));
+  SaveInEditor();
+  EXPECT_NONFATAL_FAILURE(ReceiveJobSchedule(), "a question the test did not answer");
 }
 
 TEST_F(ScheduleTransferTest, AnExistingFileIsReplacedOnlyAfterYes) {
@@ -178,7 +180,7 @@ TEST_F(ScheduleTransferTest, AnExistingFileIsReplacedOnlyAfterYes) {
 }
 
 TEST_F(ScheduleTransferTest, ScheduleDatThatCannotBeCreatedIsError30) {
-  g_szWorkDir = work_.path() + "missing/";
+  LoseWorkingDirectory();
   ReceiveJobSchedule();
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
   EXPECT_TRUE(sim_.FromPc().empty());

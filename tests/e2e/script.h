@@ -1,13 +1,19 @@
 // A host's automation driver for end-to-end tests, through the C interface
 // only: it records every message box and every dialog that opens, answers
-// boxes from a queue, and acts on dialogs by template id.
+// boxes from a queue, and acts on dialogs by template id. A dialog the test
+// gave no action, and a question the queue has no answer for, fail the test
+// unless the test marked them optional: the library would otherwise close
+// them with their safe answer in silence.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "tessalydnc.h"
@@ -21,8 +27,14 @@ class Script {
   Script(const Script&) = delete;
   Script& operator=(const Script&) = delete;
 
-  // The answer of the next message box (IDOK once the queue is empty).
+  // The answer of the next message box (OK once the queue is empty, which
+  // only a box with OK alone may meet, or a question marked optional).
   void Answer(int button) { answers_.push_back(button); }
+  // Questions may come after the queue ran out, and get OK.
+  void QuestionsOptional() { questions_optional_ = true; }
+  // A dialog on `template_id` may open with no action; the library then
+  // closes it as cancelled.
+  void Optional(int template_id) { optional_.insert(template_id); }
   // What to do when a dialog on `template_id` opens.
   void OnOpen(int template_id, std::function<void(DncWindow*)> action) {
     actions_[template_id] = std::move(action);
@@ -47,11 +59,17 @@ class Script {
   }
 
  private:
-  static int OnBox(void* context, const char* text, unsigned) {
+  static bool IsQuestion(unsigned type) { return (type & 0x0F) != 0; }
+  static int OnBox(void* context, const char* text, unsigned type) {
     auto* script = static_cast<Script*>(context);
     script->boxes.emplace_back(text);
     script->box_times.push_back(platform::TheClock().NowMs());
-    if (script->answers_.empty()) return 1;
+    if (script->answers_.empty()) {
+      if (IsQuestion(type) && !script->questions_optional_) {
+        ADD_FAILURE() << "a question the test did not answer: " << text;
+      }
+      return 1;
+    }
     const int answer = script->answers_.front();
     script->answers_.pop_front();
     return answer;
@@ -66,12 +84,26 @@ class Script {
     }
     script->opened.push_back(id);
     auto action = script->actions_.find(id);
-    if (action != script->actions_.end()) action->second(window);
+    if (action != script->actions_.end()) {
+      action->second(window);
+    } else if (!script->Expects(id)) {
+      ADD_FAILURE() << "dialog " << id << " opened, which the test did not expect";
+    }
   }
+  // The communication dialog and the copy to floppy run by themselves.
+  bool Expects(int template_id) const {
+    return template_id == kCommDialog || template_id == kToFloppyDialog ||
+           idle_actions_.contains(template_id) || optional_.contains(template_id);
+  }
+
+  static constexpr int kCommDialog = 130;
+  static constexpr int kToFloppyDialog = 141;
 
   std::deque<int> answers_;
   std::map<int, std::function<void(DncWindow*)>> actions_;
   std::map<int, std::function<void(DncWindow*)>> idle_actions_;
+  std::set<int> optional_;
+  bool questions_optional_ = false;
 };
 
 }  // namespace tessaly::test

@@ -1,12 +1,12 @@
 // Transfers end to end: the host's C calls against the simulated
 // controller, with the bytes on the line as the oracle.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
@@ -15,6 +15,7 @@
 #include "support/error_texts.h"
 #include "support/killed_host.h"
 #include "support/sim_line.h"
+#include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
 #include "sim/directory_listing.h"
@@ -67,19 +68,14 @@ std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public ::testing::Test, public test::SimWorld {
  protected:
-  explicit TransferTest(sim::Options options = {}) : sim_(std::move(options)) {
-    g_szWorkDir = work_.path();
+  explicit TransferTest(sim::Options options = {}) : SimWorld(std::move(options)) {
     Configure(0);
-    EXPECT_EQ(fOpenComm("SIM", 7, 4, 0, 1), 1);
-  }
-  ~TransferTest() override {
-    fCloseComm();
-    g_szWorkDir.clear();
+    Open();
   }
 
-  void Configure(int comm_type) { SetupConfig("", programs_.path().c_str(), "", 1, 0, comm_type, 0); }
+  void Configure(int comm_type) { ConfigureLibrary({"", programs_.path(), "", comm_type}); }
 
   // Gives `program` setup files of its own, as the editor would save them.
   void MakeSetupFiles(const std::string& program) {
@@ -105,9 +101,7 @@ class TransferTest : public ::testing::Test {
     return -1;
   }
 
-  test::SimLine sim_;
   test_support::TempDir programs_;
-  test_support::TempDir work_;
   test::Script script_;
 };
 
@@ -459,7 +453,7 @@ TEST_F(DriveLetterNameTest, NameWithADriveLetterIsRefused) {
 }
 
 TEST_F(TransferTest, DirectoryFileThatCannotBeCreatedEndsBeforeTheControllerIsAsked) {
-  g_szWorkDir = work_.path() + "missing/";
+  LoseWorkingDirectory();
   EXPECT_EQ(ReceiveDirectory(nullptr), 2);
   DeleteMutiProgramsAndSetup();
   EXPECT_EQ(script_.boxes, Messages({30, 30}));
@@ -725,12 +719,18 @@ TEST_F(TransferTest, EachExportThatShowsStartsTheRecordAfreshAndOthersKeepIt) {
 }
 
 TEST_F(TransferTest, DialogLeftWaitingByTheDriverCountsAsUnanswered) {
+  script_.Optional(kNumberDialog);
   DeleteSingleProgramAndSetup();  // the number dialog opens; nobody types
   EXPECT_EQ(DncResultUnanswered(), 1);
   EXPECT_TRUE(ShownMessages().empty());
   EXPECT_EQ(sim_.FromPc().size(), 0u);
   DeleteO12(script_);
   EXPECT_EQ(DncResultUnanswered(), 0);
+}
+
+TEST_F(TransferTest, ADialogTheTestGaveNoActionFailsIt) {
+  EXPECT_NONFATAL_FAILURE(DeleteSingleProgramAndSetup(),
+                          "dialog 131 opened, which the test did not expect");
 }
 
 TEST(ResultsTest, BoxWithNobodyToAskIsUnansweredAndReadBackInPieces) {

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::World& world = fuzz::World::Get();
   fuzz::World::WriteFile(world.work() + "CNCDIR.DAT", {data, size});
   CProgramDirectory directory;
-  if (directory.ReadCncDirectory()) {
+  if (directory.ReadCncDirectory(world.work())) {
     for (int i = 0; i < directory.GetEntryCount(ProgramList::kCnc); ++i) {
       directory.ToggleMark(ProgramList::kCnc, i);
       directory.FormatEntryLine(ProgramList::kCnc, i, i % 2 == 0);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/dnc_config.h"
 #include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
@@ -62,7 +61,7 @@ World::World() {
   jobs_ = MakeDirectory(root_ + "jobs/");
   drive_c_ = MakeDirectory(root_ + "c/");
   MakeDirectory(drive_c_ + "KLD7F/PERM/");
-  g_szWorkDir = work_;
+  DncSetWorkingDirectory(work_.c_str());
   SetupConfig(jobs_.c_str(), programs_.c_str(), "", 1, 0, 0, 0);
   DncSetDriveRoot('C', drive_c_.c_str());
   DncSetAutomation(&AnswerBox, &AnswerDialog, &NoFile, nullptr);

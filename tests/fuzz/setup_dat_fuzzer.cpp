@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::World& world = fuzz::World::Get();
   world.Clear();
   fuzz::World::WriteFile(world.work() + "SETUP.DAT", {data, size});
-  CSetupData setup;
+  CSetupData setup(world.work());
   setup.SetProgram("O1");
   setup.Save(CSetupData::kFromSetupDat);
   CSetupData again;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::World::WriteFile(world.programs() + "O1" + extension, {data + 1, size - 1});
   CSetupData setup;
   if (setup.LoadForEdit("O1")) setup.Save(CSetupData::kFromRecord);
-  CSetupData exported;
+  CSetupData exported(world.work());
   exported.ExportSetupDat("O1");
   return 0;
 }

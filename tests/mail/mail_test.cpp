@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "mail/mail_dlg.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
@@ -63,10 +62,8 @@ class MailTest : public ::testing::Test {
   MailTest() {
     platform::InstallClock(&clock);
     platform::InstallFixedTime(kTuesday);
-    g_szWorkDir = work.path();
   }
   ~MailTest() override {
-    g_szWorkDir.clear();
     platform::InstallFixedTime(std::nullopt);
     platform::InstallClock(nullptr);
   }
@@ -90,7 +87,7 @@ class MailTest : public ::testing::Test {
   platform::ManualClock clock{0};
   test_support::TempDir work;
   Composer composer;
-  CMailDlg dialog;
+  CMailDlg dialog{work.path()};
 };
 
 TEST_F(MailTest, OpensWithTheDateAndTimeOfOpening) {
@@ -203,7 +200,7 @@ TEST_F(MailTest, TheFieldLimits) {
 
 TEST_F(MailTest, ASecondMailReplacesTheFirst) {
   for (const char* body : {"FIRST MAIL, A LONGER ONE", "SECOND"}) {
-    CMailDlg composer_dialog;
+    CMailDlg composer_dialog(work.path());
     composer.steps = {[body](ui::Dialog& d) {
       Fill(d, "ME", "YOU", "HI", body);
       d.QueueClick(ui::IDOK);
@@ -229,9 +226,8 @@ TEST_F(MailTest, AMailDatThatCannotBeWrittenIsError30AndNotToBeSent) {
   for (const bool missing_directory : {true, false}) {
     SCOPED_TRACE(missing_directory ? "no working directory" : "a write fails");
     composer.Clear();
-    g_szWorkDir = missing_directory ? work.path() + "missing/" : work.path();
     if (!missing_directory) platform::InjectFileWriteFault(1);
-    CMailDlg composer_dialog;
+    CMailDlg composer_dialog(missing_directory ? work.path() + "missing/" : work.path());
     composer.steps = {[](ui::Dialog& d) {
       Fill(d, "ME", "YOU", "HI", "THERE");
       d.QueueClick(ui::IDOK);

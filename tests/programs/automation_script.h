@@ -1,6 +1,7 @@
 // Operating the library's dialogs as a host does, through the C automation
 // interface: a script sees each dialog event, message boxes are recorded
-// and answered OK. Runs on a manual clock.
+// and answered OK. A dialog that opens with no script, and a question, fail
+// the test unless the test marked them optional. Runs on a manual clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,16 +46,26 @@ class ScriptedDialogs : public ::testing::Test {
   std::function<void(DncWindow*)> on_idle;
   std::vector<std::string> messages;
   std::vector<unsigned> message_types;
+  // A dialog may open with no script (the library then closes it as
+  // cancelled); questions may come, and get OK.
+  bool dialog_optional = false;
+  bool questions_optional = false;
 
  private:
   static int RecordBox(void* context, const char* text, unsigned type) {
     auto* self = static_cast<ScriptedDialogs*>(context);
     self->messages.emplace_back(text);
     self->message_types.push_back(type);
+    if ((type & 0x0F) != 0 && !self->questions_optional) {
+      ADD_FAILURE() << "a question the test did not expect: " << text;
+    }
     return 1;
   }
   static void RunScript(void* context, DncWindow* window, int event) {
     auto* self = static_cast<ScriptedDialogs*>(context);
+    if (event == 0 && !self->on_open && !self->on_idle && !self->dialog_optional) {
+      ADD_FAILURE() << "dialog " << DncWindowTemplate(window) << " opened with no script";
+    }
     const auto& step = event == 0 ? self->on_open : self->on_idle;
     if (step) step(window);
   }

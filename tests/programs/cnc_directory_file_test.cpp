@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "programs/program_directory.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
@@ -36,13 +35,10 @@ std::vector<std::string> Lines(CProgramDirectory& directory) {
 
 class CncDirectoryFile : public ::testing::Test {
  protected:
-  void SetUp() override { g_szWorkDir = work.path(); }
-  void TearDown() override { g_szWorkDir.clear(); }
-
   // Writes CNCDIR.DAT and reads it into `directory`.
   bool Read(const std::string& contents) {
     work.Write("CNCDIR.DAT", contents);
-    return directory.ReadCncDirectory();
+    return directory.ReadCncDirectory(work.path());
   }
 
   TempDir work;
@@ -153,7 +149,7 @@ TEST_F(CncDirectoryFile, EntriesBeforeTheBreakStayInTheList) {
 }
 
 TEST_F(CncDirectoryFile, AMissingFileGivesError30) {
-  EXPECT_FALSE(directory.ReadCncDirectory());
+  EXPECT_FALSE(directory.ReadCncDirectory(work.path()));
   EXPECT_EQ(driver.Texts(), std::vector<std::string>{"Can not Open File"});
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "automation_script.h"
 #include "platform/ui/automation.h"
 #include "programs/dir_select_dlg.h"
@@ -29,18 +28,9 @@ constexpr char kHeader[] = "0003\n0097\n00001000\n00006000\n%";
 
 class DirectoryDialogs : public test::ScriptedDialogs {
  protected:
-  void SetUp() override {
-    ScriptedDialogs::SetUp();
-    g_szWorkDir = work.path();
-  }
-  void TearDown() override {
-    g_szWorkDir.clear();
-    ScriptedDialogs::TearDown();
-  }
-
   void Load(const std::string& entries) {
     work.Write("CNCDIR.DAT", kHeader + entries + "%");
-    ASSERT_TRUE(directory.ReadCncDirectory());
+    ASSERT_TRUE(directory.ReadCncDirectory(work.path()));
   }
 
   std::vector<std::string> Taken() {

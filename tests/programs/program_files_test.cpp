@@ -51,10 +51,7 @@ TEST(ProgramNames, OnlyANameWithoutSeparatorsStaysInItsDirectory) {
 
 class ProgramPaths : public ::testing::Test {
  protected:
-  void TearDown() override {
-    TheConfig() = CDncConfig{};
-    g_szWorkDir.clear();
-  }
+  void TearDown() override { TheConfig() = CDncConfig{}; }
 };
 
 TEST_F(ProgramPaths, PcPathsJoinDirectoryNameAndTheDottedExtension) {
@@ -71,8 +68,7 @@ TEST_F(ProgramPaths, FloppyPathsUseDriveAOnlyForIndexZero) {
 }
 
 TEST_F(ProgramPaths, TheCncDirectoryLiesInTheWorkingDirectory) {
-  g_szWorkDir = "/home/dnc/";
-  EXPECT_EQ(CncDirectoryPath(), "/home/dnc/CNCDIR.DAT");
+  EXPECT_EQ(CncDirectoryPath("/home/dnc/"), "/home/dnc/CNCDIR.DAT");
 }
 
 class ConfirmOverwriteTest : public ::testing::Test {

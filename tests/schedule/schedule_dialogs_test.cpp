@@ -46,7 +46,7 @@ class EditorTest : public ScheduleFixture {
  protected:
   // Runs the editor in file mode on `name`.
   int RunFileMode(const std::string& name = "J0042") {
-    CJobScheduleDlg editor;
+    CJobScheduleDlg editor(work_.path());
     editor.m_szFileName = name;
     return editor.DoModal();
   }
@@ -377,9 +377,9 @@ TEST_P(ReceivedTest, SavesUnderAValidNameOrOneTheUserChooses) {
       d.QueueClick(ui::IDOK);
     });
   }
-  CJobScheduleDlg editor;
+  CJobScheduleDlg editor(work_.path());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
-  CJobSchedule received;
+  CJobSchedule received(work_.path());
   ASSERT_TRUE(received.ReadScheduleFile());
   editor.m_szFileName = received.GetFileName();
   EXPECT_EQ(editor.DoModal(), ui::IDOK);
@@ -413,7 +413,7 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
     op.boxes.clear();
     op.Answer(answer);
     op.OnOpen(kEditor, Click(ui::IDOK));
-    CJobScheduleDlg editor;
+    CJobScheduleDlg editor(work_.path());
     editor.m_nMode = CJobScheduleDlg::kReceivedMode;
     editor.m_szFileName = "J0042";
     EXPECT_EQ(editor.DoModal(), answer == ui::IDYES ? ui::IDOK : ui::IDCANCEL);

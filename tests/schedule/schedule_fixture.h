@@ -136,15 +136,12 @@ class ScheduleFixture : public ::testing::Test {
   void SetUp() override {
     platform::InstallClock(&clock_);
     SetDate(1997, 4, 9);
-    saved_work_dir_ = g_szWorkDir;
-    g_szWorkDir = work_.path();
     TheConfig().SetupConfig(jobs_.path(), "", "", 1, 0, 0, 0);
   }
   void TearDown() override {
     platform::InjectFileReadFault(0);
     platform::InjectFileWriteFault(0);
     TheConfig() = CDncConfig{};
-    g_szWorkDir = saved_work_dir_;
     platform::InstallFixedDate(std::nullopt);
     platform::InstallClock(nullptr);
   }
@@ -166,7 +163,6 @@ class ScheduleFixture : public ::testing::Test {
   platform::ManualClock clock_{1000};
   test_support::TempDir jobs_;
   test_support::TempDir work_;
-  std::string saved_work_dir_;
 };
 
 }  // namespace tessaly::schedule_test

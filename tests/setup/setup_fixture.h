@@ -131,15 +131,12 @@ class SetupFixture : public ::testing::Test {
     platform::InstallClock(&clock_);
     platform::InstallFixedDate(platform::LocalDate{1997, 3, 7});
     platform::SetDriveRoot('C', drive_c_.path());
-    saved_work_dir_ = g_szWorkDir;
-    g_szWorkDir = work_.path();
     TheConfig().SetupConfig(work_.path(), programs_.path(), "NCP", 1, 0, 0, 0);
   }
   void TearDown() override {
     platform::InjectFileReadFault(0);
     platform::InjectFileWriteFault(0);
     TheConfig() = CDncConfig{};
-    g_szWorkDir = saved_work_dir_;
     platform::ResetDriveMap();
     platform::InstallFixedDate(std::nullopt);
     platform::InstallClock(nullptr);
@@ -173,7 +170,6 @@ class SetupFixture : public ::testing::Test {
   test_support::TempDir programs_;
   test_support::TempDir work_;
   test_support::TempDir drive_c_;
-  std::string saved_work_dir_;
 };
 
 }  // namespace tessaly::setup_test

@@ -13,7 +13,7 @@ class LoopDialog : public CCommDlg {
  public:
   LoopDialog(SerialLine& line, int operation, int direction,
              std::function<void(LoopDialog&)> body)
-      : CCommDlg(line, operation, direction), body_(std::move(body)) {}
+      : CCommDlg(line, {}, operation, direction), body_(std::move(body)) {}
 
  protected:
   void SendDispatcher() override { body_(*this); }

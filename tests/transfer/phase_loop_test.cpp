@@ -158,7 +158,7 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
 }
 
 TEST_F(PhaseLoopTest, ReceivingWithALetterNoOperationServesReportsError11) {
-  CCommDlg dialog(sim_.Line(), 'L', kFromController);
+  CCommDlg dialog(sim_.Line(), {}, 'L', kFromController);
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(messages_.Texts(), Messages({11}));
   EXPECT_TRUE(sim_.FromPc().empty());

@@ -171,11 +171,15 @@ struct Units {
   int y;
 };
 
+// The average width of the 52 letters that span `letters_width` pixels,
+// rounded half up.
+inline int AverageLetterWidth(int letters_width) { return (letters_width / 26 + 1) / 2; }
+
 // The dialog base units of a font: the letters' average width, rounded, and
 // the line height.
 inline Units BaseUnitsOf(const wxFont& font) {
   const wxSize letters = ExtentOf(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return {(letters.x / 26 + 1) / 2, letters.y};
+  return {AverageLetterWidth(letters.x), letters.y};
 }
 
 inline int Scale(int value, int unit, int per) { return (value * unit + per / 2) / per; }

@@ -144,6 +144,38 @@ void ExpectWindowAsTemplated(const DialogTemplate& tpl) {
   }
 }
 
+// The figures the window checks below are made of, worked by hand, so that
+// they cannot share a mistake with the backend's conversion.
+TEST(DialogUnits, KnownFiguresOfTheBaseUnits) {
+  struct Case {
+    int letters_width;
+    int average;
+  };
+  // 52 letters of 312 pixels average 6; of 338, 6.5 and so 7; of 337, 6.48.
+  for (const Case c : {Case{312, 6}, Case{338, 7}, Case{337, 6}, Case{390, 8}}) {
+    EXPECT_EQ(test::AverageLetterWidth(c.letters_width), c.average) << c.letters_width;
+  }
+  struct RectCase {
+    Units units;
+    ui::Rect rect;
+    wxRect pixels;
+  };
+  const RectCase cases[] = {
+      // 7 * 6 / 4 = 10.5 -> 11, 7 * 13 / 8 = 11.375 -> 11, 50 * 6 / 4 = 75,
+      // 14 * 13 / 8 = 22.75 -> 23.
+      {{6, 13}, {7, 7, 50, 14}, {11, 11, 75, 23}},
+      // 7 * 7 / 4 = 12.25 -> 12, 7 * 16 / 8 = 14, 50 * 7 / 4 = 87.5 -> 88,
+      // 14 * 16 / 8 = 28.
+      {{7, 16}, {7, 7, 50, 14}, {12, 14, 88, 28}},
+      // 186 * 6 / 4 = 279, 95 * 13 / 8 = 154.375 -> 154, 0 stays 0.
+      {{6, 13}, {0, 0, 186, 95}, {0, 0, 279, 154}},
+  };
+  for (const RectCase& c : cases) {
+    EXPECT_EQ(InPixels(c.rect, c.units), c.pixels)
+        << c.rect.x << "," << c.rect.y << " " << c.rect.width << "x" << c.rect.height;
+  }
+}
+
 TEST_F(WindowsTest, EveryTemplateOpensAsATopLevelWindowLaidOutFromItsDialogUnits) {
   for (int id : resources::TemplateIds()) {
     SCOPED_TRACE("template " + std::to_string(id));

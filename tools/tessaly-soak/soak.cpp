@@ -13,7 +13,6 @@
 #include <set>
 #include <vector>
 
-#include "config/dnc_config.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
@@ -540,7 +539,7 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   {
     Line line(options, scratch.store());
     if (stage.moment) platform::InstallFixedTime(stage.moment);
-    g_szWorkDir = scratch.work();
+    DncSetWorkingDirectory(scratch.work().c_str());
     SetupConfig(scratch.jobs().c_str(), scratch.programs().c_str(), "", 1, 0, 0, 0);
     DncSetAutomation(&Host::OnBox, &Host::OnDialog, nullptr, &host);
     fOpenComm("SIM", 7, 4, 0, 1);
@@ -557,7 +556,6 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   }
   outcome.failed = !host.errors.empty();
   outcome.broken = Check(stage, scratch, host, options, outcome.failed);
-  g_szWorkDir.clear();
   return outcome;
 }
 
