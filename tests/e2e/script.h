@@ -32,10 +32,15 @@ class Script {
   void OnIdle(int template_id, std::function<void(DncWindow*)> action) {
     idle_actions_[template_id] = std::move(action);
   }
+  // What to do on each change event of a dialog on `template_id`.
+  void OnChange(int template_id, std::function<void(DncWindow*)> action) {
+    change_actions_[template_id] = std::move(action);
+  }
 
   std::vector<std::string> boxes;
   std::vector<long long> box_times;  // library time of each box
   std::vector<int> opened;
+  int idle_events = 0;
 
   static std::string Line(DncWindow* window, int id, int index) {
     char buf[256];
@@ -59,9 +64,11 @@ class Script {
   static void OnDialog(void* context, DncWindow* window, int event) {
     auto* script = static_cast<Script*>(context);
     const int id = DncWindowTemplate(window);
-    if (event != 0) {
-      auto idle = script->idle_actions_.find(id);
-      if (idle != script->idle_actions_.end()) idle->second(window);
+    if (event == DNC_DIALOG_IDLE) ++script->idle_events;
+    if (event != DNC_DIALOG_OPENED) {
+      auto& actions = event == DNC_DIALOG_CHANGED ? script->change_actions_ : script->idle_actions_;
+      auto found = actions.find(id);
+      if (found != actions.end()) found->second(window);
       return;
     }
     script->opened.push_back(id);
@@ -72,6 +79,7 @@ class Script {
   std::deque<int> answers_;
   std::map<int, std::function<void(DncWindow*)>> actions_;
   std::map<int, std::function<void(DncWindow*)>> idle_actions_;
+  std::map<int, std::function<void(DncWindow*)>> change_actions_;
 };
 
 }  // namespace tessaly::test
