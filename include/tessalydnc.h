@@ -338,10 +338,12 @@ TESSALY_API long long DncResultProgramBytes(int index);
 /* ---- Automation ----------------------------------------------------------
    A driver operates the library's dialogs instead of a person. Actions are
    queued as window messages and reach the dialog through its own dispatch,
-   in order, exactly as a person's clicks would. Idle events come at most
-   once per 10 ms of library time, to the innermost open dialog. When a
-   dialog's loop has no timer running, no message pending, and the driver did
-   nothing on an idle event, the dialog is closed as cancelled. */
+   in order, exactly as a person's clicks would. Events go to the innermost
+   open dialog: DNC_DIALOG_OPENED once, then by default DNC_DIALOG_IDLE at
+   most once per 10 ms of library time while its loop is idle
+   (DncSetIdleEvents chooses). When a dialog's loop has no timer running and
+   no message pending, and the driver was told (by any event) and did
+   nothing, the dialog is closed as cancelled. */
 
 typedef struct DncWindow DncWindow;
 
@@ -349,17 +351,49 @@ typedef struct DncWindow DncWindow;
    plus MB_ICONQUESTION 0x20, MB_ICONEXCLAMATION 0x30. Returns the button
    pressed: 1 OK, 2 Cancel, 6 Yes, 7 No. */
 typedef int (*DncMessageBoxHandler)(void* context, const char* text, unsigned type);
-/* event 0 right after a modal dialog opened (initialised and shown), event 1
-   each time its loop, or a transfer loop running inside it, is idle. */
+/* Called with one of the events below. */
 typedef void (*DncDialogHandler)(void* context, DncWindow* dialog, int event);
+enum {
+  DNC_DIALOG_OPENED = 0,  /* right after a modal dialog opened (initialised and
+                             shown) */
+  DNC_DIALOG_IDLE = 1,    /* its loop, or a transfer loop running inside it, is
+                             idle */
+  DNC_DIALOG_CHANGED = 2  /* what it shows changed since it opened or since the
+                             last DNC_DIALOG_CHANGED: a control's text, check or
+                             choice, a list's lines (the communication dialog's
+                             step, link status, block counter and reply) */
+};
 /* A file-open request: write the chosen path into out, return 1; return 0 for
    Cancel. */
 typedef int (*DncFileHandler)(void* context, const char* directory, const char* pattern,
                               char* out, int size);
 
-/* Installs a driver; all three NULL removes it. */
+/* Installs a driver; all three NULL removes it (and restores the default
+   idle events). */
 TESSALY_API void DncSetAutomation(DncMessageBoxHandler message_box, DncDialogHandler dialog,
                                   DncFileHandler file, void* context);
+
+/* Chooses when the dialog handler is woken, in milliseconds of library time
+   (the time scale does not apply):
+     idle_ms     DNC_DIALOG_IDLE at most this often while a loop is idle; 0
+                 for none, so that a transfer runs without one call
+     change_ms   DNC_DIALOG_CHANGED at most this often (0: at each change, a
+                 later one as soon as the time has come);
+                 DNC_NO_CHANGE_EVENTS for none
+   The default is (10, DNC_NO_CHANGE_EVENTS). A driver that draws progress
+   asks for (0, 0) and redraws on each DNC_DIALOG_CHANGED:
+
+     DncSetAutomation(on_box, on_dialog, on_file, &screen);
+     DncSetIdleEvents(0, 0);
+
+   With idle_ms 0, a dialog that waits for nothing but input (no timer
+   running) gets DNC_DIALOG_IDLE once after the driver's input was handled,
+   so that it can act again; a driver that did nothing since its last event
+   is not asked again and the dialog closes as cancelled. 1 on success; 0
+   for idle_ms below 0 or change_ms below DNC_NO_CHANGE_EVENTS (nothing
+   changes). */
+enum { DNC_NO_CHANGE_EVENTS = -1 };
+TESSALY_API int DncSetIdleEvents(int idle_ms, int change_ms);
 
 /* Text results return the length written (without the terminator), cut to
    size - 1. Actions return 0 on success (DncSetItemText: the number of

@@ -11,6 +11,7 @@ packages=(
   fonts-urw-base35 imagemagick              # the windows' font, the README's pictures
   ser2net socat                             # network serial and line tests
   lrzsz                                     # the benchmark's peer
+  strace                                    # the fleet benchmark's system call count
   tmux                                      # the host's status line read from a screen
   pkg-config dpkg-dev                       # the install test, scripts/package.sh
   libtomlplusplus-dev                       # the service: machine configuration

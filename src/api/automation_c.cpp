@@ -102,6 +102,10 @@ void DncSetAutomation(DncMessageBoxHandler message_box, DncDialogHandler dialog,
   Guarded([&] { tessaly::TheCDriver().Install(message_box, dialog, file, context); });
 }
 
+int DncSetIdleEvents(int idle_ms, int change_ms) {
+  return tessaly::ui::SetIdleEvents({.idle_ms = idle_ms, .change_ms = change_ms}) ? 1 : 0;
+}
+
 int DncWindowTemplate(DncWindow* window) {
   tessaly::ui::Dialog* dialog = tessaly::FromHandle(window);
   return dialog == nullptr ? -1 : dialog->TemplateId();

@@ -18,7 +18,7 @@ constexpr const char* kExports[] = {
     "DncResultMessageKind", "DncResultMessageText", "DncResultUnanswered",
     "DncResultProgramCount", "DncResultProgramName", "DncResultProgramOutcome",
     "DncResultProgramPath", "DncResultProgramBytes",
-    "DncSetAutomation", "DncWindowTemplate",
+    "DncSetAutomation", "DncSetIdleEvents", "DncWindowTemplate",
     "DncWindowTitle", "DncItemText", "DncSetItemText", "DncClick", "DncItemCount", "DncItemLine",
     "DncSelectLine", "DncIsLineSelected", "DncIsChecked"};
 

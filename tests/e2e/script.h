@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::test {
 
@@ -44,10 +45,15 @@ class Script {
   void OnIdle(int template_id, std::function<void(DncWindow*)> action) {
     idle_actions_[template_id] = std::move(action);
   }
+  // What to do on each change event of a dialog on `template_id`.
+  void OnChange(int template_id, std::function<void(DncWindow*)> action) {
+    change_actions_[template_id] = std::move(action);
+  }
 
   std::vector<std::string> boxes;
   std::vector<long long> box_times;  // library time of each box
   std::vector<int> opened;
+  int idle_events = 0;
 
   static std::string Line(DncWindow* window, int id, int index) {
     char buf[256];
@@ -77,9 +83,11 @@ class Script {
   static void OnDialog(void* context, DncWindow* window, int event) {
     auto* script = static_cast<Script*>(context);
     const int id = DncWindowTemplate(window);
-    if (event != 0) {
-      auto idle = script->idle_actions_.find(id);
-      if (idle != script->idle_actions_.end()) idle->second(window);
+    if (event == DNC_DIALOG_IDLE) ++script->idle_events;
+    if (event != DNC_DIALOG_OPENED) {
+      auto& actions = event == DNC_DIALOG_CHANGED ? script->change_actions_ : script->idle_actions_;
+      auto found = actions.find(id);
+      if (found != actions.end()) found->second(window);
       return;
     }
     script->opened.push_back(id);
@@ -92,16 +100,15 @@ class Script {
   }
   // The communication dialog and the copy to floppy run by themselves.
   bool Expects(int template_id) const {
-    return template_id == kCommDialog || template_id == kToFloppyDialog ||
-           idle_actions_.contains(template_id) || optional_.contains(template_id);
+    return template_id == DNC_TEMPLATE_COMM || template_id == DNC_TEMPLATE_TO_FLOPPY ||
+           idle_actions_.contains(template_id) || change_actions_.contains(template_id) ||
+           optional_.contains(template_id);
   }
-
-  static constexpr int kCommDialog = 130;
-  static constexpr int kToFloppyDialog = 141;
 
   std::deque<int> answers_;
   std::map<int, std::function<void(DncWindow*)>> actions_;
   std::map<int, std::function<void(DncWindow*)>> idle_actions_;
+  std::map<int, std::function<void(DncWindow*)>> change_actions_;
   std::set<int> optional_;
   bool questions_optional_ = false;
 };

@@ -7,7 +7,9 @@
 // the first byte it answers with) is recorded (answers after a pause of the
 // protocol apart) and printed on SIGINT or SIGTERM, with the byte counts and
 // the time the line was in use: every interval between two bytes except
-// pauses longer than 100 ms, which the protocol makes on purpose.
+// pauses longer than 100 ms, which the protocol makes on purpose. Given a
+// file name after the speed, every turnaround goes there too, in
+// microseconds, one a line (for percentiles over many cables).
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -68,6 +70,16 @@ class Cable {
       }
       platform::SteadyClock::WaitUntilNs(sources, WakeNs());
     }
+  }
+
+  void WriteTurnarounds(const char* path) const {
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+      std::perror(path);
+      return;
+    }
+    for (Nanos turnaround : turnarounds_) std::fprintf(out, "%.1f\n", turnaround / 1000.0);
+    std::fclose(out);
   }
 
   void Report() const {
@@ -161,9 +173,9 @@ class Cable {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int baud = argc == 2 ? std::atoi(argv[1]) : 0;
+  const int baud = argc == 2 || argc == 3 ? std::atoi(argv[1]) : 0;
   if (baud <= 0) {
-    std::fprintf(stderr, "usage: tessaly-line BAUD\n");
+    std::fprintf(stderr, "usage: tessaly-line BAUD [TURNAROUND_FILE]\n");
     return 2;
   }
   platform::PseudoTerminal host = platform::OpenPseudoTerminal();
@@ -179,5 +191,6 @@ int main(int argc, char** argv) {
   Cable cable(*host.master, *peer.master, baud);
   cable.Run(stop);
   cable.Report();
+  if (argc == 3) cable.WriteTurnarounds(argv[2]);
   return 0;
 }

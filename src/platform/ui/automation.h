@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/ui/dialog.h"
 
 namespace tessaly::ui {
@@ -25,19 +26,34 @@ class AutomationDriver {
   virtual ~AutomationDriver() = default;
   // The button pressed: IDOK, IDCANCEL, IDYES or IDNO.
   virtual int OnMessageBox(std::string_view text, unsigned type) = 0;
-  // Event 0 right after the dialog opened, 1 each time its loop (or a
-  // transfer loop inside it) is idle.
+  // A DialogEvent: opened, idle, or what the dialog shows changed.
   virtual void OnDialog(Dialog& dialog, int event) = 0;
   // The chosen path, or false for Cancel.
   virtual bool OnFileOpen(std::string_view directory, std::string_view pattern,
                           std::string& chosen) = 0;
 };
 
-enum class DialogEvent { kOpened = 0, kIdle = 1 };
+enum class DialogEvent { kOpened = 0, kIdle = 1, kChanged = 2 };
 
-// Installs the driver (nullptr removes it). The caller keeps it alive.
+// Which events beside kOpened wake the driver, in library time.
+struct IdleEvents {
+  static constexpr platform::Millis kNoChangeEvents = -1;
+  // kIdle at most this often while a loop is idle; 0 for none.
+  platform::Millis idle_ms = 10;
+  // kChanged at most this often when what the innermost dialog shows
+  // changed (0: at each change); kNoChangeEvents for none.
+  platform::Millis change_ms = kNoChangeEvents;
+};
+
+// Installs the driver (nullptr removes it, and restores the default idle
+// events). The caller keeps it alive.
 void InstallDriver(AutomationDriver* driver);
 AutomationDriver* InstalledDriver();
+
+// False, and nothing changes, for a negative idle interval or a change
+// interval below kNoChangeEvents.
+bool SetIdleEvents(IdleEvents events);
+const IdleEvents& TheIdleEvents();
 
 // What a message box answers when nobody can be asked: OK, No for Yes/No,
 // Cancel for Yes/No/Cancel and OK/Cancel.

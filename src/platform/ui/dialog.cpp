@@ -82,6 +82,7 @@ int Dialog::DoModal() {
   open_ = true;
   ended_ = false;
   result_ = IDCANCEL;
+  shown_changed_ = false;
   timers_.clear();
   // The dialog leaves the open dialogs however its run ends, an exception
   // included, so that no message or handle reaches it afterwards.
@@ -98,8 +99,8 @@ int Dialog::DoModal() {
   windows::InUse(true);
   OnInitDialog();
   if (!ended_) {
-    if (AutomationDriver* driver = InstalledDriver()) {
-      driver->OnDialog(*this, static_cast<int>(DialogEvent::kOpened));
+    if (InstalledDriver() != nullptr) {
+      detail::TellOpened(*this);
     } else {
       windows::Open(*this);
     }
@@ -124,10 +125,19 @@ Control* Dialog::Edit(int id) {
 
 const Control* Dialog::Find(int id) const { return const_cast<Dialog*>(this)->Edit(id); }
 
+void Dialog::SetWindowText(std::string_view text) {
+  if (title_ == text) return;
+  title_ = text;
+  shown_changed_ = true;
+}
+
 void Dialog::SetDlgItemText(int id, std::string_view text) {
   Control* control = Edit(id);
   if (control == nullptr) return;
-  control->text = text;
+  if (control->text != text) {
+    control->text = text;
+    shown_changed_ = true;
+  }
   // An edit control reports a programmatic change like a typed one, except
   // a multi-line edit.
   if (control->kind == ControlKind::kEdit && !(control->style & style::kMultiline)) {
@@ -166,7 +176,10 @@ void Dialog::SetSel(int id, int start, int end) {
 }
 
 void Dialog::CheckDlgButton(int id, bool checked) {
-  if (Control* control = Edit(id)) control->checked = checked;
+  Control* control = Edit(id);
+  if (control == nullptr || control->checked == checked) return;
+  control->checked = checked;
+  shown_changed_ = true;
 }
 
 bool Dialog::IsDlgButtonChecked(int id) const {
@@ -177,6 +190,7 @@ bool Dialog::IsDlgButtonChecked(int id) const {
 void Dialog::ListResetContent(int id) {
   Control* control = Edit(id);
   if (control == nullptr) return;
+  shown_changed_ |= !control->lines.empty();
   control->lines.clear();
   control->line_selected.clear();
   control->current = -1;
@@ -189,6 +203,7 @@ int Dialog::ListInsertString(int id, int index, std::string_view text) {
   if (index < 0 || index > count) index = count;
   control->lines.insert(control->lines.begin() + index, std::string(text));
   control->line_selected.insert(control->line_selected.begin() + index, false);
+  shown_changed_ = true;
   return index;
 }
 
@@ -227,7 +242,9 @@ void Dialog::ComboSetCurSel(int id, int index) {
   Control* control = Edit(id);
   if (control == nullptr || !IsCombo(*control)) return;
   const bool valid = index >= 0 && index < static_cast<int>(control->lines.size());
-  control->current = valid ? index : -1;
+  const int chosen = valid ? index : -1;
+  shown_changed_ |= control->current != chosen;
+  control->current = chosen;
   control->text = valid ? control->lines[static_cast<std::size_t>(index)] : std::string();
 }
 

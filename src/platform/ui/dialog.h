@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -56,7 +57,7 @@ class Dialog {
   const DialogTemplate& GetTemplate() const { return template_; }
   const std::vector<Control>& Controls() const { return controls_; }
 
-  void SetWindowText(std::string_view text) { title_ = text; }
+  void SetWindowText(std::string_view text);
   const std::string& GetWindowText() const { return title_; }
   void CenterWindow() {}
   void ShowWindow() {}
@@ -101,6 +102,12 @@ class Dialog {
   bool HasTimers() const { return !timers_.empty(); }
 
   const Control* Find(int id) const;
+
+  // True when what the dialog shows (its title, a control's text, check or
+  // choice, a list's lines) changed since the last TakeShownChange. A flag,
+  // so that a transfer's every counter step costs nothing more.
+  bool ShownChanged() const { return shown_changed_; }
+  bool TakeShownChange() { return std::exchange(shown_changed_, false); }
 
   // Input as a person gives it; queued as window messages and handled in
   // order by the dialog's own message dispatch. Each returns -1 when there
@@ -158,6 +165,7 @@ class Dialog {
   int focus_moves_ = 0;
   bool open_ = false;
   bool ended_ = false;
+  bool shown_changed_ = false;
   int result_ = IDCANCEL;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/run_observer.h"
 #include "platform/ui/windows.h"
 
@@ -12,7 +13,10 @@ namespace tessaly::ui {
 namespace {
 
 int Show(std::string_view text, unsigned type) {
-  if (AutomationDriver* driver = InstalledDriver()) return driver->OnMessageBox(text, type);
+  if (AutomationDriver* driver = InstalledDriver()) {
+    ShowPendingChange();
+    return driver->OnMessageBox(text, type);
+  }
   if (windows::InUse(true)) return windows::MessageBox(text, type);
   const std::string shown(text);
   std::fprintf(stderr, "%s: %s\n", std::string(kAppName).c_str(), shown.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/automation.h"
@@ -13,9 +14,6 @@
 namespace tessaly::ui {
 
 namespace {
-
-// Automation idle events come at most this often, in library time.
-constexpr platform::Millis kIdlePeriodMs = 10;
 
 enum class PumpResult { kDispatched, kIdleActed, kIdleIgnored, kNothing };
 
@@ -28,7 +26,39 @@ class InputQueue final : public platform::Waitable {
 
 InputQueue g_queue;
 std::vector<Dialog*> g_open;
-platform::Millis g_last_idle = -kIdlePeriodMs;
+platform::Millis g_last_idle = 0;
+platform::Millis g_last_change = 0;
+// The driver was given an event about the innermost dialog and queued
+// nothing in answer; nothing was dispatched since.
+bool g_told_and_idle = false;
+
+// True when an event paced `period` apart, last given at `last`, may come
+// at `now` (a clock that went back lets it come at once).
+bool PaceAllows(platform::Millis last, platform::Millis period, platform::Millis now) {
+  return now < last || now >= last + period;
+}
+
+bool WantsChangeEvents() { return TheIdleEvents().change_ms != IdleEvents::kNoChangeEvents; }
+
+bool ChangeEventPending(const Dialog& innermost) {
+  return WantsChangeEvents() && innermost.ShownChanged();
+}
+
+// When the next idle or change event may come; kForever when none will.
+platform::Millis NextEventDue() {
+  const IdleEvents& events = TheIdleEvents();
+  platform::Millis due = platform::kForever;
+  if (events.idle_ms > 0) due = g_last_idle + events.idle_ms;
+  if (ChangeEventPending(*g_open.back())) due = std::min(due, g_last_change + events.change_ms);
+  return due;
+}
+
+PumpResult Tell(Dialog& dialog, DialogEvent event) {
+  TakeQueuedInputCount();
+  InstalledDriver()->OnDialog(dialog, static_cast<int>(event));
+  g_told_and_idle = TakeQueuedInputCount() == 0;
+  return g_told_and_idle ? PumpResult::kIdleIgnored : PumpResult::kIdleActed;
+}
 
 void Deliver(const detail::Input& input) {
   Dialog& dialog = *input.target;
@@ -62,16 +92,40 @@ bool DispatchDueTimer(platform::Millis now) {
   return true;
 }
 
+// A change event, when one is pending and its pacing lets it come now.
+std::optional<PumpResult> GiveChangeEvent(platform::Millis now) {
+  Dialog& innermost = *g_open.back();
+  if (!ChangeEventPending(innermost) ||
+      !PaceAllows(g_last_change, TheIdleEvents().change_ms, now)) {
+    return std::nullopt;
+  }
+  g_last_change = now;
+  innermost.TakeShownChange();
+  return Tell(innermost, DialogEvent::kChanged);
+}
+
 PumpResult GiveIdleEvent(platform::Millis now) {
   if (g_open.empty()) return PumpResult::kNothing;
   AutomationDriver* driver = InstalledDriver();
   // A person at the windows is going to act; nobody else will.
   if (driver == nullptr) return windows::InUse() ? PumpResult::kNothing : PumpResult::kIdleIgnored;
-  if (now >= g_last_idle && now < g_last_idle + kIdlePeriodMs) return PumpResult::kNothing;
+  if (const auto changed = GiveChangeEvent(now)) return *changed;
+  const IdleEvents& events = TheIdleEvents();
+  if (events.idle_ms == 0 || !PaceAllows(g_last_idle, events.idle_ms, now)) {
+    return PumpResult::kNothing;
+  }
   g_last_idle = now;
-  TakeQueuedInputCount();
-  driver->OnDialog(*g_open.back(), static_cast<int>(DialogEvent::kIdle));
-  return TakeQueuedInputCount() > 0 ? PumpResult::kIdleActed : PumpResult::kIdleIgnored;
+  return Tell(*g_open.back(), DialogEvent::kIdle);
+}
+
+// For a dialog that waits for nothing but the driver when no idle or change
+// event is coming: a driver that was told and did nothing is not going to
+// act; one whose input was handled since gets an idle event to act again.
+PumpResult NudgeDriver(Dialog& dialog) {
+  if (InstalledDriver() == nullptr || NextEventDue() != platform::kForever) {
+    return PumpResult::kNothing;
+  }
+  return g_told_and_idle ? PumpResult::kIdleIgnored : Tell(dialog, DialogEvent::kIdle);
 }
 
 PumpResult Pump() {
@@ -80,19 +134,21 @@ PumpResult Pump() {
     detail::Input input = std::move(g_queue.inputs.front());
     g_queue.inputs.pop_front();
     Deliver(input);
+    g_told_and_idle = false;
     return PumpResult::kDispatched;
   }
   const platform::Millis now = platform::TheClock().NowMs();
-  if (DispatchDueTimer(now)) return PumpResult::kDispatched;
+  if (DispatchDueTimer(now)) {
+    g_told_and_idle = false;
+    return PumpResult::kDispatched;
+  }
   return GiveIdleEvent(now);
 }
 
 platform::Millis NextActivityDeadline() {
   platform::Millis deadline = platform::kForever;
   for (const Dialog* dialog : g_open) deadline = std::min(deadline, dialog->NextTimerDue());
-  if (InstalledDriver() != nullptr && !g_open.empty()) {
-    deadline = std::min(deadline, g_last_idle + kIdlePeriodMs);
-  }
+  if (InstalledDriver() != nullptr && !g_open.empty()) deadline = std::min(deadline, NextEventDue());
   return std::min(deadline, windows::NextEventDeadline());
 }
 
@@ -116,6 +172,13 @@ void WaitForActivity(std::span<platform::Waitable* const> sources, platform::Mil
                                  std::min(NextActivityDeadline(), until));
 }
 
+void ShowPendingChange() {
+  windows::MirrorAll();
+  if (InstalledDriver() != nullptr && !g_open.empty()) {
+    GiveChangeEvent(platform::TheClock().NowMs());
+  }
+}
+
 bool HasPendingMessages() { return !g_queue.inputs.empty(); }
 
 std::span<Dialog* const> OpenDialogs() { return g_open; }
@@ -132,14 +195,28 @@ void PostInput(Input input) {
 }
 
 void PushOpenDialog(Dialog* dialog) {
-  // The pacing of idle events starts anew with every outermost dialog.
-  if (g_open.empty()) g_last_idle = platform::TheClock().NowMs() - kIdlePeriodMs;
+  // The pacing of idle and change events starts anew with every outermost
+  // dialog.
+  if (g_open.empty()) {
+    // A pause dispatches nothing, but what came before it is shown.
+    platform::SetBeforeDelay(&ShowPendingChange);
+    const platform::Millis now = platform::TheClock().NowMs();
+    g_last_idle = now - TheIdleEvents().idle_ms;
+    g_last_change = now - TheIdleEvents().change_ms;
+  }
   g_open.push_back(dialog);
+}
+
+void TellOpened(Dialog& dialog) {
+  dialog.TakeShownChange();
+  Tell(dialog, DialogEvent::kOpened);
 }
 
 void PopOpenDialog(Dialog* dialog) {
   g_open.erase(std::remove(g_open.begin(), g_open.end(), dialog), g_open.end());
   ForgetDialog(dialog);
+  // The dialog below has not been told what happened meanwhile.
+  g_told_and_idle = false;
 }
 
 void ForgetDialog(Dialog* dialog) {
@@ -148,12 +225,15 @@ void ForgetDialog(Dialog* dialog) {
 
 void RunModalLoop(Dialog& dialog) {
   while (dialog.IsOpen()) {
-    const PumpResult result = Pump();
+    PumpResult result = Pump();
     if (result == PumpResult::kDispatched || result == PumpResult::kIdleActed) continue;
+    const bool waits_for_input_only =
+        !dialog.HasTimers() && !HasPendingMessages() && g_open.back() == &dialog;
+    if (waits_for_input_only && result == PumpResult::kNothing) result = NudgeDriver(dialog);
+    if (result == PumpResult::kIdleActed) continue;
     // Nobody is going to act: a dialog that waits only for input closes as
     // cancelled instead of hanging the host.
-    if (result == PumpResult::kIdleIgnored && !dialog.HasTimers() && !HasPendingMessages() &&
-        g_open.back() == &dialog) {
+    if (result == PumpResult::kIdleIgnored && waits_for_input_only) {
       TellUnanswered();
       dialog.DispatchCommand(IDCANCEL, Notify::kClicked);
       dialog.EndDialog(IDCANCEL);

@@ -13,8 +13,8 @@ namespace tessaly::ui {
 
 // Removes one pending message and dispatches it: queued input first, then a
 // due timer. When none is pending, gives the innermost open dialog's driver
-// its idle event (at most once per 10 ms of library time). True when a
-// message was dispatched or the driver acted on the idle event.
+// its change or idle event, as often as it asked (IdleEvents). True when a
+// message was dispatched or the driver acted on the event.
 bool PumpOneMessage();
 
 // For a loop turn that changed nothing: waits until one of `sources` (at
@@ -23,6 +23,11 @@ bool PumpOneMessage();
 inline constexpr std::size_t kMaxWaitSources = 4;
 void WaitForActivity(std::span<platform::Waitable* const> sources = {},
                      platform::Millis until = platform::kForever);
+
+// Brings what the dialogs show up to date on screen, and to a driver that
+// follows changes (as often as it asked), before the library stops
+// dispatching for a while: a pause, a message box.
+void ShowPendingChange();
 
 // True when input is queued (for any open dialog).
 bool HasPendingMessages();

@@ -20,6 +20,9 @@ struct Input {
 
 void PostInput(Input input);
 void PushOpenDialog(Dialog* dialog);
+// Gives the driver the event of `dialog` having opened (initialised and
+// shown): it now knows everything the dialog shows.
+void TellOpened(Dialog& dialog);
 void PopOpenDialog(Dialog* dialog);
 // Drops everything queued for `dialog` (it is going away).
 void ForgetDialog(Dialog* dialog);

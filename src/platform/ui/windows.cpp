@@ -87,8 +87,6 @@ bool InUse(bool load) {
 void Open(Dialog& dialog) {
   WindowBackend* backend = Backend();
   if (backend == nullptr) return;
-  // A pause dispatches nothing, but the windows show what came before it.
-  platform::SetBeforeDelay(&MirrorAll);
   MirrorAll();
   WindowedDialog* owner = Innermost();
   auto window = std::make_unique<WindowedDialog>(dialog);
