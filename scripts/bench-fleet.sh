@@ -19,9 +19,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-[[ -x build/tessaly-dnc && -x build/tessaly-line && -x build/cncsim ]] ||
-  { scripts/install-deps.sh && scripts/build.sh build; }
-source tests/support/background.sh
 source scripts/bench/lib.sh
 
 baud=115200

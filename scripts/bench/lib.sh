@@ -1,7 +1,11 @@
 # Sourced by the benchmarks that run tessaly-dnc against cncsim over
 # tessaly-line: the program, the controller's memory for it, the paths the
-# processes print, and stopping what was started. Needs $pids
-# (tests/support/background.sh).
+# processes print, and stopping what was started. Sourced from the top of
+# the checkout; builds what is missing, and brings tests/support/background.sh
+# ($work, $pids).
+[[ -x build/tessaly-dnc && -x build/tessaly-line && -x build/cncsim ]] ||
+  { scripts/install-deps.sh && scripts/build.sh build; }
+source tests/support/background.sh
 
 # A part program of about $1 KB.
 make_program() {

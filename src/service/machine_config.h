@@ -30,19 +30,13 @@
 #include <optional>
 #include <string>
 
+#include "host/line_codes.h"
 #include "service/broker_url.h"
 #include "service/secret.h"
 
 namespace tessaly::service {
 
-// The codes fOpenComm takes.
-struct LineCodes {
-  int baud = 7;
-  int byte_size = 4;
-  int parity = 0;
-  int stop_bits = 0;
-  bool operator==(const LineCodes&) const = default;
-};
+using host::LineCodes;
 
 struct MachineConfig {
   std::string machine;

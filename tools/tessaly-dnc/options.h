@@ -10,18 +10,10 @@
 
 #include "answers.h"
 #include "library_files.h"
+#include "line_codes.h"
 #include "sim/options.h"
 
 namespace tessaly::host {
-
-// The codes fOpenComm takes (9600 baud, 8 bits, no parity, two stop bits).
-struct LineCodes {
-  int baud = 7;
-  int byte_size = 4;
-  int parity = 0;
-  int stop_bits = 0;
-  bool operator==(const LineCodes&) const = default;
-};
 
 struct DriveRoot {
   char letter = 'A';
