@@ -32,7 +32,7 @@ ExportScope::ExportScope(std::string_view name, Touches touches) : name_(name) {
   Session& session = TheSession();
   session.Trace().TraceOperation(name_);
   if (touches == Touches::kNothingShared) return;
-  TheResults().Start();
+  session.Results().Start();
   if (touches == Touches::kDialogs) return;
   platform::DirectoryLock::Refusal refusal;
   lock_ = session.LockWorkingDirectory(session.WorkDir().Path(), refusal);
@@ -40,10 +40,10 @@ ExportScope::ExportScope(std::string_view name, Touches touches) : name_(name) {
   session.SetRefusingHolder(!refused_ ? 0 : refusal.holder > 0 ? refusal.holder : -1);
   if (refused_) {
     ShowRefusal(refusal);
-    TheResults().Refuse(session.Port().PortError());
+    session.Results().Refuse(session.Port().PortError());
   } else if (touches == Touches::kLine && !session.Port().CommIsOpen()) {
     // The dialog still runs and says what the line did; the host reads why.
-    TheResults().Refuse("no port is open");
+    session.Results().Refuse("no port is open");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "api/results.h"
 
 #include "api/copy_out.h"
+#include "api/session.h"
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "tessalydnc.h"
@@ -67,10 +68,6 @@ std::string ExportResults::Reason() const {
   return {};
 }
 
-ExportResults& TheResults() {
-  static ExportResults results;
-  return results;
-}
 
 namespace {
 
@@ -80,8 +77,8 @@ const Item* At(const std::vector<Item>& items, int index) {
   return &items[static_cast<std::size_t>(index)];
 }
 
-const ShownMessage* MessageAt(int index) { return At(TheResults().Messages(), index); }
-const ProgramResult* ProgramAt(int index) { return At(TheResults().Programs(), index); }
+const ShownMessage* MessageAt(int index) { return At(TheSession().Results().Messages(), index); }
+const ProgramResult* ProgramAt(int index) { return At(TheSession().Results().Programs(), index); }
 
 int MessageKind(const ShownMessage& message) {
   if (IsError(message)) return DNC_MESSAGE_ERROR;
@@ -94,14 +91,14 @@ int MessageKind(const ShownMessage& message) {
 
 extern "C" {
 
-int DncResultOutcome(void) { return static_cast<int>(tessaly::TheResults().Outcome()); }
+int DncResultOutcome(void) { return static_cast<int>(tessaly::TheSession().Results().Outcome()); }
 
 int DncResultReason(char* buf, int size) {
-  return tessaly::TextOut(tessaly::TheResults().Reason(), buf, size);
+  return tessaly::TextOut(tessaly::TheSession().Results().Reason(), buf, size);
 }
 
 int DncResultMessageCount(void) {
-  return static_cast<int>(tessaly::TheResults().Messages().size());
+  return static_cast<int>(tessaly::TheSession().Results().Messages().size());
 }
 
 int DncResultMessageCode(int index) {
@@ -119,10 +116,10 @@ int DncResultMessageText(int index, char* buf, int size) {
   return message == nullptr ? -1 : tessaly::TextOut(message->text, buf, size);
 }
 
-int DncResultUnanswered(void) { return tessaly::TheResults().Unanswered(); }
+int DncResultUnanswered(void) { return tessaly::TheSession().Results().Unanswered(); }
 
 int DncResultProgramCount(void) {
-  return static_cast<int>(tessaly::TheResults().Programs().size());
+  return static_cast<int>(tessaly::TheSession().Results().Programs().size());
 }
 
 int DncResultProgramName(int index, char* buf, int size) {

@@ -60,7 +60,4 @@ class ExportResults final : public ui::RunObserver {
 // file and port failures that carry no number.
 bool IsError(const ShownMessage& message);
 
-// The results that the exports fill and the host reads.
-ExportResults& TheResults();
-
 }  // namespace tessaly

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/working_directory.h"
+#include "api/results.h"
 #include "link/comm_port.h"
 #include "link/line_trace.h"
 #include "platform/directory_lock.h"
@@ -21,6 +22,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   LineTrace& Trace() { return trace_; }
+  ExportResults& Results() { return results_; }
   CommPort& Port() { return port_; }
   SerialLine& Line() { return port_.Line(); }
   WorkingDirectory& WorkDir() { return work_dir_; }
@@ -47,6 +49,7 @@ class Session {
  private:
   // Declared first so that it outlives the port that writes into it.
   LineTrace trace_;
+  ExportResults results_;
   CommPort port_{trace_};
   WorkingDirectory work_dir_;
   std::shared_ptr<platform::DirectoryLock> port_hold_;
