@@ -52,6 +52,7 @@ TEST_F(FaultSweep, EveryFailingWriteWhileReceivingIsToldOrHarmless) {
   const std::string program = Program();
   for (int nth = 1; nth < 500; ++nth) {
     World world;
+    world.script.BoxesOptional();  // its message depends on where the fault strikes
     world.sim_.store.Write("programs/O0042", program);
     world.sim_.store.Write("setup/S0042", "O0042\n3\n");
     platform::InjectFileWriteFault(nth);
@@ -96,6 +97,7 @@ TEST_F(FaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
   const std::string setup_text = SetupTextSentWithoutFaults(program);
   for (int nth = 1; nth < 5000; ++nth) {
     World world;
+    world.script.BoxesOptional();  // its message depends on where the fault strikes
     world.programs.Write("O0042.NC", program);
     MakeSetupFiles();
     platform::InjectFileReadFault(nth);
@@ -124,6 +126,7 @@ TEST_F(FaultSweep, EveryFailingWriteToTheLineIsToldOrHarmless) {
   const std::string program = Program();
   for (int nth = 1; nth < 100; ++nth) {
     World world;
+    world.script.BoxesOptional();  // its message depends on where the fault strikes
     world.programs.Write("O0042.NC", program);
     world.sim_.line->FailWriteFrom(platform::End::kPc, nth);
     EXPECT_EQ(SendProgramAndSetup("O0042"), 2) << nth;

@@ -62,6 +62,7 @@ class HungUpOnTheManualClock : public HungUpLineTest,
 
 // Waiting out the time-outs would take the library's clock past ten seconds.
 TEST_P(HungUpOnTheManualClock, EndsAtOnceWithTheMessagesOfAControllerThatStoppedAnswering) {
+  script_.ExpectErrors(GetParam().errors);
   GetParam().run(script_);
   EXPECT_EQ(script_.boxes, test::ErrorTexts(GetParam().errors));
   EXPECT_LT(clock_.NowMs(), 1000);
@@ -83,6 +84,7 @@ double ProcessCpuSeconds() {
 // On the real clock the loop must not spin: a spinning send would burn a
 // core for the eleven seconds of its bids. The bound is loose on purpose.
 TEST_F(HungUpLineTest, FailedSendOnTheRealClockCostsLittleProcessorTime) {
+  script_.ExpectErrors({41, 36});
   const double cpu_before = ProcessCpuSeconds();
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);
   const double cpu_used = ProcessCpuSeconds() - cpu_before;

@@ -73,6 +73,7 @@ TEST_P(MailFloppySweep, EveryFailingFileOperationOfAMailIsToldOrHarmless) {
   const Bytes whole = MailOnTheWireWithoutFaults();
   for (int nth = 1; nth < 2000; ++nth) {
     MailWorld world;
+    world.script.BoxesOptional();  // its message depends on where the fault strikes
     Inject(GetParam(), nth);
     Mail();
     const bool fired = !platform::FileFaultPending();
@@ -94,6 +95,7 @@ TEST_F(MailFloppySweep, EveryFailingWriteToTheLineOfAMailIsToldOrHarmless) {
   const Bytes whole = MailOnTheWireWithoutFaults();
   for (int nth = 1; nth < 100; ++nth) {
     MailWorld world;
+    world.script.BoxesOptional();  // its message depends on where the fault strikes
     world.sim_.line->FailWriteFrom(platform::End::kPc, nth);
     Mail();
     const bool sent_whole = world.sim_.FromPc() == whole;
@@ -147,6 +149,7 @@ void SweepFloppyCopy(FileFault fault, const std::function<void(FloppyWorld&)>& p
                      const std::function<bool(FloppyWorld&, int)>& whole) {
   for (int nth = 1; nth < 2000; ++nth) {
     FloppyWorld world;
+    world.script.BoxesOptional();  // its message depends on where the fault strikes
     prepare(world);
     Inject(fault, nth);
     copy(world);

@@ -94,6 +94,7 @@ TEST_F(MailOnTheLine, ShowsSendingMailAndIsSentWithCommunicationTypeThree) {
 
 TEST_F(MailOnTheLine, AMailDatThatCannotBeCreatedIsError30AndNothingIsSent) {
   LoseWorkingDirectory();
+  script_.ExpectErrors({30});
   ComposeAndSend("HELLO");
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
   EXPECT_EQ(script_.opened, std::vector<int>{kComposer});
@@ -117,6 +118,7 @@ class RefusedMail : public MailOnTheLine {
 };
 
 TEST_F(RefusedMail, ShowsTheLinksMessageThenError36AndKeepsMailDat) {
+  script_.ExpectErrors({27, 36});
   ComposeAndSend("HELLO");
   EXPECT_EQ(script_.boxes, test::ErrorTexts({27, 36}));
   EXPECT_TRUE(work_.Read("MAIL.DAT").ends_with("HELLO"));

@@ -79,11 +79,13 @@ class ResultsWorld : public test::SimWorld {
 };
 
 // One transfer export: what it needs to complete (files, the controller's
-// store, the answers of its dialogs), and the call.
+// store, the answers of its dialogs), the call, and the error that sums up
+// its failure.
 struct ExportCase {
   const char* name;
   std::function<void(ResultsWorld&)> prepare;
   std::function<void()> call;
+  int summary;
 };
 
 void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
@@ -102,16 +104,16 @@ void PickFirstLine(test::Script& script) {
 const std::vector<ExportCase>& ExportCases() {
   static const std::vector<ExportCase> cases = {
       {"SendProgramAndSetup", [](ResultsWorld& w) { w.programs_.Write("O12", "O12\r\nG01\r\n"); },
-       [] { SendProgramAndSetup("O12"); }},
+       [] { SendProgramAndSetup("O12"); }, 36},
       {"ReceiveProgramAndSetup",
        [](ResultsWorld& w) {
          w.sim_.store.Write("programs/O0012", "O12\r\n");
          PickFirstLine(w.script_);
        },
-       [] { ReceiveProgramAndSetup(); }},
+       [] { ReceiveProgramAndSetup(); }, 34},
       {"ReceiveDirectory",
        [](ResultsWorld& w) { Click(w.script_, DNC_TEMPLATE_DIRECTORY_VIEW, DNC_IDOK); },
-       [] { ReceiveDirectory(nullptr); }},
+       [] { ReceiveDirectory(nullptr); }, 34},
       {"DeleteSingleProgramAndSetup",
        [](ResultsWorld& w) {
          w.sim_.store.Write("programs/O0012", "O12\r\n");
@@ -121,13 +123,13 @@ const std::vector<ExportCase>& ExportCases() {
          });
          w.script_.Answer(DNC_IDYES);
        },
-       [] { DeleteSingleProgramAndSetup(); }},
+       [] { DeleteSingleProgramAndSetup(); }, 35},
       {"DeleteMutiProgramsAndSetup",
        [](ResultsWorld& w) {
          w.sim_.store.Write("programs/O0012", "O12\r\n");
          PickFirstLine(w.script_);
        },
-       [] { DeleteMutiProgramsAndSetup(); }},
+       [] { DeleteMutiProgramsAndSetup(); }, 34},
       {"SendJobSchedule",
        [](ResultsWorld& w) {
          w.jobs_.Write("J0042.SKD", test::Record("J0042"));
@@ -136,13 +138,13 @@ const std::vector<ExportCase>& ExportCases() {
            DncClick(window, DNC_IDOK);
          });
        },
-       [] { SendJobSchedule(); }},
+       [] { SendJobSchedule(); }, 36},
       {"ReceiveJobSchedule",
        [](ResultsWorld& w) {
          w.sim_.store.Write("schedule.dat", test::ScheduleText("J0042"));
          Click(w.script_, DNC_TEMPLATE_JOB_SCHEDULE, DNC_IDOK);
        },
-       [] { ReceiveJobSchedule(); }},
+       [] { ReceiveJobSchedule(); }, 34},
       {"Mail",
        [](ResultsWorld& w) {
          w.script_.OnOpen(DNC_TEMPLATE_MAIL, [](DncWindow* window) {
@@ -153,7 +155,7 @@ const std::vector<ExportCase>& ExportCases() {
            DncClick(window, DNC_IDOK);
          });
        },
-       [] { Mail(); }},
+       [] { Mail(); }, 36},
   };
   return cases;
 }
@@ -186,6 +188,7 @@ TEST_P(ResultsTest, CancelDuringTheTransferIsCancelled) {
 // The export still runs its dialogs, but nothing can reach a controller.
 TEST_P(ResultsTest, NoPortOpenIsRefused) {
   ASSERT_EQ(fCloseComm(), 1);
+  world_.script_.ExpectErrors({41, GetParam().summary});  // the bid went nowhere
   GetParam().call();
   EXPECT_EQ(DncResultOutcome(), DNC_REFUSED);
   EXPECT_EQ(Reason(), "no port is open");
@@ -200,6 +203,7 @@ class SilentControllerTest : public ResultsTest {
 };
 
 TEST_P(SilentControllerTest, FailedWithTheLastErrorAsTheReason) {
+  world_.script_.ExpectErrors({41, GetParam().summary});
   GetParam().call();
   EXPECT_EQ(DncResultOutcome(), DNC_FAILED);
   EXPECT_NE(LastErrorShown(), "");
@@ -217,6 +221,7 @@ class RefusingControllerTest : public ResultsTest {
 // The controller takes the header and answers the first data block with
 // DLE EOT: the send failed with the link's message.
 TEST_P(RefusingControllerTest, RefusedBlockFails) {
+  world_.script_.ExpectErrors({27, GetParam().summary});
   GetParam().call();
   EXPECT_EQ(DncResultOutcome(), DNC_FAILED) << Reason();
   EXPECT_EQ(Reason(), LastErrorShown());
@@ -254,6 +259,7 @@ class SecondOfThreeBroken : public ProgramResultsTest {
 };
 
 TEST_F(SecondOfThreeBroken, ReceiveGivesEachProgramItsOutcomeAndTheFilesWritten) {
+  world_.script_.ExpectErrors({28, 25, 34});
   ReceiveProgramAndSetup();
   const long long bytes = static_cast<long long>(std::string("O0001\r\nG01\r\n").size());
   EXPECT_EQ(Programs(), (std::vector<ProgramSeen>{
@@ -299,6 +305,7 @@ TEST_F(ProgramResultsTest, TheNextExportStartsAFreshRecordAndOutOfRangeIsMinusOn
   char cut[4];
   EXPECT_EQ(DncResultProgramName(0, cut, sizeof cut), 3);
   EXPECT_STREQ(cut, "O00");
+  world_.script_.Expect("Require MS-DOS velda.pif file.");
   EXPECT_EQ(VeldaFrom(), 1);
   EXPECT_EQ(DncResultProgramCount(), 0);
   EXPECT_EQ(DncResultMessageKind(0), DNC_MESSAGE_INFORMATION);
@@ -333,11 +340,13 @@ TEST(MessageKindsTest, FileAndPortFailuresAreErrorsWithoutANumber) {
   test::Script script;
   test_support::TempDir work;
   EXPECT_EQ(DncSetWorkingDirectory(work.path().c_str()), 1);
+  script.Expect("Invalid Communication Handle");
   EXPECT_EQ(fOpenComm((work.path() + "no-such-tty").c_str(), 7, 4, 0, 1), 0);
   EXPECT_EQ(ShownKinds(), (Kinds{{-1}, {DNC_MESSAGE_ERROR}}));
   EXPECT_EQ(DncResultOutcome(), DNC_FAILED);
   EXPECT_EQ(Reason(), "Invalid Communication Handle");
 
+  script.Expect("Can not Open File: A:\\O1.NCP.\nCheck If Drive Ready.");
   RenameToVeldaii((work.path() + "missing.NC").c_str(), "O1", 0);
   EXPECT_EQ(ShownKinds(), (Kinds{{-1}, {DNC_MESSAGE_ERROR}}));
   EXPECT_EQ(DncResultOutcome(), DNC_FAILED);
@@ -346,6 +355,7 @@ TEST(MessageKindsTest, FileAndPortFailuresAreErrorsWithoutANumber) {
     DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, "");
     DncClick(w, DNC_IDOK);  // "Please enter an integer ...", then nobody types
   });
+  script.Expect("Please enter an integer between 0 and 9999");
   DeleteSingleProgramAndSetup();
   EXPECT_EQ(ShownKinds(), (Kinds{{-1}, {DNC_MESSAGE_INFORMATION}}));
   EXPECT_EQ(DncResultOutcome(), DNC_REFUSED);  // and no port is open

@@ -74,6 +74,7 @@ TEST_F(ScheduleFaultSweep, EveryFailingFileOperationWhileReceivingIsToldOrHarmle
     for (int nth = 1;; ++nth) {
       ASSERT_LT(nth, 5000) << "a run without a fault never came";
       World world;
+      world.script.BoxesOptional();  // its message depends on where the fault strikes
       world.sim_.store.Write("schedule.dat", ScheduleText());
       inject(nth);
       ReceiveJobSchedule();
@@ -109,6 +110,7 @@ TEST_F(ScheduleFaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
     ASSERT_LT(nth, 5000) << "a run without a fault never came";
     {
       World world;
+      world.script.BoxesOptional();  // its message depends on where the fault strikes
       world.jobs.Write("J0042.SKD", record);
       platform::InjectFileReadFault(nth);
       SendJobSchedule();

@@ -114,6 +114,7 @@ TEST_F(ScheduleTransferTest, ACancelledChooserClosesWithoutTouchingTheLine) {
 
 TEST_F(ScheduleTransferTest, AMissingScheduleFileIsError30AndNothingIsSent) {
   ChooseNumber("42");
+  script_.ExpectErrors({30});
   SendJobSchedule();
   EXPECT_TRUE(sim_.FromPc().empty());
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
@@ -181,6 +182,7 @@ TEST_F(ScheduleTransferTest, AnExistingFileIsReplacedOnlyAfterYes) {
 
 TEST_F(ScheduleTransferTest, ScheduleDatThatCannotBeCreatedIsError30) {
   LoseWorkingDirectory();
+  script_.ExpectErrors({30});
   ReceiveJobSchedule();
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
   EXPECT_TRUE(sim_.FromPc().empty());
@@ -213,6 +215,7 @@ TEST_P(ScheduleFaultTest, EachFailureShowsItsMessagesAndOpensNoEditor) {
   jobs_.Write("J0042.SKD", Record("J0042"));
   sim_.store.Write("schedule.dat", ScheduleText("J0042"));
   SaveInEditor();
+  script_.ExpectErrors(GetParam().errors);
   if (GetParam().send) {
     ChooseNumber("42");
     SendJobSchedule();
@@ -234,6 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScheduleTransferTest, AnAnswerWithoutABlockLeavesAnEmptyScheduleDat) {
   work_.Write("SCHEDULE.DAT", "old");
   sim_.store.Write("schedule.dat", "");
+  script_.ExpectErrors({25, 34});
   ReceiveJobSchedule();
   EXPECT_EQ(script_.boxes, test::ErrorTexts({25, 34}));
   EXPECT_EQ(work_.Read("SCHEDULE.DAT"), "");

@@ -1,9 +1,10 @@
-// A host's automation driver for end-to-end tests, through the C interface
-// only: it records every message box and every dialog that opens, answers
-// boxes from a queue, and acts on dialogs by template id. A dialog the test
-// gave no action, and a question the queue has no answer for, fail the test
-// unless the test marked them optional: the library would otherwise close
-// them with their safe answer in silence.
+// A host's automation driver for end-to-end tests, through the C interface:
+// it records every message box and every dialog that opens, answers boxes
+// from a queue, and acts on dialogs by template id. A dialog the test gave
+// no action, a question the queue has no answer for, and a box with OK alone
+// that the test did not expect fail the test unless the test marked them
+// optional: the library would otherwise close them with their safe answer in
+// silence, and a message nobody looked for would pass unseen.
 #pragma once
 
 #include <deque>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "support/error_texts.h"
+#include "support/expected_boxes.h"
 #include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
@@ -33,6 +36,16 @@ class Script {
   void Answer(int button) { answers_.push_back(button); }
   // Questions may come after the queue ran out, and get OK.
   void QuestionsOptional() { questions_optional_ = true; }
+  // A box with OK alone showing `text` may come, once for each time it is
+  // named.
+  void Expect(std::string text) { expected_.Expect(std::move(text)); }
+  // The boxes of the library's errors `codes`, once each.
+  void ExpectErrors(const std::vector<int>& codes) {
+    for (std::string& text : ErrorTexts(codes)) Expect(std::move(text));
+  }
+  // Any box with OK alone may come: for runs whose message depends on where
+  // a fault strikes, which look only at whether one came.
+  void BoxesOptional() { expected_.AllowAny(); }
   // A dialog on `template_id` may open with no action; the library then
   // closes it as cancelled.
   void Optional(int template_id) { optional_.insert(template_id); }
@@ -70,6 +83,7 @@ class Script {
     auto* script = static_cast<Script*>(context);
     script->boxes.emplace_back(text);
     script->box_times.push_back(platform::TheClock().NowMs());
+    if (!IsQuestion(type)) script->expected_.Shown(text);
     if (script->answers_.empty()) {
       if (IsQuestion(type) && !script->questions_optional_) {
         ADD_FAILURE() << "a question the test did not answer: " << text;
@@ -110,6 +124,7 @@ class Script {
   std::map<int, std::function<void(DncWindow*)>> idle_actions_;
   std::map<int, std::function<void(DncWindow*)>> change_actions_;
   std::set<int> optional_;
+  ExpectedBoxes expected_;
   bool questions_optional_ = false;
 };
 

@@ -206,6 +206,7 @@ TEST_F(TransferTest, CommunicationTypeTwoSendsNothing) {
 }
 
 TEST_F(TransferTest, MissingProgramFileIsReported) {
+  script_.ExpectErrors({30});
   EXPECT_EQ(SendProgramAndSetup("O77"), 2);
   EXPECT_EQ(script_.boxes, Messages({30}));
   EXPECT_TRUE(sim_.FromPc().empty());
@@ -243,6 +244,7 @@ class StalledLineTest : public TransferTest {
 };
 
 TEST_F(StalledLineTest, WriteGivesUpAfterTheReplyTimeOut) {
+  script_.ExpectErrors({44, 36});
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);
   EXPECT_EQ(script_.boxes, Messages({44, 36}));
   ASSERT_FALSE(script_.box_times.empty());
@@ -271,6 +273,7 @@ TEST_F(TransferTest, LineThatHangsUpInTheMiddleOfASendEndsItAtOnce) {
   programs_.Write("O12", program);
   constexpr std::size_t kCutAfter = 1 + 10 + 3 * (512 + 2) + 300;
   sim_.line->HangUpAfter(platform::End::kPc, kCutAfter);
+  script_.ExpectErrors({40, 36});
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);
   EXPECT_EQ(script_.boxes, Messages({40, 36}));
   ASSERT_FALSE(script_.box_times.empty());
@@ -416,6 +419,7 @@ TEST_F(UnsafeNameTest, NameThatWouldLeaveTheProgramDirectoryIsRefused) {
     DncSelectLine(w, 1012, 1);
     DncClick(w, 1);
   });
+  script_.ExpectErrors({30});
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(script_.boxes, Messages({30}));
   EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "../x")));
@@ -446,6 +450,7 @@ class DriveLetterNameTest : public TransferTest {
 
 TEST_F(DriveLetterNameTest, NameWithADriveLetterIsRefused) {
   sim_.store.Write("programs/C:EVIL", "G01\r\n");
+  script_.ExpectErrors({30});
   EXPECT_EQ(ReceiveTheFirstProgram(script_), 2);
   EXPECT_EQ(script_.boxes, Messages({30}));
   EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "C:EVIL")));
@@ -454,6 +459,7 @@ TEST_F(DriveLetterNameTest, NameWithADriveLetterIsRefused) {
 
 TEST_F(TransferTest, DirectoryFileThatCannotBeCreatedEndsBeforeTheControllerIsAsked) {
   LoseWorkingDirectory();
+  script_.ExpectErrors({30, 30});
   EXPECT_EQ(ReceiveDirectory(nullptr), 2);
   DeleteMutiProgramsAndSetup();
   EXPECT_EQ(script_.boxes, Messages({30, 30}));
@@ -469,6 +475,7 @@ TEST_F(TransferTest, ProgramFileThatCannotBeCreatedIsSkipped) {
     DncSelectLine(w, 1012, 1);
     DncClick(w, 1);
   });
+  script_.ExpectErrors({30, 30});
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(script_.boxes, Messages({30, 30}));
   EXPECT_FALSE(Contains(sim_.FromPc(), Header('R', 'P', "O0001")));
@@ -481,6 +488,7 @@ struct WholeCase {
   sim::Fault fault;      // in the program's exchange, the second of the operation
   bool cancel_in_second; // Cancel while the second block comes in
   bool former;           // a program of that name was there before
+  std::vector<int> errors;  // the messages of the failed reception
 };
 
 void PrintTo(const WholeCase& c, std::ostream* out) { *out << c.name; }
@@ -521,6 +529,7 @@ TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile
       DncClick(w, 2);
     });
   }
+  script_.ExpectErrors(c.errors);
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
 
   if (c.cancel_in_second) {
@@ -542,10 +551,13 @@ TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile
 INSTANTIATE_TEST_SUITE_P(
     Receptions, WholeReplacementTest,
     ::testing::Values(
-        WholeCase{"EveryCheckOfTheSecondBlockWrong", {sim::FaultKind::kWrongCheck, 1, 1, 0, 2}, false, true},
-        WholeCase{"SilenceInsideTheSecondBlock", {sim::FaultKind::kSilentInsideBlock, 1, 10, 0, 2}, false, true},
-        WholeCase{"SilenceWithNoFormerProgram", {sim::FaultKind::kSilentInsideBlock, 1, 10, 0, 2}, false, false},
-        WholeCase{"CancelInsideTheSecondBlock", {}, true, true}),
+        WholeCase{"EveryCheckOfTheSecondBlockWrong", {sim::FaultKind::kWrongCheck, 1, 1, 0, 2},
+                  false, true, {28, 25, 34}},
+        WholeCase{"SilenceInsideTheSecondBlock", {sim::FaultKind::kSilentInsideBlock, 1, 10, 0, 2},
+                  false, true, {25, 34}},
+        WholeCase{"SilenceWithNoFormerProgram", {sim::FaultKind::kSilentInsideBlock, 1, 10, 0, 2},
+                  false, false, {25, 34}},
+        WholeCase{"CancelInsideTheSecondBlock", {}, true, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, ReceivedProgramReplacesTheFormerOneWhole) {
@@ -670,6 +682,7 @@ TEST_P(FailureTest, LinkMessageIsFollowedByTheSummary) {
   programs_.Write("O12", "O12\r\n");
   MakeSetupFiles("O12");
   sim_.store.Write("programs/O12", "O12\r\n");
+  script_.ExpectErrors(GetParam().errors);
   GetParam().run(script_);
   std::vector<std::string> expected;
   if (GetParam().question != nullptr) expected.emplace_back(GetParam().question);
@@ -702,6 +715,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- What the host reads after an export -----------------------------------
 
 TEST_F(TransferTest, EachExportThatShowsStartsTheRecordAfreshAndOthersKeepIt) {
+  script_.ExpectErrors({30});
   EXPECT_EQ(SendProgramAndSetup("O99"), 2);
   const std::vector<Shown> missing = {{30, "Can not Open File"}};
   EXPECT_EQ(ShownMessages(), missing);
@@ -714,6 +728,7 @@ TEST_F(TransferTest, EachExportThatShowsStartsTheRecordAfreshAndOthersKeepIt) {
   programs_.Write("O12", "O12\r\n");
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);
   EXPECT_TRUE(ShownMessages().empty());
+  script_.Expect("Require MS-DOS velda.pif file.");
   EXPECT_EQ(VeldaFrom(), 1);
   EXPECT_EQ(ShownMessages(), (std::vector<Shown>{{-1, "Require MS-DOS velda.pif file."}}));
 }
@@ -731,6 +746,17 @@ TEST_F(TransferTest, DialogLeftWaitingByTheDriverCountsAsUnanswered) {
 TEST_F(TransferTest, ADialogTheTestGaveNoActionFailsIt) {
   EXPECT_NONFATAL_FAILURE(DeleteSingleProgramAndSetup(),
                           "dialog 131 opened, which the test did not expect");
+}
+
+// Each expectation lets one box through: the same message a second time
+// fails as well.
+TEST_F(TransferTest, AnOkBoxTheTestDidNotExpectFailsIt) {
+  EXPECT_NONFATAL_FAILURE(SendProgramAndSetup("O77"),
+                          "a message box the test did not expect: Can not Open File");
+  script_.ExpectErrors({30});
+  SendProgramAndSetup("O77");
+  EXPECT_NONFATAL_FAILURE(SendProgramAndSetup("O77"),
+                          "a message box the test did not expect: Can not Open File");
 }
 
 TEST(ResultsTest, BoxWithNobodyToAskIsUnansweredAndReadBackInPieces) {
@@ -778,6 +804,7 @@ TEST_P(BrokenBlockTest, AbortsTheReceptionAndAsksForNoSetupData) {
   const BrokenBlockCase& c = GetParam();
   sim_.store.Write(std::string("programs/") + c.program,
                    "O0077 (PART)\nG90 G70\nG92 X50. Y40.\nG00 X1.5 Y2.\nM30\n");
+  script_.ExpectErrors(c.errors);
   ReceiveTheFirstProgram(script_);
   EXPECT_EQ(script_.boxes, test::ErrorTexts(c.errors));
   EXPECT_TRUE(Contains(sim_.FromPc(), B({0x10, 0x04})));

@@ -104,6 +104,7 @@ TEST_F(FromFloppy, AListedFileGoneBeforeItsCopyIsToldByItsNameOnTheDisk) {
     platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
     DncClick(w, 1);
   });
+  script.Expect(DriveMessage("A:\\O0042.ncp"));
   RenameFromVeldaii();
   EXPECT_EQ(script.boxes, std::vector<std::string>{DriveMessage("A:\\O0042.ncp")});
   EXPECT_TRUE(FilesOf(programs).empty());
@@ -119,6 +120,8 @@ TEST_F(FromFloppy, ARemovedDiskIsToldOncePerMarkedFileInNameOrderAndChangesNothi
     platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
     DncClick(w, 1);
   });
+  script.Expect(DriveMessage("A:\\O0002.NCP"));
+  script.Expect(DriveMessage("A:\\O0010.NCP"));
   RenameFromVeldaii();
   EXPECT_EQ(script.boxes, (std::vector<std::string>{DriveMessage("A:\\O0002.NCP"),
                                                     DriveMessage("A:\\O0010.NCP")}));
@@ -160,6 +163,7 @@ TEST_F(FromFloppy, AMissingProgramDirectoryIsToldWithTheFirstTargetAndCopiesNoth
   const std::string missing = programs.path() + "missing/";
   SetupConfig("", missing.c_str(), "NC", 1, 0, 0, 0);
   MarkAndTransfer({0, 1});
+  script.Expect("Can not Open File: " + missing + "O0001.NC.");
   RenameFromVeldaii();
   EXPECT_EQ(script.boxes, std::vector<std::string>{"Can not Open File: " + missing + "O0001.NC."});
   EXPECT_TRUE(FilesOf(programs).empty());
@@ -207,6 +211,7 @@ TEST_F(FromFloppy, AReadErrorShowsError38KeepsThatFilesFormerCopyAndGoesOn) {
     platform::InjectFileReadFault(100);
     DncClick(w, 1);
   });
+  script.ExpectErrors({38});
   RenameFromVeldaii();
   EXPECT_EQ(script.boxes, test::ErrorTexts({38}));
   EXPECT_EQ(programs.Read("O0001.NC"), "OLD\r\n");

@@ -78,6 +78,7 @@ TEST_F(ToFloppy, AnExistingTargetIsReplaced) {
 TEST_F(ToFloppy, AMissingSourceIsShownWithItsPathAndLeavesTheFloppyFile) {
   drive_a.Write("O0042.NCP", "OLD\r\n");
   const std::string missing = programs.path() + "MISSING.PRG";
+  script.Expect("Can not Open File: " + missing + ".");
   RenameToVeldaii(missing.c_str(), "O0042", 0);
   EXPECT_EQ(script.boxes, std::vector<std::string>{"Can not Open File: " + missing + "."});
   EXPECT_EQ(drive_a.Read("O0042.NCP"), "OLD\r\n");
@@ -86,6 +87,7 @@ TEST_F(ToFloppy, AMissingSourceIsShownWithItsPathAndLeavesTheFloppyFile) {
 
 TEST_F(ToFloppy, NoDiskAsksToCheckTheDriveWithTheTargetPath) {
   platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
+  script.Expect(std::string("Can not Open File: A:\\O0042.NCP") + kDriveReady);
   RenameToVeldaii(Source().c_str(), "O0042", 0);
   EXPECT_EQ(script.boxes, std::vector<std::string>{std::string("Can not Open File: A:\\O0042.NCP") +
                                                    kDriveReady});
@@ -116,6 +118,7 @@ TEST_F(ToFloppy, AReadErrorShowsError38AndKeepsTheFormerCopy) {
   drive_a.Write("O0042.NCP", "OLD\r\n");
   const std::string source = Source(ProgramText("A", 50));
   platform::InjectFileReadFault(200);
+  script.ExpectErrors({38});
   RenameToVeldaii(source.c_str(), "O0042", 0);
   EXPECT_FALSE(platform::FileFaultPending());
   EXPECT_EQ(script.boxes, test::ErrorTexts({38}));
@@ -127,6 +130,7 @@ TEST_F(ToFloppy, AWriteErrorAsksToCheckTheDriveAndKeepsTheFormerCopy) {
   drive_a.Write("O0042.NCP", "OLD\r\n");
   const std::string source = Source(ProgramText("A", 50));
   platform::InjectFileWriteFault(3);
+  script.Expect(std::string("Can not Open File: A:\\O0042.NCP") + kDriveReady);
   RenameToVeldaii(source.c_str(), "O0042", 0);
   EXPECT_EQ(script.boxes, std::vector<std::string>{std::string("Can not Open File: A:\\O0042.NCP") +
                                                    kDriveReady});
@@ -168,6 +172,7 @@ TEST_F(ToFloppy, TargetNamesUpToTheLongestFileNameAreCopied) {
   }
   const std::string too_long(longest + 1, 'N');
   script.boxes.clear();
+  script.Expect("Can not Open File: A:\\" + too_long + ".NCP" + kDriveReady);
   RenameToVeldaii(source.c_str(), too_long.c_str(), 0);
   EXPECT_EQ(script.boxes,
             std::vector<std::string>{"Can not Open File: A:\\" + too_long + ".NCP" + kDriveReady});
@@ -188,6 +193,7 @@ TEST_F(ToFloppy, ANameThatWouldLeaveTheRootIsRefused) {
   const std::string source = Source();
   for (const char* name : {"../O0042", "..\\O0042", "SUB/O0042", "SUB\\O0042", "..", ""}) {
     script.boxes.clear();
+    script.Expect("Can not Open File: A:\\" + std::string(name) + ".NCP.");
     RenameToVeldaii(source.c_str(), name, 0);
     EXPECT_EQ(script.boxes,
               std::vector<std::string>{"Can not Open File: A:\\" + std::string(name) + ".NCP."})

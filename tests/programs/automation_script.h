@@ -1,7 +1,8 @@
 // Operating the library's dialogs as a host does, through the C automation
 // interface: a script sees each dialog event, message boxes are recorded
-// and answered OK. A dialog that opens with no script, and a question, fail
-// the test unless the test marked them optional. Runs on a manual clock.
+// and answered OK. A dialog that opens with no script, a question, and a box
+// with OK alone that the test did not expect fail the test unless the test
+// marked them optional. Runs on a manual clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/expected_boxes.h"
 #include "tessalydnc.h"
 
 namespace tessaly::test {
@@ -41,6 +43,10 @@ class ScriptedDialogs : public ::testing::Test {
     platform::InstallClock(nullptr);
   }
 
+  // A box with OK alone showing `text` may come, once for each time it is
+  // named.
+  void Expect(std::string text) { expected_.Expect(std::move(text)); }
+
   // Runs on the dialog's opening; `on_idle` on each idle event after it.
   std::function<void(DncWindow*)> on_open;
   std::function<void(DncWindow*)> on_idle;
@@ -56,7 +62,9 @@ class ScriptedDialogs : public ::testing::Test {
     auto* self = static_cast<ScriptedDialogs*>(context);
     self->messages.emplace_back(text);
     self->message_types.push_back(type);
-    if ((type & 0x0F) != 0 && !self->questions_optional) {
+    if ((type & 0x0F) == 0) {
+      self->expected_.Shown(text);
+    } else if (!self->questions_optional) {
       ADD_FAILURE() << "a question the test did not expect: " << text;
     }
     return 1;
@@ -71,6 +79,7 @@ class ScriptedDialogs : public ::testing::Test {
   }
 
   platform::ManualClock clock_;
+  ExpectedBoxes expected_;
 };
 
 }  // namespace tessaly::test

@@ -143,6 +143,8 @@ TEST_F(DirectoryDialogs, WithNothingMarkedOkAsksForASelectionAndOnlyCancelLeaves
         if (DncItemCount(w, kIdProgramList) > 0) DncSelectLine(w, kIdProgramList, 0);
         DncClick(w, ui::IDCANCEL);
       };
+      Expect(kNothingSelected);
+      Expect(kNothingSelected);
       CDirSelectDlg dialog(directory, c.mode);
       EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
       EXPECT_EQ(shown, (std::vector<std::string>{"CNC Part Program Directory", c.button,

@@ -1,4 +1,5 @@
 // The part program number dialog, operated through automation.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +23,17 @@ struct NumberCase {
   std::string name;
 };
 
-class ProgNumDialog : public test::ScriptedDialogs {};
+class ProgNumDialog : public test::ScriptedDialogs {
+ protected:
+  // `text` is typed and OK pressed; once refused, the dialog is cancelled.
+  void TypeThenCancel(const char* text) {
+    on_open = [text](DncWindow* w) {
+      DncSetItemText(w, kIdProgramNumber, text);
+      DncClick(w, ui::IDOK);
+    };
+    on_idle = [](DncWindow* w) { DncClick(w, ui::IDCANCEL); };
+  }
+};
 
 TEST_F(ProgNumDialog, TheTypedNumberBecomesTheProgramName) {
   const NumberCase cases[] = {
@@ -39,6 +50,7 @@ TEST_F(ProgNumDialog, TheTypedNumberBecomesTheProgramName) {
       DncClick(w, ui::IDOK);
     };
     on_idle = [](DncWindow* w) { DncClick(w, ui::IDCANCEL); };
+    if (c.result == ui::IDCANCEL) Expect(kOutOfRange);
     CProgNumDlg dialog;
     EXPECT_EQ(dialog.DoModal(), c.result) << c.name;
     EXPECT_EQ(dialog.GetProgramName(), c.name);
@@ -48,11 +60,8 @@ TEST_F(ProgNumDialog, TheTypedNumberBecomesTheProgramName) {
 }
 
 TEST_F(ProgNumDialog, AnOutOfRangeNumberLeavesItsTextSelectedInTheFocusedField) {
-  on_open = [](DncWindow* w) {
-    DncSetItemText(w, kIdProgramNumber, "-1");
-    DncClick(w, ui::IDOK);
-  };
-  on_idle = [](DncWindow* w) { DncClick(w, ui::IDCANCEL); };
+  TypeThenCancel("-1");
+  Expect(kOutOfRange);
   CProgNumDlg dialog;
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(message_types, std::vector<unsigned>{ui::MB_OK | ui::MB_ICONEXCLAMATION});
@@ -61,6 +70,13 @@ TEST_F(ProgNumDialog, AnOutOfRangeNumberLeavesItsTextSelectedInTheFocusedField) 
   EXPECT_EQ(field.sel_start, 0);
   EXPECT_EQ(field.sel_end, 2);
   EXPECT_EQ(dialog.GetFocusId(), kIdProgramNumber);
+}
+
+TEST_F(ProgNumDialog, AnOkBoxTheTestDidNotExpectFailsIt) {
+  TypeThenCancel("-1");
+  CProgNumDlg dialog;
+  EXPECT_NONFATAL_FAILURE(dialog.DoModal(),
+                          "a message box the test did not expect: Please enter an integer");
 }
 
 TEST_F(ProgNumDialog, AFifthCharacterCannotBeTyped) {
