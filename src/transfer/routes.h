@@ -4,7 +4,7 @@
 
 namespace tessaly {
 
-class CCommDlg;
+class ExchangeHost;
 struct Transfer;
 
 struct Route {
@@ -14,7 +14,7 @@ struct Route {
   // given; false closes the dialog at once (nullptr: none).
   bool (*open)(Transfer&);
   // The operation the start timer runs (nullptr: not built yet).
-  void (*run)(CCommDlg&);
+  void (*run)(ExchangeHost&);
 };
 
 // The route of a letter and direction; nullptr when the dialog serves none.
