@@ -81,7 +81,7 @@ void CCommDlg::ShowNames(const Transfer& transfer) {
 }
 
 void CCommDlg::ShowBlockCount() {
-  SetDlgItemInt(kBlockCountControl, static_cast<long>(m_link.m_nBlockCount), false);
+  SetDlgItemInt(kBlockCountControl, static_cast<long>(m_link.BlockCount()), false);
 }
 
 void CCommDlg::SetHeaderData(std::string_view text) {

@@ -56,7 +56,7 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   void RunSendLoop(Transfer& transfer) override;
   int RunReceiveLoop(Transfer& transfer) override;
   void RunDeleteLoop(Transfer& transfer) override;
-  int ExchangeStatus() const override { return m_link.m_nStatus; }
+  int ExchangeStatus() const override { return m_link.Status(); }
   void BeginRepeat(int count) override { m_nRepeat = count; }
   bool Repeating() const override { return m_nRepeat > 0; }
   void RepeatDone() override { --m_nRepeat; }

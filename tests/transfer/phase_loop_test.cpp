@@ -41,7 +41,7 @@ class PhaseLoopTest : public ::testing::Test {
       Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "PROGRAM", "rb"));
       transfer.header = name;
       d.RunSendLoop(transfer);
-      status_ = d.Link().m_nStatus;
+      status_ = d.Link().Status();
     });
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   }
