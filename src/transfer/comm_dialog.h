@@ -33,11 +33,12 @@ inline constexpr int kReceiveClosingPhase = 8;
 
 class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
  public:
-  // The dialog of `operation` in `direction` over `line`, with the exchange
-  // files in `work_dir` (with its separator; empty: the current directory);
-  // `host_name` is the program the host named (sending 'P').
-  CCommDlg(SerialLine& line, std::string work_dir, int operation, int direction,
-           std::string host_name = {});
+  // The dialog of `operation` in `direction` over `line`, set up by
+  // `config`, with the exchange files in `work_dir` (with its separator;
+  // empty: the current directory); `host_name` is the program the host
+  // named (sending 'P').
+  CCommDlg(SerialLine& line, const CDncConfig& config, std::string work_dir, int operation,
+           int direction, std::string host_name = {});
   ~CCommDlg() override;
 
   int Operation() const { return m_nOperation; }
@@ -45,6 +46,7 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   const CLink& Link() const { return m_link; }
 
   // ExchangeHost
+  const CDncConfig& Config() const override { return m_config; }
   const std::string& HostName() const override { return m_szHostName; }
   const std::string& CncName() const override { return m_szCncName; }
   const std::string& FileName() const override { return m_szFileName; }
@@ -137,6 +139,7 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   int m_nReceivePhase = 0;
   int m_nDeletePhase = 0;
   SerialLine& m_line;
+  const CDncConfig& m_config;
   std::string m_szWorkDir;
   unsigned m_nStartTimer = 0;
 };

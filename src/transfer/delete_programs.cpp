@@ -32,7 +32,7 @@ void DeleteProgram(ExchangeHost& host, const std::string& program) {
 
 }  // namespace
 
-bool ConfirmSingleDeletion(Transfer& opened) {
+bool ConfirmSingleDeletion(const CDncConfig& /*config*/, Transfer& opened) {
   CProgNumDlg number;
   if (number.DoModal() != ui::IDOK) return false;
   opened.cnc_name = number.GetProgramName();

@@ -1,11 +1,13 @@
 // What an operation may use of the communication dialog it runs in: the
-// names it shows, its working directory and the controller's directory, its
+// configuration, the names it shows, its working directory and the
+// controller's directory, its
 // three phase loops and how the link's last request ended. An operation sees
 // nothing else of the dialog, so that it can be run against a fake.
 #pragma once
 
 #include <string>
 
+#include "config/dnc_config.h"
 #include "programs/program_directory.h"
 #include "transfer/transfer.h"
 
@@ -50,6 +52,7 @@ class ExchangeHost {
  public:
   virtual ~ExchangeHost() = default;
 
+  virtual const CDncConfig& Config() const = 0;
   // The program the host named (sending 'P').
   virtual const std::string& HostName() const = 0;
   // The names shown last.

@@ -1,6 +1,5 @@
 // Sending a job schedule to the controller and receiving its schedule,
 // which then opens in the job schedule editor.
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "schedule/job_file_dlg.h"
 #include "schedule/job_schedule.h"
@@ -10,8 +9,8 @@
 
 namespace tessaly {
 
-bool ChooseJobScheduleFile(Transfer& opened) {
-  CJobFileDlg chooser;
+bool ChooseJobScheduleFile(const CDncConfig& config, Transfer& opened) {
+  CJobFileDlg chooser(config);
   if (chooser.DoModal() != ui::IDOK) return false;
   opened.file_name = chooser.m_szFileName;
   return true;
@@ -20,14 +19,14 @@ bool ChooseJobScheduleFile(Transfer& opened) {
 void SendJobScheduleData(ExchangeHost& host) {
   host.ShowCaption(kCaptionSendingJobSchedule);
   const std::string job = host.TakeOpened().file_name;
-  CJobSchedule schedule(host.WorkDir());
+  CJobSchedule schedule(host.Config(), host.WorkDir());
   Transfer transfer{kOpJobSchedule, schedule.ExportScheduleFile(job), job, job, job};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
   host.ShowNames(transfer);
-  if (!TheConfig().TransfersPrograms()) return;
+  if (!host.Config().TransfersPrograms()) return;
   host.RunSendLoop(transfer);
 }
 
@@ -41,9 +40,9 @@ void ReceiveJobScheduleData(ExchangeHost& host) {
   const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return;
-  CJobSchedule schedule(host.WorkDir());
+  CJobSchedule schedule(host.Config(), host.WorkDir());
   if (!schedule.ReadScheduleFile()) return;
-  CJobScheduleDlg editor(host.WorkDir());
+  CJobScheduleDlg editor(host.Config(), host.WorkDir());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
   editor.m_szFileName = schedule.GetFileName();
   editor.DoModal();

@@ -5,6 +5,7 @@
 
 namespace tessaly {
 
+class CDncConfig;
 class ExchangeHost;
 struct Transfer;
 
@@ -19,7 +20,7 @@ void ReceiveProgramsAndSetupData(ExchangeHost& host);
 
 // '1' on opening: ask which program (kept as the cnc_name of `opened`) and
 // whether to delete it; false when the user declined.
-bool ConfirmSingleDeletion(Transfer& opened);
+bool ConfirmSingleDeletion(const CDncConfig& config, Transfer& opened);
 // '1': delete the program named on opening.
 void DeleteSingleProgram(ExchangeHost& host);
 // 'M': pick programs from the directory and delete each.
@@ -27,9 +28,10 @@ void DeleteSeveralPrograms(ExchangeHost& host);
 
 // 'L': send MAIL.DAT.
 void SendMailFile(ExchangeHost& host);
-// 'J' towards the controller, on opening: ask for the job schedule file
-// (kept as the file_name of `opened`); false when the user cancelled.
-bool ChooseJobScheduleFile(Transfer& opened);
+// 'J' towards the controller, on opening: ask for a job schedule file of
+// `config` (kept as the file_name of `opened`); false when the user
+// cancelled.
+bool ChooseJobScheduleFile(const CDncConfig& config, Transfer& opened);
 // 'J' towards the controller: the schedule chosen on opening as SCHEDULE.DAT.
 void SendJobScheduleData(ExchangeHost& host);
 // 'J' from the controller: its SCHEDULE.DAT, then the editor on it.

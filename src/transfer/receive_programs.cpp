@@ -1,6 +1,5 @@
 // Receiving the controller's directory, and the part programs picked from
 // it with their setup data.
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "platform/replace_file.h"
 #include "platform/ui/run_observer.h"
@@ -33,7 +32,7 @@ void ReceiveSetupData(ExchangeHost& host, const std::string& program) {
   }
   transfer.header = transfer.cnc_name;
   if (host.RunReceiveLoop(transfer) != kReceived) return;
-  CSetupData setup(host.WorkDir());
+  CSetupData setup(host.Config(), host.WorkDir());
   setup.SetProgram(program);
   setup.Save(CSetupData::kFromSetupDat);
 }
@@ -45,7 +44,7 @@ ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
     ReportError(Error::kCanNotOpenFile);
     return ui::ProgramOutcome::kFailed;
   }
-  const std::string path = PcProgramPath(name);
+  const std::string path = PcProgramPath(host.Config(), name);
   if (!ConfirmOverwrite(path, name)) return ui::ProgramOutcome::kCancelled;
   Transfer transfer{kOpPartProgram, nullptr, name, name, name};
   host.ShowNames(transfer);
@@ -102,7 +101,7 @@ bool ReceiveDirectoryAndPick(ExchangeHost& host, Transfer& transfer, char mode) 
 }
 
 void ReceiveProgramsAndSetupData(ExchangeHost& host) {
-  if (!TheConfig().TransfersPrograms()) return;
+  if (!host.Config().TransfersPrograms()) return;
   host.ShowCaption(kCaptionReceivingDirectory);
   Transfer directory;
   if (!OpenDirectoryFile(host, directory)) return;
@@ -113,7 +112,8 @@ void ReceiveProgramsAndSetupData(ExchangeHost& host) {
     const std::string name = host.Directory().TakeNextSelected(ProgramList::kCnc);
     const ui::ProgramOutcome outcome = ReceiveProgram(host, name);
     const bool written = outcome == ui::ProgramOutcome::kCompleted;
-    ui::TellProgramEnded({name, outcome, written ? PcProgramPath(name) : std::string()});
+    const std::string path = written ? PcProgramPath(host.Config(), name) : std::string();
+    ui::TellProgramEnded({name, outcome, path});
     host.RepeatDone();
     platform::Delay(kPauseBetweenProgramsMs);
   }

@@ -4,6 +4,7 @@
 
 namespace tessaly {
 
+class CDncConfig;
 class ExchangeHost;
 struct Transfer;
 
@@ -12,7 +13,7 @@ struct Route {
   int direction;
   // The opening step, which keeps what the user chose in the transfer it is
   // given; false closes the dialog at once (nullptr: none).
-  bool (*open)(Transfer&);
+  bool (*open)(const CDncConfig&, Transfer&);
   // The operation the start timer runs (nullptr: not built yet).
   void (*run)(ExchangeHost&);
 };

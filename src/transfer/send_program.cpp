@@ -3,7 +3,6 @@
 
 #include <cctype>
 
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "link/link.h"
 #include "programs/prog_num_dlg.h"
@@ -102,7 +101,7 @@ bool ChooseProgramNumber(ExchangeHost& host, Transfer& program, const std::strin
 
 void SendSetupData(ExchangeHost& host, const Transfer& program) {
   host.ShowCaption(kCaptionSendingSetupData);
-  CSetupData setup(host.WorkDir());
+  CSetupData setup(host.Config(), host.WorkDir());
   Transfer transfer{kOpSetupData, setup.ExportSetupDat(program.file_name), program.cnc_name,
                     program.file_name};
   if (transfer.file == nullptr) return;
@@ -116,14 +115,14 @@ void SendSetupData(ExchangeHost& host, const Transfer& program) {
 }  // namespace
 
 void SendProgramAndSetupData(ExchangeHost& host) {
-  const std::string path = PcProgramPath(host.HostName());
+  const std::string path = PcProgramPath(host.Config(), host.HostName());
   Transfer program{kOpPartProgram, platform::DosFile::Open(path, "r"), host.HostName(),
                    host.HostName()};
   if (program.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
-  if (!TheConfig().TransfersPrograms()) return;
+  if (!host.Config().TransfersPrograms()) return;
   if (!ChooseProgramNumber(host, program, path)) return;
   host.ShowCaption(kCaptionSendingPartProgram);
   host.RunSendLoop(program);

@@ -29,6 +29,7 @@ class FakeHost : public ExchangeHost {
  public:
   explicit FakeHost(std::string work_dir) : work_dir_(std::move(work_dir)) {}
 
+  const CDncConfig& Config() const override { return config_; }
   const std::string& HostName() const override { return host_name_; }
   const std::string& CncName() const override { return cnc_name_; }
   const std::string& FileName() const override { return file_name_; }
@@ -63,6 +64,7 @@ class FakeHost : public ExchangeHost {
     transfer.file.reset();
   }
 
+  CDncConfig config_;
   std::string host_name_;
   std::string cnc_name_;
   std::string file_name_;
