@@ -1,8 +1,8 @@
 // What an operation may use of the communication dialog it runs in: the
 // configuration, the names it shows, its working directory and the
-// controller's directory, its
-// three phase loops and how the link's last request ended. An operation sees
-// nothing else of the dialog, so that it can be run against a fake.
+// controller's directory, its three phase loops and how the link's last
+// request ended. An operation sees nothing else of the dialog, so that it
+// can be run against a fake.
 #pragma once
 
 #include <string>
@@ -52,6 +52,7 @@ class ExchangeHost {
  public:
   virtual ~ExchangeHost() = default;
 
+  // The configuration the export set the dialog up with.
   virtual const CDncConfig& Config() const = 0;
   // The program the host named (sending 'P').
   virtual const std::string& HostName() const = 0;

@@ -11,8 +11,9 @@ struct Transfer;
 struct Route {
   int letter;
   int direction;
-  // The opening step, which keeps what the user chose in the transfer it is
-  // given; false closes the dialog at once (nullptr: none).
+  // The opening step, on the dialog's configuration, which keeps what the
+  // user chose in the transfer it is given; false closes the dialog at once
+  // (nullptr: none).
   bool (*open)(const CDncConfig&, Transfer&);
   // The operation the start timer runs (nullptr: not built yet).
   void (*run)(ExchangeHost&);

@@ -29,8 +29,8 @@ class FakeHost : public ExchangeHost {
  public:
   explicit FakeHost(std::string work_dir) : work_dir_(std::move(work_dir)) {}
 
-  const CDncConfig& Config() const override { return config_; }
-  const std::string& HostName() const override { return host_name_; }
+  const CDncConfig& Config() const override { return config; }
+  const std::string& HostName() const override { return host_name; }
   const std::string& CncName() const override { return cnc_name_; }
   const std::string& FileName() const override { return file_name_; }
   const std::string& WorkDir() const override { return work_dir_; }
@@ -52,6 +52,8 @@ class FakeHost : public ExchangeHost {
   bool Repeating() const override { return repeat_ > 0; }
   void RepeatDone() override { --repeat_; }
 
+  CDncConfig config;
+  std::string host_name;
   Transfer opened;
   int status = kStatusDone;
   int receive_result = kReceived;
@@ -64,8 +66,6 @@ class FakeHost : public ExchangeHost {
     transfer.file.reset();
   }
 
-  CDncConfig config_;
-  std::string host_name_;
   std::string cnc_name_;
   std::string file_name_;
   std::string work_dir_;
@@ -141,6 +141,27 @@ TEST_F(OperationsTest, MailWithoutItsFileTouchesNoLoop) {
   SendMailFile(host_);
   EXPECT_EQ(host_.runs, (std::vector<LoopRun>{{'S', kOpMail, ""}}));
   EXPECT_TRUE(messages_.Messages().empty());
+}
+
+// Communication types 2 to 6 move no part programs: the host's
+// configuration, not the library's, says so.
+TEST_F(OperationsTest, ProgramsStayPutUnderACommunicationTypeThatMovesNone) {
+  test_support::TempDir programs;
+  programs.Write("O0042.NC", "O0042\r\n");
+  for (const int comm_type : {0, 5}) {
+    FakeHost host(work_.path());
+    host.config.SetupConfig("", programs.path(), "NC", 1, 0, comm_type, 0);
+    host.host_name = "O0042";
+    host.status = kStatusFailed;
+    SendProgramAndSetupData(host);
+    const std::vector<LoopRun> sent = {{'S', kOpPartProgram, "O0042"}};
+    EXPECT_EQ(host.runs, comm_type == 0 ? sent : std::vector<LoopRun>{}) << comm_type;
+    host.runs.clear();
+    host.receive_result = kReceiveFailed;
+    ReceiveProgramsAndSetupData(host);
+    const std::vector<LoopRun> listed = {{'R', kOpDirectory, ""}};
+    EXPECT_EQ(host.runs, comm_type == 0 ? listed : std::vector<LoopRun>{}) << comm_type;
+  }
 }
 
 }  // namespace
