@@ -30,7 +30,8 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 // Runs the communication dialog for one operation; its modal result.
 int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
   Session& session = TheSession();
-  CCommDlg dialog(session.Line(), session.WorkDir().Path(), operation, direction, host_name);
+  CCommDlg dialog(session.Line(), session.Config(), session.WorkDir().Path(), operation,
+                  direction, host_name);
   return dialog.DoModal();
 }
 
@@ -60,8 +61,9 @@ char* GetCurrentWorkingDirectory(void) {
 void SetupConfig(const char* job_dir, const char* program_dir, const char* extension,
                  int name_format, int floppy_drive, int comm_type, int software_version) {
   RunExport("SetupConfig", Touches::kNothingShared, [&] {
-    tessaly::TheConfig().SetupConfig(Text(job_dir), Text(program_dir), Text(extension),
-                                     name_format, floppy_drive, comm_type, software_version);
+    tessaly::TheSession().Config().SetupConfig(Text(job_dir), Text(program_dir), Text(extension),
+                                               name_format, floppy_drive, comm_type,
+                                               software_version);
   });
 }
 
@@ -152,11 +154,13 @@ void Mail(void) {
 }
 
 void EditSetup(const char* program_name) {
-  RunExport("EditSetup", Touches::kDialogs, [&] { tessaly::RunEditSetup(Text(program_name)); });
+  RunExport("EditSetup", Touches::kDialogs,
+            [&] { tessaly::RunEditSetup(tessaly::TheSession().Config(), Text(program_name)); });
 }
 
 void EditJobSchedule(void) {
-  RunExport("EditJobSchedule", Touches::kDialogs, [] { tessaly::RunEditJobSchedule(); });
+  RunExport("EditJobSchedule", Touches::kDialogs,
+            [] { tessaly::RunEditJobSchedule(tessaly::TheSession().Config()); });
 }
 
 void RenameToVeldaii(const char* source_path, const char* target_name, int drive_index) {
@@ -171,8 +175,9 @@ void RenameToVeldaii(const char* source_path, const char* target_name, int drive
 
 void RenameFromVeldaii(void) {
   RunExport("RenameFromVeldaii", Touches::kDialogs, [] {
-    const int configured = tessaly::TheConfig().m_nFloppyDrive;
-    tessaly::CFromFloppyDlg dialog;
+    const tessaly::CDncConfig& config = tessaly::TheSession().Config();
+    const int configured = config.m_nFloppyDrive;
+    tessaly::CFromFloppyDlg dialog(config);
     dialog.m_nDriveIndex = configured < 0 || configured > 1 ? 0 : configured;
     dialog.DoModal();
   });

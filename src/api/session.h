@@ -1,14 +1,15 @@
-// What the exports share between calls: the open line and why the last open
-// failed, the line's trace, the working directory and its lock while the
-// port is open. The exports forward to the one session; nothing below src/api/
+// What the exports share between calls: the configuration, the open line and
+// why the last open failed, the line's trace, the working directory and its
+// lock while the port is open. The exports forward to the one session; nothing below src/api/
 // reaches it except through what it is handed.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "config/working_directory.h"
 #include "api/results.h"
+#include "config/dnc_config.h"
+#include "config/working_directory.h"
 #include "link/comm_port.h"
 #include "link/line_trace.h"
 #include "platform/directory_lock.h"
@@ -21,6 +22,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  CDncConfig& Config() { return config_; }
   LineTrace& Trace() { return trace_; }
   ExportResults& Results() { return results_; }
   CommPort& Port() { return port_; }
@@ -50,6 +52,7 @@ class Session {
   // Declared first so that it outlives the port that writes into it.
   LineTrace trace_;
   ExportResults results_;
+  CDncConfig config_;
   CommPort port_{trace_};
   WorkingDirectory work_dir_;
   std::shared_ptr<platform::DirectoryLock> port_hold_;

@@ -15,9 +15,4 @@ void CDncConfig::SetupConfig(const std::string& job_dir, const std::string& prog
   m_nSoftwareVersion = software_version;
 }
 
-CDncConfig& TheConfig() {
-  static CDncConfig config;
-  return config;
-}
-
 }  // namespace tessaly

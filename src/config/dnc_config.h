@@ -1,5 +1,5 @@
-// The library's configuration, filled by SetupConfig. Read by every
-// operation.
+// The library's configuration, filled by SetupConfig. The session holds the
+// one the exports use; whatever reads it below is handed it.
 #pragma once
 
 #include <string>
@@ -33,8 +33,5 @@ class CDncConfig {
   int m_nCommType = 0;
   int m_nSoftwareVersion = 0;
 };
-
-// The one configuration object.
-CDncConfig& TheConfig();
 
 }  // namespace tessaly

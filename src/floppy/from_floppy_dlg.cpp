@@ -18,7 +18,8 @@ constexpr std::string_view kTransferring =
 
 }  // namespace
 
-CFromFloppyDlg::CFromFloppyDlg() : ui::Dialog(Template(kFromFloppyTemplateId)) {
+CFromFloppyDlg::CFromFloppyDlg(const CDncConfig& config)
+    : ui::Dialog(Template(kFromFloppyTemplateId)), m_config(config) {
   OnNotify(kIdFloppyDrive, ui::Notify::kSelEndOk, [this] { FillFileList(); });
   OnNotify(kIdFloppyFiles, ui::Notify::kSelChange, [this] { ToggleFile(); });
 }
@@ -72,7 +73,7 @@ void CFromFloppyDlg::OnCancel() {
 bool CFromFloppyDlg::CopyNextFile() {
   const ProgramEntry* taken = m_directory.TakeNextSelectedEntry(ProgramList::kLocal);
   if (taken == nullptr) return false;
-  const std::string target = PcProgramPath(taken->name);
+  const std::string target = PcProgramPath(m_config, taken->name);
   // The file as listed: its extension in the case the disk has it.
   const std::string source = FloppyRoot(m_nDriveIndex) + taken->file_name;
   ProgramTextCopy copy;

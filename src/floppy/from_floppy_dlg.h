@@ -3,6 +3,7 @@
 // directory, in name order, under the PC's naming rule.
 #pragma once
 
+#include "config/dnc_config.h"
 #include "platform/ui/dialog.h"
 #include "programs/program_directory.h"
 
@@ -10,7 +11,8 @@ namespace tessaly {
 
 class CFromFloppyDlg : public ui::Dialog {
  public:
-  CFromFloppyDlg();
+  // Copies into the part program directory of `config`.
+  explicit CFromFloppyDlg(const CDncConfig& config);
 
   // 0 for A:, 1 for B:; set before DoModal.
   int m_nDriveIndex = -1;
@@ -30,6 +32,7 @@ class CFromFloppyDlg : public ui::Dialog {
   // Copies the next marked file; false when the transfer must stop.
   bool CopyNextFile();
 
+  const CDncConfig& m_config;
   CProgramDirectory m_directory;
   int m_nFilesLeft = 0;
 };

@@ -1,7 +1,7 @@
 // The block protocol spoken with the controller, as a state machine that
 // never waits: each LinkStep looks at the line once and moves on. The
 // transfer loops drive it between their own steps and talk to it through
-// the submit operations and the status members below.
+// the submit operations and the state they read below.
 #pragma once
 
 #include <array>
@@ -53,7 +53,7 @@ enum LinkState {
   kLinkAfterControllerEot = 14,
 };
 
-// What the loops read in m_nStatus.
+// What the loops read in Status().
 enum LinkStatus { kStatusDone = 0, kStatusFailed = 1, kStatusBusy = 2, kStatusCancelled = -1 };
 
 enum class Reply { kAcknowledged, kIncomplete, kRefused, kInterrupt, kNotAcknowledged, kOther };
@@ -127,26 +127,20 @@ class CLink {
   // come between a block and its answer.
   const ReadPlan& NextRead() const { return read_plan_; }
 
-  int m_nLinkState = kLinkIdle;
-  int m_nStatus = kStatusDone;
-  int m_nReplyState = 0;
-  int m_nAckChar = '0';
-  std::array<std::uint8_t, kBlockBufferSize> m_block{};
-  int m_nBlockLen = 0;
-  int m_nBlockSent = 0;  // bytes of the block buffer written so far
-  std::uint8_t m_chBlockType = 0;
-  std::uint8_t m_chBlockOp = 0;
-  std::vector<std::uint8_t> m_sendData;
-  int m_nEnqRetries = 0;
-  int m_nNoReplyRetries = 0;
-  int m_nNakRetries = 0;
-  int m_bReceiving = 0;
-  int m_bBlockReady = 0;
-  unsigned m_nBlockCount = 0;
-  std::array<int, 3> m_bTimerExpired{};  // indexed by timer id 1 and 2
-  std::array<unsigned, 3> m_nTimerId{};
-  int m_nFirstReplyByte = 0;
-  int m_nSecondReplyByte = 0;
+  // The state of the machine (kLinkIdle, ...).
+  int LinkState() const { return m_nLinkState; }
+  // How the last request stands (kStatusDone, kStatusFailed, kStatusBusy,
+  // kStatusCancelled).
+  int Status() const { return m_nStatus; }
+  // From the controller's ENQ DEL until its EOT.
+  bool Receiving() const { return m_bReceiving != 0; }
+  // While a received, checked block waits for TakeBlock.
+  bool BlockReady() const { return m_bBlockReady != 0; }
+  unsigned BlockCount() const { return m_nBlockCount; }
+  // The digit the next acknowledgement carries.
+  int AckChar() const { return m_nAckChar; }
+  // The extensions of the wait for the bid's acknowledgement so far.
+  int EnqRetries() const { return m_nEnqRetries; }
 
  private:
   bool Step();  // the step of the current state
@@ -181,6 +175,27 @@ class CLink {
 
   LinkHost& host_;
   SerialLine& line_;
+  int m_nLinkState = kLinkIdle;
+  int m_nStatus = kStatusDone;
+  int m_nReplyState = 0;
+  int m_nAckChar = '0';
+  std::array<std::uint8_t, kBlockBufferSize> m_block{};
+  int m_nBlockLen = 0;
+  int m_nBlockSent = 0;  // bytes of the block buffer written so far
+  std::uint8_t m_chBlockType = 0;
+  std::uint8_t m_chBlockOp = 0;
+  std::vector<std::uint8_t> m_sendData;
+  int m_nEnqRetries = 0;
+  int m_nNoReplyRetries = 0;
+  int m_nNakRetries = 0;
+  int m_bReceiving = 0;
+  int m_bBlockReady = 0;
+  unsigned m_nBlockCount = 0;
+  std::array<int, 3> m_bTimerExpired{};  // indexed by timer id 1 and 2
+  std::array<unsigned, 3> m_nTimerId{};
+  int m_nFirstReplyByte = 0;
+  int m_nSecondReplyByte = 0;
+
   ReadAhead read_ahead_;
   ReadPlan read_plan_;
 };

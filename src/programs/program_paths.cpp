@@ -1,11 +1,8 @@
 #include "programs/program_paths.h"
 
-#include "config/dnc_config.h"
-
 namespace tessaly {
 
-std::string PcProgramPath(std::string_view name) {
-  const CDncConfig& config = TheConfig();
+std::string PcProgramPath(const CDncConfig& config, std::string_view name) {
   return config.GetProgramDir() + std::string(name) + config.GetExtension();
 }
 

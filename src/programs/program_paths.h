@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "config/dnc_config.h"
+
 namespace tessaly {
 
 // Every part program file on a floppy carries this extension.
 inline constexpr std::string_view kFloppyExtension = ".NCP";
 
-// The configured part program directory, the name and the configured dotted
-// extension (nothing when none is configured).
-std::string PcProgramPath(std::string_view name);
+// The part program directory of `config`, the name and its dotted extension
+// (nothing when none is configured).
+std::string PcProgramPath(const CDncConfig& config, std::string_view name);
 // "A:\" for drive index 0, "B:\" for any other index.
 std::string FloppyRoot(int drive_index);
 // The floppy root, the name and ".NCP".

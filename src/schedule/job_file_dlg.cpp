@@ -45,7 +45,8 @@ std::string JobFileName(int number) {
 
 }  // namespace
 
-CJobFileDlg::CJobFileDlg() : ui::Dialog(resources::Template(ids::kJobFileTemplateId)) {
+CJobFileDlg::CJobFileDlg(const CDncConfig& config)
+    : ui::Dialog(resources::Template(ids::kJobFileTemplateId)), m_config(config) {
   OnNotify(ids::kIdJobFileNumber, ui::Notify::kChanged, [this] {
     bool translated = false;
     const long value = GetDlgItemInt(ids::kIdJobFileNumber, &translated, true);
@@ -79,7 +80,7 @@ void CJobFileDlg::OnOK() {
 // current directory is never changed, so the host's stays its own.
 void CJobFileDlg::OnBrowse() {
   std::string chosen;
-  if (!ui::RequestFileOpen(TheConfig().GetJobDir(), "*.skd", chosen)) return;
+  if (!ui::RequestFileOpen(m_config.GetJobDir(), "*.skd", chosen)) return;
   m_nFileNumber = NumberInName(BaseName(chosen));
   SetDlgItemInt(ids::kIdJobFileNumber, m_nFileNumber, true);
 }

@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "config/dnc_config.h"
 #include "platform/ui/dialog.h"
 
 namespace tessaly {
 
 class CJobFileDlg : public ui::Dialog {
  public:
-  CJobFileDlg();
+  // Browsing starts in the job schedule directory of `config`.
+  explicit CJobFileDlg(const CDncConfig& config);
 
   // On entry: a rejected name to complain about, normally empty. After OK:
   // J and the number in four digits.
@@ -25,6 +27,8 @@ class CJobFileDlg : public ui::Dialog {
 
  private:
   void OnBrowse();
+
+  const CDncConfig& m_config;
 };
 
 }  // namespace tessaly

@@ -38,7 +38,8 @@ bool EndsWithPercent(const Slot& slot) {
 
 }  // namespace
 
-CJobSchedule::CJobSchedule(std::string work_dir) : m_strWorkDir(std::move(work_dir)) {
+CJobSchedule::CJobSchedule(const CDncConfig& config, std::string work_dir)
+    : m_config(config), m_strWorkDir(std::move(work_dir)) {
   SetDefaults();
 }
 
@@ -57,7 +58,7 @@ void CJobSchedule::SetDefaults() {
 
 bool CJobSchedule::Load(const std::string& file_name, int mode) {
   if (mode != kFileMode) return ReadScheduleFile();
-  m_strPath = JobFilePath(file_name);
+  m_strPath = JobFilePath(m_config, file_name);
   SetDefaults();
   m_record.Set(kNameSlot, "SN" + file_name);
   bool read = true;
@@ -120,13 +121,13 @@ void CJobSchedule::Save() {
 }
 
 void CJobSchedule::SaveAs(const std::string& file_name) {
-  m_strPath = JobFilePath(file_name);
+  m_strPath = JobFilePath(m_config, file_name);
   m_record.Set(kNameSlot, "SN" + file_name);
   Save();
 }
 
 std::unique_ptr<platform::DosFile> CJobSchedule::ExportScheduleFile(const std::string& file_name) {
-  m_strPath = JobFilePath(file_name);
+  m_strPath = JobFilePath(m_config, file_name);
   auto source = platform::DosFile::Open(m_strPath, "r");
   if (source == nullptr) return nullptr;
   m_pFile = platform::DosFile::Open(ScheduleDatPath(m_strWorkDir), "w");
@@ -169,8 +170,8 @@ std::string CJobSchedule::GetFileName() const {
   return m_record.Value(kNameSlot).substr(0, kFileNameLength);
 }
 
-std::string JobFilePath(const std::string& file_name) {
-  return TheConfig().GetJobDir() + file_name + ".SKD";
+std::string JobFilePath(const CDncConfig& config, const std::string& file_name) {
+  return config.GetJobDir() + file_name + ".SKD";
 }
 
 std::string ScheduleDatPath(const std::string& work_dir) { return work_dir + "SCHEDULE.DAT"; }

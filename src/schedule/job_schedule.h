@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "config/dnc_config.h"
 #include "platform/dos_file.h"
 #include "schedule/schedule_record.h"
 
@@ -19,9 +20,10 @@ class CJobSchedule {
   static constexpr int kReceivedMode = 1;
   static constexpr int kFileMode = 2;
 
-  // SCHEDULE.DAT is exchanged in `work_dir` (with its separator; empty:
-  // the current directory).
-  explicit CJobSchedule(std::string work_dir = {});
+  // The job schedule files lie in the job schedule directory of `config`;
+  // SCHEDULE.DAT is exchanged in `work_dir` (with its separator; empty: the
+  // current directory).
+  explicit CJobSchedule(const CDncConfig& config, std::string work_dir = {});
 
   // Every slot to its default, both dates today.
   void SetDefaults();
@@ -60,12 +62,14 @@ class CJobSchedule {
 
   ScheduleRecord m_record;
   std::unique_ptr<platform::DosFile> m_pFile;
+  const CDncConfig& m_config;
   std::string m_strWorkDir;
   std::string m_strPath;
 };
 
-// The job schedule file of `file_name`: job schedule directory, name, .SKD.
-std::string JobFilePath(const std::string& file_name);
+// The job schedule file of `file_name`: the job schedule directory of
+// `config`, the name, .SKD.
+std::string JobFilePath(const CDncConfig& config, const std::string& file_name);
 // SCHEDULE.DAT in the working directory.
 std::string ScheduleDatPath(const std::string& work_dir);
 

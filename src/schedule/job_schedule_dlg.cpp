@@ -58,8 +58,10 @@ std::string JobListLine(const JobBlock& job) {
   return line;
 }
 
-CJobScheduleDlg::CJobScheduleDlg(std::string work_dir)
-    : ui::Dialog(resources::Template(ids::kJobScheduleTemplateId)), m_schedule(std::move(work_dir)) {
+CJobScheduleDlg::CJobScheduleDlg(const CDncConfig& config, std::string work_dir)
+    : ui::Dialog(resources::Template(ids::kJobScheduleTemplateId)),
+      m_schedule(config, std::move(work_dir)),
+      m_config(config) {
   OnNotify(ids::kIdEditJobs, ui::Notify::kClicked, [this] { OnEditJobs(); });
   OnNotify(ids::kIdJobList, ui::Notify::kDoubleClicked, [this] { OnEditJobs(); });
   OnNotify(ids::kIdJobList, ui::Notify::kSelChange,
@@ -133,20 +135,20 @@ void CJobScheduleDlg::OnOK() {
 bool CJobScheduleDlg::SaveReceived() {
   std::string name = m_schedule.GetFileName();
   if (!IsValidName('J', name)) {
-    CJobFileDlg chooser;
+    CJobFileDlg chooser(m_config);
     chooser.m_szFileName = name;
     if (chooser.DoModal() != ui::IDOK) return false;
     name = chooser.m_szFileName;
   }
-  if (!ConfirmOverwrite(JobFilePath(name), name + ".SKD")) return false;
+  if (!ConfirmOverwrite(JobFilePath(m_config, name), name + ".SKD")) return false;
   m_schedule.SaveAs(name);
   return true;
 }
 
-void RunEditJobSchedule() {
-  CJobFileDlg chooser;
+void RunEditJobSchedule(const CDncConfig& config) {
+  CJobFileDlg chooser(config);
   if (chooser.DoModal() != ui::IDOK) return;
-  CJobScheduleDlg editor;
+  CJobScheduleDlg editor(config);
   editor.m_szFileName = chooser.m_szFileName;
   editor.DoModal();
 }

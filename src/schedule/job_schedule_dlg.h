@@ -16,9 +16,10 @@ class CJobScheduleDlg : public ui::Dialog {
   static constexpr int kReceivedMode = CJobSchedule::kReceivedMode;
   static constexpr int kFileMode = CJobSchedule::kFileMode;
 
-  // Received mode reads SCHEDULE.DAT in `work_dir` (with its separator;
-  // empty: the current directory).
-  explicit CJobScheduleDlg(std::string work_dir = {});
+  // The schedule's files are those of `config`; received mode reads
+  // SCHEDULE.DAT in `work_dir` (with its separator; empty: the current
+  // directory).
+  explicit CJobScheduleDlg(const CDncConfig& config, std::string work_dir = {});
 
   int m_nMode = kFileMode;
   std::string m_szFileName;
@@ -37,12 +38,14 @@ class CJobScheduleDlg : public ui::Dialog {
   // Received mode: a name that passes the name test, the overwrite question,
   // then the file; false when the user gave up on the way.
   bool SaveReceived();
+
+  const CDncConfig& m_config;
 };
 
 // One line of the job list: eight tab-separated columns.
 std::string JobListLine(const JobBlock& job);
 
 // Asks for a job schedule file, then edits it (the EditJobSchedule export).
-void RunEditJobSchedule();
+void RunEditJobSchedule(const CDncConfig& config);
 
 }  // namespace tessaly

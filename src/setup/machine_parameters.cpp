@@ -52,20 +52,20 @@ MachineParameterBlock DefaultMachineParameters(char unit, char clamp_type) {
   return block;
 }
 
-std::string MachineParameterFilePath() {
-  return "C:\\KLD7F\\PERM\\" + TheConfig().GetParamFileName();
+std::string MachineParameterFilePath(const CDncConfig& config) {
+  return "C:\\KLD7F\\PERM\\" + config.GetParamFileName();
 }
 
-MachineParameterBlock LoadMachineParameters(char unit, char clamp_type) {
+MachineParameterBlock LoadMachineParameters(const CDncConfig& config, char unit, char clamp_type) {
   MachineParameterBlock block = DefaultMachineParameters(unit, clamp_type);
-  if (auto file = platform::DosFile::Open(MachineParameterFilePath(), "rb")) {
+  if (auto file = platform::DosFile::Open(MachineParameterFilePath(config), "rb")) {
     file->Read(block.data(), block.size());
   }
   return block;
 }
 
-std::string MachineName() {
-  const std::string file_name = TheConfig().GetParamFileName();
+std::string MachineName(const CDncConfig& config) {
+  const std::string file_name = config.GetParamFileName();
   return file_name.substr(0, std::min<std::size_t>(file_name.find('.'), 8));
 }
 

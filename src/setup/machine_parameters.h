@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "config/dnc_config.h"
+
 namespace tessaly {
 
 inline constexpr std::size_t kMachineParameterBlockSize = 444;
@@ -15,13 +17,13 @@ using MachineParameterBlock = std::array<unsigned char, kMachineParameterBlockSi
 // The built-in block for the record's unit ('M' metric, else inch) with the
 // record's clamp type at offset 216.
 MachineParameterBlock DefaultMachineParameters(char unit, char clamp_type);
-// "C:\KLD7F\PERM\" followed by the configured parameter file name.
-std::string MachineParameterFilePath();
+// "C:\KLD7F\PERM\" followed by the parameter file name of `config`.
+std::string MachineParameterFilePath(const CDncConfig& config);
 // The defaults, overwritten by as many of the first 444 bytes of the machine
 // parameter file as it has. A missing file is no error.
-MachineParameterBlock LoadMachineParameters(char unit, char clamp_type);
+MachineParameterBlock LoadMachineParameters(const CDncConfig& config, char unit, char clamp_type);
 // The parameter file name up to its first '.', at most 8 characters
 // ("VOLK357" for "VOLK357.PAR").
-std::string MachineName();
+std::string MachineName(const CDncConfig& config);
 
 }  // namespace tessaly

@@ -36,13 +36,16 @@ std::string DateStamp(const platform::LocalDate& date) {
 
 }  // namespace
 
-CSetupData::CSetupData(std::string work_dir) : m_strWorkDir(std::move(work_dir)) { Reset(); }
+CSetupData::CSetupData(const CDncConfig& config, std::string work_dir)
+    : m_config(config), m_strWorkDir(std::move(work_dir)) {
+  Reset();
+}
 
 void CSetupData::Reset() { m_record = DefaultSetupRecord(); }
 
 void CSetupData::SetProgram(const std::string& program_name) {
-  const std::string base = TheConfig().GetProgramDir() + program_name;
-  m_strGmtPath = base + TheConfig().GetGmtExtension();
+  const std::string base = m_config.GetProgramDir() + program_name;
+  m_strGmtPath = base + m_config.GetGmtExtension();
   m_strSetPath = base + ".SET";
 }
 
@@ -208,7 +211,8 @@ void CSetupData::UpdateGmtFile(int kind) {
     return;
   }
   m_header = GmtHeader{};
-  PutText(m_header.bytes, GmtHeader::kMachineName, GmtHeader::kMachineNameWidth, MachineName());
+  PutText(m_header.bytes, GmtHeader::kMachineName, GmtHeader::kMachineNameWidth,
+          MachineName(m_config));
   WriteGmtHeader();
   WriteMachineParameters();
   m_pSetFile = platform::DosFile::Open(m_strSetPath, "rb");
@@ -220,7 +224,7 @@ void CSetupData::UpdateGmtFile(int kind) {
 }
 
 void CSetupData::WriteMachineParameters() {
-  WriteWhole(*m_pGmtFile, LoadMachineParameters(m_record.unit, m_record.clamp_type));
+  WriteWhole(*m_pGmtFile, LoadMachineParameters(m_config, m_record.unit, m_record.clamp_type));
 }
 
 // Entry copies stop at the first entry the source no longer holds whole.

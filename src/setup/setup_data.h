@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "config/dnc_config.h"
 #include "platform/dos_file.h"
 #include "setup/setup_record.h"
 
@@ -19,9 +20,10 @@ class CSetupData {
   static constexpr int kFromSetupDat = 1;  // after a reception: from SETUP.DAT
   static constexpr int kFromRecord = 2;    // from the editor: the record in memory
 
-  // SETUP.DAT is exchanged in `work_dir` (with its separator; empty: the
-  // current directory).
-  explicit CSetupData(std::string work_dir = {});
+  // The setup files lie in the part program directory of `config`; SETUP.DAT
+  // is exchanged in `work_dir` (with its separator; empty: the current
+  // directory).
+  explicit CSetupData(const CDncConfig& config, std::string work_dir = {});
 
   // Puts the record to its defaults.
   void Reset();
@@ -74,6 +76,7 @@ class CSetupData {
   std::unique_ptr<platform::DosFile> m_pGmtFile;
   std::unique_ptr<platform::DosFile> m_pSetFile;
   std::unique_ptr<platform::DosFile> m_pSetupDat;
+  const CDncConfig& m_config;
   std::string m_strWorkDir;
 };
 

@@ -78,13 +78,16 @@ constexpr ToggleField kToggleFields[] = {
 
 constexpr long kTimePartMax = 59;
 
-std::string PartProgramPath(const std::string& program_name) {
-  return TheConfig().GetProgramDir() + program_name + TheConfig().GetExtension();
+std::string PartProgramPath(const CDncConfig& config, const std::string& program_name) {
+  return config.GetProgramDir() + program_name + config.GetExtension();
 }
 
 }  // namespace
 
-CEditSetupDlg::CEditSetupDlg() : ui::Dialog(resources::Template(ids::kEditSetupTemplateId)) {
+CEditSetupDlg::CEditSetupDlg(const CDncConfig& config)
+    : ui::Dialog(resources::Template(ids::kEditSetupTemplateId)),
+      m_config(config),
+      m_setup(config) {
   RegisterChangeHandlers();
 }
 
@@ -154,13 +157,13 @@ void CEditSetupDlg::OnOK() {
   FieldsIntoRecord(m_fields, m_setup.Record());
   m_setup.Save(CSetupData::kFromRecord);
   if (!m_fields.comments.empty()) {
-    InsertCommentLine(PartProgramPath(m_strProgramName), m_fields.comments);
+    InsertCommentLine(PartProgramPath(m_config, m_strProgramName), m_fields.comments);
   }
   EndDialog(ui::IDOK);
 }
 
-void RunEditSetup(const std::string& program_name) {
-  CEditSetupDlg dialog;
+void RunEditSetup(const CDncConfig& config, const std::string& program_name) {
+  CEditSetupDlg dialog(config);
   dialog.SetProgramName(program_name);
   dialog.DoModal();
 }

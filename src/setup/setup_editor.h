@@ -13,7 +13,7 @@ namespace tessaly {
 
 class CEditSetupDlg : public ui::Dialog {
  public:
-  CEditSetupDlg();
+  explicit CEditSetupDlg(const CDncConfig& config);
 
   // The program whose setup data are edited, held whole.
   void SetProgramName(const std::string& program_name) { m_strProgramName = program_name; }
@@ -28,12 +28,13 @@ class CEditSetupDlg : public ui::Dialog {
   // The dialog's data checks; the first that fails shows its message.
   bool CheckFields();
 
+  const CDncConfig& m_config;
   std::string m_strProgramName;
   SetupEditorFields m_fields;
   CSetupData m_setup;
 };
 
 // Runs the editor for `program_name` (the EditSetup export).
-void RunEditSetup(const std::string& program_name);
+void RunEditSetup(const CDncConfig& config, const std::string& program_name);
 
 }  // namespace tessaly

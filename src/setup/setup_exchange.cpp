@@ -241,7 +241,7 @@ std::unique_ptr<platform::DosFile> CSetupData::ExportSetupDat(const std::string&
 }
 
 void CSetupData::WriteRecordText(const std::string& program_name) {
-  const LineContext context{program_name, TheConfig().GetNameFormat() == 0};
+  const LineContext context{program_name, m_config.GetNameFormat() == 0};
   std::string text;
   for (const RecordLine& line : kRecordLines) {
     text += line.write(m_record, context);

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "resources/templates.h"
 #include "tessalydnc_ids.h"
@@ -49,14 +48,15 @@ bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg(SerialLine& line, std::string work_dir, int operation, int direction,
-                   std::string host_name)
+CCommDlg::CCommDlg(SerialLine& line, const CDncConfig& config, std::string work_dir,
+                   int operation, int direction, std::string host_name)
     : ui::Dialog(resources::Template(kCommDialogTemplate)),
       m_nOperation(operation),
       m_nDirection(direction),
       m_szHostName(std::move(host_name)),
       m_link(*this, line),
       m_line(line),
+      m_config(config),
       m_szWorkDir(std::move(work_dir)) {}
 
 CCommDlg::~CCommDlg() = default;
@@ -81,7 +81,7 @@ void CCommDlg::ShowNames(const Transfer& transfer) {
 }
 
 void CCommDlg::ShowBlockCount() {
-  SetDlgItemInt(kBlockCountControl, static_cast<long>(m_link.m_nBlockCount), false);
+  SetDlgItemInt(kBlockCountControl, static_cast<long>(m_link.BlockCount()), false);
 }
 
 void CCommDlg::SetHeaderData(std::string_view text) {
@@ -98,11 +98,11 @@ void CCommDlg::Take(Transfer& transfer) {
 
 bool CCommDlg::OnInitDialog() {
   const Route* route = FindRoute(m_nOperation, m_nDirection);
-  if (route != nullptr && route->open != nullptr && !route->open(m_opened)) {
+  if (route != nullptr && route->open != nullptr && !route->open(m_config, m_opened)) {
     EndDialog(ui::IDCANCEL);
     return true;
   }
-  if (LabelsLines(TheConfig().GetCommType())) SetDlgItemText(kCounterLabelControl, "Line:");
+  if (LabelsLines(m_config.GetCommType())) SetDlgItemText(kCounterLabelControl, "Line:");
   CenterWindow();
   ShowWindow();
   if (m_nDirection == kToController) m_nStartTimer = kSendTimer;

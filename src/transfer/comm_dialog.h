@@ -15,39 +15,10 @@
 #include "platform/dos_file.h"
 #include "platform/ui/dialog.h"
 #include "programs/program_directory.h"
+#include "transfer/exchange_host.h"
 #include "transfer/transfer.h"
 
 namespace tessaly {
-
-// Operation letters.
-inline constexpr int kOpPartProgram = 'P';
-inline constexpr int kOpSetupData = 'S';
-inline constexpr int kOpJobSchedule = 'J';
-inline constexpr int kOpDirectory = 'D';
-inline constexpr int kOpDeleteOne = '1';
-inline constexpr int kOpDeleteSeveral = 'M';
-inline constexpr int kOpMail = 'L';
-
-// Directions.
-inline constexpr int kToController = 0;
-inline constexpr int kFromController = 1;
-
-// Captions of control 1001, by index.
-enum Caption {
-  kCaptionBlank = 0,
-  kCaptionReceivingPartProgram = 1,
-  kCaptionReceivingSetupData = 2,
-  kCaptionReceivingJobSchedule = 3,
-  kCaptionReceivingMail = 4,
-  kCaptionReceivingDirectory = 5,
-  kCaptionSendingPartProgram = 6,
-  kCaptionSendingSetupData = 7,
-  kCaptionSendingJobSchedule = 8,
-  kCaptionSendingMail = 9,
-  kCaptionSendingHostDirectory = 10,
-  kCaptionDeletingPartProgram = 11,
-  kCaptionDeletingSetupData = 12,
-};
 
 // Link status texts of control 1002, by index.
 enum StatusText { kStatusNoResponse = 0, kStatusLinkActive = 1, kStatusCompleted = 2, kStatusIncompleted = 3 };
@@ -60,51 +31,37 @@ inline constexpr int kDeleteFinalPhase = 5;
 // After the data of an answer: waiting for the controller to close the line.
 inline constexpr int kReceiveClosingPhase = 8;
 
-// Results of RunReceiveLoop.
-inline constexpr int kReceived = 0;
-inline constexpr int kReceiveFailed = 1;
-inline constexpr int kReceiveCancelled = -1;
-
-class CCommDlg : public ui::Dialog, private LinkHost {
+class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
  public:
-  // The dialog of `operation` in `direction` over `line`, with the exchange
-  // files in `work_dir` (with its separator; empty: the current directory);
-  // `host_name` is the program the host named (sending 'P').
-  CCommDlg(SerialLine& line, std::string work_dir, int operation, int direction,
-           std::string host_name = {});
+  // The dialog of `operation` in `direction` over `line`, set up by
+  // `config`, with the exchange files in `work_dir` (with its separator;
+  // empty: the current directory); `host_name` is the program the host
+  // named (sending 'P').
+  CCommDlg(SerialLine& line, const CDncConfig& config, std::string work_dir, int operation,
+           int direction, std::string host_name = {});
   ~CCommDlg() override;
 
   int Operation() const { return m_nOperation; }
   int Direction() const { return m_nDirection; }
-  const std::string& HostName() const { return m_szHostName; }
-  const std::string& CncName() const { return m_szCncName; }
-  const std::string& FileName() const { return m_szFileName; }
   const CLink& Link() const { return m_link; }
-  const std::string& WorkDir() const { return m_szWorkDir; }
-  // The controller's directory and the user's marks, kept across the
-  // exchanges of one operation.
-  CProgramDirectory& Directory() { return m_directory; }
-  // What the opening step asked of the user ('1': the program's cnc_name,
-  // 'J': the schedule's file_name), for the operation to go on with.
-  Transfer TakeOpened() { return std::move(m_opened); }
 
-  void ShowCaption(int index);
-  // The names of `transfer` into controls 1005 and 1004.
-  void ShowNames(const Transfer& transfer);
-
-  // Each loop takes the operation, the file and the header data of
-  // `transfer`, and closes the file. Sends one header block, then the prefix
-  // and the file.
-  void RunSendLoop(Transfer& transfer);
-  // Sends a request and receives the answer into the file.
-  int RunReceiveLoop(Transfer& transfer);
-  // Orders the deletion of the program named in the transfer's cnc_name.
-  void RunDeleteLoop(Transfer& transfer);
-
-  // The programs left in a loop over several of them; Cancel ends it.
-  void BeginRepeat(int count) { m_nRepeat = count; }
-  bool Repeating() const { return m_nRepeat > 0; }
-  void RepeatDone() { --m_nRepeat; }
+  // ExchangeHost
+  const CDncConfig& Config() const override { return m_config; }
+  const std::string& HostName() const override { return m_szHostName; }
+  const std::string& CncName() const override { return m_szCncName; }
+  const std::string& FileName() const override { return m_szFileName; }
+  const std::string& WorkDir() const override { return m_szWorkDir; }
+  CProgramDirectory& Directory() override { return m_directory; }
+  Transfer TakeOpened() override { return std::move(m_opened); }
+  void ShowCaption(int index) override;
+  void ShowNames(const Transfer& transfer) override;
+  void RunSendLoop(Transfer& transfer) override;
+  int RunReceiveLoop(Transfer& transfer) override;
+  void RunDeleteLoop(Transfer& transfer) override;
+  int ExchangeStatus() const override { return m_link.Status(); }
+  void BeginRepeat(int count) override { m_nRepeat = count; }
+  bool Repeating() const override { return m_nRepeat > 0; }
+  void RepeatDone() override { --m_nRepeat; }
 
  protected:
   bool OnInitDialog() override;
@@ -182,6 +139,7 @@ class CCommDlg : public ui::Dialog, private LinkHost {
   int m_nReceivePhase = 0;
   int m_nDeletePhase = 0;
   SerialLine& m_line;
+  const CDncConfig& m_config;
   std::string m_szWorkDir;
   unsigned m_nStartTimer = 0;
 };

@@ -2,12 +2,13 @@
 // controller's directory.
 #include <string>
 
-#include "programs/dir_select_dlg.h"
-#include "programs/prog_num_dlg.h"
+#include "link/link.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/run_observer.h"
-#include "transfer/comm_dialog.h"
+#include "programs/dir_select_dlg.h"
+#include "programs/prog_num_dlg.h"
+#include "transfer/exchange_host.h"
 #include "transfer/operations.h"
 
 namespace tessaly {
@@ -16,12 +17,12 @@ namespace {
 
 // One deletion exchange for the program named in `program`; the whole name
 // is sent.
-void DeleteProgram(CCommDlg& dialog, const std::string& program) {
-  dialog.ShowCaption(kCaptionDeletingPartProgram);
-  Transfer transfer{kOpPartProgram, nullptr, program, dialog.FileName()};
-  dialog.ShowNames(transfer);
-  dialog.RunDeleteLoop(transfer);
-  const int status = dialog.Link().m_nStatus;
+void DeleteProgram(ExchangeHost& host, const std::string& program) {
+  host.ShowCaption(kCaptionDeletingPartProgram);
+  Transfer transfer{kOpPartProgram, nullptr, program, host.FileName()};
+  host.ShowNames(transfer);
+  host.RunDeleteLoop(transfer);
+  const int status = host.ExchangeStatus();
   ui::TellProgramEnded({program,
                         status == kStatusDone        ? ui::ProgramOutcome::kCompleted
                         : status == kStatusCancelled ? ui::ProgramOutcome::kCancelled
@@ -31,7 +32,7 @@ void DeleteProgram(CCommDlg& dialog, const std::string& program) {
 
 }  // namespace
 
-bool ConfirmSingleDeletion(Transfer& opened) {
+bool ConfirmSingleDeletion(const CDncConfig& /*config*/, Transfer& opened) {
   CProgNumDlg number;
   if (number.DoModal() != ui::IDOK) return false;
   opened.cnc_name = number.GetProgramName();
@@ -40,17 +41,17 @@ bool ConfirmSingleDeletion(Transfer& opened) {
   return ui::MessageBox(question, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
 }
 
-void DeleteSingleProgram(CCommDlg& dialog) { DeleteProgram(dialog, dialog.TakeOpened().cnc_name); }
+void DeleteSingleProgram(ExchangeHost& host) { DeleteProgram(host, host.TakeOpened().cnc_name); }
 
-void DeleteSeveralPrograms(CCommDlg& dialog) {
-  dialog.ShowCaption(kCaptionReceivingDirectory);
+void DeleteSeveralPrograms(ExchangeHost& host) {
+  host.ShowCaption(kCaptionReceivingDirectory);
   Transfer directory;
-  if (!OpenDirectoryFile(dialog, directory)) return;
-  if (!ReceiveDirectoryAndPick(dialog, directory, CDirSelectDlg::kDeleteMode)) return;
-  dialog.BeginRepeat(dialog.Directory().GetSelectedCount());
-  while (dialog.Repeating()) {
-    DeleteProgram(dialog, dialog.Directory().TakeNextSelected(ProgramList::kCnc));
-    dialog.RepeatDone();
+  if (!OpenDirectoryFile(host, directory)) return;
+  if (!ReceiveDirectoryAndPick(host, directory, CDirSelectDlg::kDeleteMode)) return;
+  host.BeginRepeat(host.Directory().GetSelectedCount());
+  while (host.Repeating()) {
+    DeleteProgram(host, host.Directory().TakeNextSelected(ProgramList::kCnc));
+    host.RepeatDone();
   }
 }
 

@@ -1,49 +1,48 @@
 // Sending a job schedule to the controller and receiving its schedule,
 // which then opens in the job schedule editor.
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "schedule/job_file_dlg.h"
 #include "schedule/job_schedule.h"
 #include "schedule/job_schedule_dlg.h"
-#include "transfer/comm_dialog.h"
+#include "transfer/exchange_host.h"
 #include "transfer/operations.h"
 
 namespace tessaly {
 
-bool ChooseJobScheduleFile(Transfer& opened) {
-  CJobFileDlg chooser;
+bool ChooseJobScheduleFile(const CDncConfig& config, Transfer& opened) {
+  CJobFileDlg chooser(config);
   if (chooser.DoModal() != ui::IDOK) return false;
   opened.file_name = chooser.m_szFileName;
   return true;
 }
 
-void SendJobScheduleData(CCommDlg& dialog) {
-  dialog.ShowCaption(kCaptionSendingJobSchedule);
-  const std::string job = dialog.TakeOpened().file_name;
-  CJobSchedule schedule(dialog.WorkDir());
+void SendJobScheduleData(ExchangeHost& host) {
+  host.ShowCaption(kCaptionSendingJobSchedule);
+  const std::string job = host.TakeOpened().file_name;
+  CJobSchedule schedule(host.Config(), host.WorkDir());
   Transfer transfer{kOpJobSchedule, schedule.ExportScheduleFile(job), job, job, job};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
-  dialog.ShowNames(transfer);
-  if (!TheConfig().TransfersPrograms()) return;
-  dialog.RunSendLoop(transfer);
+  host.ShowNames(transfer);
+  if (!host.Config().TransfersPrograms()) return;
+  host.RunSendLoop(transfer);
 }
 
-void ReceiveJobScheduleData(CCommDlg& dialog) {
-  dialog.ShowCaption(kCaptionReceivingJobSchedule);
-  Transfer transfer{kOpJobSchedule, platform::DosFile::Open(ScheduleDatPath(dialog.WorkDir()), "w")};
+void ReceiveJobScheduleData(ExchangeHost& host) {
+  host.ShowCaption(kCaptionReceivingJobSchedule);
+  Transfer transfer{kOpJobSchedule, platform::DosFile::Open(ScheduleDatPath(host.WorkDir()), "w")};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
-  const int result = dialog.RunReceiveLoop(transfer);
+  const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return;
-  CJobSchedule schedule(dialog.WorkDir());
+  CJobSchedule schedule(host.Config(), host.WorkDir());
   if (!schedule.ReadScheduleFile()) return;
-  CJobScheduleDlg editor(dialog.WorkDir());
+  CJobScheduleDlg editor(host.Config(), host.WorkDir());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
   editor.m_szFileName = schedule.GetFileName();
   editor.DoModal();

@@ -55,7 +55,7 @@ CCommDlg::PhaseTurn CCommDlg::TurnWithout(LinkRequest request) {
 }
 
 CCommDlg::LinkRequest CCommDlg::LinkDone(int& phase, int failed_phase) {
-  switch (m_link.m_nStatus) {
+  switch (m_link.Status()) {
     case kStatusDone:
       return LinkRequest::kDone;
     case kStatusBusy:
@@ -101,7 +101,7 @@ CCommDlg::PhaseTurn CCommDlg::SendPhaseStep() {
   if (m_nSendPhase == kSendFinalPhase) {
     CloseFile();
     m_nSendPhase = 0;
-    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) {
+    if (m_link.Status() != kStatusDone && m_link.Status() != kStatusCancelled) {
       ReportError(Error::kDataNotSent);
     }
     return PhaseTurn::kFinished;
@@ -185,12 +185,12 @@ CCommDlg::PhaseTurn CCommDlg::ReceivePhaseStep(int& result) {
       return PhaseTurn::kProgressed;
     }
     case 4:
-      if (m_link.m_bReceiving) {
+      if (m_link.Receiving()) {
         m_nReceivePhase = 5;
       } else if (m_link.TimerExpired(1)) {
         if (m_nOperation != kOpSetupData) ReportError(Error::kCncFailsToRespondForReceive);
         m_nReceivePhase = kReceiveFailedPhase;
-      } else if (m_link.m_nStatus == kStatusFailed) {
+      } else if (m_link.Status() == kStatusFailed) {
         m_nReceivePhase = kReceiveFailedPhase;
       } else {
         return PhaseTurn::kWaited;
@@ -202,7 +202,7 @@ CCommDlg::PhaseTurn CCommDlg::ReceivePhaseStep(int& result) {
       // The data are complete; the controller's DEL, a byte time behind its
       // EOT, returns the link to idle for the next exchange. A controller
       // that never sends it is not waited for longer than its time-out.
-      if (m_link.m_nLinkState == kLinkAfterControllerEot && !m_link.TimerExpired(2)) {
+      if (m_link.LinkState() == kLinkAfterControllerEot && !m_link.TimerExpired(2)) {
         return PhaseTurn::kWaited;
       }
       return EndReceive(result, kReceived);
@@ -227,20 +227,20 @@ CCommDlg::PhaseTurn CCommDlg::EndReceive(int& result, int outcome) {
 
 // Phase 5: the blocks as they come, then whether they made a whole answer.
 CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
-  if (m_link.m_bReceiving) {
-    if (m_link.m_bBlockReady) {
+  if (m_link.Receiving()) {
+    if (m_link.BlockReady()) {
       m_nDataLen = m_link.TakeBlock(m_data);
       m_link.CountBlock();
       ShowBlockCount();
       StoreBlock();
-    } else if (m_link.m_nStatus == kStatusFailed) {
+    } else if (m_link.Status() == kStatusFailed) {
       m_nReceivePhase = kReceiveFailedPhase;
     } else {
       return PhaseTurn::kWaited;
     }
     return PhaseTurn::kProgressed;
   }
-  if (m_link.m_nBlockCount != 0 && m_link.m_nStatus != kStatusFailed) {
+  if (m_link.BlockCount() != 0 && m_link.Status() != kStatusFailed) {
     // The file's last bytes reach the disk on closing; a close that fails
     // leaves it cut short.
     if (!CloseFile()) {
@@ -251,7 +251,7 @@ CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
     m_nReceivePhase = kReceiveClosingPhase;
     return PhaseTurn::kProgressed;
   }
-  if (m_link.m_nBlockCount == 0 && m_nOperation != kOpSetupData) {
+  if (m_link.BlockCount() == 0 && m_nOperation != kOpSetupData) {
     ReportError(Error::kCncDataNotSent);
   }
   m_nReceivePhase = kReceiveFailedPhase;
@@ -268,7 +268,7 @@ CCommDlg::PhaseTurn CCommDlg::DeletePhaseStep() {
   if (m_nDeletePhase == 0) return BeginExchange(m_nDeletePhase);
   if (m_nDeletePhase == kDeleteFinalPhase) {
     m_nDeletePhase = 0;
-    if (m_link.m_nStatus != kStatusDone && m_link.m_nStatus != kStatusCancelled) {
+    if (m_link.Status() != kStatusDone && m_link.Status() != kStatusCancelled) {
       ReportError(Error::kDataNotDeleted);
     }
     return PhaseTurn::kFinished;

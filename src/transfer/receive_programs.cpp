@@ -1,6 +1,5 @@
 // Receiving the controller's directory, and the part programs picked from
 // it with their setup data.
-#include "config/dnc_config.h"
 #include "config/error_table.h"
 #include "platform/replace_file.h"
 #include "platform/ui/run_observer.h"
@@ -11,7 +10,7 @@
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
 #include "setup/setup_data.h"
-#include "transfer/comm_dialog.h"
+#include "transfer/exchange_host.h"
 #include "transfer/operations.h"
 
 namespace tessaly {
@@ -21,34 +20,34 @@ namespace {
 constexpr unsigned kPauseBetweenProgramsMs = 4000;
 
 // The setup data of a program that has just arrived.
-void ReceiveSetupData(CCommDlg& dialog, const std::string& program) {
-  dialog.ShowCaption(kCaptionReceivingSetupData);
-  Transfer transfer{kOpSetupData, nullptr, dialog.CncName(), dialog.FileName()};
+void ReceiveSetupData(ExchangeHost& host, const std::string& program) {
+  host.ShowCaption(kCaptionReceivingSetupData);
+  Transfer transfer{kOpSetupData, nullptr, host.CncName(), host.FileName()};
   transfer.cnc_name[0] = 'S';
-  dialog.ShowNames(transfer);
-  transfer.file = platform::DosFile::Open(SetupDatPath(dialog.WorkDir()), "w");
+  host.ShowNames(transfer);
+  transfer.file = platform::DosFile::Open(SetupDatPath(host.WorkDir()), "w");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
   transfer.header = transfer.cnc_name;
-  if (dialog.RunReceiveLoop(transfer) != kReceived) return;
-  CSetupData setup(dialog.WorkDir());
+  if (host.RunReceiveLoop(transfer) != kReceived) return;
+  CSetupData setup(host.Config(), host.WorkDir());
   setup.SetProgram(program);
   setup.Save(CSetupData::kFromSetupDat);
 }
 
 // Receives one marked program into the part program directory; how it
 // ended.
-ui::ProgramOutcome ReceiveProgram(CCommDlg& dialog, const std::string& name) {
+ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
   if (!StaysInItsDirectory(name)) {
     ReportError(Error::kCanNotOpenFile);
     return ui::ProgramOutcome::kFailed;
   }
-  const std::string path = PcProgramPath(name);
+  const std::string path = PcProgramPath(host.Config(), name);
   if (!ConfirmOverwrite(path, name)) return ui::ProgramOutcome::kCancelled;
   Transfer transfer{kOpPartProgram, nullptr, name, name, name};
-  dialog.ShowNames(transfer);
+  host.ShowNames(transfer);
   // The program arrives beside the one it replaces and takes its place only
   // whole: a reception that fails or is cancelled leaves the former one. A
   // host killed while receiving could not remove its file; this one does.
@@ -59,9 +58,9 @@ ui::ProgramOutcome ReceiveProgram(CCommDlg& dialog, const std::string& name) {
     ReportError(Error::kCanNotOpenFile);
     return ui::ProgramOutcome::kFailed;
   }
-  int result = dialog.RunReceiveLoop(transfer);
+  int result = host.RunReceiveLoop(transfer);
   if (result == kReceived && !received.Commit()) result = kReceiveFailed;
-  if (result == kReceived) ReceiveSetupData(dialog, name);
+  if (result == kReceived) ReceiveSetupData(host, name);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result == kReceiveCancelled) return ui::ProgramOutcome::kCancelled;
   return result == kReceived ? ui::ProgramOutcome::kCompleted : ui::ProgramOutcome::kFailed;
@@ -69,8 +68,8 @@ ui::ProgramOutcome ReceiveProgram(CCommDlg& dialog, const std::string& name) {
 
 }  // namespace
 
-bool OpenDirectoryFile(const CCommDlg& dialog, Transfer& transfer) {
-  transfer.file = platform::DosFile::Open(CncDirectoryPath(dialog.WorkDir()), "wb");
+bool OpenDirectoryFile(const ExchangeHost& host, Transfer& transfer) {
+  transfer.file = platform::DosFile::Open(CncDirectoryPath(host.WorkDir()), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return false;
@@ -79,42 +78,43 @@ bool OpenDirectoryFile(const CCommDlg& dialog, Transfer& transfer) {
   return true;
 }
 
-void ReceiveAndShowDirectory(CCommDlg& dialog) {
-  dialog.ShowCaption(kCaptionReceivingDirectory);
+void ReceiveAndShowDirectory(ExchangeHost& host) {
+  host.ShowCaption(kCaptionReceivingDirectory);
   Transfer transfer{kOpDirectory};
-  if (!OpenDirectoryFile(dialog, transfer)) return;
-  const int result = dialog.RunReceiveLoop(transfer);
+  if (!OpenDirectoryFile(host, transfer)) return;
+  const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
-  if (result != kReceived || !dialog.Directory().ReadCncDirectory(dialog.WorkDir())) return;
-  CDirViewDlg view(dialog.Directory());
+  if (result != kReceived || !host.Directory().ReadCncDirectory(host.WorkDir())) return;
+  CDirViewDlg view(host.Directory());
   view.DoModal();
-  dialog.Directory().FreeList(ProgramList::kCnc);
+  host.Directory().FreeList(ProgramList::kCnc);
 }
 
-bool ReceiveDirectoryAndPick(CCommDlg& dialog, Transfer& transfer, char mode) {
+bool ReceiveDirectoryAndPick(ExchangeHost& host, Transfer& transfer, char mode) {
   transfer.operation = kOpDirectory;
-  const int result = dialog.RunReceiveLoop(transfer);
+  const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return false;
-  if (!dialog.Directory().ReadCncDirectory(dialog.WorkDir())) return true;
-  CDirSelectDlg select(dialog.Directory(), mode);
+  if (!host.Directory().ReadCncDirectory(host.WorkDir())) return true;
+  CDirSelectDlg select(host.Directory(), mode);
   return select.DoModal() == ui::IDOK;
 }
 
-void ReceiveProgramsAndSetupData(CCommDlg& dialog) {
-  if (!TheConfig().TransfersPrograms()) return;
-  dialog.ShowCaption(kCaptionReceivingDirectory);
+void ReceiveProgramsAndSetupData(ExchangeHost& host) {
+  if (!host.Config().TransfersPrograms()) return;
+  host.ShowCaption(kCaptionReceivingDirectory);
   Transfer directory;
-  if (!OpenDirectoryFile(dialog, directory)) return;
-  if (!ReceiveDirectoryAndPick(dialog, directory, CDirSelectDlg::kReceiveMode)) return;
-  dialog.BeginRepeat(dialog.Directory().GetSelectedCount());
-  while (dialog.Repeating()) {
-    dialog.ShowCaption(kCaptionReceivingPartProgram);
-    const std::string name = dialog.Directory().TakeNextSelected(ProgramList::kCnc);
-    const ui::ProgramOutcome outcome = ReceiveProgram(dialog, name);
+  if (!OpenDirectoryFile(host, directory)) return;
+  if (!ReceiveDirectoryAndPick(host, directory, CDirSelectDlg::kReceiveMode)) return;
+  host.BeginRepeat(host.Directory().GetSelectedCount());
+  while (host.Repeating()) {
+    host.ShowCaption(kCaptionReceivingPartProgram);
+    const std::string name = host.Directory().TakeNextSelected(ProgramList::kCnc);
+    const ui::ProgramOutcome outcome = ReceiveProgram(host, name);
     const bool written = outcome == ui::ProgramOutcome::kCompleted;
-    ui::TellProgramEnded({name, outcome, written ? PcProgramPath(name) : std::string()});
-    dialog.RepeatDone();
+    const std::string path = written ? PcProgramPath(host.Config(), name) : std::string();
+    ui::TellProgramEnded({name, outcome, path});
+    host.RepeatDone();
     platform::Delay(kPauseBetweenProgramsMs);
   }
 }

@@ -1,6 +1,6 @@
 #include "transfer/routes.h"
 
-#include "transfer/comm_dialog.h"
+#include "transfer/exchange_host.h"
 #include "transfer/operations.h"
 
 namespace tessaly {

@@ -4,17 +4,19 @@
 
 namespace tessaly {
 
-class CCommDlg;
+class CDncConfig;
+class ExchangeHost;
 struct Transfer;
 
 struct Route {
   int letter;
   int direction;
-  // The opening step, which keeps what the user chose in the transfer it is
-  // given; false closes the dialog at once (nullptr: none).
-  bool (*open)(Transfer&);
+  // The opening step, on the dialog's configuration, which keeps what the
+  // user chose in the transfer it is given; false closes the dialog at once
+  // (nullptr: none).
+  bool (*open)(const CDncConfig&, Transfer&);
   // The operation the start timer runs (nullptr: not built yet).
-  void (*run)(CCommDlg&);
+  void (*run)(ExchangeHost&);
 };
 
 // The route of a letter and direction; nullptr when the dialog serves none.

@@ -3,13 +3,13 @@
 
 #include <cctype>
 
-#include "config/dnc_config.h"
 #include "config/error_table.h"
+#include "link/link.h"
 #include "programs/prog_num_dlg.h"
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
 #include "setup/setup_data.h"
-#include "transfer/comm_dialog.h"
+#include "transfer/exchange_host.h"
 #include "transfer/operations.h"
 
 namespace tessaly {
@@ -73,7 +73,7 @@ namespace {
 // sent before it when the file does not carry it. False when the file could
 // not be read (error 38) or opened again (error 30), or the user cancelled
 // the number dialog.
-bool ChooseProgramNumber(CCommDlg& dialog, Transfer& program, const std::string& path) {
+bool ChooseProgramNumber(ExchangeHost& host, Transfer& program, const std::string& path) {
   std::string number;
   const NumberSearch search = FindProgramNumber(program.file, path, number);
   if (search == NumberSearch::kReadFailed) {
@@ -86,7 +86,7 @@ bool ChooseProgramNumber(CCommDlg& dialog, Transfer& program, const std::string&
   }
   if (search == NumberSearch::kFound) {
     program.cnc_name = number;
-    dialog.ShowNames(program);
+    host.ShowNames(program);
     program.header = number;
     return true;
   }
@@ -94,39 +94,39 @@ bool ChooseProgramNumber(CCommDlg& dialog, Transfer& program, const std::string&
   if (ConfirmProgramName(name) != ui::IDOK) return false;
   program.prefix = name;
   program.cnc_name = name;
-  dialog.ShowNames(program);
+  host.ShowNames(program);
   program.header = name;
   return true;
 }
 
-void SendSetupData(CCommDlg& dialog, const Transfer& program) {
-  dialog.ShowCaption(kCaptionSendingSetupData);
-  CSetupData setup(dialog.WorkDir());
+void SendSetupData(ExchangeHost& host, const Transfer& program) {
+  host.ShowCaption(kCaptionSendingSetupData);
+  CSetupData setup(host.Config(), host.WorkDir());
   Transfer transfer{kOpSetupData, setup.ExportSetupDat(program.file_name), program.cnc_name,
                     program.file_name};
   if (transfer.file == nullptr) return;
   if (!transfer.cnc_name.empty()) transfer.cnc_name[0] = 'S';
-  dialog.ShowNames(transfer);
+  host.ShowNames(transfer);
   transfer.header = transfer.cnc_name;
   platform::Delay(kPauseBeforeSetupMs);
-  dialog.RunSendLoop(transfer);
+  host.RunSendLoop(transfer);
 }
 
 }  // namespace
 
-void SendProgramAndSetupData(CCommDlg& dialog) {
-  const std::string path = PcProgramPath(dialog.HostName());
-  Transfer program{kOpPartProgram, platform::DosFile::Open(path, "r"), dialog.HostName(),
-                   dialog.HostName()};
+void SendProgramAndSetupData(ExchangeHost& host) {
+  const std::string path = PcProgramPath(host.Config(), host.HostName());
+  Transfer program{kOpPartProgram, platform::DosFile::Open(path, "r"), host.HostName(),
+                   host.HostName()};
   if (program.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
-  if (!TheConfig().TransfersPrograms()) return;
-  if (!ChooseProgramNumber(dialog, program, path)) return;
-  dialog.ShowCaption(kCaptionSendingPartProgram);
-  dialog.RunSendLoop(program);
-  if (dialog.Link().m_nStatus == kStatusDone) SendSetupData(dialog, program);
+  if (!host.Config().TransfersPrograms()) return;
+  if (!ChooseProgramNumber(host, program, path)) return;
+  host.ShowCaption(kCaptionSendingPartProgram);
+  host.RunSendLoop(program);
+  if (host.ExchangeStatus() == kStatusDone) SendSetupData(host, program);
 }
 
 }  // namespace tessaly

@@ -29,7 +29,7 @@ TEST(Config, StartsWithTheDefaults) {
 
 TEST(Config, SetupConfigStoresEveryArgumentAndTheFixedParameterFile) {
   SetupConfig("/jobs/", "/parts/", "GCD", 0, 1, 3, 7);
-  const CDncConfig& config = TheConfig();
+  const CDncConfig& config = TheSession().Config();
   EXPECT_EQ(config.GetJobDir(), "/jobs/");
   EXPECT_EQ(config.GetProgramDir(), "/parts/");
   EXPECT_EQ(config.GetExtension(), ".GCD");
@@ -39,12 +39,12 @@ TEST(Config, SetupConfigStoresEveryArgumentAndTheFixedParameterFile) {
   EXPECT_EQ(config.GetSoftwareVersion(), 7);
   EXPECT_EQ(config.GetParamFileName(), "VOLK357.PAR");
   SetupConfig("", "", "", -1, 0, 0, 0);
-  EXPECT_EQ(TheConfig().GetParamFileName(), "VOLK357.PAR");
+  EXPECT_EQ(TheSession().Config().GetParamFileName(), "VOLK357.PAR");
 }
 
 TEST(Config, EmptyExtensionGivesProgramPathsWithoutADot) {
   SetupConfig("", "/parts/", "", 1, 0, 0, 0);
-  const CDncConfig& config = TheConfig();
+  const CDncConfig& config = TheSession().Config();
   EXPECT_EQ(config.GetProgramDir() + "O0042" + config.GetExtension(), "/parts/O0042");
   SetupConfig("", "/parts/", "NCP", 1, 0, 0, 0);
   EXPECT_EQ(config.GetProgramDir() + "O0042" + config.GetExtension(), "/parts/O0042.NCP");

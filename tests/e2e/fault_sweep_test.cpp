@@ -76,7 +76,7 @@ TEST_F(FaultSweep, EveryFailingWriteWhileReceivingIsToldOrHarmless) {
 
 // The program's setup files, with values unlike the defaults.
 void MakeSetupFiles() {
-  CSetupData setup;
+  CSetupData setup(TheSession().Config());
   setup.SetProgram("O0042");
   setup.Record().customer_name.Set("ACME");
   setup.Record().required_sheets = 12;

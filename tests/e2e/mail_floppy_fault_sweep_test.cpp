@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/session.h"
 #include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "floppy/floppy_fixture.h"
@@ -38,7 +39,7 @@ class MailFloppySweep : public ::testing::TestWithParam<FileFault> {
     Inject(FileFault::kRead, 0);
     platform::InstallFixedTime(std::nullopt);
     platform::ResetDriveMap();
-    TheConfig() = CDncConfig{};
+    TheSession().Config() = CDncConfig{};
   }
 };
 

@@ -79,7 +79,7 @@ class TransferTest : public ::testing::Test, public test::SimWorld {
 
   // Gives `program` setup files of its own, as the editor would save them.
   void MakeSetupFiles(const std::string& program) {
-    CSetupData setup;
+    CSetupData setup(TheSession().Config());
     setup.SetProgram(program);
     setup.Save(CSetupData::kFromRecord);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/session.h"
 #include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/clock.h"
@@ -46,7 +47,7 @@ class FloppyTest : public ::testing::Test {
     platform::InjectFileReadFault(0);
     platform::InjectFileWriteFault(0);
     platform::ResetDriveMap();
-    TheConfig() = CDncConfig{};
+    TheSession().Config() = CDncConfig{};
     platform::InstallClock(nullptr);
   }
 

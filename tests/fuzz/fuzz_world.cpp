@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "api/session.h"
 #include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
@@ -46,6 +47,8 @@ std::string MakeDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+const CDncConfig& World::config() const { return TheSession().Config(); }
 
 World& World::Get() {
   static World world;

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tessaly {
+class CDncConfig;
+}
+
 namespace tessaly::fuzz {
 
 // Set up on first use, for the life of the process.
@@ -25,6 +29,8 @@ class World {
   const std::string& jobs() const { return jobs_; }
   // Root of drive C: (the machine parameter file lives below it).
   const std::string& drive_c() const { return drive_c_; }
+  // The configuration SetupConfig gave the library: these directories.
+  const CDncConfig& config() const;
 
   // Writes `bytes` as the file at `path`, replacing it.
   static void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -49,25 +49,21 @@ TEST(ProgramNames, OnlyANameWithoutSeparatorsStaysInItsDirectory) {
   for (const auto& [name, stays] : cases) EXPECT_EQ(StaysInItsDirectory(name), stays) << name;
 }
 
-class ProgramPaths : public ::testing::Test {
- protected:
-  void TearDown() override { TheConfig() = CDncConfig{}; }
-};
-
-TEST_F(ProgramPaths, PcPathsJoinDirectoryNameAndTheDottedExtension) {
-  TheConfig().SetupConfig("C:\\JOBS\\", "C:\\PARTS\\", "PRG", 0, 0, 0, 0);
-  EXPECT_EQ(PcProgramPath("O0042"), "C:\\PARTS\\O0042.PRG");
-  TheConfig().SetupConfig("C:\\JOBS\\", "C:\\PARTS\\", "", 0, 0, 0, 0);
-  EXPECT_EQ(PcProgramPath("O0042"), "C:\\PARTS\\O0042");
+TEST(ProgramPaths, PcPathsJoinDirectoryNameAndTheDottedExtension) {
+  CDncConfig config;
+  config.SetupConfig("C:\\JOBS\\", "C:\\PARTS\\", "PRG", 0, 0, 0, 0);
+  EXPECT_EQ(PcProgramPath(config, "O0042"), "C:\\PARTS\\O0042.PRG");
+  config.SetupConfig("C:\\JOBS\\", "C:\\PARTS\\", "", 0, 0, 0, 0);
+  EXPECT_EQ(PcProgramPath(config, "O0042"), "C:\\PARTS\\O0042");
 }
 
-TEST_F(ProgramPaths, FloppyPathsUseDriveAOnlyForIndexZero) {
+TEST(ProgramPaths, FloppyPathsUseDriveAOnlyForIndexZero) {
   const std::pair<int, const char*> cases[] = {
       {0, "A:\\O0042.NCP"}, {1, "B:\\O0042.NCP"}, {2, "B:\\O0042.NCP"}, {-5, "B:\\O0042.NCP"}};
   for (const auto& [index, path] : cases) EXPECT_EQ(FloppyProgramPath(index, "O0042"), path);
 }
 
-TEST_F(ProgramPaths, TheCncDirectoryLiesInTheWorkingDirectory) {
+TEST(ProgramPaths, TheCncDirectoryLiesInTheWorkingDirectory) {
   EXPECT_EQ(CncDirectoryPath("/home/dnc/"), "/home/dnc/CNCDIR.DAT");
 }
 

@@ -46,7 +46,7 @@ class EditorTest : public ScheduleFixture {
  protected:
   // Runs the editor in file mode on `name`.
   int RunFileMode(const std::string& name = "J0042") {
-    CJobScheduleDlg editor(work_.path());
+    CJobScheduleDlg editor(config_, work_.path());
     editor.m_szFileName = name;
     return editor.DoModal();
   }
@@ -268,7 +268,7 @@ class ChooserTest : public ScheduleFixture {
  protected:
   // Runs the chooser; its file name after the run.
   std::string Run(Operator::Action act, const std::string& rejected = {}) {
-    CJobFileDlg chooser;
+    CJobFileDlg chooser(config_);
     chooser.m_szFileName = rejected;
     op_.OnOpen(kChooser, [this, act](ui::Dialog& d) {
       shown_ = Item(d, ids::kIdJobFileNumber);
@@ -377,9 +377,9 @@ TEST_P(ReceivedTest, SavesUnderAValidNameOrOneTheUserChooses) {
       d.QueueClick(ui::IDOK);
     });
   }
-  CJobScheduleDlg editor(work_.path());
+  CJobScheduleDlg editor(config_, work_.path());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
-  CJobSchedule received(work_.path());
+  CJobSchedule received(config_, work_.path());
   ASSERT_TRUE(received.ReadScheduleFile());
   editor.m_szFileName = received.GetFileName();
   EXPECT_EQ(editor.DoModal(), ui::IDOK);
@@ -413,7 +413,7 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
     op.boxes.clear();
     op.Answer(answer);
     op.OnOpen(kEditor, Click(ui::IDOK));
-    CJobScheduleDlg editor(work_.path());
+    CJobScheduleDlg editor(config_, work_.path());
     editor.m_nMode = CJobScheduleDlg::kReceivedMode;
     editor.m_szFileName = "J0042";
     EXPECT_EQ(editor.DoModal(), answer == ui::IDYES ? ui::IDOK : ui::IDCANCEL);
@@ -426,14 +426,14 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
 TEST_F(ScheduleFixture, EditJobScheduleAsksForTheFileFirstAndCancelOpensNoEditor) {
   Operator op;
   op.OnOpen(kChooser, Click(ui::IDCANCEL));
-  RunEditJobSchedule();
+  RunEditJobSchedule(config_);
   op.OnOpen(kChooser, Steps({Type(ids::kIdJobFileNumber, "42"), Click(ui::IDOK)}));
   std::string name;
   op.OnOpen(kEditor, [&](ui::Dialog& d) {
     name = Item(d, ids::kIdScheduleFileName);
     d.QueueClick(ui::IDCANCEL);
   });
-  RunEditJobSchedule();
+  RunEditJobSchedule(config_);
   EXPECT_EQ(op.opened, (std::vector<int>{kChooser, kChooser, kEditor}));
   EXPECT_EQ(name, "J0042");
 }

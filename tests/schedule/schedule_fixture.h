@@ -136,12 +136,11 @@ class ScheduleFixture : public ::testing::Test {
   void SetUp() override {
     platform::InstallClock(&clock_);
     SetDate(1997, 4, 9);
-    TheConfig().SetupConfig(jobs_.path(), "", "", 1, 0, 0, 0);
+    config_.SetupConfig(jobs_.path(), "", "", 1, 0, 0, 0);
   }
   void TearDown() override {
     platform::InjectFileReadFault(0);
     platform::InjectFileWriteFault(0);
-    TheConfig() = CDncConfig{};
     platform::InstallFixedDate(std::nullopt);
     platform::InstallClock(nullptr);
   }
@@ -163,6 +162,7 @@ class ScheduleFixture : public ::testing::Test {
   platform::ManualClock clock_{1000};
   test_support::TempDir jobs_;
   test_support::TempDir work_;
+  CDncConfig config_;
 };
 
 }  // namespace tessaly::schedule_test

@@ -59,7 +59,7 @@ class SetupEditorTest : public SetupFixture {
 
   void Run(Session& session, const std::string& program = "O1234") {
     DncSetAutomation(AnswerBox, OperateDialog, nullptr, &session);
-    RunEditSetup(program);
+    RunEditSetup(config_, program);
     DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
   }
 

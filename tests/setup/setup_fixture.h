@@ -131,12 +131,11 @@ class SetupFixture : public ::testing::Test {
     platform::InstallClock(&clock_);
     platform::InstallFixedDate(platform::LocalDate{1997, 3, 7});
     platform::SetDriveRoot('C', drive_c_.path());
-    TheConfig().SetupConfig(work_.path(), programs_.path(), "NCP", 1, 0, 0, 0);
+    config_.SetupConfig(work_.path(), programs_.path(), "NCP", 1, 0, 0, 0);
   }
   void TearDown() override {
     platform::InjectFileReadFault(0);
     platform::InjectFileWriteFault(0);
-    TheConfig() = CDncConfig{};
     platform::ResetDriveMap();
     platform::InstallFixedDate(std::nullopt);
     platform::InstallClock(nullptr);
@@ -170,6 +169,7 @@ class SetupFixture : public ::testing::Test {
   test_support::TempDir programs_;
   test_support::TempDir work_;
   test_support::TempDir drive_c_;
+  CDncConfig config_;
 };
 
 }  // namespace tessaly::setup_test

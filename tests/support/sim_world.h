@@ -36,7 +36,7 @@ class SimWorld {
   ~SimWorld() {
     fCloseComm();
     TheSession().WorkDir() = WorkingDirectory{};
-    TheConfig() = CDncConfig{};
+    TheSession().Config() = CDncConfig{};
   }
   SimWorld(const SimWorld&) = delete;
   SimWorld& operator=(const SimWorld&) = delete;

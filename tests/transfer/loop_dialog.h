@@ -9,11 +9,17 @@
 
 namespace tessaly::test {
 
-class LoopDialog : public CCommDlg {
+// The configuration the loops run with: the defaults (communication type
+// 0). A base of its own, so that it is there before the dialog it is handed.
+struct DefaultConfig {
+  const CDncConfig config;
+};
+
+class LoopDialog : private DefaultConfig, public CCommDlg {
  public:
   LoopDialog(SerialLine& line, int operation, int direction,
              std::function<void(LoopDialog&)> body)
-      : CCommDlg(line, {}, operation, direction), body_(std::move(body)) {}
+      : CCommDlg(line, config, {}, operation, direction), body_(std::move(body)) {}
 
  protected:
   void SendDispatcher() override { body_(*this); }

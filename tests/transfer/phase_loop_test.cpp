@@ -41,7 +41,7 @@ class PhaseLoopTest : public ::testing::Test {
       Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "PROGRAM", "rb"));
       transfer.header = name;
       d.RunSendLoop(transfer);
-      status_ = d.Link().m_nStatus;
+      status_ = d.Link().Status();
     });
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   }
@@ -158,7 +158,8 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
 }
 
 TEST_F(PhaseLoopTest, ReceivingWithALetterNoOperationServesReportsError11) {
-  CCommDlg dialog(sim_.Line(), {}, 'L', kFromController);
+  const CDncConfig config;
+  CCommDlg dialog(sim_.Line(), config, {}, 'L', kFromController);
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(messages_.Texts(), Messages({11}));
   EXPECT_TRUE(sim_.FromPc().empty());

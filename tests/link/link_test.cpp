@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "link/link.h"
 #include "link/serial.h"
 #include "platform/memory_line.h"
+#include "platform/serial_port.h"
 #include "support/recording_driver.h"
 
 namespace tessaly {
@@ -50,8 +52,30 @@ TEST(Blocks, DirectoryRequestIsTheSevenBytes) {
 
 class LinkUnitTest : public ::testing::Test {
  protected:
+  // The far end sends `bytes`; the link steps until it has nothing to do.
+  void FarSends(const Bytes& bytes) {
+    static_cast<void>(far_->Write(bytes.data(), bytes.size()));
+    while (link_.LinkStep()) {
+    }
+  }
+  // A bid the controller acknowledged: the link waits for a header.
+  void Linked() {
+    link_.StartLink();
+    FarSends({ascii::DLE, '0'});
+  }
+  // A header without data the controller acknowledged: the link waits for
+  // data or the end.
+  void HeaderAcknowledged() {
+    Linked();
+    link_.SubmitHeader('S', 'P', nullptr, 0);
+    FarSends({ascii::DLE, '1'});
+  }
+  // The controller bid and was answered: the link waits for its first block.
+  void ControllerSending() { FarSends({ascii::ENQ, ascii::DEL}); }
+
   std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
   SerialLine serial_{line_->OpenEnd(platform::End::kPc)};
+  std::unique_ptr<platform::SerialPort> far_ = line_->OpenEnd(platform::End::kFar);
   test::RecordingDriver messages_;
   FakeHost host_;
   CLink link_{host_, serial_};
@@ -60,91 +84,98 @@ class LinkUnitTest : public ::testing::Test {
 TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {
   struct Case {
     const char* name;
+    std::function<void()> before;
     std::function<void(CLink&)> submit;
     int error;
   };
   const std::uint8_t data[kMaxBlockData + 1] = {};
+  const auto idle = [] {};
   const std::vector<Case> cases = {
-      {"header while idle", [&](CLink& l) { l.SubmitHeader('S', 'P', data, 0); }, 22},
-      {"data while idle", [&](CLink& l) { l.SubmitData(data, 1); }, 23},
-      {"end while idle", [](CLink& l) { l.SubmitEnd(); }, 24},
-      {"header of 513 bytes", [&](CLink& l) {
-         l.m_nLinkState = kLinkLinked;
-         l.SubmitHeader('S', 'P', data, kMaxBlockData + 1);
-       }, 22},
-      {"data of 513 bytes", [&](CLink& l) {
-         l.m_nLinkState = kLinkBlockAcked;
-         l.SubmitData(data, kMaxBlockData + 1);
-       }, 23},
-      {"end while linked", [](CLink& l) {
-         l.m_nLinkState = kLinkLinked;
-         l.SubmitEnd();
-       }, 24},
+      {"header while idle", idle, [&](CLink& l) { l.SubmitHeader('S', 'P', data, 0); }, 22},
+      {"data while idle", idle, [&](CLink& l) { l.SubmitData(data, 1); }, 23},
+      {"end while idle", idle, [](CLink& l) { l.SubmitEnd(); }, 24},
+      {"header of 513 bytes", [this] { Linked(); },
+       [&](CLink& l) { l.SubmitHeader('S', 'P', data, kMaxBlockData + 1); }, 22},
+      {"data of 513 bytes", [this] { HeaderAcknowledged(); },
+       [&](CLink& l) { l.SubmitData(data, kMaxBlockData + 1); }, 23},
+      {"end while linked", [this] { Linked(); }, [](CLink& l) { l.SubmitEnd(); }, 24},
   };
   for (const Case& c : cases) {
+    c.before();
     messages_.Clear();
     line_->ClearLog();
-    link_.m_nLinkState = kLinkIdle;
     c.submit(link_);
     EXPECT_EQ(messages_.Texts(),
               std::vector<std::string>{std::string(ErrorMessage(ErrorFromNumber(c.error)))})
         << c.name;
-    EXPECT_EQ(link_.m_nLinkState, kLinkAbort) << c.name;
+    EXPECT_EQ(link_.LinkState(), kLinkAbort) << c.name;
     link_.LinkStep();
     EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04})) << c.name;
-    EXPECT_EQ(link_.m_nStatus, kStatusFailed) << c.name;
-    EXPECT_EQ(link_.m_nLinkState, kLinkIdle) << c.name;
+    EXPECT_EQ(link_.Status(), kStatusFailed) << c.name;
+    EXPECT_EQ(link_.LinkState(), kLinkIdle) << c.name;
   }
 }
 
 TEST_F(LinkUnitTest, StartLinkFromAnotherStateAborts) {
-  link_.m_nLinkState = kLinkLinked;
+  Linked();
   link_.StartLink();
-  EXPECT_EQ(link_.m_nLinkState, kLinkAbort);
+  EXPECT_EQ(link_.LinkState(), kLinkAbort);
 }
 
 TEST_F(LinkUnitTest, BytesOtherThanEnqAreDroppedWhileIdle) {
-  auto far = line_->OpenEnd(platform::End::kFar);
   const std::uint8_t noise[] = {'x', 0x10, 0x30, 0xFF};
-  static_cast<void>(far->Write(noise, sizeof noise));
+  static_cast<void>(far_->Write(noise, sizeof noise));
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(link_.LinkStep());
-  EXPECT_EQ(link_.m_nLinkState, kLinkIdle);
+  EXPECT_EQ(link_.LinkState(), kLinkIdle);
   EXPECT_FALSE(link_.LinkStep());
   const std::uint8_t enq = 0x05;
-  static_cast<void>(far->Write(&enq, 1));
+  static_cast<void>(far_->Write(&enq, 1));
   link_.LinkStep();
-  EXPECT_EQ(link_.m_nLinkState, kLinkControllerBids);
+  EXPECT_EQ(link_.LinkState(), kLinkControllerBids);
   EXPECT_TRUE(messages_.Messages().empty());
 }
 
 TEST_F(LinkUnitTest, BlockThatOverrunsTheBufferIsReportedOnceAndAborted) {
-  auto far = line_->OpenEnd(platform::End::kFar);
-  link_.m_nLinkState = kLinkReceiveBlock;
-  link_.m_nStatus = kStatusBusy;
+  ControllerSending();
+  line_->ClearLog();
   const Bytes bytes(3000, 'a');
-  static_cast<void>(far->Write(bytes.data(), bytes.size()));
+  static_cast<void>(far_->Write(bytes.data(), bytes.size()));
   link_.LinkStep();
   EXPECT_EQ(messages_.Texts(),
             std::vector<std::string>{std::string(ErrorMessage(Error::kLinkBufferOverflow))});
-  EXPECT_EQ(link_.m_nLinkState, kLinkAbort);
+  EXPECT_EQ(link_.LinkState(), kLinkAbort);
   link_.LinkStep();
   EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04}));
-  EXPECT_EQ(link_.m_nStatus, kStatusFailed);
-  EXPECT_EQ(link_.m_bBlockReady, 0);
+  EXPECT_EQ(link_.Status(), kStatusFailed);
+  EXPECT_FALSE(link_.BlockReady());
   EXPECT_EQ(messages_.Texts().size(), 1u);
 }
 
 TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
-  link_.m_nEnqRetries = 3;
-  link_.m_nAckChar = '1';
-  link_.m_nBlockCount = 9;
-  link_.m_bReceiving = 1;
+  // A bid acknowledged after three extensions of its wait, with blocks
+  // counted...
+  link_.StartLink();
+  link_.LinkStep();
+  for (int i = 0; i < 3; ++i) {
+    link_.OnTimerExpired(1);
+    link_.LinkStep();
+  }
+  FarSends({ascii::DLE, '0'});
+  for (int i = 0; i < 9; ++i) link_.CountBlock();
+  ASSERT_EQ(link_.EnqRetries(), 3);
+  ASSERT_EQ(link_.AckChar(), '1');
   link_.ResetLink();
-  EXPECT_EQ(link_.m_nEnqRetries, 0);
-  EXPECT_EQ(link_.m_nAckChar, '0');
-  EXPECT_EQ(link_.m_nBlockCount, 0u);
-  EXPECT_EQ(link_.m_bReceiving, 0);
+  EXPECT_EQ(link_.EnqRetries(), 0);
+  EXPECT_EQ(link_.AckChar(), '0');
+  EXPECT_EQ(link_.BlockCount(), 0u);
   EXPECT_EQ(host_.texts[kBlockCountControl], "   ");
+  // ... and a reception under way.
+  link_.AbortTransfer();
+  link_.LinkStep();
+  ControllerSending();
+  ASSERT_TRUE(link_.Receiving());
+  link_.ResetLink();
+  EXPECT_FALSE(link_.Receiving());
 }
 
 // The link tells the reading ahead when each block began and ended, on the
@@ -152,15 +183,13 @@ TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
 TEST_F(LinkUnitTest, WaitsAreReadAheadFromTheBlocksBefore) {
   platform::ManualClock clock{5000};
   platform::InstallClock(&clock);
-  auto far = line_->OpenEnd(platform::End::kFar);
-  link_.m_nLinkState = kLinkReceiveBlock;
-  link_.m_nStatus = kStatusBusy;
+  ControllerSending();
   std::array<std::uint8_t, kBlockBufferSize> taken{};
   // Hands the link `bytes` and lets it take them.
   auto arrive = [&](const Bytes& bytes) {
-    static_cast<void>(far->Write(bytes.data(), bytes.size()));
+    static_cast<void>(far_->Write(bytes.data(), bytes.size()));
     while (link_.LinkStep()) {
-      if (link_.m_bBlockReady) link_.TakeBlock(taken);
+      if (link_.BlockReady()) link_.TakeBlock(taken);
     }
   };
   Bytes full{ascii::STX};
