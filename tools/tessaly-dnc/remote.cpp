@@ -198,12 +198,13 @@ class RemoteRun {
   }
 
   int NoBroker() const {
-    SayError("tessaly-dnc remote: cannot reach the broker " + request_.url + ": " +
-             Printable(link_.LastError()) + "; nothing was sent");
+    SayError("tessaly-dnc remote: cannot reach the broker: " + Printable(link_.LastError()) +
+             "; nothing was sent");
     return kExitNoBroker;
   }
 
   int NoResult() {
+    link_.Disconnect();
     progress_.Close();
     const std::string why = connected_ ? "the command was sent and may still run"
                                        : "the broker did not answer";
