@@ -8,9 +8,9 @@ set -euo pipefail
 source "$(dirname "$0")/../tools/run_checks.sh"
 readme=$1
 source "$(dirname "$0")/../support/background.sh"
+source "$(dirname "$0")/broker.sh"
 cd "$work"
 touch out.txt err.txt
-[[ -x /usr/sbin/mosquitto ]] || { echo "skipped: no /usr/sbin/mosquitto"; exit 77; }
 command -v mosquitto_passwd > /dev/null || { echo "skipped: no mosquitto_passwd"; exit 77; }
 
 awk '/^# \/etc\/mosquitto\/tessaly-dnc.acl$/ { copy = 1 } /^```$/ { copy = 0 } copy' "$readme" \
@@ -22,18 +22,11 @@ chmod 600 passwords tessaly-dnc.acl
 
 free_loopback_ports 1
 port=$base
-cat > mosquitto.conf <<CONF
-listener $port 127.0.0.1
+start_broker "$port" <<CONF
 allow_anonymous false
 password_file $work/passwords
 acl_file $work/tessaly-dnc.acl
-log_dest file $work/broker.log
-log_type all
-user $(id -un)
 CONF
-/usr/sbin/mosquitto -c mosquitto.conf > /dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do listens "$port" && break; sleep 0.05; done
 
 as() { local user=$1; shift; "$@" -h 127.0.0.1 -p "$port" -u "$user" -P "pw-$user"; }
 # watch USER ID TOPIC: USER takes the first message on TOPIC (with its

@@ -8,24 +8,14 @@ set -euo pipefail
 source "$(dirname "$0")/../tools/run_checks.sh"
 host=$1
 source "$(dirname "$0")/../support/background.sh"
+source "$(dirname "$0")/broker.sh"
 cd "$work"
-[[ -x /usr/sbin/mosquitto ]] || { echo "skipped: no /usr/sbin/mosquitto"; exit 77; }
-command -v mosquitto_sub > /dev/null || { echo "skipped: no mosquitto_sub"; exit 77; }
 
 free_loopback_ports 2
 port=$base
 nobody=$((base + 1))
 topic=plant1/dnc/press07
-cat > mosquitto.conf <<CONF
-listener $port 127.0.0.1
-allow_anonymous true
-log_dest file $work/broker.log
-log_type all
-user $(id -un)
-CONF
-/usr/sbin/mosquitto -c mosquitto.conf > /dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do listens "$port" && break; sleep 0.05; done
+start_broker "$port" <<< "allow_anonymous true"
 
 # listen COUNT: the fake service takes COUNT messages of cmd and cancel
 # into cmd.json, once the broker confirmed its subscriptions.
