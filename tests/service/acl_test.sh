@@ -3,10 +3,12 @@
 # itself, on a real broker on a free loopback port with a password file:
 # each machine's user reads only its own cmd (and cancel) and writes only
 # its own events; the MES user commands every machine and reads every
-# machine's events.
+# machine's events; tessaly-dnc remote logged in as the MES drives press07
+# through it, and is refused a wrong password.
 set -euo pipefail
 source "$(dirname "$0")/../tools/run_checks.sh"
 readme=$1
+host=$2
 source "$(dirname "$0")/../support/background.sh"
 source "$(dirname "$0")/broker.sh"
 cd "$work"
@@ -70,5 +72,28 @@ for leaf in progress result directory; do
   send press07 "plant1/dnc/press07/$leaf" '{}'
   seen "mes_$leaf" "plant1/dnc/press07/$leaf {}"
 done
+
+# tessaly-dnc remote as the MES, press07's fake service answering.
+printf 'pw-mes\n' > mes.secret
+printf 'wrong\n' > wrong.secret
+chmod 600 mes.secret wrong.secret
+remote() {
+  "$host" remote --broker "mqtt://127.0.0.1:$port" --prefix plant1/dnc --machine press07 \
+    --username mes "$@" > out.txt 2> err.txt < /dev/null
+}
+watch press07 service plant1/dnc/press07/cmd
+remote --password-file mes.secret --id c-9 --timeout 20 ReceiveDirectory &
+remote_pid=$!
+pids+=("$remote_pid")
+seen service 'plant1/dnc/press07/cmd {"id":"c-9","op":"ReceiveDirectory"}'
+send press07 plant1/dnc/press07/result '{"id":"c-9","op":"ReceiveDirectory","outcome":"completed","reason":"","messages":[],"programs":[],"started":null,"ended":null}'
+got=0
+wait "$remote_pid" || got=$?
+[[ $got == 0 ]] || fail "remote as the MES: exit status $got, not 0"
+got=0
+remote --password-file wrong.secret ReceiveDirectory || got=$?
+[[ $got == 5 ]] || fail "remote with a wrong password: exit status $got, not 5"
+grep -q "^tessaly-dnc remote: cannot reach the broker: the broker refused the connection: .*not authori[sz]ed" \
+  err.txt || fail "remote with a wrong password: standard error"
 
 finish "the README's Mosquitto ACL: each machine its own topics, the MES all of them, passed"
