@@ -3,7 +3,8 @@
 # a fake service of mosquitto_sub and mosquitto_pub: the command it
 # publishes (whole), the progress and result it shows (another command's
 # ignored), its exit status for each outcome, --json, Ctrl-C sending a
-# cancel, a broker nobody runs and a result that never comes.
+# cancel, a broker nobody runs, one that never answers, and a result that
+# never comes.
 set -euo pipefail
 source "$(dirname "$0")/../tools/run_checks.sh"
 host=$1
@@ -11,9 +12,10 @@ source "$(dirname "$0")/../support/background.sh"
 source "$(dirname "$0")/broker.sh"
 cd "$work"
 
-free_loopback_ports 2
+free_loopback_ports 3
 port=$base
 nobody=$((base + 1))
+silent=$((base + 2))
 topic=plant1/dnc/press07
 start_broker "$port" <<< "allow_anonymous true"
 
@@ -127,5 +129,20 @@ got=0
 [[ $got == 5 ]] || fail "no broker: exit status $got, not 5"
 [[ $(cat err.txt) == "tessaly-dnc remote: cannot reach the broker: 127.0.0.1:$nobody: Connection refused; nothing was sent" ]] ||
   fail "no broker: standard error"
+
+# A server that takes the connection and never answers: Ctrl-C ends the
+# wait at once, as nothing was sent.
+socat -u "TCP-LISTEN:$silent,bind=127.0.0.1" OPEN:/dev/null > /dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do listens "$silent" && break; sleep 0.05; done
+"$host" remote --broker "mqtt://127.0.0.1:$silent" --prefix plant1/dnc --machine press07 \
+  ReceiveDirectory > out.txt 2> err.txt < /dev/null &
+remote_pid=$!
+pids+=("$remote_pid")
+sleep 0.5
+kill -INT "$remote_pid"
+ended 130
+[[ $(cat err.txt) == "tessaly-dnc remote: interrupted before the broker was reached; nothing was sent" ]] ||
+  fail "silent broker: standard error"
 
 finish "tessaly-dnc remote: payload, progress, every outcome, --json, Ctrl-C, no result, no broker passed"

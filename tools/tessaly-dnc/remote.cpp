@@ -141,7 +141,9 @@ class RemoteRun {
       if (clock_.NowMs() >= give_up) return NoResult();
       Wait(std::min(give_up, link_.NextDeadlineMs()));
       Serve();
-      if (stop_.Take()) Cancel();
+      if (!stop_.Take()) continue;
+      if (!connected_) return InterruptedUnsent();
+      Cancel();
     }
     link_.Disconnect();
     progress_.Close();
@@ -195,6 +197,11 @@ class RemoteRun {
   void Cancel() {
     link_.Publish(request_.Topic("cancel"), nlohmann::json{{"id", request_.id}}.dump(), 1, false);
     Say(kIndent + "interrupted: cancel sent for " + request_.id);
+  }
+
+  static int InterruptedUnsent() {
+    SayError("tessaly-dnc remote: interrupted before the broker was reached; nothing was sent");
+    return kSignalExitBase + StopSignal();
   }
 
   int NoBroker() const {
