@@ -197,25 +197,10 @@ const toml::table* SubTable(const Reader& reader, const toml::table& root, std::
 // The first line of the password file, which only its owner (and group) may
 // read.
 Secret ReadPassword(const TableReader& mqtt, const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error || !fs::is_regular_file(status)) {
-    mqtt.RefuseValue("password_file", Quoted(path) + " is not a readable file");
-  }
-  if ((status.permissions() & fs::perms::others_read) != fs::perms::none) {
-    mqtt.RefuseValue("password_file", Quoted(path) +
-                                          " may be read by others; let only its owner and group "
-                                          "read it (chmod o-rwx)");
-  }
-  std::ifstream in(path);
-  std::string line;
-  if (!in || !std::getline(in, line)) {
-    mqtt.RefuseValue("password_file", Quoted(path) + " cannot be read or is empty");
-  }
-  if (line.ends_with('\r')) line.pop_back();
-  if (line.empty()) mqtt.RefuseValue("password_file", Quoted(path) + " holds an empty password");
-  return Secret(std::move(line));
+  std::string why;
+  std::optional<Secret> password = ReadPasswordFile(path, why);
+  if (!password) mqtt.RefuseValue("password_file", why);
+  return std::move(*password);
 }
 
 MqttConfig ReadMqtt(const Reader& reader, const toml::table& root) {
@@ -275,6 +260,33 @@ LoadedConfig<Config> Load(const std::string& path, Read read) {
 
 }  // namespace
 
+std::optional<Secret> ReadPasswordFile(const std::string& path, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) {
+    why = Quoted(path) + " is not a readable file";
+    return std::nullopt;
+  }
+  if ((status.permissions() & fs::perms::others_read) != fs::perms::none) {
+    why = Quoted(path) + " may be read by others; let only its owner and group read it "
+                         "(chmod o-rwx)";
+    return std::nullopt;
+  }
+  std::ifstream in(path);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    why = Quoted(path) + " cannot be read or is empty";
+    return std::nullopt;
+  }
+  if (line.ends_with('\r')) line.pop_back();
+  if (line.empty()) {
+    why = Quoted(path) + " holds an empty password";
+    return std::nullopt;
+  }
+  return Secret(std::move(line));
+}
+
 LoadedConfig<ServiceConfig> LoadServiceConfig(const std::string& path) {
   return Load<ServiceConfig>(path, [](const Reader& reader, const toml::table& root) {
     ServiceConfig config;
@@ -288,6 +300,12 @@ LoadedConfig<ServiceConfig> LoadServiceConfig(const std::string& path) {
 LoadedConfig<MachineConfig> LoadMachineConfig(const std::string& path) {
   return Load<MachineConfig>(path, [](const Reader& reader, const toml::table& root) {
     return ReadMachine(TableReader(reader, root, ""));
+  });
+}
+
+LoadedConfig<std::string> LoadJournalPath(const std::string& path) {
+  return Load<std::string>(path, [](const Reader& reader, const toml::table& root) {
+    return ReadJournalPath(reader, root, ReadMachine(TableReader(reader, root, "")).work_dir);
   });
 }
 

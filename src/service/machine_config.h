@@ -85,4 +85,13 @@ LoadedConfig<ServiceConfig> LoadServiceConfig(const std::string& path);
 // skipped unread.
 LoadedConfig<MachineConfig> LoadMachineConfig(const std::string& path);
 
+// The journal's path only (work_dir joined with journal.path), for the
+// journal's reader: [mqtt] is skipped unread, as its password file is
+// for the service's user alone.
+LoadedConfig<std::string> LoadJournalPath(const std::string& path);
+
+// The first line of a password file that only its owner (and group) may
+// read; nothing when the file is not that, and `why` says why.
+std::optional<Secret> ReadPasswordFile(const std::string& path, std::string& why);
+
 }  // namespace tessaly::service

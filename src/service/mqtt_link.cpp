@@ -27,7 +27,7 @@ MqttLink::MqttLink(MqttOptions options, Clock now_ms)
     : options_(std::move(options)), now_ms_(std::move(now_ms)) {
   InitLibrary();
   retry_ms_ = options_.first_retry_ms;
-  client_ = mosquitto_new(options_.client_id.c_str(), /*clean_session=*/false, this);
+  client_ = mosquitto_new(options_.client_id.c_str(), options_.clean_session, this);
 }
 
 MqttLink::~MqttLink() { mosquitto_destroy(client_); }

@@ -27,6 +27,9 @@ namespace tessaly::service {
 struct MqttOptions {
   BrokerUrl broker;
   std::string client_id;  // PREFIX/MACHINE
+  // A client that wants nothing kept for it while it is away (a command
+  // line tool) asks for a clean session.
+  bool clean_session = false;
   std::string username;   // empty: none
   Secret password;
   std::string cafile;     // for mqtts://; empty: the system's certificates

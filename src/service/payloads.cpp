@@ -28,7 +28,112 @@ ordered_json TimeOrNull(const std::optional<UtcSeconds>& time) {
   return time ? ordered_json(IsoUtc(*time)) : ordered_json(nullptr);
 }
 
+// Why a payload read was given up: the field and what it should be.
+struct Unreadable {
+  std::string why;
+};
+
+// The fields of one received JSON object, each read with its type.
+class Received {
+ public:
+  Received(const ordered_json& object, std::string name) : object_(object), name_(std::move(name)) {}
+
+  const ordered_json& Field(std::string_view key) const {
+    const auto found = object_.find(key);
+    if (found == object_.end()) throw Unreadable{Named(key) + " is missing"};
+    return *found;
+  }
+  std::string Text(std::string_view key) const {
+    const ordered_json& value = Field(key);
+    if (!value.is_string()) throw Unreadable{Named(key) + " must be a string"};
+    return value.get<std::string>();
+  }
+  std::int64_t Integer(std::string_view key) const {
+    const ordered_json& value = Field(key);
+    if (!value.is_number_integer()) throw Unreadable{Named(key) + " must be an integer"};
+    return value.get<std::int64_t>();
+  }
+  std::optional<std::int64_t> IntegerOrNull(std::string_view key) const {
+    if (Field(key).is_null()) return std::nullopt;
+    return Integer(key);
+  }
+  Outcome OutcomeField(std::string_view key) const {
+    const std::optional<Outcome> outcome = OutcomeNamed(Text(key));
+    if (!outcome) throw Unreadable{Named(key) + " is not an outcome"};
+    return *outcome;
+  }
+  std::optional<UtcSeconds> TimeOrNull(std::string_view key) const {
+    if (Field(key).is_null()) return std::nullopt;
+    const std::optional<UtcSeconds> time = ParseIsoUtc(Text(key));
+    if (!time) throw Unreadable{Named(key) + " is not a UTC time"};
+    return time;
+  }
+  // Each object of the list `key`, read by `read`.
+  template <typename Item, typename Read>
+  std::vector<Item> List(std::string_view key, Read read) const {
+    const ordered_json& list = Field(key);
+    if (!list.is_array()) throw Unreadable{Named(key) + " must be a list"};
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string item = name_ + std::string(key) + "[" + std::to_string(i) + "]";
+      if (!list[i].is_object()) throw Unreadable{"\"" + item + "\" must be an object"};
+      items.push_back(read(Received(list[i], item + ".")));
+    }
+    return items;
+  }
+
+ private:
+  std::string Named(std::string_view key) const { return "\"" + name_ + std::string(key) + "\""; }
+
+  const ordered_json& object_;
+  std::string name_;
+};
+
+// `read` applied to the payload's object; nothing when it is not one.
+template <typename Event, typename Read>
+std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Read read) {
+  try {
+    const ordered_json object = ordered_json::parse(payload);
+    if (!object.is_object()) throw Unreadable{"not a JSON object"};
+    return read(Received(object, ""));
+  } catch (const ordered_json::parse_error& error) {
+    why = "not JSON (at byte " + std::to_string(error.byte) + ")";
+  } catch (const Unreadable& unreadable) {
+    why = unreadable.why;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::string& why) {
+  return ReadPayload<CommandResult>(payload, why, [](const Received& fields) {
+    CommandResult result;
+    result.id = fields.Text("id");
+    result.op = fields.Text("op");
+    result.outcome = fields.OutcomeField("outcome");
+    result.reason = fields.Text("reason");
+    result.messages = fields.List<ResultMessage>("messages", [](const Received& message) {
+      return ResultMessage{static_cast<int>(message.Integer("code")), message.Text("text")};
+    });
+    result.programs = fields.List<ProgramResult>("programs", [](const Received& program) {
+      return ProgramResult{program.Text("name"), program.OutcomeField("outcome"),
+                           program.Text("path"), program.Integer("bytes"), program.Text("sha256")};
+    });
+    result.started = fields.TimeOrNull("started");
+    result.ended = fields.TimeOrNull("ended");
+    return result;
+  });
+}
+
+std::optional<ProgressEvent> ParseProgressPayload(std::string_view payload, std::string& why) {
+  return ReadPayload<ProgressEvent>(payload, why, [](const Received& fields) {
+    return ProgressEvent{fields.Text("id"),      fields.Text("op"),      fields.Text("step"),
+                         fields.Text("program"), fields.Integer("bytes"), fields.Integer("size"),
+                         fields.Integer("block"), fields.Integer("rate"),
+                         fields.IntegerOrNull("eta_s")};
+  });
+}
 
 std::string StatePayload(const StateEvent& state) {
   return Written({{"machine", state.machine},

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "service/result.h"
@@ -49,6 +50,12 @@ std::string ProgressPayload(const ProgressEvent& progress);
 //  "programs":[{"name","outcome","path","bytes","sha256"}],"started","ended"}
 // (started and ended null for a command that never ran).
 std::string ResultPayload(const CommandResult& result);
+
+// The readers of the result and progress payloads, for a client that
+// waits on a command: every documented field with its type (fields added
+// later are passed over); nothing for any other text, and `why` says why.
+std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::string& why);
+std::optional<ProgressEvent> ParseProgressPayload(std::string_view payload, std::string& why);
 
 // {"programs":[{"name","number","comment","size"}],"count","remaining",
 //  "memory","memory_feet","received"}

@@ -1,8 +1,11 @@
-// Commands from the cmd topic, typed or refused with their reason, and the
-// exact JSON of the state, progress, result and directory payloads.
+// Commands from the cmd topic, typed or refused with their reason, the
+// exact JSON of the state, progress, result and directory payloads, and
+// the readers of the result and progress: what the writers make reads
+// back field for field, a wrong shape is given up with the field.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "service/command.h"
 #include "service/payloads.h"
@@ -199,7 +202,7 @@ TEST(Payloads, Progress) {
   EXPECT_NE(ProgressPayload(progress).find(R"("eta_s":null)"), std::string::npos);
 }
 
-TEST(Payloads, ResultWithMessagesAndPrograms) {
+CommandResult FailedSend() {
   CommandResult result;
   result.id = "c-1842";
   result.op = "SendProgramAndSetup";
@@ -209,7 +212,20 @@ TEST(Payloads, ResultWithMessagesAndPrograms) {
   result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
   result.started = kBoxingDay;
   result.ended = kBoxingDay + 5;
-  EXPECT_EQ(ResultPayload(result),
+  return result;
+}
+
+CommandResult RefusedMail() {
+  CommandResult refused;
+  refused.id = "c-7";
+  refused.op = "Mail";
+  refused.outcome = Outcome::kRefused;
+  refused.reason = "\"message\" is empty";
+  return refused;
+}
+
+TEST(Payloads, ResultWithMessagesAndPrograms) {
+  EXPECT_EQ(ResultPayload(FailedSend()),
             R"({"id":"c-1842","op":"SendProgramAndSetup","outcome":"failed",)"
             R"("reason":"Link Fail - CNC Fails to Respond",)"
             R"("messages":[{"code":41,"text":"Link Fail - CNC Fails to Respond"}],)"
@@ -219,12 +235,7 @@ TEST(Payloads, ResultWithMessagesAndPrograms) {
 }
 
 TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
-  CommandResult refused;
-  refused.id = "c-7";
-  refused.op = "Mail";
-  refused.outcome = Outcome::kRefused;
-  refused.reason = "\"message\" is empty";
-  EXPECT_EQ(ResultPayload(refused),
+  EXPECT_EQ(ResultPayload(RefusedMail()),
             R"({"id":"c-7","op":"Mail","outcome":"refused","reason":"\"message\" is empty",)"
             R"("messages":[],"programs":[],"started":null,"ended":null})");
   DirectoryEvent directory{{{"O0001", "O0001", "T\xC9LE", 1200}}, 1, 97, 6000, 50, kBoxingDay};
@@ -233,6 +244,69 @@ TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
             "\xEF\xBF\xBD"
             R"(LE","size":1200}],"count":1,"remaining":97,"memory":6000,"memory_feet":50,)"
             R"("received":"2026-12-26T10:00:00Z"})");
+}
+
+TEST(PayloadReaders, ResultsReadBackAsWritten) {
+  CommandResult several = FailedSend();
+  several.messages.push_back({-1, "two\nlines"});
+  several.programs.push_back({"O0043", Outcome::kCancelled, "", 0, ""});
+  for (const CommandResult& result : {several, RefusedMail()}) {
+    std::string why;
+    const std::optional<CommandResult> read = ParseResultPayload(ResultPayload(result), why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(*read, result);
+  }
+}
+
+TEST(PayloadReaders, FieldsAddedLaterArePassedOver) {
+  std::string why;
+  const std::optional<ProgressEvent> read = ParseProgressPayload(
+      R"({"id":"c-1","op":"ReceiveDirectory","step":"RECEIVING DIRECTORY","program":"",)"
+      R"("bytes":10,"size":0,"block":1,"rate":0,"eta_s":null,"phase":"new"})",
+      why);
+  ASSERT_TRUE(read) << why;
+  EXPECT_EQ(read->step, "RECEIVING DIRECTORY");
+  EXPECT_FALSE(read->eta_s);
+}
+
+TEST(PayloadReaders, ProgressReadsBackAsWritten) {
+  const ProgressEvent progress{"c-1842", "SendProgramAndSetup", "SENDING PART PROGRAM", "O0042",
+                               512, 1185, 1, 8533, 3};
+  std::string why;
+  const std::optional<ProgressEvent> read = ParseProgressPayload(ProgressPayload(progress), why);
+  ASSERT_TRUE(read) << why;
+  EXPECT_EQ(ProgressPayload(*read), ProgressPayload(progress));
+}
+
+TEST(PayloadReaders, AWrongShapeSaysWhichField) {
+  CommandResult several = FailedSend();
+  several.programs.push_back({"O0043", Outcome::kCancelled, "", 0, ""});
+  const std::string good = ResultPayload(several);
+  const auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string payload = good;
+    payload.replace(payload.find(from), from.size(), to);
+    return payload;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\"id\":", "not JSON (at byte 7)"},
+      {"[1,2]", "not a JSON object"},
+      {replaced(R"("id":"c-1842",)", ""), "\"id\" is missing"},
+      {replaced(R"("outcome":"failed")", R"("outcome":"lost")"), "\"outcome\" is not an outcome"},
+      {replaced(R"("code":41)", R"("code":"41")"), "\"messages[0].code\" must be an integer"},
+      {replaced(R"("messages":[)", R"("messages":[7,)"), "\"messages[0]\" must be an object"},
+      {replaced(R"("programs":[)", R"("programs":"none","later":[)"), "\"programs\" must be a list"},
+      {replaced(R"("bytes":1185)", R"("bytes":null)"), "\"programs[0].bytes\" must be an integer"},
+      {replaced(R"("started":"2026-12-26T10:00:00Z")", R"("started":"today")"),
+       "\"started\" is not a UTC time"},
+  };
+  for (const auto& [payload, want] : cases) {
+    std::string why;
+    EXPECT_FALSE(ParseResultPayload(payload, why)) << payload;
+    EXPECT_EQ(why, want) << payload;
+  }
+  std::string why;
+  EXPECT_FALSE(ParseProgressPayload(R"({"id":"c-1","op":"Mail","step":1})", why));
+  EXPECT_EQ(why, "\"step\" must be a string");
 }
 
 }  // namespace

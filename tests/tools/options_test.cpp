@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "options.h"
+#include "support/temp_dir.h"
 
 namespace tessaly::host {
 namespace {
@@ -101,6 +102,43 @@ TEST(OptionsTest, ExportsThatNeedNoLineRunWithoutOne) {
         std::vector<std::string>{"--help", "--bogus"}}) {
     EXPECT_TRUE(Parse(args).options) << args[0] << ": " << Parse(args).error;
   }
+}
+
+// One file per machine serves the service and the terminal host: each of
+// its keys sets what its option would; what it does not give keeps the
+// option's default, and options it does not stand for are taken beside it.
+TEST(OptionsTest, TheMachineFileTakesThePlaceOfTheLineAndLibraryOptions) {
+  test_support::TempDir dir;
+  dir.Write("press07.toml",
+            "machine = \"press07\"\nport = \"socket://devserver:4001\"\nline = [8, 4, 2, 1]\n"
+            "work_dir = \"w\"\nprogram_dir = \"p\"\njob_dir = \"j/\"\nextension = \"NC\"\n"
+            "name_format = 0\nfloppy = 1\ncomm_type = 3\nsoftware_version = 5\n");
+  dir.Write("press08.toml", "machine = \"press08\"\nport = \"COM2\"\nwork_dir = \"w\"\n"
+                            "program_dir = \"p\"\njob_dir = \"j\"\n");
+  const ParsedOptions parsed = Parse({"--machine", dir.path() + "press07.toml", "--time-scale",
+                                      "0.5", "--answers", "yes", "ReceiveDirectory"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const HostOptions& o = *parsed.options;
+  EXPECT_EQ(o.port, "socket://devserver:4001");
+  EXPECT_EQ(o.line, (LineCodes{8, 4, 2, 1}));
+  EXPECT_EQ(o.work_dir, "w/");
+  EXPECT_EQ(o.program_dir, "p/");
+  EXPECT_EQ(o.job_dir, "j/");
+  EXPECT_EQ(o.extension, "NC");
+  EXPECT_EQ(o.name_format, 0);
+  EXPECT_EQ(o.floppy, 1);
+  EXPECT_EQ(o.comm_type, 3);
+  EXPECT_EQ(o.software_version, 5);
+  EXPECT_EQ(o.time_scale, 0.5);
+  const ParsedOptions defaults = Parse({"--machine", dir.path() + "press08.toml", "ReceiveDirectory"});
+  ASSERT_TRUE(defaults.options) << defaults.error;
+  EXPECT_EQ(defaults.options->line, (LineCodes{7, 4, 0, 0}));
+  EXPECT_EQ(defaults.options->extension, "");
+  EXPECT_EQ(defaults.options->name_format, 1);
+  const ParsedOptions faulty = Parse({"--machine", dir.path() + "none.toml", "ReceiveDirectory"});
+  EXPECT_FALSE(faulty.options);
+  EXPECT_TRUE(faulty.in_machine_file);
+  EXPECT_EQ(faulty.error, dir.path() + "none.toml:1:1: File could not be opened for reading");
 }
 
 TEST(OptionsTest, UsageErrorsSayWhatIsWrong) {

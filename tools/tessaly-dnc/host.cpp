@@ -216,16 +216,6 @@ bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
   return true;
 }
 
-// The last error on standard error, each further line of it indented.
-void SayLastError(const Outcome& outcome) {
-  std::string text = "tessaly-dnc: ";
-  for (const char c : outcome.LastError()) {
-    text += c;
-    if (c == '\n') text += "  ";
-  }
-  SayError(text);
-}
-
 // --json: the result on standard output.
 class JsonReport {
  public:
@@ -258,6 +248,15 @@ class JsonReport {
 };
 
 }  // namespace
+
+void SayLastError(const Outcome& outcome) {
+  std::string text = "tessaly-dnc: ";
+  for (const char c : outcome.LastError()) {
+    text += c;
+    if (c == '\n') text += "  ";
+  }
+  SayError(text);
+}
 
 int RunHost(const HostOptions& options) {
   if (IsPortTool(options.command)) return RunPortTool(options);

@@ -10,6 +10,7 @@
 #include "cli/option_table.h"
 #include "export_table.h"
 #include "outcome.h"
+#include "service/machine_config.h"
 #include "sim/command_line.h"
 
 namespace tessaly::host {
@@ -126,6 +127,8 @@ constexpr std::array kOptions = {
                SetInt<&HostOptions::comm_type>},
     OptionSpec{"--software-version", "N", "controller software version, stored only (default 0)",
                SetInt<&HostOptions::software_version>},
+    OptionSpec{"--machine", "FILE", "the machine's TOML file: its port, line, directories",
+               SetText<&HostOptions::machine_file>},
     OptionSpec{"--drive", "L=DIR/", "where drive L: lies (A: is /media/floppy0/)",
                [](Parser& p, std::string_view v) {
                  DriveRoot drive;
@@ -241,6 +244,42 @@ std::optional<std::string> CheckLine(const Parser& parser) {
   return std::nullopt;
 }
 
+// The options a machine file takes the place of: one file per machine is
+// the one truth, so they are not given beside it.
+constexpr std::array<std::string_view, 11> kMachineFileOptions = {
+    "--port",      "--simulate", "--line",   "--work-dir",  "--program-dir",     "--job-dir",
+    "--extension", "--name-format", "--floppy", "--comm-type", "--software-version"};
+
+std::optional<std::string> CheckMachineFile(const Parser& parser) {
+  for (const std::string_view name : kMachineFileOptions) {
+    if (!parser.given.contains(name)) continue;
+    return "--machine and " + std::string(name) + " exclude each other: " +
+           parser.options.machine_file + " gives the port, the line and the directories; " +
+           "change it there, or leave out --machine";
+  }
+  return std::nullopt;
+}
+
+// The settings of the machine file, as the options would give them;
+// nothing, or the file's error.
+std::optional<std::string> ApplyMachineFile(HostOptions& options) {
+  const service::LoadedConfig<service::MachineConfig> loaded =
+      service::LoadMachineConfig(options.machine_file);
+  if (!loaded.config) return loaded.error;
+  const service::MachineConfig& machine = *loaded.config;
+  options.port = machine.port;
+  options.line = machine.line;
+  options.work_dir = machine.work_dir;
+  options.program_dir = machine.program_dir;
+  options.job_dir = machine.job_dir;
+  options.extension = machine.extension;
+  options.name_format = machine.name_format;
+  options.floppy = machine.floppy;
+  options.comm_type = machine.comm_type;
+  options.software_version = machine.software_version;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool IsPortTool(std::string_view command) {
@@ -259,6 +298,12 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     parser.options.arguments.assign(parsed.words.begin() + 1, parsed.words.end());
   }
   if (auto why = CheckLine(parser)) return Failure(*why);
+  if (parser.given.contains("--machine")) {
+    if (auto why = CheckMachineFile(parser)) return Failure(*why);
+    if (auto error = ApplyMachineFile(parser.options)) {
+      return ParsedOptions{std::nullopt, std::move(*error), true};
+    }
+  }
   if (auto why = parser.options.demo ? CheckDemo(parser) : CheckCommand(parser)) {
     return Failure(*why);
   }
@@ -273,9 +318,12 @@ LibraryFiles FilesOf(const HostOptions& options) {
 std::string UsageText() {
   std::string usage =
       "usage: tessaly-dnc (--port NAME | --simulate) [options...] EXPORT [ARGS...]\n"
+      "       tessaly-dnc --machine FILE [options...] EXPORT [ARGS...]\n"
       "       tessaly-dnc [options...] EXPORT [ARGS...]      (exports without the line)\n"
       "       tessaly-dnc --demo [--time-scale F]\n"
       "       tessaly-dnc [--system-root DIR/] (ports | doctor PORT)\n"
+      "       tessaly-dnc journal (--work-dir DIR | --machine FILE) [--since TIME] [--json]\n"
+      "       tessaly-dnc remote --broker URL --prefix P --machine NAME OP [FIELD=VALUE...]\n"
       "Calls GetCurrentWorkingDirectory, SetupConfig and fOpenComm, runs one export of\n"
       "libtessalydnc, then fCloseComm. Dialogs and messages are shown here; questions\n"
       "are asked here, or answered by --answers.\n\n"

@@ -41,6 +41,9 @@ struct HostOptions {
   // Where the exchange files go (DncSetWorkingDirectory); the current
   // directory when empty. One machine per directory.
   std::string work_dir;
+  // --machine: the machine's file, which gave the line and the settings
+  // above; empty when none.
+  std::string machine_file;
   std::optional<double> time_scale;  // DncSetTimeScale; 1 when not given
   std::string trace;                 // DncSetTrace; none when empty
   // Scripted answers; without --answers the person at the terminal is asked.
@@ -62,6 +65,9 @@ struct HostOptions {
 struct ParsedOptions {
   std::optional<HostOptions> options;  // nothing when the command line is bad
   std::string error;                   // why, then
+  // The error is the machine file's, "FILE:LINE:COLUMN: what is wrong",
+  // shown as it is.
+  bool in_machine_file = false;
 };
 
 // Where the library keeps the export's files, as these options configure it.
