@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/json_result.h"
 #include "service/result.h"
 #include "service/utc_time.h"
 
@@ -47,8 +48,15 @@ std::string ProgressPayload(const ProgressEvent& progress);
 
 // {"id","op","outcome","reason","messages":[{"code","text"}],
 //  "programs":[{"name","outcome","path","bytes","sha256"}],"started","ended"}
-// (started and ended null for a command that never ran).
+// (started and ended null for a command that never ran; a message's code
+// null when the library's error table has none, a program's path, bytes and
+// sha256 null when it has no file): the object tessaly-dnc --json prints,
+// from the same writer.
 std::string ResultPayload(const CommandResult& result);
+// The result as the host kit holds an export's, and back (a missing code is
+// -1, a missing path "", missing bytes -1).
+host::ExportResult AsExportResult(const CommandResult& result);
+CommandResult AsCommandResult(const host::ExportResult& result);
 
 // {"programs":[{"name","number","comment","size"}],"count","remaining",
 //  "memory","memory_feet","received"}
