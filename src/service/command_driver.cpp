@@ -214,8 +214,8 @@ bool CommandDriver::AnswerSelection(DncWindow* window) {
 // A received schedule is saved at once; a schedule to write gets its jobs
 // marked and edited, then is saved.
 bool CommandDriver::AnswerSchedule(DncWindow* window, int visit) {
-  const bool writes = command_.op == Op::kWriteJobSchedule;
-  const int save_visit = writes && !entries_.empty() ? 1 : 0;
+  const auto* write = std::get_if<WriteJobFields>(&command_.fields);
+  const int save_visit = write != nullptr && !write->entries.empty() ? 1 : 0;
   if (visit == save_visit) {
     DncClick(window, DNC_IDOK);
     return true;

@@ -22,8 +22,18 @@ using service::Outcome;
 
 constexpr int kQos0 = 0;
 constexpr int kQos1 = 1;
-// How long a stop waits for the broker to take the last messages.
-constexpr std::int64_t kFlushMs = 2000;
+// How long a stop waits for the broker to acknowledge the last messages.
+constexpr std::int64_t kFlushMs = 5000;
+// libmosquitto reads one packet a call. Between two events of a transfer a
+// few are read, so that a flood of commands cannot hold up the line; when
+// no export runs, many.
+constexpr int kPacketsInExport = 16;
+constexpr int kPacketsBetween = 512;
+
+bool Readable(int fd) {
+  pollfd wait{fd, POLLIN, 0};
+  return fd >= 0 && ::poll(&wait, 1, 0) > 0;
+}
 
 // Opening the line shows its failure as a message box: answered OK, and
 // said in the state's reason instead.
@@ -150,13 +160,16 @@ void Daemon::Serve(std::int64_t wait_ms) {
   sigprocmask(SIG_BLOCK, &blocked, &during);
   sigdelset(&during, SIGTERM);
   sigdelset(&during, SIGINT);
-  const int ready = host::StopSignal() != 0 && wait_ms > 0
+  const bool stop_came = !stopping_ && host::StopSignal() != 0;
+  const int ready = stop_came && wait_ms > 0
                         ? 0
                         : ::ppoll(&fd, fd.fd >= 0 ? 1 : 0, &timeout, &during);
   sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
   const bool seen = ready > 0;
-  link_.Serve(seen && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0,
-              seen && (fd.revents & POLLOUT) != 0);
+  const bool readable = seen && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  link_.Serve(readable, seen && (fd.revents & POLLOUT) != 0);
+  const int packets = running_ ? kPacketsInExport : kPacketsBetween;
+  for (int i = 1; readable && i < packets && Readable(link_.Socket()); ++i) link_.Serve(true, false);
   for (const service::MqttMessage& message : link_.TakeMessages()) Handle(message);
   if (running_ && host::StopSignal() != 0) runner_.Cancel();
   FeedWatchdog();
@@ -291,6 +304,7 @@ void Daemon::ShowState() {
 // is out), the state says offline, the session ends cleanly (no will), the
 // line closes.
 void Daemon::Stop() {
+  stopping_ = true;
   NotifyStopping();
   log_.Note("stopping");
   while (const std::optional<Command> waiting = queue_.Pop()) {
@@ -299,10 +313,8 @@ void Daemon::Stop() {
   }
   state_.Offline();
   const std::int64_t until = host::SteadyMs() + kFlushMs;
-  while (link_.Connected() && link_.WantsWrite() && host::SteadyMs() < until) {
-    pollfd fd{link_.Socket(), POLLOUT, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(until - host::SteadyMs()));
-    link_.Serve(false, ready > 0);
+  while (link_.Connected() && !link_.Settled() && host::SteadyMs() < until) {
+    Serve(until - host::SteadyMs());
   }
   link_.Disconnect();
   fCloseComm();

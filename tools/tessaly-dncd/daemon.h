@@ -59,6 +59,7 @@ class Daemon {
   std::optional<std::int64_t> watchdog_ms_;
   std::int64_t watchdog_due_ = 0;
   std::string line_reason_shown_;
+  bool stopping_ = false;
 };
 
 }  // namespace tessaly::daemon
