@@ -210,12 +210,32 @@ TEST(Payloads, ResultWithMessagesAndPrograms) {
   result.started = kBoxingDay;
   result.ended = kBoxingDay + 5;
   EXPECT_EQ(ResultPayload(result),
-            R"({"id":"c-1842","op":"SendProgramAndSetup","outcome":"failed",)"
-            R"("reason":"Link Fail - CNC Fails to Respond",)"
-            R"("messages":[{"code":41,"text":"Link Fail - CNC Fails to Respond"}],)"
-            R"("programs":[{"name":"O0042","outcome":"failed","path":"/srv/nc/press07/O0042.NC",)"
-            R"("bytes":1185,"sha256":"ab12"}],)"
-            R"("started":"2026-12-26T10:00:00Z","ended":"2026-12-26T10:00:05Z"})");
+            R"({"id": "c-1842", "op": "SendProgramAndSetup", "outcome": "failed", )"
+            R"("reason": "Link Fail - CNC Fails to Respond", )"
+            R"("messages": [{"code": 41, "text": "Link Fail - CNC Fails to Respond"}], )"
+            R"("programs": [{"name": "O0042", "outcome": "failed", "path": "/srv/nc/press07/O0042.NC", )"
+            R"("bytes": 1185, "sha256": "ab12"}], )"
+            R"("started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z"})");
+  // The same result read back from the host kit's form is the same result.
+  EXPECT_EQ(AsCommandResult(AsExportResult(result)).programs, result.programs);
+  EXPECT_EQ(AsCommandResult(AsExportResult(result)).messages, result.messages);
+}
+
+TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
+  CommandResult result;
+  result.id = "c-9";
+  result.op = "DeleteMutiProgramsAndSetup";
+  result.outcome = Outcome::kCompleted;
+  result.messages = {{-1, "Are you sure?"}};
+  result.programs = {{"O0042", Outcome::kCompleted, "", -1, ""}};
+  result.started = kBoxingDay;
+  result.ended = kBoxingDay;
+  EXPECT_EQ(ResultPayload(result),
+            R"({"id": "c-9", "op": "DeleteMutiProgramsAndSetup", "outcome": "completed", )"
+            R"("reason": "", "messages": [{"code": null, "text": "Are you sure?"}], )"
+            R"("programs": [{"name": "O0042", "outcome": "completed", "path": null, "bytes": null, )"
+            R"("sha256": null}], "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:00Z"})");
+  EXPECT_EQ(AsCommandResult(AsExportResult(result)).programs, result.programs);
 }
 
 TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
@@ -225,8 +245,8 @@ TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
   refused.outcome = Outcome::kRefused;
   refused.reason = "\"message\" is empty";
   EXPECT_EQ(ResultPayload(refused),
-            R"({"id":"c-7","op":"Mail","outcome":"refused","reason":"\"message\" is empty",)"
-            R"("messages":[],"programs":[],"started":null,"ended":null})");
+            R"({"id": "c-7", "op": "Mail", "outcome": "refused", "reason": "\"message\" is empty", )"
+            R"("messages": [], "programs": [], "started": null, "ended": null})");
   DirectoryEvent directory{{{"O0001", "O0001", "T\xC9LE", 1200}}, 1, 97, 6000, 50, kBoxingDay};
   EXPECT_EQ(DirectoryPayload(directory),
             R"({"programs":[{"name":"O0001","number":"O0001","comment":"T)"
