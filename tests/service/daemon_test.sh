@@ -110,8 +110,14 @@ job_dir = "$work/jobs/"
 [mqtt]
 url = "mqtt://127.0.0.1:$broker_port"
 prefix = "$prefix"
+username = "press07"
+password_file = "$work/press07.secret"
 TOML
 }
+# The broker takes anyone; the password is there to be kept out of sight.
+secret=never-in-a-log-$RANDOM
+echo "$secret" > press07.secret
+chmod 600 press07.secret
 start_daemon() {
   "$dncd" --config press07.toml --time-scale 0.05 2>> daemon.err &
   daemon_pid=$!
@@ -143,8 +149,15 @@ got=0
 start_cncsim
 write_config "$sim_port"
 mark
-start_daemon
+# systemd's side of sd_notify: a datagram socket, each message a line; the
+# watchdog asks to hear from the daemon every 0.2 s.
+socat -u UNIX-RECV:notify.sock,unlink-early OPEN:notify.txt,creat,append &
+pids+=($!)
+for _ in $(seq 100); do [[ -S notify.sock ]] && break; sleep 0.05; done
+NOTIFY_SOCKET=$work/notify.sock WATCHDOG_USEC=400000 start_daemon
 wait_new "^$topic/state .*\"link\":\"idle\""
+wait_long notify.txt "READY=1"
+wait_long notify.txt "WATCHDOG=1"
 
 # A send with the program's text in the command: written first, then sent.
 command '{"id":"c-send","op":"SendProgramAndSetup","program":"O0042","text":"O0042 (BRACKET)\r\nG01 X10\r\nM30\r\n"}'
@@ -214,6 +227,9 @@ expect c-mail completed ""
 grep -q "shift" store/mail/0001.txt && grep -q "one" store/mail/0001.txt ||
   fail "c-mail: the mail did not arrive: $(cat store/mail/0001.txt)"
 
+grep -q "^tessaly-dncd: press07: c-send SendProgramAndSetup O0042: completed$" daemon.err ||
+  fail "the result of c-send was not logged on standard error"
+
 # --- A repeated id: answered from the journal, never run twice ---------------------
 command '{"id":"c-send","op":"SendProgramAndSetup","program":"O0042"}'
 for _ in $(seq 200); do (($(results c-send | wc -l) == 2)) && break; sleep 0.05; done
@@ -256,6 +272,7 @@ done
 # during a transfer ------------------------------------------------------------
 long_program O0100 40 > programs/O0100
 stop_daemon
+wait_long notify.txt "STOPPING=1"
 kill "$sim_pid"; wait "$sim_pid" || true
 # The controller takes the PC's bytes at 9600 baud: 40 kB take about 40 s.
 start_cncsim --pace-in 9600
@@ -345,5 +362,7 @@ wait_new "^$topic/state .*\"link\":\"idle\"" 90
 command '{"id":"c-back","op":"ReceiveDirectory"}'
 expect c-back completed ""
 stop_daemon
+
+! grep -qr "$secret" daemon.err sub.txt work/journal.sqlite || fail "the password was written out"
 
 echo "tessaly-dncd: every op, refusals, repeated id, queue, cancels, SIGTERM, broker and line outages passed"
