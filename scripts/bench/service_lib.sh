@@ -5,6 +5,7 @@
 [[ -x build/tessaly-dncd ]] || { scripts/install-deps.sh && scripts/build.sh build; }
 
 service_prefix=${service_prefix:-plant1/dnc}
+declare -F fail > /dev/null || fail() { echo "$*" >&2; exit 1; }
 
 # Starts the broker; sets broker_port and broker_pid.
 start_broker() {
