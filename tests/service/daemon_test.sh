@@ -11,7 +11,9 @@ set -euo pipefail
 dncd=$1 cncsim=$2
 source "$(dirname "$0")/../support/background.sh"
 cd "$work"
-command -v /usr/sbin/mosquitto > /dev/null || { echo "SKIP: no mosquitto"; exit 77; }
+for tool in /usr/sbin/mosquitto mosquitto_pub mosquitto_sub jq sqlite3 socat ser2net; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
+done
 
 fail() {
   echo "FAIL: $*"
