@@ -1,7 +1,6 @@
 #include "service/command_driver.h"
 
 #include <algorithm>
-#include <array>
 
 #include "answers.h"
 #include "console_text.h"
@@ -29,18 +28,21 @@ std::int64_t Number(const std::string& text) {
   return std::stoll(digits);
 }
 
-// "name\tnumber\tcomment\tsize"
-DirectoryProgram ProgramOfLine(const std::string& line) {
-  std::array<std::string, 4> columns;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::size_t tab = i + 1 < columns.size() ? line.find('\t', start) : std::string::npos;
-    columns[i] = Trim(line.substr(std::min(start, line.size()), tab == std::string::npos
-                                                                       ? std::string::npos
-                                                                       : tab - start));
-    if (tab == std::string::npos) break;
+// The tab-separated columns of a list line, each trimmed.
+std::vector<std::string> Columns(const std::string& line) {
+  std::vector<std::string> columns;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    columns.push_back(Trim(line.substr(start, tab == std::string::npos ? tab : tab - start)));
+    if (tab == std::string::npos) return columns;
     start = tab + 1;
   }
+}
+
+// "name\tnumber\tcomment\tsize"
+DirectoryProgram ProgramOfLine(const std::string& line) {
+  std::vector<std::string> columns = Columns(line);
+  columns.resize(4);
   return {columns[0], columns[1], columns[2], Number(columns[3])};
 }
 
