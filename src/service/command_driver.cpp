@@ -77,7 +77,7 @@ void CommandDriver::OnDialog(void* context, DncWindow* window, int event) {
 
 // No command chooses a file: the job file chooser's Browse is never pressed.
 int CommandDriver::OnFileOpen(void* context, const char*, const char*, char*, int) {
-  static_cast<CommandDriver*>(context)->unanswered_.push_back("a file to open");
+  static_cast<CommandDriver*>(context)->unanswered_.push_back("a request for a file to open");
   return 0;
 }
 
@@ -85,7 +85,7 @@ int CommandDriver::AnswerBox(const std::string& text, unsigned type) {
   if (host::IsInformation(type)) return DNC_IDOK;
   if (!cancel_) {
     if (const std::optional<int> button = CommandButton(command_, text, type)) return *button;
-    unanswered_.push_back(host::PrintableMessage(text));
+    unanswered_.push_back("the question " + Quoted(text));
   }
   return host::SafeButton(type);
 }

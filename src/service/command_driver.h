@@ -41,7 +41,9 @@ class CommandDriver {
   // The next event presses Cancel on the dialog open then.
   void Cancel() { cancel_ = true; }
   bool CancelAsked() const { return cancel_; }
-  // The questions and dialogs the command did not answer, in order.
+  // The questions and dialogs the command did not answer, in order, each
+  // named with its text or title quoted: 'the question "..."',
+  // 'the dialog "Job Files"'.
   const std::vector<std::string>& Unanswered() const { return unanswered_; }
   // Why the command's fields did not fit a dialog; "" when they did.
   const std::string& Problem() const { return problem_; }

@@ -67,7 +67,7 @@ void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unans
   }
   if (unanswered.empty() || result.outcome == Outcome::kFailed) return;
   std::string which;
-  for (const std::string& text : unanswered) which += (which.empty() ? "" : "; ") + Quoted(text);
+  for (const std::string& what : unanswered) which += (which.empty() ? "" : "; ") + what;
   result.reason = "the command does not answer " + which + "; it got the safe answer";
 }
 

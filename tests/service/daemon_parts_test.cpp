@@ -179,10 +179,10 @@ TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
   CommandResult result;
   result.outcome = Outcome::kCancelled;
   result.reason = "cancelled by the user";
-  NoteUnanswered(result, {"Setup data has been updated.\nDo You Want To Overwite Data?"}, "");
+  NoteUnanswered(result, {"the question \"Overwrite?\"", "the dialog \"Job Files\""}, "");
   EXPECT_EQ(result.reason,
-            "the command does not answer \"Setup data has been updated.\\x0ADo You Want To Overwite "
-            "Data?\"; it got the safe answer");
+            "the command does not answer the question \"Overwrite?\"; the dialog \"Job Files\"; it "
+            "got the safe answer");
   // An error says more than the question did.
   CommandResult failed;
   failed.outcome = Outcome::kFailed;

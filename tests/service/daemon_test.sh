@@ -332,7 +332,9 @@ stop_daemon
 kill "$sim_pid"; wait "$sim_pid" || true
 
 # --- The line's server gone and back --------------------------------------------
-start_cncsim
+# Its controller hands out a schedule whose name is no job schedule file's.
+printf 'SNPART1\nST0\nED01/01/26\nCD01/01/26%%JN1\nPNO0001\nJP0\nSR0\nSD0\nSF0\nTE0\nTA0\nJS0%%' > part1.skd
+start_cncsim --schedule part1.skd
 cat > ser2net.yaml << YAML
 connection: &press07
   accepter: tcp,127.0.0.1,$line_port
@@ -363,7 +365,18 @@ start_ser2net
 wait_new "^$topic/state .*\"link\":\"idle\"" 90
 command '{"id":"c-back","op":"ReceiveDirectory"}'
 expect c-back completed ""
+# Saved, it asks for a number: no field of the command answers that.
+command '{"id":"c-unanswered","op":"ReceiveJobSchedule","replace":true}'
+expect c-unanswered cancelled 'the command does not answer the dialog "Job Files"; it got the safe answer'
 stop_daemon
+
+# Killed, it leaves the broker's last will as its state.
+mark
+start_daemon
+wait_new "^$topic/state .*\"link\":\"idle\""
+kill -KILL "$daemon_pid"
+wait "$daemon_pid" || true
+wait_new "^$topic/state {\"machine\":\"press07\",\"link\":\"offline\"}$"
 
 ! grep -qr "$secret" daemon.err sub.txt work/journal.sqlite || fail "the password was written out"
 
