@@ -140,6 +140,20 @@ counters_of() {
     "$(awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat")"
 }
 
+# Processes $2... watched for $1 seconds: "CPU%-OF-ALL CPU%-EACH
+# WAKES-PER-SECOND-MEAN WAKES-PER-SECOND-MAX".
+idle_figures() {
+  local seconds=$1 before=() i k=0 ticks
+  shift
+  ticks=$(getconf CLK_TCK)
+  for i in "$@"; do before+=("$(counters_of "$i")"); done
+  sleep "$seconds"
+  for i in "$@"; do echo "${before[$((k++))]} $(counters_of "$i")"; done |
+    awk -v s="$seconds" -v t="$ticks" '{ w = ($3 - $1) / s; cpu += ($4 - $2) / t; sum += w
+      if (w > max) max = w } END { printf "%.3f%% %.3f%% %.2f %.2f\n", 100 * cpu / s,
+      100 * cpu / s / NR, sum / NR, max }'
+}
+
 # N hosts with idle interval $2 holding their lines for idle_s seconds:
 # prints "CPU% WAKES-PER-SECOND-MEAN WAKES-PER-SECOND-MAX".
 idle_fleet() {
@@ -155,15 +169,10 @@ idle_fleet() {
     hosts+=($!)
   done
   sleep 3
-  local before=() after=() ticks
-  ticks=$(getconf CLK_TCK)
-  for i in "${hosts[@]}"; do before+=("$(counters_of "$i")"); done
-  sleep "$idle_s"
-  for i in "${hosts[@]}"; do after+=("$(counters_of "$i")"); done
+  local cpu _ mean worst
+  read -r cpu _ mean worst < <(idle_figures "$idle_s" "${hosts[@]}")
   stop_from "$first"
-  for ((i = 0; i < n; i++)); do echo "${before[$i]} ${after[$i]}"; done |
-    awk -v s="$idle_s" -v t="$ticks" '{ w = ($3 - $1) / s; cpu += ($4 - $2) / t; sum += w
-      if (w > max) max = w } END { printf "%.3f%% %.2f %.2f\n", 100 * cpu / s, sum / NR, max }'
+  echo "$cpu $mean $worst"
 }
 
 # Machine $1's commands, one after another; each one's publication time
@@ -206,20 +215,13 @@ service_fleet() {
   for i in "${drivers[@]}"; do wait "$i"; done
   local wall
   wall=$(awk -v s="$start" -v e="$(now)" 'BEGIN { print e - s }')
-  local before=() after=() ticks
-  ticks=$(getconf CLK_TCK)
-  for i in "${services[@]}"; do before+=("$(counters_of "$i")"); done
-  sleep "$service_idle_s"
-  for i in "${services[@]}"; do after+=("$(counters_of "$i")"); done
+  local _ cpu wakes
+  read -r _ cpu wakes _ < <(idle_figures "$service_idle_s" "${services[@]}")
   stop_from "$first"
-  local idle
-  idle=$(for ((i = 0; i < n; i++)); do echo "${before[$i]} ${after[$i]}"; done |
-    awk -v s="$service_idle_s" -v t="$ticks" '{ w += ($3 - $1) / s; cpu += ($4 - $2) / t }
-      END { printf "%.3f%% %.2f", 100 * cpu / s / NR, w / NR }')
   local latencies
   latencies=$(for machine in "${machines[@]}"; do first_byte_ms "$work/$machine"; done | sort -n |
     awk '{ v[NR] = $1 } END { printf "%.1f %.1f", v[int(0.5 * (NR - 1)) + 1], v[int(0.99 * (NR - 1)) + 1] }')
-  echo "$(awk -v c=$((n * commands)) -v w="$wall" 'BEGIN { printf "%.1f", c / w }') $latencies $idle"
+  echo "$(awk -v c=$((n * commands)) -v w="$wall" 'BEGIN { printf "%.1f", c / w }') $latencies $cpu $wakes"
 }
 
 service_rows() {
