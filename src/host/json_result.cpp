@@ -41,7 +41,8 @@ std::string ProgramJson(const ProgramResult& program) {
          Field("outcome", JsonString(program.outcome)) + ", " +
          Field("path", OrNull(program.path, string)) + ", " +
          Field("bytes", OrNull(program.bytes, [](long long b) { return std::to_string(b); })) +
-         ", " + Field("sha256", OrNull(program.sha256, string)) + "}";
+         ", " + Field("sha256", OrNull(program.sha256, string)) +
+         (program.text ? ", " + Field("text", JsonString(*program.text)) : "") + "}";
 }
 
 template <typename Item, typename Show>

@@ -28,6 +28,9 @@ struct ProgramResult {
   std::optional<std::string> path;
   std::optional<long long> bytes;
   std::optional<std::string> sha256;
+  // The file's text, when the service's command asked for it; no "text"
+  // field when none.
+  std::optional<std::string> text{};
 };
 
 // The command of the service that ran the export.

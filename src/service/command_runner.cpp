@@ -55,6 +55,17 @@ std::int64_t FileBytes(const std::string& path) {
   return state ? static_cast<std::int64_t>(state->size) : -1;
 }
 
+// "include_text": each program received whole, with its text.
+void AddReceivedTexts(const Command& command, CommandResult& result) {
+  const auto* receive = std::get_if<ReceiveProgramsFields>(&command.fields);
+  if (receive == nullptr || !receive->include_text) return;
+  for (ProgramResult& program : result.programs) {
+    if (program.outcome == Outcome::kCompleted && !program.path.empty()) {
+      program.text = host::ReadFile(program.path);
+    }
+  }
+}
+
 }  // namespace
 
 void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unanswered,
@@ -147,6 +158,7 @@ CommandResult CommandRunner::Call(const Command& command) {
   driver_ = nullptr;
   result.messages = std::move(earlier);
   AddSentProgram(command, result);
+  AddReceivedTexts(command, result);
   NoteUnanswered(result, driver.Unanswered(), driver.Problem());
   return result;
 }

@@ -75,6 +75,7 @@ host::ExportResult AsExportResult(const CommandResult& result) {
     entry.path = program.path;
     entry.bytes = program.bytes;
     if (!program.sha256.empty()) entry.sha256 = program.sha256;
+    entry.text = program.text;
   }
   return out;
 }
@@ -90,7 +91,7 @@ CommandResult AsCommandResult(const host::ExportResult& result) {
   for (const host::ProgramResult& program : result.programs) {
     out.programs.push_back({program.name, OutcomeNamed(program.outcome).value_or(Outcome::kFailed),
                             program.path.value_or(""), program.bytes.value_or(-1),
-                            program.sha256.value_or("")});
+                            program.sha256.value_or(""), program.text});
   }
   return out;
 }

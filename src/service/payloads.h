@@ -50,8 +50,9 @@ std::string ProgressPayload(const ProgressEvent& progress);
 //  "programs":[{"name","outcome","path","bytes","sha256"}],"started","ended"}
 // (started and ended null for a command that never ran; a message's code
 // null when the library's error table has none, a program's path, bytes and
-// sha256 null when it has no file): the object tessaly-dnc --json prints,
-// from the same writer.
+// sha256 null when it has no file; "text" after "sha256" for a program
+// received with "include_text"): the object tessaly-dnc --json prints, from
+// the same writer.
 std::string ResultPayload(const CommandResult& result);
 // The result as the host kit holds an export's, and back (a missing code is
 // -1, a missing path "", missing bytes -1).

@@ -183,9 +183,11 @@ directory=$(grep "^$topic/directory " sub.txt | tail -n 1 | cut -d' ' -f2-)
   fail "the directory is not the store's: $directory"
 
 printf 'O0001\r\nG01 Y5\r\nM30\r\n' > store/programs/O0001
-command '{"id":"c-recv","op":"ReceiveProgramAndSetup","programs":["O0001"],"replace":false}'
+command '{"id":"c-recv","op":"ReceiveProgramAndSetup","programs":["O0001"],"replace":false,"include_text":true}'
 expect c-recv completed ""
 cmp -s store/programs/O0001 programs/O0001 || fail "c-recv: the program did not arrive as stored"
+cmp -s store/programs/O0001 <(jq -j '.programs[0].text' <<< "$(result c-recv)") ||
+  fail "c-recv: the result does not carry the program's text"
 [[ $(field c-recv '.programs[0].sha256') == "$(sha store/programs/O0001)" ]] || fail "c-recv: wrong sha256"
 [[ $(journal "select outcome || ' ' || bytes from programs where command_id = 'c-recv'") == "completed $(stat -c %s programs/O0001)" ]] ||
   fail "c-recv: no program row in the journal"

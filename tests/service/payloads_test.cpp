@@ -221,6 +221,18 @@ TEST(Payloads, ResultWithMessagesAndPrograms) {
   EXPECT_EQ(AsCommandResult(AsExportResult(result)).messages, result.messages);
 }
 
+TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
+  CommandResult result;
+  result.id = "c-3";
+  result.op = "ReceiveProgramAndSetup";
+  result.outcome = Outcome::kCompleted;
+  result.programs = {{"O0001", Outcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
+  EXPECT_NE(ResultPayload(result).find(
+                R"("bytes": 9, "sha256": "cd", "text": "O0001\u000d\nM30\u000d\n"}])"),
+            std::string::npos);
+  EXPECT_EQ(AsCommandResult(AsExportResult(result)).programs, result.programs);
+}
+
 TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
   CommandResult result;
   result.id = "c-9";
