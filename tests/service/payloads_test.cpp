@@ -199,11 +199,24 @@ TEST(Payloads, Progress) {
   EXPECT_NE(ProgressPayload(progress).find(R"("eta_s":null)"), std::string::npos);
 }
 
-TEST(Payloads, ResultWithMessagesAndPrograms) {
+// A result of command `id` with its op and outcome, the rest to be filled in.
+CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
   CommandResult result;
-  result.id = "c-1842";
-  result.op = "SendProgramAndSetup";
-  result.outcome = Outcome::kFailed;
+  result.id = std::move(id);
+  result.op = std::move(op);
+  result.outcome = outcome;
+  return result;
+}
+
+// What the service publishes reads back as what it kept.
+void ExpectRoundTrip(const CommandResult& result) {
+  const CommandResult back = AsCommandResult(AsExportResult(result));
+  EXPECT_EQ(back.programs, result.programs);
+  EXPECT_EQ(back.messages, result.messages);
+}
+
+TEST(Payloads, ResultWithMessagesAndPrograms) {
+  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", Outcome::kFailed);
   result.reason = "Link Fail - CNC Fails to Respond";
   result.messages = {{41, "Link Fail - CNC Fails to Respond"}};
   result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
@@ -216,28 +229,20 @@ TEST(Payloads, ResultWithMessagesAndPrograms) {
             R"("programs": [{"name": "O0042", "outcome": "failed", "path": "/srv/nc/press07/O0042.NC", )"
             R"("bytes": 1185, "sha256": "ab12"}], )"
             R"("started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z"})");
-  // The same result read back from the host kit's form is the same result.
-  EXPECT_EQ(AsCommandResult(AsExportResult(result)).programs, result.programs);
-  EXPECT_EQ(AsCommandResult(AsExportResult(result)).messages, result.messages);
+  ExpectRoundTrip(result);
 }
 
 TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
-  CommandResult result;
-  result.id = "c-3";
-  result.op = "ReceiveProgramAndSetup";
-  result.outcome = Outcome::kCompleted;
+  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
   result.programs = {{"O0001", Outcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
   EXPECT_NE(ResultPayload(result).find(
                 R"("bytes": 9, "sha256": "cd", "text": "O0001\u000d\nM30\u000d\n"}])"),
             std::string::npos);
-  EXPECT_EQ(AsCommandResult(AsExportResult(result)).programs, result.programs);
+  ExpectRoundTrip(result);
 }
 
 TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
-  CommandResult result;
-  result.id = "c-9";
-  result.op = "DeleteMutiProgramsAndSetup";
-  result.outcome = Outcome::kCompleted;
+  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", Outcome::kCompleted);
   result.messages = {{-1, "Are you sure?"}};
   result.programs = {{"O0042", Outcome::kCompleted, "", -1, ""}};
   result.started = kBoxingDay;
@@ -247,14 +252,11 @@ TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
             R"("reason": "", "messages": [{"code": null, "text": "Are you sure?"}], )"
             R"("programs": [{"name": "O0042", "outcome": "completed", "path": null, "bytes": null, )"
             R"("sha256": null}], "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:00Z"})");
-  EXPECT_EQ(AsCommandResult(AsExportResult(result)).programs, result.programs);
+  ExpectRoundTrip(result);
 }
 
 TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
-  CommandResult refused;
-  refused.id = "c-7";
-  refused.op = "Mail";
-  refused.outcome = Outcome::kRefused;
+  CommandResult refused = ResultOf("c-7", "Mail", Outcome::kRefused);
   refused.reason = "\"message\" is empty";
   EXPECT_EQ(ResultPayload(refused),
             R"({"id": "c-7", "op": "Mail", "outcome": "refused", "reason": "\"message\" is empty", )"
