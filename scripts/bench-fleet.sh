@@ -9,23 +9,34 @@
 # interface (scripts/bench/idle_host.c) hold their lines, waiting on the
 # library for a controller that answers late, and their CPU and wake-ups
 # (voluntary context switches) per second are printed, with the default
-# idle events and with none.
+# idle events and with none. Last, N service instances (tessaly-dncd, each
+# before a cncsim that answers at once) behind one mosquitto broker: each
+# machine is sent BENCH_FLEET_COMMANDS ReceiveDirectory commands one after
+# another (mosquitto_rr: published, then its result awaited), all machines
+# at once; the commands per second of the whole fleet, the time from a
+# command's publication to the first byte its service put on the line (p50,
+# p99; the client's connect to the broker included), then the CPU and
+# wake-ups per second of each instance holding its idle line.
 #
 #   scripts/bench-fleet.sh               N = 1, 8 and 32
 #   scripts/bench-fleet.sh 4             N = 4 only
 #   BENCH_FLEET_KB=256                   the size of each program
 #   BENCH_FLEET_IDLE_S=30                how long the lines are held idle (0: not)
 #   BENCH_FLEET_STRACE=0                 skip the system call count
+#   BENCH_FLEET_COMMANDS=10              commands per service instance (0: no service rows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/bench/lib.sh
+source scripts/bench/service_lib.sh
 
 baud=115200
 kb=${BENCH_FLEET_KB:-256}
 idle_s=${BENCH_FLEET_IDLE_S:-30}
 fleets=${1:-1 8 32}
 strace_on=${BENCH_FLEET_STRACE:-1}
+commands=${BENCH_FLEET_COMMANDS:-10}
+service_idle_s=$((idle_s > 0 ? idle_s : 5))
 command -v strace > /dev/null || strace_on=0
 # Headers and 512-byte data blocks of one line's two programs.
 blocks_per_line=$((2 * ((kb * 1024 + 511) / 512 + 1)))
@@ -129,6 +140,20 @@ counters_of() {
     "$(awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat")"
 }
 
+# Processes $2... watched for $1 seconds: "CPU%-OF-ALL CPU%-EACH
+# WAKES-PER-SECOND-MEAN WAKES-PER-SECOND-MAX".
+idle_figures() {
+  local seconds=$1 before=() i k=0 ticks
+  shift
+  ticks=$(getconf CLK_TCK)
+  for i in "$@"; do before+=("$(counters_of "$i")"); done
+  sleep "$seconds"
+  for i in "$@"; do echo "${before[$((k++))]} $(counters_of "$i")"; done |
+    awk -v s="$seconds" -v t="$ticks" '{ w = ($3 - $1) / s; cpu += ($4 - $2) / t; sum += w
+      if (w > max) max = w } END { printf "%.3f%% %.3f%% %.2f %.2f\n", 100 * cpu / s,
+      100 * cpu / s / NR, sum / NR, max }'
+}
+
 # N hosts with idle interval $2 holding their lines for idle_s seconds:
 # prints "CPU% WAKES-PER-SECOND-MEAN WAKES-PER-SECOND-MAX".
 idle_fleet() {
@@ -144,15 +169,74 @@ idle_fleet() {
     hosts+=($!)
   done
   sleep 3
-  local before=() after=() ticks
-  ticks=$(getconf CLK_TCK)
-  for i in "${hosts[@]}"; do before+=("$(counters_of "$i")"); done
-  sleep "$idle_s"
-  for i in "${hosts[@]}"; do after+=("$(counters_of "$i")"); done
+  local cpu _ mean worst
+  read -r cpu _ mean worst < <(idle_figures "$idle_s" "${hosts[@]}")
   stop_from "$first"
-  for ((i = 0; i < n; i++)); do echo "${before[$i]} ${after[$i]}"; done |
-    awk -v s="$idle_s" -v t="$ticks" '{ w = ($3 - $1) / s; cpu += ($4 - $2) / t; sum += w
-      if (w > max) max = w } END { printf "%.3f%% %.2f %.2f\n", 100 * cpu / s, sum / NR, max }'
+  echo "$cpu $mean $worst"
+}
+
+# Machine $1's commands, one after another; each one's publication time
+# (epoch seconds) goes to its directory's sent file.
+drive_machine() {
+  local machine=$1 k
+  for ((k = 1; k <= commands; k++)); do
+    date +%s.%N >> "$work/$machine/sent"
+    mosquitto_rr -p "$broker_port" -q 1 -t "$service_prefix/$machine/cmd" \
+      -e "$service_prefix/$machine/result" -W 60 \
+      -m "{\"id\":\"$machine-$k\",\"op\":\"ReceiveDirectory\"}" > /dev/null
+  done
+}
+
+# Milliseconds from each command's publication to the next byte the PC
+# sent, from the controller's byte log (seconds since it started).
+first_byte_ms() {
+  local dir=$1
+  awk -v start="$(cat "$dir/sim.started")" 'FNR == NR { sent[++n] = ($1 - start) * 1000; next }
+    $2 == "PC>CNC" { t = $1 * 1000; while (i < n && sent[i + 1] <= t) { i++; printf "%.1f\n", t - sent[i] } }' \
+    "$dir/sent" "$dir/sim.log"
+}
+
+# N services: "COMMANDS-PER-S P50-MS P99-MS IDLE-CPU% WAKES-PER-S".
+service_fleet() {
+  local n=$1 first=${#pids[@]} machines=() services=() drivers=() i
+  for ((i = 1; i <= n; i++)); do
+    local machine=svc$n-$i
+    start_machine "$machine" --answer-delay 0
+    machines+=("$machine")
+    services+=("$service_pid")
+  done
+  for machine in "${machines[@]}"; do
+    until mosquitto_sub -p "$broker_port" -t "$service_prefix/$machine/state" -C 1 -W 2 2> /dev/null |
+      grep -q '"link":"idle"'; do :; done
+  done
+  local start
+  start=$(now)
+  for machine in "${machines[@]}"; do drive_machine "$machine" & drivers+=($!); done
+  for i in "${drivers[@]}"; do wait "$i"; done
+  local wall
+  wall=$(awk -v s="$start" -v e="$(now)" 'BEGIN { print e - s }')
+  local _ cpu wakes
+  read -r _ cpu wakes _ < <(idle_figures "$service_idle_s" "${services[@]}")
+  stop_from "$first"
+  local latencies
+  latencies=$(for machine in "${machines[@]}"; do first_byte_ms "$work/$machine"; done | sort -n |
+    awk '{ v[NR] = $1 } END { printf "%.1f %.1f", v[int(0.5 * (NR - 1)) + 1], v[int(0.99 * (NR - 1)) + 1] }')
+  echo "$(awk -v c=$((n * commands)) -v w="$wall" 'BEGIN { printf "%.1f", c / w }') $latencies $cpu $wakes"
+}
+
+service_rows() {
+  [[ $commands != 0 ]] || return 0
+  start_broker
+  echo
+  echo "N service instances behind one broker, $commands ReceiveDirectory commands each, one at a"
+  echo "time per machine, all machines at once; then each instance holding its idle line for $service_idle_s s:"
+  printf '| %3s | %10s | %15s | %15s | %16s | %14s |\n' N "commands/s" "first byte p50" \
+    "first byte p99" "idle cpu/instance" "idle wake-ups/s"
+  printf '|%s|\n' "-----|------------|-----------------|-----------------|------------------|----------------"
+  for n in $fleets; do
+    read -r rate p50 p99 cpu wakes < <(service_fleet "$n")
+    printf '| %3s | %10s | %12s ms | %12s ms | %16s | %14s |\n' "$n" "$rate" "$p50" "$p99" "$cpu" "$wakes"
+  done
 }
 
 cc -O2 -Wall -I include scripts/bench/idle_host.c -o "$work/idle_host" -L build -ltessalydnc \
@@ -176,6 +260,7 @@ if [[ $strace_on == 0 ]]; then
 else
   echo "calls/blk: strace -c -f of a second run, over $blocks_per_line headers and data blocks a line"
 fi
+service_rows
 [[ $idle_s != 0 ]] || exit 0
 echo
 echo "N hosts holding their lines for $idle_s s, waiting on a controller that answers after 9 s:"

@@ -19,6 +19,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients  # the service: MQTT, and a broker for its tests
   libsqlite3-dev                            # the service: transfer journal
   libsystemd-dev systemd                    # the service: journald, readiness, systemd-analyze
+  jq sqlite3                                # the service's tests read its payloads and journal
 )
 
 missing=()

@@ -1,6 +1,5 @@
 #include "console_driver.h"
 
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "local_paths.h"
 #include "stop_signal.h"
 #include "terminal.h"
+#include "window_text.h"
 #include "tessalydnc_ids.h"
 
 namespace tessaly::host {
@@ -16,35 +16,6 @@ namespace tessaly::host {
 namespace {
 
 const std::string kIndent = "   ";
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string Text(DncWindow* window, int id) {
-  std::array<char, 1024> buf{};
-  return DncItemText(window, id, buf.data(), static_cast<int>(buf.size())) < 0 ? ""
-                                                                               : buf.data();
-}
-
-std::string Title(DncWindow* window) {
-  std::array<char, 256> buf{};
-  DncWindowTitle(window, buf.data(), static_cast<int>(buf.size()));
-  return buf.data();
-}
-
-std::vector<std::string> Lines(DncWindow* window, int id) {
-  std::vector<std::string> lines;
-  const int count = DncItemCount(window, id);
-  for (int i = 0; i < count; ++i) {
-    std::array<char, 1024> buf{};
-    DncItemLine(window, id, i, buf.data(), static_cast<int>(buf.size()));
-    lines.emplace_back(buf.data());
-  }
-  return lines;
-}
 
 void SayIndented(const std::string& line) { Say(kIndent + line); }
 

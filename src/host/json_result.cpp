@@ -41,7 +41,8 @@ std::string ProgramJson(const ProgramResult& program) {
          Field("outcome", JsonString(program.outcome)) + ", " +
          Field("path", OrNull(program.path, string)) + ", " +
          Field("bytes", OrNull(program.bytes, [](long long b) { return std::to_string(b); })) +
-         ", " + Field("sha256", OrNull(program.sha256, string)) + "}";
+         ", " + Field("sha256", OrNull(program.sha256, string)) +
+         (program.text ? ", " + Field("text", JsonString(*program.text)) : "") + "}";
 }
 
 template <typename Item, typename Show>
@@ -62,6 +63,27 @@ ProgramResult ProgramAt(int index) {
   if (const long long bytes = DncResultProgramBytes(index); bytes >= 0) program.bytes = bytes;
   program.sha256 = FileSha256(path);
   return program;
+}
+
+// The length of the UTF-8 sequence of two or more bytes that `text` starts
+// with; 0 when it starts with none (ASCII, or a byte of another encoding).
+std::size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                             : lead >= 0xE0                 ? 3
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                            : 0;
+  if (length == 0 || text.size() < length || (length == 3 && lead > 0xEF)) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
 }
 
 }  // namespace
@@ -99,18 +121,28 @@ ExportResult RefusedResult(std::string_view op, std::string reason) {
 }
 
 std::string ToJson(const ExportResult& result) {
-  return "{" + Field("op", JsonString(result.op)) + ", " +
+  const auto string = [](const std::string& s) { return JsonString(s); };
+  const std::string id = result.command ? Field("id", JsonString(result.command->id)) + ", " : "";
+  const std::string times = result.command
+                                ? ", " + Field("started", OrNull(result.command->started, string)) +
+                                      ", " + Field("ended", OrNull(result.command->ended, string))
+                                : "";
+  return "{" + id + Field("op", JsonString(result.op)) + ", " +
          Field("outcome", JsonString(result.outcome)) + ", " +
          Field("reason", JsonString(result.reason)) + ", " +
          Field("messages", Array(result.messages, MessageJson)) + ", " +
-         Field("programs", Array(result.programs, ProgramJson)) + "}";
+         Field("programs", Array(result.programs, ProgramJson)) + times + "}";
 }
 
 std::string JsonString(std::string_view text) {
   std::string json = "\"";
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (const std::size_t length = Utf8Length(text.substr(i)); length > 1) {
+      json += text.substr(i, length);
+      i += length - 1;
+    } else if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
     } else if (c == '\n') {

@@ -4,6 +4,10 @@
 //    "programs": [{"name": "O0001", "outcome": "completed",
 //                  "path": "parts/O0001", "bytes": 12, "sha256": "..."}]}
 // A message without a number, and a program without a file, carry null.
+// The service publishes the same object for a command, with the command's
+// id in front and its start and end behind:
+//   {"id": "c-1842", "op": ..., "programs": [...],
+//    "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z"}
 #pragma once
 
 #include <optional>
@@ -24,9 +28,20 @@ struct ProgramResult {
   std::optional<std::string> path;
   std::optional<long long> bytes;
   std::optional<std::string> sha256;
+  // The file's text, when the service's command asked for it; no "text"
+  // field when none.
+  std::optional<std::string> text{};
+};
+
+// The command of the service that ran the export.
+struct CommandFrame {
+  std::string id;
+  std::optional<std::string> started;  // null for a command that never ran
+  std::optional<std::string> ended;
 };
 
 struct ExportResult {
+  std::optional<CommandFrame> command;  // none for the terminal host
   std::string op;
   std::string outcome;  // completed, failed, cancelled or refused
   std::string reason;
@@ -43,8 +58,9 @@ ExportResult RefusedResult(std::string_view op, std::string reason);
 std::string OutcomeName(int outcome);
 
 std::string ToJson(const ExportResult& result);
-// `text` as a JSON string: quoted, with escapes; a byte from 0x80 up stands
-// for the character of that number, so any text gives valid JSON.
+// `text` as a JSON string: quoted, with escapes; UTF-8 stays as it is, and
+// any other byte from 0x80 up stands for the character of that number (a
+// controller's Latin-1), so any text gives valid JSON.
 std::string JsonString(std::string_view text);
 
 }  // namespace tessaly::host

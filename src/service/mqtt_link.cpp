@@ -42,6 +42,7 @@ bool MqttLink::Configure() {
   mosquitto_disconnect_callback_set(client_, OnDisconnect);
   mosquitto_message_callback_set(client_, OnMessage);
   mosquitto_subscribe_callback_set(client_, OnSubscribe);
+  mosquitto_publish_callback_set(client_, OnPublish);
   int rc = MOSQ_ERR_SUCCESS;
   if (!options_.username.empty()) {
     rc = mosquitto_username_pw_set(client_, options_.username.c_str(),
@@ -125,12 +126,22 @@ void MqttLink::OnMessage(mosquitto*, void* self, const mosquitto_message* messag
       {message->topic, std::string(bytes, bytes == nullptr ? 0 : static_cast<std::size_t>(message->payloadlen))});
 }
 
-void MqttLink::Publish(const std::string& topic, const std::string& payload, int qos, bool retain) {
-  if (state_ == State::kConnected &&
-      mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                        payload.data(), qos, retain) == MOSQ_ERR_SUCCESS) {
-    return;
+void MqttLink::OnPublish(mosquitto*, void* self, int mid) {
+  static_cast<MqttLink*>(self)->unacknowledged_.erase(mid);
+}
+
+bool MqttLink::Send(const std::string& topic, const std::string& payload, int qos, bool retain) {
+  int mid = 0;
+  if (mosquitto_publish(client_, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                        payload.data(), qos, retain) != MOSQ_ERR_SUCCESS) {
+    return false;
   }
+  if (qos > 0) unacknowledged_.insert(mid);
+  return true;
+}
+
+void MqttLink::Publish(const std::string& topic, const std::string& payload, int qos, bool retain) {
+  if (state_ == State::kConnected && Send(topic, payload, qos, retain)) return;
   if (qos == 0 && !retain) return;
   // Only the latest retained message of a topic matters.
   if (retain) {
@@ -142,10 +153,7 @@ void MqttLink::Publish(const std::string& topic, const std::string& payload, int
 void MqttLink::SendPending() {
   while (!pending_.empty()) {
     const Pending& next = pending_.front();
-    if (mosquitto_publish(client_, nullptr, next.topic.c_str(), static_cast<int>(next.payload.size()),
-                          next.payload.data(), next.qos, next.retain) != MOSQ_ERR_SUCCESS) {
-      return;
-    }
+    if (!Send(next.topic, next.payload, next.qos, next.retain)) return;
     pending_.pop_front();
   }
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ class MqttLink {
 
   // Messages received since the last call, in order.
   std::vector<MqttMessage> TakeMessages();
+  // Every QoS 1 and retained message published so far is with the broker
+  // (none waits, none is unacknowledged): a stop may disconnect now.
+  bool Settled() const { return pending_.empty() && unacknowledged_.empty(); }
   // Connected, and every subscription confirmed by the broker.
   bool Connected() const { return state_ == State::kConnected; }
   // Why the last attempt failed or the connection ended; "" when none did.
@@ -92,6 +96,9 @@ class MqttLink {
   static void OnDisconnect(mosquitto* client, void* self, int code);
   static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message);
   static void OnSubscribe(mosquitto* client, void* self, int mid, int count, const int* granted);
+  static void OnPublish(mosquitto* client, void* self, int mid);
+  // Hands a message to libmosquitto; false when it did not take it.
+  bool Send(const std::string& topic, const std::string& payload, int qos, bool retain);
   // Connected with every subscription confirmed: what waited goes out.
   void Ready();
 
@@ -109,6 +116,7 @@ class MqttLink {
   std::int64_t retry_at_ = 0;
   std::int64_t next_misc_at_ = 0;
   std::deque<Pending> pending_;
+  std::set<int> unacknowledged_;  // message ids of QoS 1 messages sent
   std::vector<MqttMessage> received_;
   std::string error_;
 };

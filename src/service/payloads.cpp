@@ -24,9 +24,6 @@ constexpr NameTable<Link, 4> kLinkNames = {{
 
 std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
 
-ordered_json TimeOrNull(const std::optional<UtcSeconds>& time) {
-  return time ? ordered_json(IsoUtc(*time)) : ordered_json(nullptr);
-}
 
 // Why a payload read was given up: the field and what it should be.
 struct Unreadable {
@@ -52,6 +49,11 @@ class Received {
     const ordered_json& value = Field(key);
     if (!value.is_number_integer()) throw Unreadable{Named(key) + " must be an integer"};
     return value.get<std::int64_t>();
+  }
+  // A text the writer leaves null when there is none: read as "".
+  std::string TextOrNull(std::string_view key) const {
+    if (Field(key).is_null()) return {};
+    return Text(key);
   }
   std::optional<std::int64_t> IntegerOrNull(std::string_view key) const {
     if (Field(key).is_null()) return std::nullopt;
@@ -114,11 +116,13 @@ std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::s
     result.outcome = fields.OutcomeField("outcome");
     result.reason = fields.Text("reason");
     result.messages = fields.List<ResultMessage>("messages", [](const Received& message) {
-      return ResultMessage{static_cast<int>(message.Integer("code")), message.Text("text")};
+      return ResultMessage{static_cast<int>(message.IntegerOrNull("code").value_or(-1)),
+                           message.Text("text")};
     });
     result.programs = fields.List<ProgramResult>("programs", [](const Received& program) {
       return ProgramResult{program.Text("name"), program.OutcomeField("outcome"),
-                           program.Text("path"), program.Integer("bytes"), program.Text("sha256")};
+                           program.TextOrNull("path"), program.IntegerOrNull("bytes").value_or(-1),
+                           program.TextOrNull("sha256")};
     });
     result.started = fields.TimeOrNull("started");
     result.ended = fields.TimeOrNull("ended");
@@ -160,27 +164,48 @@ std::string ProgressPayload(const ProgressEvent& progress) {
                   {"eta_s", progress.eta_s ? ordered_json(*progress.eta_s) : ordered_json(nullptr)}});
 }
 
-std::string ResultPayload(const CommandResult& result) {
-  ordered_json messages = ordered_json::array();
+std::string ResultPayload(const CommandResult& result) { return host::ToJson(AsExportResult(result)); }
+
+host::ExportResult AsExportResult(const CommandResult& result) {
+  const auto time = [](const std::optional<UtcSeconds>& t) {
+    return t ? std::optional<std::string>(IsoUtc(*t)) : std::nullopt;
+  };
+  host::ExportResult out;
+  out.command = host::CommandFrame{result.id, time(result.started), time(result.ended)};
+  out.op = result.op;
+  out.outcome = std::string(OutcomeName(result.outcome));
+  out.reason = result.reason;
   for (const ResultMessage& message : result.messages) {
-    messages.push_back({{"code", message.code}, {"text", message.text}});
+    out.messages.push_back({message.code < 0 ? std::nullopt : std::optional<int>(message.code),
+                            message.text});
   }
-  ordered_json programs = ordered_json::array();
   for (const ProgramResult& program : result.programs) {
-    programs.push_back({{"name", program.name},
-                        {"outcome", OutcomeName(program.outcome)},
-                        {"path", program.path},
-                        {"bytes", program.bytes},
-                        {"sha256", program.sha256}});
+    host::ProgramResult& entry = out.programs.emplace_back();
+    entry.name = program.name;
+    entry.outcome = std::string(OutcomeName(program.outcome));
+    if (program.path.empty()) continue;
+    entry.path = program.path;
+    entry.bytes = program.bytes;
+    if (!program.sha256.empty()) entry.sha256 = program.sha256;
+    entry.text = program.text;
   }
-  return Written({{"id", result.id},
-                  {"op", result.op},
-                  {"outcome", OutcomeName(result.outcome)},
-                  {"reason", result.reason},
-                  {"messages", messages},
-                  {"programs", programs},
-                  {"started", TimeOrNull(result.started)},
-                  {"ended", TimeOrNull(result.ended)}});
+  return out;
+}
+
+CommandResult AsCommandResult(const host::ExportResult& result) {
+  CommandResult out;
+  out.op = result.op;
+  out.outcome = OutcomeNamed(result.outcome).value_or(Outcome::kFailed);
+  out.reason = result.reason;
+  for (const host::MessageResult& message : result.messages) {
+    out.messages.push_back({message.code.value_or(-1), message.text});
+  }
+  for (const host::ProgramResult& program : result.programs) {
+    out.programs.push_back({program.name, OutcomeNamed(program.outcome).value_or(Outcome::kFailed),
+                            program.path.value_or(""), program.bytes.value_or(-1),
+                            program.sha256.value_or(""), program.text});
+  }
+  return out;
 }
 
 std::string DirectoryPayload(const DirectoryEvent& directory) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/json_result.h"
 #include "service/result.h"
 #include "service/utc_time.h"
 
@@ -48,8 +49,16 @@ std::string ProgressPayload(const ProgressEvent& progress);
 
 // {"id","op","outcome","reason","messages":[{"code","text"}],
 //  "programs":[{"name","outcome","path","bytes","sha256"}],"started","ended"}
-// (started and ended null for a command that never ran).
+// (started and ended null for a command that never ran; a message's code
+// null when the library's error table has none, a program's path, bytes and
+// sha256 null when it has no file; "text" after "sha256" for a program
+// received with "include_text"): the object tessaly-dnc --json prints, from
+// the same writer.
 std::string ResultPayload(const CommandResult& result);
+// The result as the host kit holds an export's, and back (a missing code is
+// -1, a missing path "", missing bytes -1).
+host::ExportResult AsExportResult(const CommandResult& result);
+CommandResult AsCommandResult(const host::ExportResult& result);
 
 // The readers of the result and progress payloads, for a client that
 // waits on a command: every documented field with its type (fields added

@@ -33,6 +33,9 @@ struct ProgramResult {
   std::string path;    // the file on this PC; empty when none
   std::int64_t bytes = 0;
   std::string sha256;  // of the file sent or received, lower-case hex; empty when none
+  // The text received, when the command asked for it ("include_text"); the
+  // journal keeps its digest only.
+  std::optional<std::string> text{};
   bool operator==(const ProgramResult&) const = default;
 };
 

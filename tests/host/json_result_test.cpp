@@ -12,6 +12,18 @@ TEST(JsonResultTest, TextsAreEscapedAndHighBytesBecomeCharacters) {
   EXPECT_EQ(JsonString("say \"no\"\\"), "\"say \\\"no\\\"\\\\\"");
   EXPECT_EQ(JsonString("two\nlines\r\x01"), "\"two\\nlines\\u000d\\u0001\"");
   EXPECT_EQ(JsonString("\x7F\xE9"), "\"\\u007f\\u00e9\"");
+  // UTF-8 (an MES's program name) stays; a cut or overlong sequence is bytes.
+  EXPECT_EQ(JsonString("T\xC3\xA9LE \xE2\x82\xAC"), "\"T\xC3\xA9LE \xE2\x82\xAC\"");
+  EXPECT_EQ(JsonString("\xE2\x82 \xC0\xAF"), "\"\\u00e2\\u0082 \\u00c0\\u00af\"");
+}
+
+TEST(JsonResultTest, TheServiceCommandFramesTheSameObject) {
+  ExportResult result = RefusedResult("Mail", "\"message\" is empty");
+  result.command = CommandFrame{"c-7", std::nullopt, std::nullopt};
+  EXPECT_EQ(ToJson(result),
+            "{\"id\": \"c-7\", \"op\": \"Mail\", \"outcome\": \"refused\", \"reason\": "
+            "\"\\\"message\\\" is empty\", \"messages\": [], \"programs\": [], \"started\": null, "
+            "\"ended\": null}");
 }
 
 TEST(JsonResultTest, ObjectCarriesItsFieldsInOrderWithNullsForWhatIsMissing) {

@@ -202,11 +202,17 @@ TEST(Payloads, Progress) {
   EXPECT_NE(ProgressPayload(progress).find(R"("eta_s":null)"), std::string::npos);
 }
 
-CommandResult FailedSend() {
+// A result of command `id` with its op and outcome, the rest to be filled in.
+CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
   CommandResult result;
-  result.id = "c-1842";
-  result.op = "SendProgramAndSetup";
-  result.outcome = Outcome::kFailed;
+  result.id = std::move(id);
+  result.op = std::move(op);
+  result.outcome = outcome;
+  return result;
+}
+
+CommandResult FailedSend() {
+  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", Outcome::kFailed);
   result.reason = "Link Fail - CNC Fails to Respond";
   result.messages = {{41, "Link Fail - CNC Fails to Respond"}};
   result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
@@ -216,28 +222,57 @@ CommandResult FailedSend() {
 }
 
 CommandResult RefusedMail() {
-  CommandResult refused;
-  refused.id = "c-7";
-  refused.op = "Mail";
-  refused.outcome = Outcome::kRefused;
+  CommandResult refused = ResultOf("c-7", "Mail", Outcome::kRefused);
   refused.reason = "\"message\" is empty";
   return refused;
 }
 
+// What the service publishes reads back as what it kept.
+void ExpectRoundTrip(const CommandResult& result) {
+  const CommandResult back = AsCommandResult(AsExportResult(result));
+  EXPECT_EQ(back.programs, result.programs);
+  EXPECT_EQ(back.messages, result.messages);
+}
+
 TEST(Payloads, ResultWithMessagesAndPrograms) {
-  EXPECT_EQ(ResultPayload(FailedSend()),
-            R"({"id":"c-1842","op":"SendProgramAndSetup","outcome":"failed",)"
-            R"("reason":"Link Fail - CNC Fails to Respond",)"
-            R"("messages":[{"code":41,"text":"Link Fail - CNC Fails to Respond"}],)"
-            R"("programs":[{"name":"O0042","outcome":"failed","path":"/srv/nc/press07/O0042.NC",)"
-            R"("bytes":1185,"sha256":"ab12"}],)"
-            R"("started":"2026-12-26T10:00:00Z","ended":"2026-12-26T10:00:05Z"})");
+  const CommandResult result = FailedSend();
+  EXPECT_EQ(ResultPayload(result),
+            R"({"id": "c-1842", "op": "SendProgramAndSetup", "outcome": "failed", )"
+            R"("reason": "Link Fail - CNC Fails to Respond", )"
+            R"("messages": [{"code": 41, "text": "Link Fail - CNC Fails to Respond"}], )"
+            R"("programs": [{"name": "O0042", "outcome": "failed", "path": "/srv/nc/press07/O0042.NC", )"
+            R"("bytes": 1185, "sha256": "ab12"}], )"
+            R"("started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z"})");
+  ExpectRoundTrip(result);
+}
+
+TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
+  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
+  result.programs = {{"O0001", Outcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
+  EXPECT_NE(ResultPayload(result).find(
+                R"("bytes": 9, "sha256": "cd", "text": "O0001\u000d\nM30\u000d\n"}])"),
+            std::string::npos);
+  ExpectRoundTrip(result);
+}
+
+TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
+  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", Outcome::kCompleted);
+  result.messages = {{-1, "Are you sure?"}};
+  result.programs = {{"O0042", Outcome::kCompleted, "", -1, ""}};
+  result.started = kBoxingDay;
+  result.ended = kBoxingDay;
+  EXPECT_EQ(ResultPayload(result),
+            R"({"id": "c-9", "op": "DeleteMutiProgramsAndSetup", "outcome": "completed", )"
+            R"("reason": "", "messages": [{"code": null, "text": "Are you sure?"}], )"
+            R"("programs": [{"name": "O0042", "outcome": "completed", "path": null, "bytes": null, )"
+            R"("sha256": null}], "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:00Z"})");
+  ExpectRoundTrip(result);
 }
 
 TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
   EXPECT_EQ(ResultPayload(RefusedMail()),
-            R"({"id":"c-7","op":"Mail","outcome":"refused","reason":"\"message\" is empty",)"
-            R"("messages":[],"programs":[],"started":null,"ended":null})");
+            R"({"id": "c-7", "op": "Mail", "outcome": "refused", "reason": "\"message\" is empty", )"
+            R"("messages": [], "programs": [], "started": null, "ended": null})");
   DirectoryEvent directory{{{"O0001", "O0001", "T\xC9LE", 1200}}, 1, 97, 6000, 50, kBoxingDay};
   EXPECT_EQ(DirectoryPayload(directory),
             R"({"programs":[{"name":"O0001","number":"O0001","comment":"T)"
@@ -249,7 +284,7 @@ TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
 TEST(PayloadReaders, ResultsReadBackAsWritten) {
   CommandResult several = FailedSend();
   several.messages.push_back({-1, "two\nlines"});
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", 0, ""});
+  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
   for (const CommandResult& result : {several, RefusedMail()}) {
     std::string why;
     const std::optional<CommandResult> read = ParseResultPayload(ResultPayload(result), why);
@@ -280,7 +315,7 @@ TEST(PayloadReaders, ProgressReadsBackAsWritten) {
 
 TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   CommandResult several = FailedSend();
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", 0, ""});
+  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
   const std::string good = ResultPayload(several);
   const auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string payload = good;
@@ -290,13 +325,13 @@ TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"{\"id\":", "not JSON (at byte 7)"},
       {"[1,2]", "not a JSON object"},
-      {replaced(R"("id":"c-1842",)", ""), "\"id\" is missing"},
-      {replaced(R"("outcome":"failed")", R"("outcome":"lost")"), "\"outcome\" is not an outcome"},
-      {replaced(R"("code":41)", R"("code":"41")"), "\"messages[0].code\" must be an integer"},
-      {replaced(R"("messages":[)", R"("messages":[7,)"), "\"messages[0]\" must be an object"},
-      {replaced(R"("programs":[)", R"("programs":"none","later":[)"), "\"programs\" must be a list"},
-      {replaced(R"("bytes":1185)", R"("bytes":null)"), "\"programs[0].bytes\" must be an integer"},
-      {replaced(R"("started":"2026-12-26T10:00:00Z")", R"("started":"today")"),
+      {replaced(R"("id": "c-1842", )", ""), "\"id\" is missing"},
+      {replaced(R"("outcome": "failed")", R"("outcome": "lost")"), "\"outcome\" is not an outcome"},
+      {replaced(R"("code": 41)", R"("code": "41")"), "\"messages[0].code\" must be an integer"},
+      {replaced(R"("messages": [)", R"("messages": [7, )"), "\"messages[0]\" must be an object"},
+      {replaced(R"("programs": [)", R"("programs": "none", "later": [)"), "\"programs\" must be a list"},
+      {replaced(R"("bytes": 1185)", R"("bytes": "1185")"), "\"programs[0].bytes\" must be an integer"},
+      {replaced(R"("started": "2026-12-26T10:00:00Z")", R"("started": "today")"),
        "\"started\" is not a UTC time"},
   };
   for (const auto& [payload, want] : cases) {

@@ -21,8 +21,9 @@ command -v systemd-analyze > /dev/null || skip "systemd-analyze is not installed
 unit=$source_dir/packaging/systemd/tessaly-dncd@.service
 sysusers=$source_dir/packaging/systemd/tessaly-dnc.sysusers
 
-# The daemon may not be installed here: a stand-in takes its place, and
-# only the ExecStart line changes.
+# The unit starts the binary the package installs (checked below); it is
+# not installed here, so a stand-in takes its place for systemd-analyze,
+# and only the ExecStart line changes.
 printf '#!/bin/sh\n' > "$work/tessaly-dncd"
 chmod +x "$work/tessaly-dncd"
 exec_start="ExecStart=/usr/bin/tessaly-dncd --config /etc/tessaly-dnc/machines/%i.toml"
@@ -49,8 +50,8 @@ service_debs=("$work"/debs/tessalydnc-service_*.deb)
 ((${#service_debs[@]} == 1)) || { cat "$work/cpack.txt"; fail "no package tessalydnc-service"; }
 contents=$(dpkg-deb --contents "${service_debs[0]}")
 echo "$contents"
-for file in ./usr/lib/systemd/system/tessaly-dncd@.service ./usr/lib/sysusers.d/tessaly-dnc.conf \
-            ./usr/share/doc/tessalydnc-service/copyright; do
+for file in ./usr/bin/tessaly-dncd ./usr/lib/systemd/system/tessaly-dncd@.service \
+            ./usr/lib/sysusers.d/tessaly-dnc.conf ./usr/share/doc/tessalydnc-service/copyright; do
   grep -q " $file\$" <<< "$contents" || fail "tessalydnc-service does not hold $file"
 done
 [[ $(dpkg-deb -f "${service_debs[0]}" Depends) == *tessalydnc* ]] ||
@@ -58,7 +59,9 @@ done
 dpkg-deb -I "${service_debs[0]}" postinst | grep -q 'systemd-sysusers tessaly-dnc.conf' ||
   fail "tessalydnc-service does not make its user when installed"
 for deb in "$work"/debs/tessalydnc_*.deb "$work"/debs/tessalydnc-dev_*.deb; do
-  ! dpkg-deb --contents "$deb" | grep -qE 'systemd|sysusers' ||
+  ! dpkg-deb --contents "$deb" | grep -qE 'systemd|sysusers|tessaly-dncd' ||
     fail "$(basename "$deb") carries the service's files"
 done
-echo "service: the unit verifies, its user is made, tessalydnc-service carries both"
+[[ $(dpkg-deb -f "${service_debs[0]}" Depends) == *libsystemd0* ]] ||
+  fail "tessalydnc-service does not depend on libsystemd0 (the daemon's shared libraries)"
+echo "service: the unit verifies, its user is made, tessalydnc-service carries them and the daemon"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A fleet on this machine: Debian's mosquitto on a loopback port, N
+# simulated controllers (cncsim) and N services (tessaly-dncd, started
+# directly, without systemd). Each machine gets a program over MQTT and is
+# asked for its directory; every result and the retained states and
+# directories are printed, then the services stop (SIGTERM) and their last
+# states are printed too.
+#
+#   scripts/fleet-demo.sh        4 machines
+#   scripts/fleet-demo.sh 12     12 machines
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+source scripts/bench/lib.sh
+source scripts/bench/service_lib.sh
+
+n=${1:-4}
+machines=()
+for ((i = 1; i <= n; i++)); do machines+=("$(printf 'press%02d' "$i")"); done
+
+start_broker
+echo "mosquitto on 127.0.0.1:$broker_port; $n machines under $service_prefix/"
+mosquitto_sub -p "$broker_port" -v -t "$service_prefix/+/result" > "$work/results.txt" &
+pids+=($!)
+services=()
+for machine in "${machines[@]}"; do
+  start_machine "$machine"
+  services+=("$service_pid")
+done
+# Each service publishes its state once its line is open.
+for machine in "${machines[@]}"; do
+  for _ in $(seq 200); do
+    [[ -n $(mosquitto_sub -p "$broker_port" -t "$service_prefix/$machine/state" -C 1 -W 1 2> /dev/null |
+      grep '"link":"idle"') ]] && break
+  done
+done
+
+for machine in "${machines[@]}"; do
+  text="O1001 ($machine)\r\nG90 G01 X100. Y50. F2000\r\nM30\r\n"
+  send_command "$machine" "{\"id\":\"$machine-send\",\"op\":\"SendProgramAndSetup\",\"program\":\"O1001\",\"text\":\"$text\"}"
+  send_command "$machine" "{\"id\":\"$machine-dir\",\"op\":\"ReceiveDirectory\"}"
+done
+wait_count "$work/results.txt" $((2 * n)) result 120
+
+echo
+echo "== results"
+cut -d' ' -f2- "$work/results.txt" | jq -c .
+echo
+echo "== retained directories"
+mosquitto_sub -p "$broker_port" -v -t "$service_prefix/+/directory" -C "$n" -W 5 | sort
+echo
+echo "== retained states"
+mosquitto_sub -p "$broker_port" -v -t "$service_prefix/+/state" -C "$n" -W 5 | sort
+for pid in "${services[@]}"; do kill -TERM "$pid"; done
+for pid in "${services[@]}"; do wait "$pid"; done
+echo
+echo "== retained states after SIGTERM"
+mosquitto_sub -p "$broker_port" -v -t "$service_prefix/+/state" -C "$n" -W 5 | sort
+for machine in "${machines[@]}"; do
+  cmp -s "$work/$machine/programs/O1001" "$work/$machine/store/programs/O1001" ||
+    { echo "$machine: the controller's O1001 differs from the program sent"; exit 1; }
+done
+echo
+echo "every controller holds its O1001 byte for byte"

@@ -1,0 +1,58 @@
+// Runs one command on the library: the program text it carries written
+// first, then its export (two for a schedule written and sent), with every
+// dialog answered from its fields, and the result read from the library's
+// record of the export, never from a message's text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "library_files.h"
+#include "service/command.h"
+#include "service/payloads.h"
+#include "service/result.h"
+
+namespace tessaly::service {
+
+class CommandDriver;
+
+class CommandRunner {
+ public:
+  struct Hooks {
+    std::function<void()> on_event;  // at every event while an export runs
+    std::function<void(const ProgressEvent&)> on_progress;
+    std::function<void(const DirectoryEvent&)> on_directory;
+    std::function<std::int64_t()> now_ms;  // monotonic, for the progress figures
+  };
+
+  CommandRunner(host::LibraryFiles files, Hooks hooks);
+
+  // Runs `command` to its end: the library's outcome, with what the command
+  // did not answer in the reason.
+  CommandResult Run(const Command& command);
+  // Presses Cancel in the command that runs now (from on_event).
+  void Cancel();
+
+ private:
+  // Why the command cannot start; "" when it can.
+  std::string Prepare(const Command& command) const;
+  CommandResult Call(const Command& command);
+  void AddSentProgram(const Command& command, CommandResult& result) const;
+  std::int64_t ListedSize(const std::string& name) const;
+
+  host::LibraryFiles files_;
+  Hooks hooks_;
+  CommandDriver* driver_ = nullptr;
+  // The sizes the last directory gave, for a receive's progress.
+  std::map<std::string, std::int64_t> listed_;
+};
+
+// The reason a result gives for what the command did not answer (a
+// question answered safely, a dialog cancelled) or what did not fit: the
+// library's own reason when the export failed.
+void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unanswered,
+                    const std::string& problem);
+
+}  // namespace tessaly::service

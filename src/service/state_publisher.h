@@ -1,0 +1,36 @@
+// The machine's state topic: published (retained) on every change of what
+// the service does, with the time of that change, and never again for the
+// same state, so that a subscriber sees each change once.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "service/payloads.h"
+
+namespace tessaly::service {
+
+class StatePublisher {
+ public:
+  using Send = std::function<void(const std::string& payload)>;
+  using Clock = std::function<UtcSeconds()>;
+
+  StatePublisher(std::string machine, Send send, Clock now);
+
+  void Idle() { Set(Link::kIdle, {}, {}, {}); }
+  void Busy(const std::string& command, const std::string& op) { Set(Link::kBusy, command, op, {}); }
+  void Down(const std::string& reason) { Set(Link::kDown, {}, {}, reason); }
+  void Offline() { Set(Link::kOffline, {}, {}, {}); }
+
+ private:
+  void Set(Link link, const std::string& command, const std::string& op,
+           const std::string& reason);
+
+  std::string machine_;
+  Send send_;
+  Clock now_;
+  std::optional<StateEvent> last_;
+};
+
+}  // namespace tessaly::service

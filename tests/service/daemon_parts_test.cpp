@@ -1,0 +1,239 @@
+// The daemon's pieces that need no broker and no line: the queue and its
+// limit, the back-off and the line keeper on a clock the test moves, the
+// state published once per change, the answers a command gives to the
+// library's questions, the progress figures and their pace, and the reason
+// a result gives for what the command did not answer.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/backoff.h"
+#include "service/command_answers.h"
+#include "service/command_queue.h"
+#include "service/command_runner.h"
+#include "service/line_keeper.h"
+#include "service/progress_meter.h"
+#include "service/state_publisher.h"
+#include "tessalydnc_ids.h"
+
+namespace tessaly::service {
+namespace {
+
+Command Named(const std::string& id) { return {id, Op::kReceiveDirectory, ReceiveDirectoryFields{}}; }
+
+TEST(CommandQueue, HoldsAHundredInOrderAndRefusesTheNext) {
+  CommandQueue queue;
+  for (int i = 1; i <= 100; ++i) ASSERT_TRUE(queue.Push(Named("c-" + std::to_string(i))));
+  EXPECT_FALSE(queue.Push(Named("c-101")));
+  EXPECT_FALSE(queue.Holds("c-101"));
+  EXPECT_TRUE(queue.Remove("c-50"));
+  EXPECT_FALSE(queue.Remove("c-50"));
+  EXPECT_TRUE(queue.Push(Named("c-101")));  // the room a cancel made
+  EXPECT_EQ(queue.Pop()->id, "c-1");
+  EXPECT_EQ(queue.Pop()->id, "c-2");
+  EXPECT_EQ(queue.Size(), 98u);
+}
+
+TEST(Backoff, DoublesFromOneSecondToAMinuteAndStartsAgain) {
+  Backoff backoff;
+  std::vector<std::int64_t> waits;
+  for (int i = 0; i < 9; ++i) waits.push_back(backoff.Next());
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
+  backoff.Reset();
+  EXPECT_EQ(backoff.Next(), 1000);
+}
+
+// A line whose opens fail while `down` is set, on a clock the test moves.
+struct FakeLine {
+  std::int64_t now = 0;
+  std::optional<std::string> down;
+  std::vector<std::int64_t> opened_at;
+  int closes = 0;
+  LineKeeper keeper{[this] {
+                      opened_at.push_back(now);
+                      return down;
+                    },
+                    [this] { ++closes; }, [this] { return now; }};
+
+  // Moves the clock to each deadline in turn until `until`.
+  void RunUntil(std::int64_t until) {
+    while (keeper.NextDeadlineMs() <= until) {
+      now = keeper.NextDeadlineMs();
+      keeper.Serve();
+    }
+    now = until;
+  }
+};
+
+TEST(LineKeeper, ReopensAfterAFailureWithTheBackoffWhileItSaysWhyItIsDown) {
+  FakeLine line;
+  line.keeper.Start();
+  EXPECT_TRUE(line.keeper.Up());
+  EXPECT_EQ(line.keeper.Reason(), "");
+  line.down = "127.0.0.1:4001: Connection refused";
+  line.now = 5000;
+  line.keeper.Failed();  // closed, and tried again at once
+  EXPECT_EQ(line.closes, 1);
+  EXPECT_FALSE(line.keeper.Up());
+  EXPECT_EQ(line.keeper.Reason(), "127.0.0.1:4001: Connection refused");
+  line.RunUntil(5000 + 1000 + 2000 + 4000 + 8000 + 16000 + 32000 + 60000 + 60000);
+  EXPECT_EQ(line.opened_at, (std::vector<std::int64_t>{0, 5000, 6000, 8000, 12000, 20000, 36000,
+                                                       68000, 128000, 188000}));
+  line.down.reset();
+  line.RunUntil(line.now + 60000);
+  EXPECT_TRUE(line.keeper.Up());
+  EXPECT_EQ(line.keeper.Reason(), "");
+  // Up again, the next failure starts from one second.
+  line.down = "gone";
+  line.keeper.Failed();
+  EXPECT_EQ(line.keeper.NextDeadlineMs(), line.now + 1000);
+}
+
+TEST(LineKeeper, ALineThatNeverOpenedIsDownFromTheStart) {
+  FakeLine line;
+  line.down = "/dev/ttyUSB0: No such file or directory";
+  line.keeper.Start();
+  EXPECT_FALSE(line.keeper.Up());
+  EXPECT_EQ(line.keeper.NextDeadlineMs(), 1000);
+  EXPECT_EQ(line.closes, 0);
+}
+
+TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
+  std::vector<std::string> sent;
+  UtcSeconds now = 1798279200;  // 2026-12-26T10:00:00Z
+  StatePublisher state("press07", [&sent](const std::string& p) { sent.push_back(p); },
+                       [&now] { return now; });
+  state.Idle();
+  now += 5;
+  state.Idle();
+  state.Busy("c-1", "ReceiveDirectory");
+  state.Busy("c-1", "ReceiveDirectory");
+  now += 1;
+  state.Down("gone");
+  state.Down("still gone");
+  state.Offline();
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[0], R"({"machine":"press07","link":"idle","command":"","op":"","reason":"",)"
+                     R"("since":"2026-12-26T10:00:00Z"})");
+  EXPECT_EQ(sent[1], R"({"machine":"press07","link":"busy","command":"c-1",)"
+                     R"("op":"ReceiveDirectory","reason":"","since":"2026-12-26T10:00:05Z"})");
+  EXPECT_NE(sent[2].find(R"("link":"down","command":"","op":"","reason":"gone","since":"2026-12-26T10:00:06Z")"),
+            std::string::npos);
+  EXPECT_NE(sent[3].find(R"("reason":"still gone")"), std::string::npos);
+  EXPECT_NE(sent[4].find(R"("link":"offline")"), std::string::npos);
+}
+
+// Each question of the library, asked during each kind of command.
+struct AnswerCase {
+  const char* name;
+  Command command;
+  const char* question;
+  unsigned type;
+  std::optional<int> button;  // nothing: the command does not answer it
+};
+
+constexpr const char* kOverwrite = "O0042: File Already Exists.\nDo You Wish To Overwrite It?";
+constexpr const char* kDelete = "Are you sure? You want to delete Part Program: O0042?";
+constexpr unsigned kYesNo = DNC_MB_YESNO | DNC_MB_ICONQUESTION;
+
+class CommandAnswers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(CommandAnswers, ComeFromTheCommandsFieldsOnly) {
+  const AnswerCase& c = GetParam();
+  EXPECT_EQ(CommandButton(c.command, c.question, c.type), c.button);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, CommandAnswers,
+    testing::Values(
+        AnswerCase{"ReplaceAllowed", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
+                   kOverwrite, kYesNo, DNC_IDYES},
+        AnswerCase{"ReplaceRefused", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, false}},
+                   kOverwrite, kYesNo, DNC_IDNO},
+        AnswerCase{"ScheduleReplaceAllowed", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{true}},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES},
+        AnswerCase{"ScheduleReplaceRefused", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{false}},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDNO},
+        AnswerCase{"ScheduleWrittenReplaces", {"c", Op::kWriteJobSchedule, WriteJobFields{42, {}, false}},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES},
+        AnswerCase{"DeleteOne", {"c", Op::kDeleteSingleProgramAndSetup, DeleteProgramFields{42}}, kDelete,
+                   kYesNo, DNC_IDYES},
+        AnswerCase{"DeleteSome", {"c", Op::kDeleteMutiProgramsAndSetup, DeleteProgramsFields{{"O0042"}}},
+                   kDelete, kYesNo, DNC_IDYES},
+        // A receive never agrees to a delete, nor a send to a replace.
+        AnswerCase{"DeleteDuringReceive", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
+                   kDelete, kYesNo, std::nullopt},
+        AnswerCase{"OverwriteDuringSend", {"c", Op::kSendProgramAndSetup, SendProgramFields{"O0042", {}}},
+                   kOverwrite, kYesNo, std::nullopt},
+        AnswerCase{"UnknownQuestion", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
+                   "Setup data has been updated.\nDo You Want To Overwite Data?",
+                   DNC_MB_YESNOCANCEL | DNC_MB_ICONQUESTION, std::nullopt},
+        // Yes on a box without Yes is no answer at all.
+        AnswerCase{"NoYesButton", {"c", Op::kDeleteSingleProgramAndSetup, DeleteProgramFields{42}}, kDelete,
+                   DNC_MB_OKCANCEL, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
+  CommandResult result;
+  result.outcome = Outcome::kCancelled;
+  result.reason = "cancelled by the user";
+  NoteUnanswered(result, {"the question \"Overwrite?\"", "the dialog \"Job Files\""}, "");
+  EXPECT_EQ(result.reason,
+            "the command does not answer the question \"Overwrite?\"; the dialog \"Job Files\"; it "
+            "got the safe answer");
+  // An error says more than the question did.
+  CommandResult failed;
+  failed.outcome = Outcome::kFailed;
+  failed.reason = "Data Not Received";
+  NoteUnanswered(failed, {"the dialog \"Edit Setup\""}, "");
+  EXPECT_EQ(failed.reason, "Data Not Received");
+  // Fields that did not fit make the command fail, with why.
+  CommandResult missing;
+  missing.outcome = Outcome::kCancelled;
+  NoteUnanswered(missing, {}, "no program O0777 in the directory");
+  EXPECT_EQ(missing.outcome, Outcome::kFailed);
+  EXPECT_EQ(missing.reason, "no program O0777 in the directory");
+}
+
+TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
+  int measured = 0;
+  ProgressMeter meter("c-1", "SendProgramAndSetup", [&measured](const CommStep&) {
+    ++measured;
+    return StepBytes{1185, nullptr};
+  });
+  const CommStep start{"SENDING PART PROGRAM", "O0042", 0};
+  ASSERT_TRUE(meter.Look(start, 1000));
+  EXPECT_FALSE(meter.Look({"SENDING PART PROGRAM", "O0042", 1}, 1100));  // too soon
+  const std::optional<ProgressEvent> later = meter.Look({"SENDING PART PROGRAM", "O0042", 1}, 1250);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->bytes, 512);
+  EXPECT_EQ(later->size, 1185);
+  EXPECT_EQ(later->rate, 2048);
+  EXPECT_EQ(later->eta_s, 0);
+  EXPECT_FALSE(meter.Look({"SENDING PART PROGRAM", "O0042", 1}, 2000));  // nothing changed
+  // The last block is short: never more than the file.
+  EXPECT_EQ(meter.Look({"SENDING PART PROGRAM", "O0042", 3}, 2000)->bytes, 1185);
+  const std::optional<ProgressEvent> setup = meter.Look({"SENDING SETUP DATA", "O0042", 1}, 2300);
+  ASSERT_TRUE(setup);
+  EXPECT_EQ(setup->rate, 0);  // a new step starts its own figures
+  EXPECT_EQ(measured, 2);
+}
+
+TEST(ProgressMeter, AReceiveCountsTheBytesWrittenAndKnowsNoTimeLeftWithoutASize) {
+  std::int64_t written = 0;
+  ProgressMeter meter("c-2", "ReceiveProgramAndSetup", [&written](const CommStep&) {
+    return StepBytes{std::nullopt, [&written] { return written; }};
+  });
+  ASSERT_TRUE(meter.Look({"RECEIVING PART PROGRAM", "O0001", 0}, 0));
+  written = 3000;
+  const std::optional<ProgressEvent> event = meter.Look({"RECEIVING PART PROGRAM", "O0001", 12}, 1000);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->bytes, 3000);
+  EXPECT_EQ(event->rate, 3000);
+  EXPECT_EQ(event->eta_s, std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessaly::service

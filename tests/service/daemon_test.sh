@@ -1,0 +1,385 @@
+#!/usr/bin/env bash
+# tessaly-dncd end to end: a mosquitto broker of the test's own on a free
+# loopback port, cncsim as the machine, commands published with
+# mosquitto_pub and everything the service publishes read with
+# mosquitto_sub. Every op against the simulator's store (byte for byte, the
+# result and the journal row), bad input refused with nothing on the line, a
+# repeated id run once, the queue's limit, cancels of a waiting and of a
+# running command, the broker restarted and the line's server gone in the
+# middle of things, SIGTERM during a transfer, a bad configuration.
+set -euo pipefail
+dncd=$1 cncsim=$2
+source "$(dirname "$0")/../support/background.sh"
+cd "$work"
+for tool in /usr/sbin/mosquitto mosquitto_pub mosquitto_sub jq sqlite3 socat ser2net; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
+done
+
+fail() {
+  echo "FAIL: $*"
+  for log in daemon.err sub.txt; do
+    [[ -f $log ]] && { echo "--- $log"; tail -n 40 "$log"; }
+  done
+  exit 1
+}
+
+# Waits (at most $3 seconds, 30 by default) for a line of file $1 matching $2.
+wait_long() {
+  for _ in $(seq $((${3:-30} * 20))); do
+    grep -q "$2" "$1" 2> /dev/null && return
+    sleep 0.05
+  done
+  fail "no \"$2\" in $1"
+}
+
+prefix=plant1/dnc
+machine=press07
+topic=$prefix/$machine
+free_loopback_ports 2
+broker_port=$base line_port=$((base + 1))
+
+start_broker() {
+  /usr/sbin/mosquitto -c broker.conf >> broker.log 2>&1 &
+  broker_pid=$!
+  pids+=("$broker_pid")
+  for _ in $(seq 200); do listens "$broker_port" && return; sleep 0.05; done
+  fail "mosquitto does not listen"
+}
+cat > broker.conf << CONF
+listener $broker_port 127.0.0.1
+allow_anonymous true
+persistence true
+persistence_location $work/
+user $(id -un)
+CONF
+start_broker
+
+# Everything the service publishes, in a persistent session, so that what
+# comes while the broker is away arrives after it.
+mosquitto_sub -p "$broker_port" -c -i test-listener -q 1 -v \
+  -t "$topic/state" -t "$topic/result" -t "$topic/directory" -t "$topic/progress" > sub.txt &
+pids+=($!)
+sleep 0.5
+
+publish() { mosquitto_pub -p "$broker_port" -q 1 -t "$topic/$1" -m "$2"; }
+command() { publish cmd "$1"; }
+results() { grep "^$topic/result {\"id\": \"$1\"" sub.txt || true; }
+result() { results "$1" | tail -n 1 | cut -d' ' -f2-; }
+wait_result() { wait_long sub.txt "^$topic/result {\"id\": \"$1\"" "${2:-30}"; }
+field() { jq -r "$2" <<< "$(result "$1")"; }
+# Lines that came after the last mark.
+mark() { marked=$(wc -l < sub.txt); }
+wait_new() {
+  for _ in $(seq $((${2:-30} * 20))); do
+    tail -n +$((marked + 1)) sub.txt | grep -q "$1" && return
+    sleep 0.05
+  done
+  fail "no \"$1\" in sub.txt since line $marked"
+}
+# Checks the result of command $1: outcome $2 and reason $3.
+expect() {
+  wait_result "$1"
+  [[ $(field "$1" .outcome) == "$2" ]] || fail "$1: outcome $(field "$1" .outcome), not $2"
+  [[ $(field "$1" .reason) == "$3" ]] || fail "$1: reason \"$(field "$1" .reason)\", not \"$3\""
+}
+journal() { sqlite3 work/journal.sqlite "$1"; }
+ran() { grep -q "^$topic/state .*\"link\":\"busy\",\"command\":\"$1\"" sub.txt; }
+last_state() { grep "^$topic/state " sub.txt | tail -n 1 | cut -d' ' -f2-; }
+sha() { sha256sum "$1" | cut -d' ' -f1; }
+
+# cncsim on a new pseudo-terminal; sets sim_pid and sim_port.
+start_cncsim() {
+  : > sim.txt
+  "$cncsim" --store store --log sim.log "$@" > sim.txt &
+  sim_pid=$!
+  pids+=("$sim_pid")
+  for _ in $(seq 200); do
+    sim_port=$(sed -n 's/^cncsim: listening on //p' sim.txt)
+    [[ -n $sim_port ]] && return
+    sleep 0.05
+  done
+  fail "cncsim did not start"
+}
+
+mkdir -p work programs jobs store/programs
+write_config() {
+  cat > press07.toml << TOML
+machine = "$machine"
+port = "$1"
+work_dir = "$work/work/"
+program_dir = "$work/programs/"
+job_dir = "$work/jobs/"
+[mqtt]
+url = "mqtt://127.0.0.1:$broker_port"
+prefix = "$prefix"
+username = "press07"
+password_file = "$work/press07.secret"
+TOML
+}
+# The broker takes anyone; the password is there to be kept out of sight.
+secret=never-in-a-log-$RANDOM
+echo "$secret" > press07.secret
+chmod 600 press07.secret
+start_daemon() {
+  "$dncd" --config press07.toml --time-scale 0.05 2>> daemon.err &
+  daemon_pid=$!
+  pids+=("$daemon_pid")
+}
+stop_daemon() {
+  kill -TERM "$daemon_pid"
+  local got=0
+  wait "$daemon_pid" || got=$?
+  [[ $got == 0 ]] || fail "tessaly-dncd ended with $got after SIGTERM, not 0"
+}
+# A program of about N kB that begins with its name.
+long_program() {
+  printf '%s (LONG)\r\n' "$1"
+  head -c $(($2 * 1024)) < <(yes $'G01 X123.456 Y78.901 F2000\r')
+}
+
+# --- A bad configuration ------------------------------------------------------
+printf 'machine = 7\n' > bad.toml
+got=0
+"$dncd" --config bad.toml 2> bad.err || got=$?
+[[ $got == 2 ]] || fail "a bad configuration ended with $got, not 2"
+grep -qE "^bad.toml:1:[0-9]+: " bad.err || fail "no FILE:LINE:COLUMN: $(cat bad.err)"
+got=0
+"$dncd" --config 2> bad.err || got=$?
+[[ $got == 2 ]] || fail "--config without a file ended with $got, not 2"
+
+# --- Every op against the simulator ---------------------------------------------
+start_cncsim
+write_config "$sim_port"
+mark
+# systemd's side of sd_notify: a datagram socket, each message a line; the
+# watchdog asks to hear from the daemon every 0.2 s.
+socat -u UNIX-RECV:notify.sock,unlink-early OPEN:notify.txt,creat,append &
+pids+=($!)
+for _ in $(seq 100); do [[ -S notify.sock ]] && break; sleep 0.05; done
+NOTIFY_SOCKET=$work/notify.sock WATCHDOG_USEC=400000 start_daemon
+wait_new "^$topic/state .*\"link\":\"idle\""
+wait_long notify.txt "READY=1"
+wait_long notify.txt "WATCHDOG=1"
+
+# A send with the program's text in the command: written first, then sent.
+command '{"id":"c-send","op":"SendProgramAndSetup","program":"O0042","text":"O0042 (BRACKET)\r\nG01 X10\r\nM30\r\n"}'
+expect c-send completed ""
+printf 'O0042 (BRACKET)\r\nG01 X10\r\nM30\r\n' > want.txt
+cmp -s want.txt programs/O0042 || fail "the program's text was not written whole"
+cmp -s want.txt store/programs/O0042 || fail "the controller's copy differs from the text sent"
+[[ $(field c-send '.programs[0].sha256') == "$(sha want.txt)" ]] || fail "c-send: wrong sha256"
+[[ $(field c-send '.programs[0].bytes') == "$(stat -c %s want.txt)" ]] || fail "c-send: wrong bytes"
+[[ $(journal "select outcome || ' ' || (started is not null) || ' ' || (ended is not null) from commands where id = 'c-send'") == "completed 1 1" ]] ||
+  fail "c-send: the journal row is not complete"
+[[ $(journal "select sha256 from programs where command_id = 'c-send'") == "$(sha want.txt)" ]] ||
+  fail "c-send: the journal does not hold the program's digest"
+[[ $(journal "select command from commands where id = 'c-send'") == *'"text":"O0042 (BRACKET)'* ]] ||
+  fail "c-send: the journal does not hold the command as received"
+
+command '{"id":"c-dir","op":"ReceiveDirectory"}'
+expect c-dir completed ""
+directory=$(grep "^$topic/directory " sub.txt | tail -n 1 | cut -d' ' -f2-)
+[[ $(jq -c '[.programs[] | [.name, .size]], .count' <<< "$directory" | tr -d '\n') == "[[\"O0042\",$(stat -c %s want.txt)]]1" ]] ||
+  fail "the directory is not the store's: $directory"
+
+printf 'O0001\r\nG01 Y5\r\nM30\r\n' > store/programs/O0001
+command '{"id":"c-recv","op":"ReceiveProgramAndSetup","programs":["O0001"],"replace":false,"include_text":true}'
+expect c-recv completed ""
+cmp -s store/programs/O0001 programs/O0001 || fail "c-recv: the program did not arrive as stored"
+cmp -s store/programs/O0001 <(jq -j '.programs[0].text' <<< "$(result c-recv)") ||
+  fail "c-recv: the result does not carry the program's text"
+[[ $(field c-recv '.programs[0].sha256') == "$(sha store/programs/O0001)" ]] || fail "c-recv: wrong sha256"
+[[ $(journal "select outcome || ' ' || bytes from programs where command_id = 'c-recv'") == "completed $(stat -c %s programs/O0001)" ]] ||
+  fail "c-recv: no program row in the journal"
+
+# The overwrite question is answered from "replace": No here.
+printf 'mine\r\n' > programs/O0001
+command '{"id":"c-keep","op":"ReceiveProgramAndSetup","programs":"all","replace":false}'
+expect c-keep cancelled "cancelled by the user"
+[[ $(cat programs/O0001) == $'mine\r' ]] || fail "c-keep: the program was replaced"
+command '{"id":"c-missing","op":"ReceiveProgramAndSetup","programs":["O0777"],"replace":true}'
+wait_result c-missing
+[[ $(field c-missing .outcome) == failed && $(field c-missing .reason) == *O0777* ]] ||
+  fail "c-missing: a program the controller lacks is not named: $(result c-missing)"
+
+command '{"id":"c-del1","op":"DeleteSingleProgramAndSetup","number":1}'
+expect c-del1 completed ""
+[[ ! -e store/programs/O0001 ]] || fail "c-del1: O0001 is still on the controller"
+command '{"id":"c-delm","op":"DeleteMutiProgramsAndSetup","programs":["O0042"]}'
+expect c-delm completed ""
+[[ ! -e store/programs/O0042 ]] || fail "c-delm: O0042 is still on the controller"
+
+command '{"id":"c-write","op":"WriteJobSchedule","job":42,"send":true,"entries":[{"slot":2,"program":42,"priority":1,"sheets":5,"stop":true,"hours":1,"minutes":2,"seconds":3},{"slot":1,"program":7,"priority":2,"sheets":1,"stop":false,"hours":0,"minutes":0,"seconds":9}]}'
+expect c-write completed ""
+[[ -f jobs/J0042.SKD ]] || fail "c-write: no J0042.SKD"
+cmp -s <(tr -d '\r' < work/SCHEDULE.DAT) store/schedules/J0042 || fail "c-write: the controller's schedule differs from the one sent"
+grep -q 'JN1.PNO0007.JP2.SR1.SD0.SF0.TE9.' <(tr '\n%' '..' < store/schedules/J0042) ||
+  fail "c-write: job 1 is not as typed"
+grep -q 'JN2.PNO0042.JP1.SR5.SD0.SF1.TE3723.' <(tr '\n%' '..' < store/schedules/J0042) ||
+  fail "c-write: job 2 is not as typed"
+rm store/schedules/J0042
+command '{"id":"c-sendjob","op":"SendJobSchedule","job":42}'
+expect c-sendjob completed ""
+cmp -s <(tr -d '\r' < work/SCHEDULE.DAT) store/schedules/J0042 || fail "c-sendjob: the schedule did not arrive"
+rm jobs/J0042.SKD
+command '{"id":"c-recvjob","op":"ReceiveJobSchedule","replace":false}'
+expect c-recvjob completed ""
+[[ -f jobs/J0042.SKD ]] || fail "c-recvjob: the received schedule was not saved"
+
+command '{"id":"c-mail","op":"Mail","from":"MES","to":"press07","subject":"shift","message":"one\ntwo"}'
+expect c-mail completed ""
+grep -q "shift" store/mail/0001.txt && grep -q "one" store/mail/0001.txt ||
+  fail "c-mail: the mail did not arrive: $(cat store/mail/0001.txt)"
+
+grep -q "^tessaly-dncd: press07: c-send SendProgramAndSetup O0042: completed$" daemon.err ||
+  fail "the result of c-send was not logged on standard error"
+
+# --- A repeated id: answered from the journal, never run twice ---------------------
+command '{"id":"c-send","op":"SendProgramAndSetup","program":"O0042"}'
+for _ in $(seq 200); do (($(results c-send | wc -l) == 2)) && break; sleep 0.05; done
+(($(results c-send | wc -l) == 2)) || fail "c-send: its result was not published again"
+[[ $(results c-send | sort -u | wc -l) == 1 ]] || fail "c-send: the second result differs from the first"
+[[ ! -e store/programs/O0042 ]] || fail "c-send: the repeated command ran again"
+(($(grep -c "\"command\":\"c-send\"" sub.txt) == 1)) || fail "c-send: the state went busy twice"
+
+# --- Bad input: refused with the reason, nothing on the line ---------------------
+head -c $((4 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' > huge.json
+mosquitto_pub -p "$broker_port" -q 1 -t "$topic/cmd" -f huge.json
+refusals=(
+  'b-unknown|{"id":"b-unknown","op":"Format"}|unknown op "Format"'
+  'b-missing|{"id":"b-missing","op":"SendProgramAndSetup"}|"program" is missing'
+  'b-type|{"id":"b-type","op":"ReceiveJobSchedule","replace":"yes"}|"replace" must be true or false'
+  'b-leaves|{"id":"b-leaves","op":"SendProgramAndSetup","program":"../etc/passwd"}|"program": the program name "../etc/passwd" would leave the program directory'
+  'b-range|{"id":"b-range","op":"DeleteSingleProgramAndSetup","number":10000}|"number" must be from 0 to 9999, not 10000'
+  'b-field|{"id":"b-field","op":"ReceiveDirectory","parent":1}|unknown field "parent"'
+)
+for refusal in "${refusals[@]}"; do
+  IFS='|' read -r id payload reason <<< "$refusal"
+  command "$payload"
+  expect "$id" refused "$reason"
+  ! ran "$id" || fail "$id: the refused command ran"
+  [[ $(journal "select outcome || ' ' || (started is null) from commands where id = '$id'") == "refused 1" ]] ||
+    fail "$id: the journal does not hold the refusal"
+done
+# Without a sound id the result has none to carry.
+for payload in 'c-1842' '{"op":"ReceiveDirectory"}'; do
+  command "$payload"
+done
+for reason in '\"id\" is missing' 'the command is not JSON (at byte 1)' \
+              'the command is over 4 MB (4194305 bytes)'; do
+  want="$topic/result {\"id\": \"\", \"op\": \"\", \"outcome\": \"refused\", \"reason\": \"$reason\""
+  for _ in $(seq 200); do grep -qF "$want" sub.txt && break; sleep 0.05; done
+  grep -qF "$want" sub.txt || fail "not refused: $reason"
+done
+
+# --- The queue: 100 wait, the 101st is refused; a waiting one cancelled; SIGTERM
+# during a transfer ------------------------------------------------------------
+long_program O0100 40 > programs/O0100
+stop_daemon
+wait_long notify.txt "STOPPING=1"
+kill "$sim_pid"; wait "$sim_pid" || true
+# The controller takes the PC's bytes at 9600 baud: 40 kB take about 40 s.
+start_cncsim --pace-in 9600
+write_config "$sim_port"
+mark
+start_daemon
+wait_new "^$topic/state .*\"link\":\"idle\""
+command '{"id":"c-term","op":"SendProgramAndSetup","program":"O0100"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-term\""
+for n in $(seq 101); do echo "{\"id\":\"w-$n\",\"op\":\"ReceiveDirectory\"}"; done |
+  mosquitto_pub -p "$broker_port" -q 1 -t "$topic/cmd" -l
+expect w-101 refused "queue full"
+[[ -z $(results w-100) ]] || fail "w-100: the 100th waiting command has a result already"
+publish cancel '{"id":"w-50"}'
+expect w-50 cancelled "cancelled before it ran"
+mark
+stop_daemon
+expect c-term cancelled "cancelled by the user"
+expect w-100 cancelled "the service stopped before it ran"
+! ran w-1 || fail "w-1 ran after SIGTERM"
+wait_new "^$topic/state .*\"link\":\"offline\",\"command\":\"\""
+[[ $(last_state) == *'"link":"offline","command":""'* ]] ||
+  fail "the last state is not the service's own offline (the will came?): $(last_state)"
+sleep 1
+kill "$sim_pid"; wait "$sim_pid" || true
+[[ $(grep ' PC>CNC ' sim.log | tail -n 2 | awk '{ print $3 }' | tr '\n' ' ') == "10 04 " ]] ||
+  fail "SIGTERM: no DLE EOT at the end of the line"
+[[ ! -e store/programs/O0100 ]] || fail "SIGTERM: the controller kept a cut program"
+
+# --- A running command cancelled --------------------------------------------------
+start_cncsim --pace-in 9600
+write_config "$sim_port"
+start_daemon
+command '{"id":"c-long","op":"SendProgramAndSetup","program":"O0100"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-long\""
+publish cancel '{"id":"c-long"}'
+expect c-long cancelled "cancelled by the user"
+[[ ! -e store/programs/O0100 ]] || fail "c-long: the controller kept a cut program"
+stop_daemon
+kill "$sim_pid"; wait "$sim_pid" || true
+
+# --- The broker stopped and started again in a transfer ------------------------
+long_program O0101 8 > programs/O0101
+start_cncsim --pace-in 9600
+write_config "$sim_port"
+start_daemon
+command '{"id":"c-broker","op":"SendProgramAndSetup","program":"O0101"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-broker\""
+kill "$broker_pid"; wait "$broker_pid" || true
+sleep 2
+start_broker
+expect c-broker completed "" 120
+cmp -s programs/O0101 store/programs/O0101 || fail "c-broker: the program did not arrive whole"
+stop_daemon
+kill "$sim_pid"; wait "$sim_pid" || true
+
+# --- The line's server gone and back --------------------------------------------
+# Its controller hands out a schedule whose name is no job schedule file's.
+printf 'SNPART1\nST0\nED01/01/26\nCD01/01/26%%JN1\nPNO0001\nJP0\nSR0\nSD0\nSF0\nTE0\nTA0\nJS0%%' > part1.skd
+start_cncsim --schedule part1.skd
+cat > ser2net.yaml << YAML
+connection: &press07
+  accepter: tcp,127.0.0.1,$line_port
+  connector: serialdev,$sim_port,9600n81,local
+YAML
+start_ser2net() {
+  ser2net -n -d -c ser2net.yaml >> ser2net.txt 2>&1 &
+  ser2net_pid=$!
+  pids+=("$ser2net_pid")
+  for _ in $(seq 200); do listens "$line_port" && return; sleep 0.05; done
+  fail "ser2net does not listen"
+}
+start_ser2net
+write_config "socket://127.0.0.1:$line_port"
+start_daemon
+command '{"id":"c-before","op":"ReceiveDirectory"}'
+expect c-before completed ""
+kill -KILL "$ser2net_pid"; wait "$ser2net_pid" || true
+command '{"id":"c-gone","op":"ReceiveDirectory"}'
+wait_result c-gone
+[[ $(field c-gone .outcome) == failed ]] || fail "c-gone: $(result c-gone)"
+down_reason="127.0.0.1:$line_port: Connection refused"
+wait_long sub.txt "^$topic/state .*\"link\":\"down\",\"command\":\"\",\"op\":\"\",\"reason\":\"$down_reason\""
+command '{"id":"c-down","op":"ReceiveDirectory"}'
+expect c-down refused "the line is down: $down_reason"
+mark
+start_ser2net
+wait_new "^$topic/state .*\"link\":\"idle\"" 90
+command '{"id":"c-back","op":"ReceiveDirectory"}'
+expect c-back completed ""
+# Saved, it asks for a number: no field of the command answers that.
+command '{"id":"c-unanswered","op":"ReceiveJobSchedule","replace":true}'
+expect c-unanswered cancelled 'the command does not answer the dialog "Job Files"; it got the safe answer'
+stop_daemon
+
+# Killed, it leaves the broker's last will as its state.
+mark
+start_daemon
+wait_new "^$topic/state .*\"link\":\"idle\""
+kill -KILL "$daemon_pid"
+wait "$daemon_pid" || true
+wait_new "^$topic/state {\"machine\":\"press07\",\"link\":\"offline\"}$"
+
+! grep -qr "$secret" daemon.err sub.txt work/journal.sqlite || fail "the password was written out"
+
+echo "tessaly-dncd: every op, refusals, repeated id, queue, cancels, SIGTERM, broker and line outages passed"

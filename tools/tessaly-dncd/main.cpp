@@ -1,0 +1,86 @@
+// tessaly-dncd --config FILE: the shop-floor service of one machine.
+#include <charconv>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "daemon.h"
+#include "tessalydnc.h"
+
+namespace {
+
+constexpr int kExitCannotStart = 1;
+constexpr int kExitUsage = 2;
+
+constexpr std::string_view kUsage =
+    "usage: tessaly-dncd --config FILE [--time-scale F]\n"
+    "  --config FILE    the machine's configuration (TOML)\n"
+    "  --time-scale F   scale the library's time-outs and pauses (simulation)\n"
+    "exit status: 0 stopped by SIGTERM or SIGINT; 1 it could not start (the work\n"
+    "directory, the journal or the broker's options); 2 a usage error or a\n"
+    "configuration that is refused (FILE:LINE:COLUMN: what is wrong)\n";
+
+struct Arguments {
+  std::string config;
+  double time_scale = 1.0;
+};
+
+int Usage(const std::string& problem) {
+  std::cerr << "tessaly-dncd: " << problem << "\n" << kUsage;
+  return kExitUsage;
+}
+
+bool ParseScale(std::string_view text, double& scale) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
+  return error == std::errc() && end == text.data() + text.size() && scale > 0;
+}
+
+// The library as the machine's file configures it; false when its work
+// directory is not there.
+bool ConfigureLibrary(const tessaly::service::MachineConfig& machine, double time_scale) {
+  DncSetTimeScale(time_scale);
+  SetupConfig(machine.job_dir.c_str(), machine.program_dir.c_str(), machine.extension.c_str(),
+              machine.name_format, machine.floppy, machine.comm_type, machine.software_version);
+  return DncSetWorkingDirectory(machine.work_dir.c_str()) == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
+    if (option == "--config") {
+      arguments.config = argv[++i];
+    } else if (option == "--time-scale") {
+      if (!ParseScale(argv[++i], arguments.time_scale)) return Usage("--time-scale takes a number above 0");
+    } else {
+      return Usage("unknown option " + std::string(option));
+    }
+  }
+  if (arguments.config.empty()) return Usage("--config FILE is required");
+  const auto loaded = tessaly::service::LoadServiceConfig(arguments.config);
+  if (!loaded.config) {
+    std::cerr << loaded.error << "\n";
+    return kExitUsage;
+  }
+  const tessaly::service::ServiceConfig& config = *loaded.config;
+  if (!ConfigureLibrary(config.machine, arguments.time_scale)) {
+    std::cerr << "tessaly-dncd: work_dir " << config.machine.work_dir << ": not a directory\n";
+    return kExitCannotStart;
+  }
+  std::string error;
+  std::unique_ptr<tessaly::service::Journal> journal =
+      tessaly::service::Journal::Open(config.journal_path, error);
+  if (journal == nullptr) {
+    std::cerr << "tessaly-dncd: the journal: " << error << "\n";
+    return kExitCannotStart;
+  }
+  tessaly::daemon::Daemon daemon(config, std::move(journal));
+  return daemon.Run();
+}
