@@ -51,6 +51,13 @@ mosquitto_sub -p "$broker_port" -v -t "$service_prefix/+/directory" -C "$n" -W 5
 echo
 echo "== retained states"
 mosquitto_sub -p "$broker_port" -v -t "$service_prefix/+/state" -C "$n" -W 5 | sort
+echo
+echo "== tessaly-dnc remote and journal, as a script on the MES's PC drives ${machines[0]}"
+status=0
+build/tessaly-dnc remote --broker "mqtt://127.0.0.1:$broker_port" --prefix "$service_prefix" \
+  --machine "${machines[0]}" ReceiveDirectory || status=$?
+echo "exit status $status"
+build/tessaly-dnc journal --work-dir "$work/${machines[0]}/work/"
 for pid in "${services[@]}"; do kill -TERM "$pid"; done
 for pid in "${services[@]}"; do wait "$pid"; done
 echo

@@ -6,9 +6,10 @@
 # result and the journal row), bad input refused with nothing on the line, a
 # repeated id run once, the queue's limit, cancels of a waiting and of a
 # running command, the broker restarted and the line's server gone in the
-# middle of things, SIGTERM during a transfer, a bad configuration.
+# middle of things, SIGTERM during a transfer, a bad configuration, and
+# tessaly-dnc remote against the real service.
 set -euo pipefail
-dncd=$1 cncsim=$2
+dncd=$1 cncsim=$2 host=$3
 source "$(dirname "$0")/../support/background.sh"
 cd "$work"
 for tool in /usr/sbin/mosquitto mosquitto_pub mosquitto_sub jq sqlite3 socat ser2net; do
@@ -241,6 +242,15 @@ for _ in $(seq 200); do (($(results c-send | wc -l) == 2)) && break; sleep 0.05;
 [[ $(results c-send | sort -u | wc -l) == 1 ]] || fail "c-send: the second result differs from the first"
 [[ ! -e store/programs/O0042 ]] || fail "c-send: the repeated command ran again"
 (($(grep -c "\"command\":\"c-send\"" sub.txt) == 1)) || fail "c-send: the state went busy twice"
+
+# --- tessaly-dnc remote drives this service as a script drives a local line ------
+printf 'O0077 (REMOTE)\r\nG90\r\nM30\r\n' > remote.nc
+status=0
+"$host" remote --broker "mqtt://127.0.0.1:$broker_port" --prefix "$prefix" --machine "$machine" \
+  --timeout 60 SendProgramAndSetup O0077 text=@remote.nc > remote.out 2>&1 || status=$?
+((status == 0)) || fail "remote send: exit status $status: $(cat remote.out)"
+cmp -s remote.nc store/programs/O0077 || fail "remote send: the controller does not hold O0077 as sent"
+grep -q "SendProgramAndSetup completed" remote.out || fail "remote send: no word of completion: $(cat remote.out)"
 
 # --- Bad input: refused with the reason, nothing on the line ---------------------
 head -c $((4 * 1024 * 1024 + 1)) /dev/zero | tr '\0' ' ' > huge.json
