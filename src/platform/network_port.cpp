@@ -151,6 +151,10 @@ class NetworkPort final : public SerialPort {
     }
     return status;
   }
+  // A connection neither overflows nor fills: the network takes what the
+  // socket's buffer does not.
+  PortStatus TakeConditions() override { return {}; }
+  bool CountsOverruns() const override { return false; }
   // What the server already sent is dropped; what was handed to the
   // network cannot be called back. Only what waited as the purge began is
   // read: a server that floods the line would keep it going for ever.
