@@ -28,6 +28,10 @@ struct CommView {
 
 enum class ProgressMode { kInPlace, kLines, kVerbose };
 
+// The in-place line is redrawn at most this often while only its figures
+// change.
+inline constexpr Millis kRedrawMs = 100;
+
 // What the host can tell of the bytes a step moves.
 struct StepMeasure {
   // The size, when the host knows it: the program file's for a send, the
