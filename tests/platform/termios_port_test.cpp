@@ -154,15 +154,27 @@ TEST(OpenSerialPort, EachFailureHasItsKindAndItsReason) {
   ::unsetenv("TESSALY_LOCK_DIR");
 }
 
-TEST(TermiosPort, CallsThatFailTellTheirKind) {
-  test_support::TempDir locks;
-  ::setenv("TESSALY_LOCK_DIR", locks.path().c_str(), 1);
-  PseudoTerminal pty = OpenPseudoTerminal();
-  ASSERT_NE(pty.master, nullptr);
-  OpenedPort opened = OpenSerialPort(pty.slave_path);
-  ::unsetenv("TESSALY_LOCK_DIR");
-  ASSERT_TRUE(opened.ok()) << opened.reason();
-  SerialPort& port = *opened.value();
+// The library's port on the slave of a pseudo-terminal, the test holding
+// the master.
+class TermiosPortOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("TESSALY_LOCK_DIR", locks_.path().c_str(), 1);
+    pty = OpenPseudoTerminal();
+    ASSERT_NE(pty.master, nullptr);
+    OpenedPort opened = OpenSerialPort(pty.slave_path);
+    ::unsetenv("TESSALY_LOCK_DIR");
+    ASSERT_TRUE(opened.ok()) << opened.reason();
+    port_ = std::move(opened).value();
+  }
+
+  test_support::TempDir locks_;
+  PseudoTerminal pty;
+  std::unique_ptr<SerialPort> port_;
+};
+
+TEST_F(TermiosPortOnPty, CallsThatFailTellTheirKind) {
+  SerialPort& port = *port_;
   LineSettings no_speed;
   no_speed.baud = 12345;
   EXPECT_EQ(port.ApplySettings(no_speed).fault(), PortFault::kRefused);
@@ -191,15 +203,8 @@ long ReadCalls() {
 
 // A reader takes what a wake-up found until nothing comes: one read of the
 // driver for the lot, and no look again until the process has waited.
-TEST(TermiosPort, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
-  test_support::TempDir locks;
-  ::setenv("TESSALY_LOCK_DIR", locks.path().c_str(), 1);
-  PseudoTerminal pty = OpenPseudoTerminal();
-  ASSERT_NE(pty.master, nullptr);
-  OpenedPort opened = OpenSerialPort(pty.slave_path);
-  ::unsetenv("TESSALY_LOCK_DIR");
-  ASSERT_TRUE(opened.ok()) << opened.reason();
-  SerialPort& port = *opened.value();
+TEST_F(TermiosPortOnPty, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
+  SerialPort& port = *port_;
   ASSERT_TRUE(port.ApplySettings(LineSettings{}).ok());
   const long first = ReadCalls();
   const long own = ReadCalls() - first;
