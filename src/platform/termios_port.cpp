@@ -316,7 +316,10 @@ std::size_t TermiosPort::OutputQueued() {
 
 // False when the driver keeps no counters (pseudo-terminals).
 bool TermiosPort::OverrunsGrew() {
-  if (!has_counters_) return false;
+  // Counts asked since the process last waited are the counts of now: what
+  // grows meanwhile is seen at the first ask after the next wait.
+  if (!has_counters_ || counted_.Holds()) return false;
+  counted_.Set();
   serial_icounter_struct counts{};
   if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0) {
     has_counters_ = errno != ENOTTY && errno != EINVAL;

@@ -85,6 +85,7 @@ class TermiosPort : public SerialPort {
   std::size_t read_threshold_ = 1;
   ReadMinimum read_minimum_;
   unsigned overruns_seen_ = 0;
+  WaitMark counted_;  // when the overrun counts were last asked
   // Pseudo-terminals keep no overrun counters; asking again would fail again.
   bool has_counters_ = true;
   // What one read took from the driver and ReadByte has not handed out yet:
