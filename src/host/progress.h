@@ -1,6 +1,6 @@
 // A transfer's progress as a person reads it: one status line redrawn in
 // place on a terminal (a line per change of step or tenth into a pipe, a
-// line per block with --verbose), saying what runs on which program, how
+// line per change of the dialog with --verbose), saying what runs on which program, how
 // far it is (blocks, and bytes of the total when known), how fast and how
 // long still; for a send and a receive alike.
 #pragma once
