@@ -16,6 +16,9 @@ namespace tessaly::host {
 namespace {
 
 const std::string kIndent = "   ";
+// How soon a stop signal, or a change held back, is seen while the dialog
+// shows nothing new.
+constexpr Millis kIdleLookMs = kRedrawMs;
 
 void SayIndented(const std::string& line) { Say(kIndent + line); }
 
@@ -165,6 +168,10 @@ ConsoleDriver::ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setu
                   return measure_of ? measure_of(view, *this) : StepMeasure{};
                 }) {
   DncSetAutomation(&OnMessageBox, &OnDialog, &OnFileOpen, this);
+  // Woken by each change of what the dialogs show rather than every 10 ms;
+  // the idle events left draw a change the terminal's line held back and
+  // see a stop signal during a wait in which nothing changes.
+  DncSetIdleEvents(static_cast<int>(kIdleLookMs), 0);
 }
 
 std::optional<std::size_t> ConsoleDriver::ListedSize(const std::string& name) const {

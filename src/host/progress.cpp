@@ -11,8 +11,6 @@ namespace {
 
 // A send fills every block but the last with this many bytes.
 constexpr std::size_t kSendBlockBytes = 512;
-// The in-place line is redrawn at most this often while only figures change.
-constexpr Millis kRedrawMs = 250;
 // A receive's file is looked at no more often than this.
 constexpr Millis kLookMs = 100;
 constexpr std::string_view kCompleted = "COMPLETED";
@@ -27,6 +25,12 @@ std::string Join(std::initializer_list<std::string> parts) {
     line += part;
   }
   return line;
+}
+
+// Waiting for the controller and its acknowledgement alternate with every
+// block; any other reply (a NAK) is drawn at once.
+bool Unusual(const std::string& reply) {
+  return !reply.empty() && reply != "ACK_RESP" && reply != "NO_RESP";
 }
 
 std::size_t BlockCount(const CommView& view) {
@@ -134,7 +138,8 @@ bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
     case ProgressMode::kVerbose:
       return true;
     case ProgressMode::kInPlace:
-      return status_changed || now - drawn_at_ >= kRedrawMs;
+      return status_changed || (view.reply != shown_.reply && Unusual(view.reply)) ||
+             now - drawn_at_ >= kRedrawMs;
     case ProgressMode::kLines: {
       if (!total || *total == 0 || !CountsBytes()) return status_changed;
       const std::size_t done = Done(view);

@@ -1,6 +1,6 @@
 // A transfer's progress as a person reads it: one status line redrawn in
 // place on a terminal (a line per change of step or tenth into a pipe, a
-// line per block with --verbose), saying what runs on which program, how
+// line per change of the dialog with --verbose), saying what runs on which program, how
 // far it is (blocks, and bytes of the total when known), how fast and how
 // long still; for a send and a receive alike.
 #pragma once
@@ -27,6 +27,10 @@ struct CommView {
 };
 
 enum class ProgressMode { kInPlace, kLines, kVerbose };
+
+// The in-place line is redrawn at most this often while only its figures
+// change.
+inline constexpr Millis kRedrawMs = 100;
 
 // What the host can tell of the bytes a step moves.
 struct StepMeasure {

@@ -29,11 +29,7 @@ constexpr int kWriteTimedOut = 1;
 // went out, else SerialWriteByte's result for the first that did not.
 int WriteBytes(SerialLine& line, std::initializer_list<std::uint8_t> bytes,
                platform::Millis timeout_ms) {
-  for (std::uint8_t byte : bytes) {
-    const int result = line.SerialWriteByte(byte, timeout_ms);
-    if (result != 0) return result;
-  }
-  return 0;
+  return line.SerialWriteBytes(std::span(bytes.begin(), bytes.size()), timeout_ms);
 }
 
 }  // namespace

@@ -45,18 +45,29 @@ int SerialLine::SerialWriteByte(int byte, platform::Millis timeout_ms) {
   return written.value() == 1 ? 0 : 1;
 }
 
+int SerialLine::SerialWriteBytes(std::span<const std::uint8_t> bytes, platform::Millis timeout_ms) {
+  if (!port_) return -1;
+  const platform::PortResult<std::size_t> at_once = port_->WriteSome(bytes.data(), bytes.size());
+  if (!at_once) return -1;
+  for (const std::uint8_t byte : bytes.subspan(at_once.value())) {
+    const int result = SerialWriteByte(byte, timeout_ms);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
 int SerialLine::SerialReadByte() {
   if (!port_) return -1;
   const int byte = port_->ReadByte();
   if (byte >= 0) return byte;
-  if (port_->CountsOverruns() && OnlyReceiveOverflow(port_->TakeStatus())) {
+  if (port_->CountsOverruns() && OnlyReceiveOverflow(port_->TakeConditions())) {
     ReportError(Error::kReceiveQueueOverflow);
   }
   return -1;
 }
 
 int SerialLine::fXmitBuffer(const std::uint8_t* buffer, std::size_t length) {
-  if (port_ && OnlyTransmitFull(port_->TakeStatus())) ReportError(Error::kTransmitQueueFull);
+  if (port_ && OnlyTransmitFull(port_->TakeConditions())) ReportError(Error::kTransmitQueueFull);
   return WriteNow(buffer, length);
 }
 

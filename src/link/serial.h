@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/serial_port.h"
 
@@ -25,6 +26,10 @@ class SerialLine {
   // library's time scale) for the line to take it: 0 when written, 1 when the
   // time ran out, -1 when the write failed.
   int SerialWriteByte(int byte, platform::Millis timeout_ms);
+  // Writes the bytes as SerialWriteByte writes each, in one write as far as
+  // the line takes them at once: 0 when all were written, else
+  // SerialWriteByte's result for the first that was not.
+  int SerialWriteBytes(std::span<const std::uint8_t> bytes, platform::Millis timeout_ms);
   // The next received byte, 0 to 255; -1 when none waits or the read failed.
   // A receive queue overflow is reported as error 45.
   int SerialReadByte();

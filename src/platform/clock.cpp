@@ -88,10 +88,12 @@ Nanos SteadyClock::NowNs() {
 }
 
 void SteadyClock::SleepMs(Millis ms) {
+  CountWait();
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline) {
+  CountWait();
   const bool endless = deadline > kForever / kNanosPerMilli;
   WaitUntilNs(sources, endless ? kForeverNs : deadline * kNanosPerMilli);
 }
@@ -132,6 +134,7 @@ bool ManualClock::RunNextEventBefore(Millis limit) {
 }
 
 void ManualClock::SleepMs(Millis ms) {
+  CountWait();
   if (ms <= 0) return;
   const Millis target = now_ + ms;
   while (RunNextEventBefore(target)) {
@@ -142,6 +145,7 @@ void ManualClock::SleepMs(Millis ms) {
 void ManualClock::Advance(Millis ms) { SleepMs(ms); }
 
 void ManualClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline) {
+  CountWait();
   while (!AnyReady(sources)) {
     if (RunNextEventBefore(deadline)) continue;
     if (deadline == kForever) {
@@ -167,6 +171,13 @@ void ManualClock::Cancel(EventId id) {
     }
   }
 }
+
+void WaitMark::Set() {
+  clock_ = &TheClock();
+  waits_ = clock_->Waits();
+}
+
+bool WaitMark::Holds() const { return clock_ == &TheClock() && clock_->Waits() == waits_; }
 
 Clock& TheClock() {
   static SteadyClock steady;

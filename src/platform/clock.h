@@ -45,6 +45,30 @@ class Clock {
   // Returns as soon as one of `sources` is ready or the absolute time
   // `deadline` has come, whichever is first.
   virtual void WaitUntil(std::span<Waitable* const> sources, Millis deadline) = 0;
+
+  // How many sleeps and waits the clock has begun.
+  std::uint64_t Waits() const { return waits_; }
+
+ protected:
+  void CountWait() { ++waits_; }
+
+ private:
+  std::uint64_t waits_ = 0;
+};
+
+// A moment between two waits of the clock in force: a reader that found its
+// line empty need not look again before the process waits, for what came
+// since is a few microseconds' worth, which the next wait sees at once.
+class WaitMark {
+ public:
+  void Set();
+  void Clear() { clock_ = nullptr; }
+  // True when set and the clock in force has not waited since.
+  bool Holds() const;
+
+ private:
+  const Clock* clock_ = nullptr;
+  std::uint64_t waits_ = 0;
 };
 
 using Nanos = std::int64_t;

@@ -31,6 +31,7 @@ class ForwardingPort : public SerialPort {
   }
   bool CanWrite() const override { return inner_->CanWrite(); }
   PortStatus TakeStatus() override { return inner_->TakeStatus(); }
+  PortStatus TakeConditions() override { return inner_->TakeConditions(); }
   bool CountsOverruns() const override { return inner_->CountsOverruns(); }
   PortResult<> Purge(Queue queue) override { return inner_->Purge(queue); }
   void SetReadThreshold(std::size_t bytes) override { inner_->SetReadThreshold(bytes); }

@@ -124,7 +124,15 @@ class NetworkPort final : public SerialPort {
   NetworkPort(const NetworkPort&) = delete;
   NetworkPort& operator=(const NetworkPort&) = delete;
 
-  bool Ready() const override { return !received_.empty() || WaitingOnSocket() > 0; }
+  bool Ready() const override {
+    if (!received_.empty()) return true;
+    if (WaitingOnSocket() == 0) return false;
+    drained_.Clear();
+    return true;
+  }
+  void Polled(short revents) override {
+    if ((revents & POLLIN) != 0) drained_.Clear();
+  }
   bool ReadyWithoutPolling() const override { return !received_.empty(); }
   // A dead connection is never waited on: poll() would report it at once.
   int PollDescriptor() const override { return dead_ ? -1 : fd_; }
@@ -133,7 +141,7 @@ class NetworkPort final : public SerialPort {
   PortResult<> ApplySettings(const LineSettings& settings) override;
   PortResult<> SetQueueSizes(std::size_t, std::size_t) override { return {}; }
   int ReadByte() override {
-    if (received_.empty()) Receive(Incoming::kKeep);
+    if (received_.empty() && !drained_.Holds()) Receive(Incoming::kKeep);
     if (received_.empty()) return -1;
     const int byte = received_.front();
     received_.pop_front();
@@ -151,6 +159,10 @@ class NetworkPort final : public SerialPort {
     }
     return status;
   }
+  // This port reports neither condition: the socket keeps no overrun
+  // count, and a full send buffer only makes a write take nothing.
+  PortStatus TakeConditions() override { return {}; }
+  bool CountsOverruns() const override { return false; }
   // What the server already sent is dropped; what was handed to the
   // network cannot be called back. Only what waited as the purge began is
   // read: a server that floods the line would keep it going for ever.
@@ -200,6 +212,7 @@ class NetworkPort final : public SerialPort {
     std::array<std::uint8_t, 4096> buffer{};
     const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) dead_ = true;
+    if (got < static_cast<ssize_t>(buffer.size())) drained_.Set();
     if (got <= 0) return 0;
     const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
     const bool keep = incoming == Incoming::kKeep;
@@ -240,6 +253,9 @@ class NetworkPort final : public SerialPort {
   LineSettings settings_;
   std::deque<std::uint8_t> received_;
   TelnetDecoder decoder_;
+  // Set when a receive came back short, emptying the socket: a reader that
+  // reads until nothing comes costs one receive a wake-up.
+  mutable WaitMark drained_;
 };
 
 // Sends what the network takes now of the bytes' wire form and counts the

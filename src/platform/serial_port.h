@@ -55,6 +55,10 @@ class SerialPort : public Waitable {
   // True when the line would take at least one byte now.
   virtual bool CanWrite() const = 0;
   virtual PortStatus TakeStatus() = 0;
+  // The two conditions alone, cleared as TakeStatus clears them; the queue
+  // counts may be left at 0, so that a port that can tell a condition does
+  // not hold need not ask its driver.
+  virtual PortStatus TakeConditions() { return TakeStatus(); }
   // False when TakeStatus can never report a receive overflow (the driver
   // keeps no overrun counts): a reader need not ask after every empty read.
   virtual bool CountsOverruns() const { return true; }

@@ -182,7 +182,7 @@ OpenedPort OpenTermiosPort(const std::string& name) {
 }
 
 TermiosPort::TermiosPort(int fd, bool exclusive, UucpLock lock)
-    : fd_(fd), exclusive_(exclusive), lock_(std::move(lock)) {
+    : fd_(fd), exclusive_(exclusive), lock_(std::move(lock)), read_minimum_(fd) {
   OverrunsGrew();  // counts from before the open are not ours
 }
 
@@ -208,9 +208,11 @@ int TermiosPort::PollDescriptor() const { return hung_up_ ? -1 : fd_; }
 void TermiosPort::Polled(short revents) { NoteHangUp(revents); }
 
 // A hung-up terminal (its pseudo-terminal master closed, its device gone)
-// reports POLLHUP or POLLERR, and fails reads or writes with EIO.
+// reports POLLHUP or POLLERR, and fails reads or writes with EIO. A poll
+// that saw input ends what a short read knew.
 void TermiosPort::NoteHangUp(short revents) const {
   if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hung_up_ = true;
+  if ((revents & POLLIN) != 0) drained_.Clear();
 }
 
 short TermiosPort::PollNow(short events) const {
@@ -238,6 +240,9 @@ PortResult<> TermiosPort::ApplySettings(const LineSettings& settings) {
     return PortError{PortFault::kRefused, std::to_string(settings.baud) + " baud is no speed of a terminal"};
   }
   if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) return SystemError(errno);
+  // VMIN 0 wakes a reader for every byte, as a threshold of 1 does.
+  read_minimum_.Forget();
+  read_threshold_ = 1;
   return {};
 }
 
@@ -249,22 +254,31 @@ PortResult<> TermiosPort::SetQueueSizes(std::size_t, std::size_t output) {
 }
 
 int TermiosPort::ReadByte() {
-  if (Buffered() == 0) {
-    // Nothing waiting (EAGAIN, or 0 from a raw line), and a line whose other
-    // side is gone (EIO), all mean no byte.
-    const ssize_t got = ::read(fd_, read_buffer_.data(), read_buffer_.size());
-    if (got < 0 && errno == EIO) hung_up_ = true;
-    if (got <= 0) return -1;
-    read_next_ = 0;
-    read_end_ = static_cast<std::size_t>(got);
-  }
+  if (Buffered() == 0 && !ReadFromDriver()) return -1;
   return read_buffer_[read_next_++];
+}
+
+bool TermiosPort::ReadFromDriver() {
+  if (drained_.Holds()) return false;
+  // Nothing waiting (EAGAIN, or 0 from a raw line), and a line whose other
+  // side is gone (EIO), all mean no byte.
+  const ssize_t got = ::read(fd_, read_buffer_.data(), read_buffer_.size());
+  if (got < 0 && errno == EIO) hung_up_ = true;
+  if (got < static_cast<ssize_t>(read_buffer_.size())) drained_.Set();
+  if (got <= 0) return false;
+  read_next_ = 0;
+  read_end_ = static_cast<std::size_t>(got);
+  return true;
 }
 
 PortResult<std::size_t> TermiosPort::WriteSome(const std::uint8_t* data, std::size_t length) {
   while (true) {
     const ssize_t written = ::write(fd_, data, length);
-    if (written >= 0) return static_cast<std::size_t>(written);
+    if (written >= 0) {
+      output_bound_ += std::min(static_cast<std::size_t>(written),
+                                std::numeric_limits<std::size_t>::max() - output_bound_);
+      return static_cast<std::size_t>(written);
+    }
     if (errno == EINTR) continue;
     if (errno == EAGAIN) return std::size_t{0};
     if (errno == EIO) hung_up_ = true;
@@ -277,22 +291,35 @@ bool TermiosPort::CanWrite() const { return (PollNow(POLLOUT) & POLLOUT) != 0; }
 PortStatus TermiosPort::TakeStatus() {
   PortStatus status;
   int input = 0;
-  int output = 0;
   if (::ioctl(fd_, FIONREAD, &input) == 0 && input > 0) {
     status.input_queued = static_cast<std::size_t>(input);
   }
   status.input_queued += Buffered();
-  if (::ioctl(fd_, TIOCOUTQ, &output) == 0 && output > 0) {
-    status.output_queued = static_cast<std::size_t>(output);
-  }
+  status.output_queued = OutputQueued();
   status.receive_overflow = OverrunsGrew();
   status.transmit_full = status.output_queued >= output_queue_size_;
   return status;
 }
 
+PortStatus TermiosPort::TakeConditions() {
+  PortStatus status;
+  status.receive_overflow = OverrunsGrew();
+  status.transmit_full = output_bound_ >= output_queue_size_ && OutputQueued() >= output_queue_size_;
+  return status;
+}
+
+std::size_t TermiosPort::OutputQueued() {
+  int output = 0;
+  output_bound_ = ::ioctl(fd_, TIOCOUTQ, &output) == 0 && output > 0 ? static_cast<std::size_t>(output) : 0;
+  return output_bound_;
+}
+
 // False when the driver keeps no counters (pseudo-terminals).
 bool TermiosPort::OverrunsGrew() {
-  if (!has_counters_) return false;
+  // Counts asked since the process last waited are the counts of now: what
+  // grows meanwhile is seen at the first ask after the next wait.
+  if (!has_counters_ || counted_.Holds()) return false;
+  counted_.Set();
   serial_icounter_struct counts{};
   if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0) {
     has_counters_ = errno != ENOTTY && errno != EINVAL;
@@ -314,16 +341,13 @@ void TermiosPort::SetReadThreshold(std::size_t bytes) {
   // often, never too late: raising it is worth two system calls only when
   // it at least doubles.
   if (wanted >= read_threshold_ && wanted < 2 * read_threshold_) return;
-  termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return;
-  tio.c_cc[VMIN] = static_cast<cc_t>(wanted);
-  tio.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd_, TCSANOW, &tio) == 0) read_threshold_ = wanted;
+  if (read_minimum_.Set(static_cast<unsigned char>(wanted))) read_threshold_ = wanted;
 }
 
 PortResult<> TermiosPort::Purge(Queue queue) {
   if (queue == Queue::kInput) read_next_ = read_end_ = 0;
   if (::tcflush(fd_, queue == Queue::kInput ? TCIFLUSH : TCOFLUSH) != 0) return SystemError(errno);
+  if (queue == Queue::kOutput) output_bound_ = 0;
   return {};
 }
 

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
+#include "platform/read_minimum.h"
 #include "platform/serial_port.h"
 #include "platform/uucp_lock.h"
 
@@ -51,6 +53,7 @@ class TermiosPort : public SerialPort {
   PortResult<std::size_t> WriteSome(const std::uint8_t* data, std::size_t length) override;
   bool CanWrite() const override;
   PortStatus TakeStatus() override;
+  PortStatus TakeConditions() override;
   bool CountsOverruns() const override { return has_counters_; }
   PortResult<> Purge(Queue queue) override;
   void SetReadThreshold(std::size_t bytes) override;
@@ -62,6 +65,10 @@ class TermiosPort : public SerialPort {
   short PollNow(short events) const;
   void NoteHangUp(short revents) const;
   bool OverrunsGrew();
+  // The bytes in the driver's transmit queue, asked of the driver.
+  std::size_t OutputQueued();
+  // Refills the read buffer from the driver; false when nothing came.
+  bool ReadFromDriver();
   std::size_t Buffered() const { return read_end_ - read_next_; }
 
   int fd_;
@@ -71,8 +78,14 @@ class TermiosPort : public SerialPort {
   // itself ready on every poll without a byte to read.
   mutable bool hung_up_ = false;
   std::size_t output_queue_size_ = 2048;
+  // The transmit queue holds at most what was last counted in it and what
+  // was written since; below its size it cannot be full, and nobody need
+  // ask the driver. Unknown at the open.
+  std::size_t output_bound_ = std::numeric_limits<std::size_t>::max();
   std::size_t read_threshold_ = 1;
+  ReadMinimum read_minimum_;
   unsigned overruns_seen_ = 0;
+  WaitMark counted_;  // when the overrun counts were last asked
   // Pseudo-terminals keep no overrun counters; asking again would fail again.
   bool has_counters_ = true;
   // What one read took from the driver and ReadByte has not handed out yet:
@@ -80,6 +93,9 @@ class TermiosPort : public SerialPort {
   std::array<std::uint8_t, 256> read_buffer_{};
   std::size_t read_next_ = 0;
   std::size_t read_end_ = 0;
+  // Set when a read came back short, emptying the driver's queue: a reader
+  // that reads until nothing comes costs one read a wake-up.
+  mutable WaitMark drained_;
 };
 
 }  // namespace tessaly::platform

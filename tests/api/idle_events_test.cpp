@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "tessalydnc.h"
 
 namespace {
@@ -68,6 +69,7 @@ struct Driver {
   std::vector<Seen> seen;
   std::vector<int> on_open;  // actions at the opening: kName typed, or a click
   int click_on_event = -1;   // clicks OK on the first event of this kind
+  int no_op_events = 0;      // answers this many events with input that changes nothing
 
   int Count(int event) const {
     int count = 0;
@@ -86,6 +88,10 @@ void Operate(void* context, DncWindow* w, int event) {
       if (action == kName) DncSetItemText(w, kName, "A");
       else DncClick(w, action);
     }
+  }
+  if (driver->no_op_events > 0) {
+    --driver->no_op_events;
+    DncSetItemText(w, kName, "");
   }
   if (event == driver->click_on_event) {
     driver->click_on_event = -1;
@@ -145,6 +151,49 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"DriverActsOnThatIdleEvent", {kName}, DNC_DIALOG_IDLE, 1, 1},
                       WaitCase{"DriverEndsItAtTheOpening", {1}, -1, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without idle events, a driver that answers each nudge with input that
+// changes nothing is nudged at most every 10 ms, not at once again and again.
+TEST_F(IdleEventsTest, ADriverThatAnswersEachNudgeWithNothingIsNudgedEvery10Ms) {
+  ASSERT_EQ(DncSetIdleEvents(0, DNC_NO_CHANGE_EVENTS), 1);
+  driver.no_op_events = 5;
+  EchoDialog dialog;
+  EXPECT_EQ(Run(dialog), 2);
+  std::vector<Millis> times;
+  for (const Driver::Seen& s : driver.seen) times.push_back(s.at);
+  EXPECT_EQ(times, (std::vector<Millis>{0, 0, 10, 20, 30, 40}));
+  EXPECT_EQ(driver.Count(DNC_DIALOG_CHANGED), 0);
+}
+
+// Asks a question while it opens, after showing something.
+class AskingDialog : public EchoDialog {
+ protected:
+  bool OnInitDialog() override {
+    SetDlgItemText(kEcho, "asked");
+    tessaly::ui::MessageBox("Go on?", 4);
+    return true;
+  }
+};
+
+int NoteBox(void* context, const char*, unsigned) {
+  static_cast<Driver*>(context)->seen.push_back({-1, 0, ""});
+  return 6;
+}
+
+// What a dialog shows before its opening comes with the opening: the driver
+// is not woken for a dialog it has not been told of, a question it asks
+// while it opens included.
+TEST_F(IdleEventsTest, ADialogThatAsksWhileItOpensIsToldOfAtItsOpeningOnly) {
+  ASSERT_EQ(DncSetIdleEvents(0, 0), 1);
+  driver.click_on_event = DNC_DIALOG_OPENED;
+  AskingDialog dialog;
+  DncSetAutomation(NoteBox, Operate, nullptr, &driver);
+  EXPECT_EQ(dialog.DoModal(), 1);
+  std::vector<int> events;
+  for (const Driver::Seen& s : driver.seen) events.push_back(s.event);
+  EXPECT_EQ(events, (std::vector<int>{-1, DNC_DIALOG_OPENED}));
+  EXPECT_EQ(driver.seen.back().echo, "asked");
+}
 
 TEST_F(IdleEventsTest, ChangeCausedByTheDriversInputWakesItWithAChangeEvent) {
   ASSERT_EQ(DncSetIdleEvents(0, 0), 1);

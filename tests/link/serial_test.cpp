@@ -90,6 +90,27 @@ TEST_F(SerialOnLine, WritesToAStalledLineWaitOnTheClockAtMostTheirTimeOut) {
   platform::InstallClock(nullptr);
 }
 
+// Control bytes go in one write as far as the line takes them, the rest one
+// by one, each waiting at most its time.
+TEST_F(SerialOnLine, WriteBytesGoInOneWriteAndTheRestEachWithinItsTime) {
+  const std::uint8_t ack[] = {0x10, '1'};
+  line_->FailWriteFrom(End::kPc, 2);  // a second write would fail
+  EXPECT_EQ(serial_.SerialWriteBytes(ack, 0), 0);
+  EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x10, '1'));
+
+  platform::ManualClock clock{0};
+  platform::InstallClock(&clock);
+  line_->FailWriteFrom(End::kPc, 0);
+  line_->StopTakingFrom(End::kPc, 1);
+  EXPECT_EQ(serial_.SerialWriteBytes(ack, 1000), 1);
+  EXPECT_EQ(clock.NowMs(), 1000);
+  line_->FailWriteFrom(End::kPc, 1);
+  EXPECT_EQ(serial_.SerialWriteBytes(ack, 1000), -1);
+  EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x10, '1', 0x10));
+  EXPECT_THAT(driver_.Messages(), IsEmpty());
+  platform::InstallClock(nullptr);
+}
+
 TEST_F(SerialOnLine, FailedBlockWriteIsShownAndGivesMinusOne) {
   line_->FailWriteFrom(End::kPc, 1);
   const std::uint8_t block[] = {'A', 'B'};

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/serial_port.h"
 
@@ -150,15 +154,27 @@ TEST(OpenSerialPort, EachFailureHasItsKindAndItsReason) {
   ::unsetenv("TESSALY_LOCK_DIR");
 }
 
-TEST(TermiosPort, CallsThatFailTellTheirKind) {
-  test_support::TempDir locks;
-  ::setenv("TESSALY_LOCK_DIR", locks.path().c_str(), 1);
-  PseudoTerminal pty = OpenPseudoTerminal();
-  ASSERT_NE(pty.master, nullptr);
-  OpenedPort opened = OpenSerialPort(pty.slave_path);
-  ::unsetenv("TESSALY_LOCK_DIR");
-  ASSERT_TRUE(opened.ok()) << opened.reason();
-  SerialPort& port = *opened.value();
+// The library's port on the slave of a pseudo-terminal, the test holding
+// the master.
+class TermiosPortOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("TESSALY_LOCK_DIR", locks_.path().c_str(), 1);
+    pty = OpenPseudoTerminal();
+    ASSERT_NE(pty.master, nullptr);
+    OpenedPort opened = OpenSerialPort(pty.slave_path);
+    ::unsetenv("TESSALY_LOCK_DIR");
+    ASSERT_TRUE(opened.ok()) << opened.reason();
+    port_ = std::move(opened).value();
+  }
+
+  test_support::TempDir locks_;
+  PseudoTerminal pty;
+  std::unique_ptr<SerialPort> port_;
+};
+
+TEST_F(TermiosPortOnPty, CallsThatFailTellTheirKind) {
+  SerialPort& port = *port_;
   LineSettings no_speed;
   no_speed.baud = 12345;
   EXPECT_EQ(port.ApplySettings(no_speed).fault(), PortFault::kRefused);
@@ -170,6 +186,63 @@ TEST(TermiosPort, CallsThatFailTellTheirKind) {
   ASSERT_FALSE(written.ok());
   EXPECT_EQ(written.fault(), PortFault::kHungUp);
   EXPECT_TRUE(port.HungUp());
+}
+
+// The read system calls this process has made so far, one of them this
+// call's own.
+long ReadCalls() {
+  const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::array<char, 512> text{};
+  const ssize_t got = ::read(fd, text.data(), text.size() - 1);
+  ::close(fd);
+  if (got <= 0) return -1;
+  const char* at = std::strstr(text.data(), "syscr: ");
+  return at == nullptr ? -1 : std::strtol(at + 7, nullptr, 10);
+}
+
+// A reader takes what a wake-up found until nothing comes: one read of the
+// driver for the lot, and no look again until the process has waited.
+TEST_F(TermiosPortOnPty, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
+  SerialPort& port = *port_;
+  ASSERT_TRUE(port.ApplySettings(LineSettings{}).ok());
+  const long first = ReadCalls();
+  const long own = ReadCalls() - first;
+  if (first < 0 || own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
+
+  const auto Burst = [&](std::size_t length, std::uint8_t from) {
+    std::vector<std::uint8_t> bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(from + i);
+    ASSERT_EQ(pty.master->Write(bytes.data(), bytes.size(), 1000).value(), length);
+    // The terminal is read only once all of it has arrived.
+    port.SetReadThreshold(length);
+    ASSERT_TRUE(port.WaitReadable(1000));
+    port.SetReadThreshold(1);
+  };
+  const auto ReadAll = [&] {
+    std::vector<int> got;
+    for (int byte; (byte = port.ReadByte()) >= 0;) got.push_back(byte);
+    return got;
+  };
+  const struct {
+    const char* name;
+    std::size_t length;
+  } cases[] = {{"one byte", 1}, {"a reply", 2}, {"a look's worth", 120}, {"the most a wait takes", 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Burst(c.length, 7);
+    const long before = ReadCalls();
+    const std::vector<int> got = ReadAll();
+    EXPECT_EQ(port.ReadByte(), -1);
+    EXPECT_EQ(ReadCalls() - before - own, 1);
+    ASSERT_EQ(got.size(), c.length);
+    EXPECT_EQ(got.front(), 7);
+    EXPECT_EQ(got.back(), static_cast<int>(7 + c.length - 1) & 0xFF);
+  }
+
+  // What came after the read is there once the process has waited.
+  Burst(3, 'a');
+  EXPECT_EQ(ReadAll(), (std::vector<int>{'a', 'b', 'c'}));
 }
 
 }  // namespace

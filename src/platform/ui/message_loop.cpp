@@ -28,6 +28,12 @@ InputQueue g_queue;
 std::vector<Dialog*> g_open;
 platform::Millis g_last_idle = 0;
 platform::Millis g_last_change = 0;
+// A driver that answers every nudge with input that changes nothing is
+// nudged no more often than the default idle events come.
+constexpr platform::Millis kNudgeMs = IdleEvents{}.idle_ms;
+platform::Millis g_last_nudge = 0;
+// When a nudge held back by that pacing may come; kForever when none is.
+platform::Millis g_nudge_due = platform::kForever;
 // The driver was given an event about the innermost dialog and queued
 // nothing in answer; nothing was dispatched since.
 bool g_told_and_idle = false;
@@ -40,8 +46,13 @@ bool PaceAllows(platform::Millis last, platform::Millis period, platform::Millis
 
 bool WantsChangeEvents() { return TheIdleEvents().change_ms != IdleEvents::kNoChangeEvents; }
 
+// The dialogs still in their OnInitDialog: what they show so far goes to
+// the driver with their opening, not before it (a message box they ask).
+std::vector<const Dialog*> g_unannounced;
+
 bool ChangeEventPending(const Dialog& innermost) {
-  return WantsChangeEvents() && innermost.ShownChanged();
+  return WantsChangeEvents() && innermost.ShownChanged() &&
+         std::find(g_unannounced.begin(), g_unannounced.end(), &innermost) == g_unannounced.end();
 }
 
 // When the next idle or change event may come; kForever when none will.
@@ -125,10 +136,19 @@ PumpResult NudgeDriver(Dialog& dialog) {
   if (InstalledDriver() == nullptr || NextEventDue() != platform::kForever) {
     return PumpResult::kNothing;
   }
-  return g_told_and_idle ? PumpResult::kIdleIgnored : Tell(dialog, DialogEvent::kIdle);
+  if (g_told_and_idle) return PumpResult::kIdleIgnored;
+  const platform::Millis now = platform::TheClock().NowMs();
+  if (!PaceAllows(g_last_nudge, kNudgeMs, now)) {
+    g_nudge_due = g_last_nudge + kNudgeMs;
+    return PumpResult::kNothing;
+  }
+  g_last_nudge = now;
+  return Tell(dialog, DialogEvent::kIdle);
 }
 
 PumpResult Pump() {
+  // A held nudge is held again by the loop that still wants it.
+  g_nudge_due = platform::kForever;
   windows::DispatchEvents();
   if (!g_queue.inputs.empty()) {
     detail::Input input = std::move(g_queue.inputs.front());
@@ -148,7 +168,9 @@ PumpResult Pump() {
 platform::Millis NextActivityDeadline() {
   platform::Millis deadline = platform::kForever;
   for (const Dialog* dialog : g_open) deadline = std::min(deadline, dialog->NextTimerDue());
-  if (InstalledDriver() != nullptr && !g_open.empty()) deadline = std::min(deadline, NextEventDue());
+  if (InstalledDriver() != nullptr && !g_open.empty()) {
+    deadline = std::min({deadline, NextEventDue(), g_nudge_due});
+  }
   return std::min(deadline, windows::NextEventDeadline());
 }
 
@@ -203,17 +225,21 @@ void PushOpenDialog(Dialog* dialog) {
     const platform::Millis now = platform::TheClock().NowMs();
     g_last_idle = now - TheIdleEvents().idle_ms;
     g_last_change = now - TheIdleEvents().change_ms;
+    g_last_nudge = now - kNudgeMs;
   }
   g_open.push_back(dialog);
+  g_unannounced.push_back(dialog);
 }
 
 void TellOpened(Dialog& dialog) {
+  std::erase(g_unannounced, &dialog);
   dialog.TakeShownChange();
   Tell(dialog, DialogEvent::kOpened);
 }
 
 void PopOpenDialog(Dialog* dialog) {
   g_open.erase(std::remove(g_open.begin(), g_open.end(), dialog), g_open.end());
+  std::erase(g_unannounced, dialog);
   ForgetDialog(dialog);
   // The dialog below has not been told what happened meanwhile.
   g_told_and_idle = false;
