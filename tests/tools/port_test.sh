@@ -15,7 +15,7 @@ cd "$work"
 make_pty() {
   socat pty,raw,echo=0,link="$work/$1-a" pty,raw,echo=0,link="$work/$1-b" > /dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do [[ -e $work/$1-b ]] && break; sleep 0.1; done
+  for _ in $(seq 300); do [[ -e $work/$1-b ]] && break; sleep 0.1; done
   pty=$(readlink -f "$work/$1-b")
 }
 
@@ -37,7 +37,7 @@ held=$pty
 "$sim" --device "$held" --store store > sim.txt 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
-for _ in $(seq 50); do grep -q listening sim.txt && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q listening sim.txt && break; sleep 0.1; done
 expect_refusal "held port" "held by process $sim_pid (cncsim); close that program" \
   "$host" --port "$held" ReceiveDirectory
 
