@@ -201,14 +201,19 @@ long ReadCalls() {
   return at == nullptr ? -1 : std::strtol(at + 7, nullptr, 10);
 }
 
+// What ReadCalls() adds to the count itself; -1 when there is no count.
+long OwnReadCalls() {
+  const long first = ReadCalls();
+  return first < 0 ? -1 : ReadCalls() - first;
+}
+
 // A reader takes what a wake-up found until nothing comes: one read of the
 // driver for the lot, and no look again until the process has waited.
 TEST_F(TermiosPortOnPty, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
   SerialPort& port = *port_;
   ASSERT_TRUE(port.ApplySettings(LineSettings{}).ok());
-  const long first = ReadCalls();
-  const long own = ReadCalls() - first;
-  if (first < 0 || own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
+  const long own = OwnReadCalls();
+  if (own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
 
   const auto Burst = [&](std::size_t length, std::uint8_t from) {
     std::vector<std::uint8_t> bytes(length);
@@ -251,9 +256,8 @@ TEST_F(TermiosPortOnPty, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
 TEST_F(TermiosPortOnPty, AWaitThatSawNothingComeCostsNoRead) {
   SerialPort& port = *port_;
   ASSERT_TRUE(port.ApplySettings(LineSettings{}).ok());
-  const long first = ReadCalls();
-  const long own = ReadCalls() - first;
-  if (first < 0 || own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
+  const long own = OwnReadCalls();
+  if (own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
   Waitable* line = &port;
   const auto WaitOnLine = [&](Millis at_most) {
     Clock& clock = TheClock();
