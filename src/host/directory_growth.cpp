@@ -30,7 +30,18 @@ DirectoryGrowth::DirectoryGrowth(fs::path directory) : directory_(std::move(dire
   });
 }
 
-std::size_t DirectoryGrowth::Written() const {
+std::size_t DirectoryGrowth::Written() {
+  if (!followed_.empty()) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(followed_, error);
+    if (!error) return static_cast<std::size_t>(size);
+    followed_.clear();
+  }
+  return FindWritten();
+}
+
+// A file is followed once it holds bytes: an empty one may be a stranger's.
+std::size_t DirectoryGrowth::FindWritten() {
   std::size_t largest = 0;
   EachFile(directory_, [this, &largest](const fs::directory_entry& entry,
                                         fs::file_time_type written) {
@@ -38,7 +49,9 @@ std::size_t DirectoryGrowth::Written() const {
     if (before != before_.end() && before->second == written) return;
     std::error_code error;
     const std::uintmax_t size = entry.file_size(error);
-    if (!error) largest = std::max(largest, static_cast<std::size_t>(size));
+    if (error || size <= largest) return;
+    largest = static_cast<std::size_t>(size);
+    followed_ = entry.path();
   });
   return largest;
 }

@@ -11,7 +11,8 @@ namespace {
 
 // A send fills every block but the last with this many bytes.
 constexpr std::size_t kSendBlockBytes = 512;
-// A receive's file is looked at no more often than this.
+// A receive's file is looked at no more often than this, and only when a
+// block came since.
 constexpr Millis kLookMs = 100;
 constexpr std::string_view kCompleted = "COMPLETED";
 constexpr std::string_view kLinkActive = "LINK ACTIVE";
@@ -75,7 +76,9 @@ void ProgressReport::Update(const CommView& view) {
     tenths_shown_ = 0;
   }
   if (const std::size_t blocks = BlockCount(view)) stage_.blocks = blocks;
-  if (new_step || now - stage_.looked_at >= kLookMs) LookAtReceived(now);
+  // The file grows only as blocks are delivered.
+  const bool block_moved = stage_.blocks != stage_.looked_at_blocks;
+  if (new_step || (block_moved && now - stage_.looked_at >= kLookMs)) LookAtReceived(now);
   if (!Due(view, new_step, now)) return;
   const std::string line = Line(view, now);
   if (line.empty()) return;
@@ -128,6 +131,7 @@ void ProgressReport::LookAtReceived(Millis now) {
   // A file replaced in place shrinks for a moment: what was seen stays.
   stage_.received = std::max(stage_.received, stage_.measure.received());
   stage_.looked_at = now;
+  stage_.looked_at_blocks = stage_.blocks;
 }
 
 bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {

@@ -63,6 +63,7 @@ class ProgressReport {
     std::size_t blocks = 0;  // acknowledged so far
     std::size_t received = 0;  // written so far, as last looked at
     Millis looked_at = 0;
+    std::size_t looked_at_blocks = 0;  // the blocks counted at that look
     bool failed = false;
   };
   // True when the step shows bytes done: a send, or a receive the host

@@ -56,15 +56,13 @@ class PollSet {
     return false;
   }
 
-  // poll() for at most `timeout_ns`, as its result; each descriptor that
-  // reported an event tells its source.
+  // poll() for at most `timeout_ns`, as its result; each source is told
+  // what its descriptor reported, 0 when nothing.
   int Poll(Nanos timeout_ns) {
     const timespec timeout{static_cast<time_t>(timeout_ns / kNanosPerSecond),
                            static_cast<long>(timeout_ns % kNanosPerSecond)};
     const int rc = ::ppoll(fds_.data(), count_, &timeout, nullptr);
-    for (std::size_t i = 0; rc > 0 && i < count_; ++i) {
-      if (fds_[i].revents != 0) polled_[i]->Polled(fds_[i].revents);
-    }
+    for (std::size_t i = 0; rc >= 0 && i < count_; ++i) polled_[i]->Polled(fds_[i].revents);
     return rc;
   }
 

@@ -32,7 +32,8 @@ class Waitable {
   // already read into memory): a wait that polls the descriptor asks only
   // this, which costs no system call.
   virtual bool ReadyWithoutPolling() const { return Ready(); }
-  // What a wait's poll() reported for the descriptor (a hang-up among it).
+  // What a wait's poll() reported for the descriptor (a hang-up among
+  // it); 0 when it reported nothing by the poll's end.
   virtual void Polled(short revents) { (void)revents; }
 };
 

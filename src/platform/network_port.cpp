@@ -130,8 +130,10 @@ class NetworkPort final : public SerialPort {
     drained_.Clear();
     return true;
   }
+  // A poll that saw nothing come leaves the socket as empty as it found it.
   void Polled(short revents) override {
     if ((revents & POLLIN) != 0) drained_.Clear();
+    if (revents == 0) drained_.Set();
   }
   bool ReadyWithoutPolling() const override { return !received_.empty(); }
   // A dead connection is never waited on: poll() would report it at once.

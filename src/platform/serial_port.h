@@ -93,7 +93,10 @@ class SerialPort : public Waitable {
     int PollDescriptor() const override { return port_.PollDescriptor(); }
     bool PollsForWriting() const override { return true; }
     bool ReadyWithoutPolling() const override { return false; }
-    void Polled(short revents) override { port_.Polled(revents); }
+    // A poll for output that reported nothing says nothing of input.
+    void Polled(short revents) override {
+      if (revents != 0) port_.Polled(revents);
+    }
 
    private:
     SerialPort& port_;

@@ -205,7 +205,12 @@ bool TermiosPort::Ready() const {
 
 int TermiosPort::PollDescriptor() const { return hung_up_ ? -1 : fd_; }
 
-void TermiosPort::Polled(short revents) { NoteHangUp(revents); }
+// A terminal that wakes its reader for every byte and was polled without a
+// word holds none: the reader need not look until the process waits again.
+void TermiosPort::Polled(short revents) {
+  NoteHangUp(revents);
+  if (revents == 0 && read_threshold_ == 1) drained_.Set();
+}
 
 // A hung-up terminal (its pseudo-terminal master closed, its device gone)
 // reports POLLHUP or POLLERR, and fails reads or writes with EIO. A poll

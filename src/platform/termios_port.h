@@ -82,7 +82,8 @@ class TermiosPort : public SerialPort {
   // was written since; below its size it cannot be full, and nobody need
   // ask the driver. Unknown at the open.
   std::size_t output_bound_ = std::numeric_limits<std::size_t>::max();
-  std::size_t read_threshold_ = 1;
+  // What the terminal wakes its reader for; 0 until the port set it.
+  std::size_t read_threshold_ = 0;
   ReadMinimum read_minimum_;
   unsigned overruns_seen_ = 0;
   WaitMark counted_;  // when the overrun counts were last asked

@@ -201,14 +201,19 @@ long ReadCalls() {
   return at == nullptr ? -1 : std::strtol(at + 7, nullptr, 10);
 }
 
+// What ReadCalls() adds to the count itself; -1 when there is no count.
+long OwnReadCalls() {
+  const long first = ReadCalls();
+  return first < 0 ? -1 : ReadCalls() - first;
+}
+
 // A reader takes what a wake-up found until nothing comes: one read of the
 // driver for the lot, and no look again until the process has waited.
 TEST_F(TermiosPortOnPty, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
   SerialPort& port = *port_;
   ASSERT_TRUE(port.ApplySettings(LineSettings{}).ok());
-  const long first = ReadCalls();
-  const long own = ReadCalls() - first;
-  if (first < 0 || own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
+  const long own = OwnReadCalls();
+  if (own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
 
   const auto Burst = [&](std::size_t length, std::uint8_t from) {
     std::vector<std::uint8_t> bytes(length);
@@ -243,6 +248,41 @@ TEST_F(TermiosPortOnPty, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
   // What came after the read is there once the process has waited.
   Burst(3, 'a');
   EXPECT_EQ(ReadAll(), (std::vector<int>{'a', 'b', 'c'}));
+}
+
+// A wait on the port that ended with nothing come (its time up, or another
+// source woke it) leaves nothing to read: the reader costs no read until
+// the process waits again, and what comes then is seen.
+TEST_F(TermiosPortOnPty, AWaitThatSawNothingComeCostsNoRead) {
+  SerialPort& port = *port_;
+  ASSERT_TRUE(port.ApplySettings(LineSettings{}).ok());
+  const long own = OwnReadCalls();
+  if (own != 1) GTEST_SKIP() << "no read count in /proc/self/io";
+  Waitable* line = &port;
+  const auto WaitOnLine = [&](Millis at_most) {
+    Clock& clock = TheClock();
+    clock.WaitUntil({&line, 1}, clock.NowMs() + at_most);
+  };
+
+  WaitOnLine(5);
+  long before = ReadCalls();
+  EXPECT_EQ(port.ReadByte(), -1);
+  EXPECT_EQ(ReadCalls() - before - own, 0);
+
+  const std::uint8_t byte = 'q';
+  ASSERT_EQ(pty.master->Write(&byte, 1, 1000).value(), 1u);
+  WaitOnLine(1000);
+  EXPECT_EQ(port.ReadByte(), 'q');
+
+  // A threshold above one byte lets a wait end with bytes there.
+  const std::uint8_t two[] = {'x', 'y'};
+  ASSERT_EQ(pty.master->Write(two, 2, 1000).value(), 2u);
+  port.SetReadThreshold(2);
+  ASSERT_TRUE(port.WaitReadable(1000));
+  port.SetReadThreshold(3);
+  WaitOnLine(5);
+  EXPECT_EQ(port.ReadByte(), 'x');
+  EXPECT_EQ(port.ReadByte(), 'y');
 }
 
 }  // namespace

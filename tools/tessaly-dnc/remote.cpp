@@ -34,7 +34,7 @@ class SocketWait final : public platform::Waitable {
     return writing_ && !link_.WantsWrite() ? -1 : link_.Socket();
   }
   bool PollsForWriting() const override { return writing_; }
-  void Polled(short revents) override { polled_ = revents != 0; }
+  void Polled(short revents) override { polled_ = polled_ || revents != 0; }
   bool Take() { return std::exchange(polled_, false); }
 
  private:
