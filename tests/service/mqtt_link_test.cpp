@@ -21,6 +21,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 
 namespace tessaly::service {
@@ -38,27 +39,11 @@ std::int64_t SteadyMs() {
       .count();
 }
 
+// A port of 127.0.0.1 nobody listens on right now.
 int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool accepted = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return accepted;
+  int port = 0;
+  ::close(test::BindLoopback(port));
+  return port;
 }
 
 // A mosquitto broker of the test's own, its sessions persisted in a
@@ -86,7 +71,7 @@ class Broker {
       ::_exit(127);
     }
     const std::int64_t give_up = SteadyMs() + kPatienceMs;
-    while (!Accepts(port_)) {
+    while (!test::Listens(port_)) {
       if (SteadyMs() > give_up) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
