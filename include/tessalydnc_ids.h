@@ -6,7 +6,7 @@
  * DncWindowTemplate and acts on its controls by id:
  *
  *   static void on_dialog(void* context, DncWindow* dialog, int event) {
- *     if (event == 0 && DncWindowTemplate(dialog) == DNC_TEMPLATE_PROGRAM_NUMBER) {
+ *     if (event == DNC_DIALOG_OPENED && DncWindowTemplate(dialog) == DNC_TEMPLATE_PROGRAM_NUMBER) {
  *       DncSetItemText(dialog, DNC_ID_PROGRAM_NUMBER, "42");
  *       DncClick(dialog, DNC_IDOK);
  *     }

@@ -4,13 +4,12 @@
 
 #include "api/results.h"
 #include "api/session.h"
+#include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
 
 namespace tessaly {
 
 namespace {
-
-constexpr unsigned kExclamation = 0x30;
 
 std::string HolderText(long holder) {
   return holder > 0 ? "process " + std::to_string(holder) : "another process";
@@ -23,7 +22,7 @@ void ShowRefusal(const platform::DirectoryLock::Refusal& refusal) {
                                    " (lock file " + refusal.path + ")");
   ui::MessageBox("The working directory " + directory + " is in use by " + holder +
                      ".\nGive each machine a working directory of its own.",
-                 kExclamation);
+                 ui::MB_OK | ui::MB_ICONEXCLAMATION);
 }
 
 }  // namespace

@@ -5,12 +5,11 @@
 #include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 
 namespace {
-
-constexpr unsigned kButtonsMask = 0x0F;
 
 // The table's unused numbers show a blank, which tells nobody of an error.
 bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -82,7 +81,7 @@ const ProgramResult* ProgramAt(int index) { return At(TheSession().Results().Pro
 
 int MessageKind(const ShownMessage& message) {
   if (IsError(message)) return DNC_MESSAGE_ERROR;
-  return (message.type & kButtonsMask) == 0 ? DNC_MESSAGE_INFORMATION : DNC_MESSAGE_QUESTION;
+  return (message.type & DNC_MB_TYPEMASK) == 0 ? DNC_MESSAGE_INFORMATION : DNC_MESSAGE_QUESTION;
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ int ConsoleDriver::OnMessageBox(void* context, const char* text, unsigned type) 
 
 void ConsoleDriver::OnDialog(void* context, DncWindow* window, int event) {
   auto* driver = static_cast<ConsoleDriver*>(context);
-  if (event == 0) {
+  if (event == DNC_DIALOG_OPENED) {
     driver->Opened(window);
   } else {
     driver->Idle(window);

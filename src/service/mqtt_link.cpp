@@ -24,9 +24,10 @@ void InitLibrary() {
 }  // namespace
 
 MqttLink::MqttLink(MqttOptions options, Clock now_ms)
-    : options_(std::move(options)), now_ms_(std::move(now_ms)) {
+    : options_(std::move(options)),
+      now_ms_(std::move(now_ms)),
+      backoff_(options_.first_retry_ms, options_.longest_retry_ms) {
   InitLibrary();
-  retry_ms_ = options_.first_retry_ms;
   client_ = mosquitto_new(options_.client_id.c_str(), options_.clean_session, this);
 }
 
@@ -83,8 +84,7 @@ void MqttLink::Connect() {
 void MqttLink::Lost(const std::string& why) {
   error_ = why;
   state_ = State::kWaiting;
-  retry_at_ = now_ms_() + retry_ms_;
-  retry_ms_ = std::min(retry_ms_ * 2, options_.longest_retry_ms);
+  retry_at_ = now_ms_() + backoff_.Next();
 }
 
 void MqttLink::OnConnect(mosquitto*, void* self, int code) {
@@ -94,7 +94,7 @@ void MqttLink::OnConnect(mosquitto*, void* self, int code) {
     return;
   }
   link.error_.clear();
-  link.retry_ms_ = link.options_.first_retry_ms;
+  link.backoff_.Reset();
   link.unconfirmed_subscriptions_ = link.options_.subscriptions.size();
   for (const std::string& topic : link.options_.subscriptions) {
     mosquitto_subscribe(link.client_, nullptr, topic.c_str(), kQos1);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "service/backoff.h"
 #include "service/broker_url.h"
 #include "service/secret.h"
 
@@ -112,7 +113,7 @@ class MqttLink {
   mosquitto* client_ = nullptr;
   State state_ = State::kIdle;
   std::size_t unconfirmed_subscriptions_ = 0;
-  std::int64_t retry_ms_ = 0;
+  Backoff backoff_;
   std::int64_t retry_at_ = 0;
   std::int64_t next_misc_at_ = 0;
   std::deque<Pending> pending_;
