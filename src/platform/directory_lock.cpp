@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/uucp_lock.h"
+
 namespace tessaly::platform {
 
 namespace {
@@ -18,26 +20,11 @@ namespace {
 // have it, written over the former one in one piece.
 constexpr std::size_t kPidTextSize = 11;
 
-// A pid as this file holds it: decimal digits between spaces; 0 for
-// anything else.
-long ParsePid(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \n");
-  const std::size_t last = text.find_last_not_of(" \n");
-  if (first == std::string_view::npos) return 0;
-  constexpr long kLargestPid = 4194304;  // Linux's pid_max at most
-  long pid = 0;
-  for (const char c : text.substr(first, last - first + 1)) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
-    if (pid > kLargestPid) return 0;
-  }
-  return pid;
-}
-
 long HolderNamedIn(int fd) {
   std::array<char, 32> text{};
   const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-  return got > 0 ? ParsePid(std::string_view(text.data(), static_cast<std::size_t>(got))) : 0;
+  if (got <= 0) return 0;
+  return ParseLockPid(std::string_view(text.data(), static_cast<std::size_t>(got))).value_or(0);
 }
 
 void WriteOwnPid(int fd) {

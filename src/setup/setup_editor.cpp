@@ -2,6 +2,7 @@
 
 #include "config/dnc_config.h"
 #include "platform/ui/validation.h"
+#include "programs/program_paths.h"
 #include "resources/setup_editor_ids.h"
 #include "resources/templates.h"
 #include "setup/program_comment.h"
@@ -78,10 +79,6 @@ constexpr ToggleField kToggleFields[] = {
 
 constexpr long kTimePartMax = 59;
 
-std::string PartProgramPath(const CDncConfig& config, const std::string& program_name) {
-  return config.GetProgramDir() + program_name + config.GetExtension();
-}
-
 }  // namespace
 
 CEditSetupDlg::CEditSetupDlg(const CDncConfig& config)
@@ -157,7 +154,7 @@ void CEditSetupDlg::OnOK() {
   FieldsIntoRecord(m_fields, m_setup.Record());
   m_setup.Save(CSetupData::kFromRecord);
   if (!m_fields.comments.empty()) {
-    InsertCommentLine(PartProgramPath(m_config, m_strProgramName), m_fields.comments);
+    InsertCommentLine(PcProgramPath(m_config, m_strProgramName), m_fields.comments);
   }
   EndDialog(ui::IDOK);
 }
