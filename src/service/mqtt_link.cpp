@@ -76,13 +76,14 @@ void MqttLink::Connect() {
   const int rc = mosquitto_connect_async(client_, options_.broker.host.c_str(), options_.broker.port,
                                          options_.keepalive_s);
   if (rc != MOSQ_ERR_SUCCESS) {
-    Lost(options_.broker.host + ":" + std::to_string(options_.broker.port) + ": " +
+    Lost(LinkEvent::Kind::kLost, options_.broker.host + ":" + std::to_string(options_.broker.port) + ": " +
          (rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc)));
   }
 }
 
-void MqttLink::Lost(const std::string& why) {
+void MqttLink::Lost(LinkEvent::Kind kind, const std::string& why) {
   error_ = why;
+  events_.push_back({kind, why});
   state_ = State::kWaiting;
   retry_at_ = now_ms_() + backoff_.Next();
 }
@@ -90,7 +91,8 @@ void MqttLink::Lost(const std::string& why) {
 void MqttLink::OnConnect(mosquitto*, void* self, int code) {
   auto& link = *static_cast<MqttLink*>(self);
   if (code != 0) {
-    link.Lost(std::string("the broker refused the connection: ") + mosquitto_connack_string(code));
+    link.Lost(LinkEvent::Kind::kRefused,
+              std::string("the broker refused the connection: ") + mosquitto_connack_string(code));
     return;
   }
   link.error_.clear();
@@ -109,13 +111,15 @@ void MqttLink::OnSubscribe(mosquitto*, void* self, int, int, const int*) {
 
 void MqttLink::Ready() {
   state_ = State::kConnected;
+  events_.push_back({LinkEvent::Kind::kConnected, ""});
   SendPending();
 }
 
 void MqttLink::OnDisconnect(mosquitto*, void* self, int code) {
   auto& link = *static_cast<MqttLink*>(self);
   if (link.state_ == State::kConnecting || link.state_ == State::kConnected) {
-    link.Lost(std::string("the connection to the broker ended: ") + mosquitto_strerror(code));
+    link.Lost(LinkEvent::Kind::kLost,
+              std::string("the connection to the broker ended: ") + mosquitto_strerror(code));
   }
 }
 
@@ -127,33 +131,39 @@ void MqttLink::OnMessage(mosquitto*, void* self, const mosquitto_message* messag
 }
 
 void MqttLink::OnPublish(mosquitto*, void* self, int mid) {
-  static_cast<MqttLink*>(self)->unacknowledged_.erase(mid);
+  auto& link = *static_cast<MqttLink*>(self);
+  const auto sent = link.unacknowledged_.find(mid);
+  if (sent == link.unacknowledged_.end()) return;
+  link.acknowledged_.push_back(sent->second);
+  link.unacknowledged_.erase(sent);
 }
 
-bool MqttLink::Send(const std::string& topic, const std::string& payload, int qos, bool retain) {
+bool MqttLink::Send(const Pending& message) {
   int mid = 0;
-  if (mosquitto_publish(client_, &mid, topic.c_str(), static_cast<int>(payload.size()),
-                        payload.data(), qos, retain) != MOSQ_ERR_SUCCESS) {
+  if (mosquitto_publish(client_, &mid, message.topic.c_str(), static_cast<int>(message.payload.size()),
+                        message.payload.data(), message.qos, message.retain) != MOSQ_ERR_SUCCESS) {
     return false;
   }
-  if (qos > 0) unacknowledged_.insert(mid);
+  if (message.qos > 0) unacknowledged_.emplace(mid, message.ticket);
   return true;
 }
 
-void MqttLink::Publish(const std::string& topic, const std::string& payload, int qos, bool retain) {
-  if (state_ == State::kConnected && Send(topic, payload, qos, retain)) return;
-  if (qos == 0 && !retain) return;
+MqttLink::Ticket MqttLink::Publish(const std::string& topic, const std::string& payload, int qos,
+                                   bool retain) {
+  const Pending message{topic, payload, qos, retain, qos > 0 ? ++last_ticket_ : 0};
+  if (state_ == State::kConnected && Send(message)) return message.ticket;
+  if (qos == 0 && !retain) return 0;
   // Only the latest retained message of a topic matters.
   if (retain) {
     std::erase_if(pending_, [&](const Pending& p) { return p.retain && p.topic == topic; });
   }
-  pending_.push_back({topic, payload, qos, retain});
+  pending_.push_back(message);
+  return message.ticket;
 }
 
 void MqttLink::SendPending() {
   while (!pending_.empty()) {
-    const Pending& next = pending_.front();
-    if (!Send(next.topic, next.payload, next.qos, next.retain)) return;
+    if (!Send(pending_.front())) return;
     pending_.pop_front();
   }
 }
@@ -200,10 +210,14 @@ void MqttLink::Serve(bool readable, bool writable) {
     next_misc_at_ = now + options_.keepalive_s * 1000 / 4;
   }
   if (rc != MOSQ_ERR_SUCCESS && (state_ == State::kConnecting || state_ == State::kConnected)) {
-    Lost(std::string("the connection to the broker ended: ") + mosquitto_strerror(rc));
+    Lost(LinkEvent::Kind::kLost, std::string("the connection to the broker ended: ") + mosquitto_strerror(rc));
   }
 }
 
 std::vector<MqttMessage> MqttLink::TakeMessages() { return std::exchange(received_, {}); }
+
+std::vector<MqttLink::Ticket> MqttLink::TakeAcknowledged() { return std::exchange(acknowledged_, {}); }
+
+std::vector<LinkEvent> MqttLink::TakeEvents() { return std::exchange(events_, {}); }
 
 }  // namespace tessaly::service

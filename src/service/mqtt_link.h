@@ -13,7 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +43,19 @@ struct MqttOptions {
   std::int64_t longest_retry_ms = 60000;
 };
 
+// What happened to the connection, for the log and for what must be said
+// again on every connection (the retained state).
+struct LinkEvent {
+  enum class Kind {
+    kConnected,  // connected, every subscription confirmed
+    kRefused,    // the broker refused the login
+    kLost,       // a connection attempt failed or the connection ended
+  };
+  Kind kind;
+  std::string reason;  // "" for kConnected
+  bool operator==(const LinkEvent&) const = default;
+};
+
 struct MqttMessage {
   std::string topic;
   std::string payload;
@@ -63,9 +76,13 @@ class MqttLink {
 
   // Starts connecting; false when the options cannot be used (LastError).
   bool Start();
+  // Names a QoS 1 message published, so that its publisher learns when the
+  // broker has it; 0 for a message that gets no acknowledgement.
+  using Ticket = std::uint64_t;
+
   // Queues a message; while the broker is away, QoS 1 and retained ones
   // wait and QoS 0 ones are dropped.
-  void Publish(const std::string& topic, const std::string& payload, int qos, bool retain);
+  Ticket Publish(const std::string& topic, const std::string& payload, int qos, bool retain);
   // Ends the session cleanly (the broker drops the will); the link stays
   // down.
   void Disconnect();
@@ -77,6 +94,10 @@ class MqttLink {
 
   // Messages received since the last call, in order.
   std::vector<MqttMessage> TakeMessages();
+  // The QoS 1 messages the broker acknowledged since the last call.
+  std::vector<Ticket> TakeAcknowledged();
+  // What the connection did since the last call, in order.
+  std::vector<LinkEvent> TakeEvents();
   // Every QoS 1 and retained message published so far is with the broker
   // (none waits, none is unacknowledged): a stop may disconnect now.
   bool Settled() const { return pending_.empty() && unacknowledged_.empty(); }
@@ -92,6 +113,7 @@ class MqttLink {
     std::string payload;
     int qos;
     bool retain;
+    Ticket ticket;
   };
   static void OnConnect(mosquitto* client, void* self, int code);
   static void OnDisconnect(mosquitto* client, void* self, int code);
@@ -99,13 +121,13 @@ class MqttLink {
   static void OnSubscribe(mosquitto* client, void* self, int mid, int count, const int* granted);
   static void OnPublish(mosquitto* client, void* self, int mid);
   // Hands a message to libmosquitto; false when it did not take it.
-  bool Send(const std::string& topic, const std::string& payload, int qos, bool retain);
+  bool Send(const Pending& message);
   // Connected with every subscription confirmed: what waited goes out.
   void Ready();
 
   bool Configure();
   void Connect();
-  void Lost(const std::string& why);
+  void Lost(LinkEvent::Kind kind, const std::string& why);
   void SendPending();
 
   MqttOptions options_;
@@ -117,8 +139,11 @@ class MqttLink {
   std::int64_t retry_at_ = 0;
   std::int64_t next_misc_at_ = 0;
   std::deque<Pending> pending_;
-  std::set<int> unacknowledged_;  // message ids of QoS 1 messages sent
+  std::map<int, Ticket> unacknowledged_;  // by libmosquitto's message id
+  Ticket last_ticket_ = 0;
   std::vector<MqttMessage> received_;
+  std::vector<Ticket> acknowledged_;
+  std::vector<LinkEvent> events_;
   std::string error_;
 };
 

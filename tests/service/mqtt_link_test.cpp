@@ -244,12 +244,14 @@ TEST_F(MqttLinkTest, CommandsSentWhileTheServiceWasAwayArriveWhenItComesBack) {
 
 TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   auto service = Connected(Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"}));
+  EXPECT_EQ(service->TakeEvents(), (std::vector<LinkEvent>{{LinkEvent::Kind::kConnected, ""}}));
   broker_.Stop();
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return !service->Connected(); }));
   EXPECT_EQ(service->LastError().rfind("the connection to the broker ended: ", 0), 0u)
       << service->LastError();
-  service->Publish("plant1/dnc/press07/result", "made while away", 1, false);
-  service->Publish("plant1/dnc/press07/progress", "dropped", 0, false);
+  const MqttLink::Ticket away = service->Publish("plant1/dnc/press07/result", "made while away", 1, false);
+  EXPECT_NE(away, 0u);
+  EXPECT_EQ(service->Publish("plant1/dnc/press07/progress", "dropped", 0, false), 0u);
   // Attempts fail while the broker is down, each after a longer pause.
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->LastError().find("refused") != std::string::npos; }))
       << service->LastError();
@@ -260,6 +262,18 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   ASSERT_TRUE(Receive({service.get(), mes.get()}, *mes, got, 1));
   EXPECT_TRUE(service->Connected());
   EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/result", "made while away"}}));
+  // The message that waited is acknowledged once the broker has it; the
+  // connection's losses and its return were told in order.
+  std::vector<MqttLink::Ticket> acknowledged;
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] {
+    for (MqttLink::Ticket ticket : service->TakeAcknowledged()) acknowledged.push_back(ticket);
+    return !acknowledged.empty();
+  }));
+  EXPECT_EQ(acknowledged, std::vector<MqttLink::Ticket>{away});
+  const std::vector<LinkEvent> events = service->TakeEvents();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.front().kind, LinkEvent::Kind::kLost);
+  EXPECT_EQ(events.back(), (LinkEvent{LinkEvent::Kind::kConnected, ""}));
   // Its subscription came back with it.
   mes->Publish("plant1/dnc/press07/cmd", "after the restart", 1, false);
   std::vector<MqttMessage> commands;
