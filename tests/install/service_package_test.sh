@@ -7,26 +7,17 @@
 # systemctl and systemd-sysusers are stand-ins on PATH that write down how
 # they were called; each script runs in a mount namespace whose /run has
 # /run/systemd/system or not, as a machine booted with systemd or without.
-set -euo pipefail
-build=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/install/packages.sh
+source "$(dirname "$0")/packages.sh"
 skip() {
   echo "SKIP: $*"
   exit 77
 }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/debs" > "$work/cpack.txt" 2>&1 ||
-  { cat "$work/cpack.txt"; echo "FAIL: cpack"; exit 1; }
-service_deb=$(ls "$work"/debs/tessalydnc-service_*.deb)
+service_deb=$(ls "$debs"/tessalydnc-service_*.deb)
 # The daemon runs from the tree of both packages, as installed.
 root=$work/root
-for deb in "$service_deb" "$work"/debs/tessalydnc_*.deb; do dpkg-deb -x "$deb" "$root"; done
+for deb in "$service_deb" "$debs"/tessalydnc_*.deb; do dpkg-deb -x "$deb" "$root"; done
 dpkg-deb -e "$service_deb" "$work/control"
 
 daemon=$root/usr/bin/tessaly-dncd
