@@ -14,6 +14,7 @@ packages=(
   strace                                    # the fleet benchmark's system call count
   tmux                                      # the host's status line read from a screen
   pkg-config dpkg-dev                       # the install test, scripts/package.sh
+  shellcheck                                # the install test: the maintainer scripts
   libtomlplusplus-dev                       # the service: machine configuration
   nlohmann-json3-dev                        # the service: command and event payloads
   libmosquitto-dev mosquitto mosquitto-clients  # the service: MQTT, and a broker for its tests

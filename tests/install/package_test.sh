@@ -5,24 +5,14 @@
 # other large file uncompressed), the library's package carries the README
 # and recommends the windows' package, and the changelog names the
 # version being packaged.
-set -euo pipefail
-build=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.txt" 2>&1 ||
-  { cat "$work/cpack.txt"; echo "FAIL: cpack"; exit 1; }
+# shellcheck source=tests/install/packages.sh
+source "$(dirname "$0")/packages.sh"
 shopt -s nullglob
-debs=("$work"/*.deb)
-((${#debs[@]} >= 2)) || { cat "$work/cpack.txt"; echo "FAIL: no packages made"; exit 1; }
+packages=("$debs"/*.deb)
+((${#packages[@]} >= 2)) || { cat "$work/cpack.txt"; echo "FAIL: no packages made"; exit 1; }
 
 copyright_format="Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
-for deb in "${debs[@]}"; do
+for deb in "${packages[@]}"; do
   package=$(dpkg-deb -f "$deb" Package)
   version=$(dpkg-deb -f "$deb" Version)
   tree=$work/tree-$package
@@ -52,15 +42,15 @@ for deb in "${debs[@]}"; do
   done < <(find "$doc" -type f ! -name '*.gz' ! -name copyright -size +4k)
 done
 
-runtime=$(ls "$work"/tessalydnc_*.deb)
+runtime=$(ls "$debs"/tessalydnc_*.deb)
 [[ -f $work/tree-tessalydnc/usr/share/doc/tessalydnc/README.md.gz ]] ||
   fail "tessalydnc has no README in /usr/share/doc/tessalydnc/"
-if compgen -G "$work/tessalydnc-wx_*.deb" > /dev/null; then
+if compgen -G "$debs/tessalydnc-wx_*.deb" > /dev/null; then
   [[ $(dpkg-deb -f "$runtime" Recommends) == *tessalydnc-wx* ]] ||
     fail "tessalydnc does not recommend tessalydnc-wx"
 fi
 if ((failures > 0)); then
-  for deb in "${debs[@]}"; do dpkg-deb -I "$deb"; dpkg-deb --contents "$deb"; done
+  for deb in "${packages[@]}"; do dpkg-deb -I "$deb"; dpkg-deb --contents "$deb"; done
   exit 1
 fi
-echo "packages: ${#debs[@]} with copyright, changelog and README; tessalydnc recommends its windows"
+echo "packages: ${#packages[@]} with copyright, changelog and README; tessalydnc recommends its windows"
