@@ -408,6 +408,9 @@ bool CLink::StepReceiveBlock() {
     if (byte == ascii::EOT) {
       m_bReceiving = 0;
       m_nLinkState = kLinkAfterControllerEot;
+      // The DEL that closes the line is a byte like any other: it gets the
+      // wait for the next byte from the EOT on, however long the EOT took.
+      StartTimer(kBlockTimer, kNextByteMs);
       break;
     }
     collected_any = true;

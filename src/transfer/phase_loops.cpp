@@ -199,13 +199,17 @@ CCommDlg::PhaseTurn CCommDlg::ReceivePhaseStep(int& result) {
     case 5:
       return ReceiveDataStep();
     case kReceiveClosingPhase:
-      // The data are complete; the controller's DEL, a byte time behind its
-      // EOT, returns the link to idle for the next exchange. A controller
-      // that never sends it is not waited for longer than its time-out.
+    case kReceiveEmptyClosingPhase:
+      // The controller's DEL, a byte time or more behind its EOT, returns the
+      // link to idle for the next exchange, whether or not the answer had
+      // data. A controller that never sends it is not waited for longer than
+      // its time-out.
       if (m_link.LinkState() == kLinkAfterControllerEot && !m_link.TimerExpired(2)) {
         return PhaseTurn::kWaited;
       }
-      return EndReceive(result, kReceived);
+      if (m_nReceivePhase == kReceiveClosingPhase) return EndReceive(result, kReceived);
+      m_nReceivePhase = kReceiveFailedPhase;
+      return PhaseTurn::kProgressed;
     case kReceiveFailedPhase:
       CloseFile();
       return EndReceive(result, kReceiveFailed);
@@ -254,7 +258,7 @@ CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
   if (m_link.BlockCount() == 0 && m_nOperation != kOpSetupData) {
     ReportError(Error::kCncDataNotSent);
   }
-  m_nReceivePhase = kReceiveFailedPhase;
+  m_nReceivePhase = m_link.BlockCount() == 0 ? kReceiveEmptyClosingPhase : kReceiveFailedPhase;
   return PhaseTurn::kProgressed;
 }
 
