@@ -119,7 +119,7 @@ TESSALY_API int fCloseComm(void);
 TESSALY_API int CheckCommPort(const char* port);
 
 /* ---- Transfers (each returns 2 when its dialog ran, -1 when it could not
-        be created) --------------------------------------------------- */
+        be created or was cut short by an exception) ------------------ */
 
 /* Sends the part program <program dir><name><.ext> and then its setup data. */
 TESSALY_API int SendProgramAndSetup(const char* program_name);
@@ -243,6 +243,8 @@ TESSALY_API const char* DncPortError(void);
      # exchange of ReceiveDirectory
    and every message the library shows, where it was shown
      # message: Data Not Sent
+   and what cut an export short, after the DLE EOT that ended its exchange
+     # SendProgramAndSetup was cut short by an exception: ...
    The trace reaches the file at the end of each exchange and of each
    export, and at least once a second while the line is busy, so a process
    that is killed loses at most its last second. NULL or "" ends tracing. 1
@@ -284,7 +286,11 @@ TESSALY_API int DncSetTrace(const char* path);
 enum {
   DNC_COMPLETED = 0, /* it ran to its end and showed no error */
   DNC_FAILED = 1,    /* an error message was shown (the controller's NAK or
-                        silence, a file that could not be written, ...) */
+                        silence, a file that could not be written, ...), or
+                        an exception cut it short (one thrown by a callback
+                        of the host's driver): the exchange under way was
+                        aborted with DLE EOT, and the port stays open for
+                        the next export */
   DNC_CANCELLED = 2, /* a dialog got Cancel or a question No, from the user,
                         the driver, or nobody (DncResultUnanswered) */
   DNC_REFUSED = 3    /* it did not touch the line or the files: another
@@ -293,11 +299,14 @@ enum {
 };
 
 /* The last export's outcome. An error outweighs a Cancel: a transfer that
-   failed and was then cancelled failed; a refusal outweighs both. */
+   failed and was then cancelled failed; a refusal outweighs both, and an
+   export cut short by an exception failed, whatever else it met. */
 TESSALY_API int DncResultOutcome(void);
 /* Why it did not complete: the refusal ("no port is open", or what
    DncPortError says of the working directory), the last error message's
-   text, "cancelled by the user" or "nobody answered"; "" when it completed. */
+   text, what cut it short ("SendProgramAndSetup was cut short by an
+   exception: <its what()>", or "... by an exception of unknown type"),
+   "cancelled by the user" or "nobody answered"; "" when it completed. */
 TESSALY_API int DncResultReason(char* buf, int size);
 
 /* How many message boxes the last export showed, error messages and

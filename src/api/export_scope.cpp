@@ -25,9 +25,20 @@ void ShowRefusal(const platform::DirectoryLock::Refusal& refusal) {
                  ui::MB_OK | ui::MB_ICONEXCLAMATION);
 }
 
+// What was thrown, in words.
+std::string Described(const std::exception_ptr& exception) {
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::exception& thrown) {
+    return std::string("an exception: ") + thrown.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
 }  // namespace
 
-ExportScope::ExportScope(std::string_view name, Touches touches) : name_(name) {
+ExportScope::ExportScope(std::string_view name, Touches touches) : name_(name), touches_(touches) {
   Session& session = TheSession();
   session.Trace().TraceOperation(name_);
   if (touches == Touches::kNothingShared) return;
@@ -52,5 +63,12 @@ ExportScope::~ExportScope() {
 }
 
 void ExportScope::HoldWithPort() { TheSession().HoldWithPort(lock_); }
+
+void ExportScope::CutShort(const std::exception_ptr& exception) {
+  const std::string reason = std::string(name_) + " was cut short by " + Described(exception);
+  TheSession().Trace().TraceRemark(reason);
+  // Settings and queries keep the record of the export before them.
+  if (touches_ != Touches::kNothingShared) TheSession().Results().CutShort(reason);
+}
 
 }  // namespace tessaly

@@ -156,6 +156,11 @@ void CLink::AbortTransfer() {
   m_nStatus = kStatusFailed;
 }
 
+void CLink::AbortNow() {
+  m_nLinkState = kLinkAbort;
+  StepAbort();
+}
+
 void CLink::Fail(Error error) {
   m_nLinkState = kLinkAbort;
   ReportError(error);

@@ -33,13 +33,21 @@ void WaitForLineOrMessage(SerialLine& line, const CLink& link) {
 
 template <typename PhaseStep>
 void CCommDlg::RunTurns(PhaseStep step) {
-  for (bool leave = false; !leave;) {
-    const PhaseTurn turn = step();
-    leave = turn == PhaseTurn::kFinished;
-    bool progressed = turn != PhaseTurn::kWaited;
-    progressed |= m_link.LinkStep();
-    progressed |= ui::PumpOneMessage();
-    if (!progressed) WaitForLineOrMessage(m_line, m_link);
+  try {
+    for (bool leave = false; !leave;) {
+      const PhaseTurn turn = step();
+      leave = turn == PhaseTurn::kFinished;
+      bool progressed = turn != PhaseTurn::kWaited;
+      progressed |= m_link.LinkStep();
+      progressed |= ui::PumpOneMessage();
+      if (!progressed) WaitForLineOrMessage(m_line, m_link);
+    }
+  } catch (...) {
+    // An exception (from the host's callback, or anything below) ends the
+    // exchange as Cancel would, so that the controller does not wait for
+    // the rest of it; the export records why.
+    m_link.AbortNow();
+    throw;
   }
 }
 
