@@ -41,7 +41,12 @@
  * they touch neither the line nor the files: they show "The working
  * directory <dir> is in use by process <pid>." with the advice to give each
  * machine a working directory of its own, and return their failure value;
- * DncPortError and DncWorkingDirectoryHolder say why.
+ * DncPortError and DncWorkingDirectoryHolder say why. Another user's lock
+ * file that this process may only read is locked all the same; one it
+ * cannot open at all refuses them the same way ("The working directory
+ * <dir> cannot be locked (lock file <dir>TESSALY.LCK: Permission
+ * denied)."). A lock file removed or replaced while the port holds it is
+ * made again by the next such export.
  *
  * Porting: everything that touches the operating system lies in the
  * library's platform layer; the rest is the same on every system.
@@ -214,7 +219,7 @@ TESSALY_API int DncSetWorkingDirectory(const char* directory);
 
 /* The process that held the working directory when the last fOpenComm or
    export that needed it was refused: its pid, -1 when its lock file names
-   none; 0 when that call was not refused. */
+   none or cannot be opened; 0 when that call was not refused. */
 TESSALY_API long DncWorkingDirectoryHolder(void);
 
 /* Why the last fOpenComm or CheckCommPort could not open its port, as the
@@ -223,7 +228,9 @@ TESSALY_API long DncWorkingDirectoryHolder(void);
    (lock file /run/lock/LCK..ttyUSB0)" or "127.0.0.1:2001: Connection
    refused"; "" when the last one opened its port. After an export refused
    for its working directory, why: "/srv/press1/: the working directory is
-   held by process 4711 (lock file /srv/press1/TESSALY.LCK)". The text stays
+   held by process 4711 (lock file /srv/press1/TESSALY.LCK)" or "/srv/press1/:
+   the working directory cannot be locked (lock file /srv/press1/TESSALY.LCK:
+   Permission denied)". The text stays
    valid until the next of those calls. */
 TESSALY_API const char* DncPortError(void);
 

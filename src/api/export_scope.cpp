@@ -15,12 +15,28 @@ std::string HolderText(long holder) {
   return holder > 0 ? "process " + std::to_string(holder) : "another process";
 }
 
+// Why the working directory is not this process's: who holds it, or why its
+// lock file could not be opened; for the port error and for the message.
+struct RefusalTexts {
+  std::string error;
+  std::string shown;
+};
+
+RefusalTexts TextsOf(const platform::DirectoryLock::Refusal& refusal) {
+  if (!refusal.reason.empty()) {
+    const std::string why = "cannot be locked (lock file " + refusal.path + ": " + refusal.reason + ")";
+    return {"the working directory " + why, why};
+  }
+  const std::string holder = HolderText(refusal.holder);
+  return {"the working directory is held by " + holder + " (lock file " + refusal.path + ")",
+          "is in use by " + holder};
+}
+
 void ShowRefusal(const platform::DirectoryLock::Refusal& refusal) {
   const std::string directory = TheSession().WorkDir().Name();
-  const std::string holder = HolderText(refusal.holder);
-  TheSession().Port().SetPortError(directory + ": the working directory is held by " + holder +
-                                   " (lock file " + refusal.path + ")");
-  ui::MessageBox("The working directory " + directory + " is in use by " + holder +
+  const RefusalTexts texts = TextsOf(refusal);
+  TheSession().Port().SetPortError(directory + ": " + texts.error);
+  ui::MessageBox("The working directory " + directory + " " + texts.shown +
                      ".\nGive each machine a working directory of its own.",
                  ui::MB_OK | ui::MB_ICONEXCLAMATION);
 }
