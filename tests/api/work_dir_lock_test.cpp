@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/memory_line.h"
 #include "platform/serial_port.h"
 #include "support/child_process.h"
+#include "support/lost_lock_file.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
@@ -131,22 +131,10 @@ TEST_F(WorkDirLock, ThePortHoldsTheDirectoryUntilItCloses) {
 // A lock file removed or replaced under the port's hold keeps nobody out;
 // the next export notices and makes it again, and the port holds that one.
 TEST_F(WorkDirLock, ALockFileRemovedOrReplacedIsMadeAgainByTheNextExport) {
-  struct Case {
-    const char* name;
-    void (*undo)(const TempDir& work);
-  };
-  const Case cases[] = {
-      {"removed", [](const TempDir& work) { std::remove((work.path() + "TESSALY.LCK").c_str()); }},
-      {"replaced",
-       [](const TempDir& work) {
-         work.Write("NEW.LCK", "");
-         std::rename((work.path() + "NEW.LCK").c_str(), (work.path() + "TESSALY.LCK").c_str());
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const test::LockFileLoss& loss : test::kLockFileLosses) {
+    SCOPED_TRACE(loss.name);
     ASSERT_EQ(fOpenComm("COM1", 7, 4, 0, 0), 1);
-    c.undo(work_);
+    loss.lose(work_.path() + "TESSALY.LCK");
     DeleteSingleProgramAndSetup();
     EXPECT_EQ(DncWorkingDirectoryHolder(), 0);
     EXPECT_FALSE(OtherProcessCanLock(work_.path()));

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/lost_lock_file.h"
 #include "support/temp_dir.h"
 
 namespace tessaly::platform {
@@ -193,27 +194,15 @@ TEST_F(ForeignLockFile, ThatCannotBeReadEitherRefusesWithTheReason) {
 // The holder's file removed or replaced under it no longer keeps anyone
 // out: the holder finds its lock lost, for that directory only.
 TEST(DirectoryLock, IsLostWhenItsFileIsRemovedOrReplaced) {
-  struct Case {
-    const char* name;
-    void (*undo)(const TempDir& dir);
-  };
-  const Case cases[] = {
-      {"removed", [](const TempDir& dir) { std::remove((dir.path() + "TESSALY.LCK").c_str()); }},
-      {"replaced",
-       [](const TempDir& dir) {
-         dir.Write("NEW.LCK", "");
-         std::rename((dir.path() + "NEW.LCK").c_str(), (dir.path() + "TESSALY.LCK").c_str());
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const test::LockFileLoss& loss : test::kLockFileLosses) {
+    SCOPED_TRACE(loss.name);
     const TempDir dir;
     const TempDir other;
     DirectoryLock::Refusal refusal;
     const auto lock = DirectoryLock::Take(dir.path(), refusal);
     ASSERT_NE(lock, nullptr);
     EXPECT_FALSE(lock->Lost(dir.path()));
-    c.undo(dir);
+    loss.lose(dir.path() + "TESSALY.LCK");
     EXPECT_TRUE(lock->Lost(dir.path()));
     EXPECT_FALSE(lock->Lost(other.path()));
     EXPECT_NE(DirectoryLock::Take(dir.path(), refusal), nullptr);
