@@ -41,7 +41,12 @@
  * they touch neither the line nor the files: they show "The working
  * directory <dir> is in use by process <pid>." with the advice to give each
  * machine a working directory of its own, and return their failure value;
- * DncPortError and DncWorkingDirectoryHolder say why.
+ * DncPortError and DncWorkingDirectoryHolder say why. Another user's lock
+ * file that this process may only read is locked all the same; one it
+ * cannot open at all refuses them the same way ("The working directory
+ * <dir> cannot be locked (lock file <dir>TESSALY.LCK: Permission
+ * denied)."). A lock file removed or replaced while the port holds it is
+ * made again by the next such export.
  *
  * Porting: everything that touches the operating system lies in the
  * library's platform layer; the rest is the same on every system.
@@ -119,7 +124,7 @@ TESSALY_API int fCloseComm(void);
 TESSALY_API int CheckCommPort(const char* port);
 
 /* ---- Transfers (each returns 2 when its dialog ran, -1 when it could not
-        be created) --------------------------------------------------- */
+        be created or was cut short by an exception) ------------------ */
 
 /* Sends the part program <program dir><name><.ext> and then its setup data. */
 TESSALY_API int SendProgramAndSetup(const char* program_name);
@@ -214,7 +219,7 @@ TESSALY_API int DncSetWorkingDirectory(const char* directory);
 
 /* The process that held the working directory when the last fOpenComm or
    export that needed it was refused: its pid, -1 when its lock file names
-   none; 0 when that call was not refused. */
+   none or cannot be opened; 0 when that call was not refused. */
 TESSALY_API long DncWorkingDirectoryHolder(void);
 
 /* Why the last fOpenComm or CheckCommPort could not open its port, as the
@@ -223,7 +228,9 @@ TESSALY_API long DncWorkingDirectoryHolder(void);
    (lock file /run/lock/LCK..ttyUSB0)" or "127.0.0.1:2001: Connection
    refused"; "" when the last one opened its port. After an export refused
    for its working directory, why: "/srv/press1/: the working directory is
-   held by process 4711 (lock file /srv/press1/TESSALY.LCK)". The text stays
+   held by process 4711 (lock file /srv/press1/TESSALY.LCK)" or "/srv/press1/:
+   the working directory cannot be locked (lock file /srv/press1/TESSALY.LCK:
+   Permission denied)". The text stays
    valid until the next of those calls. */
 TESSALY_API const char* DncPortError(void);
 
@@ -243,6 +250,8 @@ TESSALY_API const char* DncPortError(void);
      # exchange of ReceiveDirectory
    and every message the library shows, where it was shown
      # message: Data Not Sent
+   and what cut an export short, after the DLE EOT that ended its exchange
+     # SendProgramAndSetup was cut short by an exception: ...
    The trace reaches the file at the end of each exchange and of each
    export, and at least once a second while the line is busy, so a process
    that is killed loses at most its last second. NULL or "" ends tracing. 1
@@ -284,7 +293,11 @@ TESSALY_API int DncSetTrace(const char* path);
 enum {
   DNC_COMPLETED = 0, /* it ran to its end and showed no error */
   DNC_FAILED = 1,    /* an error message was shown (the controller's NAK or
-                        silence, a file that could not be written, ...) */
+                        silence, a file that could not be written, ...), or
+                        an exception cut it short (one thrown by a callback
+                        of the host's driver): the exchange under way was
+                        aborted with DLE EOT, and the port stays open for
+                        the next export */
   DNC_CANCELLED = 2, /* a dialog got Cancel or a question No, from the user,
                         the driver, or nobody (DncResultUnanswered) */
   DNC_REFUSED = 3    /* it did not touch the line or the files: another
@@ -293,11 +306,14 @@ enum {
 };
 
 /* The last export's outcome. An error outweighs a Cancel: a transfer that
-   failed and was then cancelled failed; a refusal outweighs both. */
+   failed and was then cancelled failed; a refusal outweighs both, and an
+   export cut short by an exception failed, whatever else it met. */
 TESSALY_API int DncResultOutcome(void);
 /* Why it did not complete: the refusal ("no port is open", or what
    DncPortError says of the working directory), the last error message's
-   text, "cancelled by the user" or "nobody answered"; "" when it completed. */
+   text, what cut it short ("SendProgramAndSetup was cut short by an
+   exception: <its what()>", or "... by an exception of unknown type"),
+   "cancelled by the user" or "nobody answered"; "" when it completed. */
 TESSALY_API int DncResultReason(char* buf, int size);
 
 /* How many message boxes the last export showed, error messages and

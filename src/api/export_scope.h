@@ -1,10 +1,12 @@
 // The one frame every export runs in: it keeps exceptions inside the
-// library, names the operation in the line trace, starts the record of what
-// an export shows, and takes the working directory for an export that uses
-// its exchange files or the line, so that two processes never share one
+// library (an export they cut short is recorded as failed, with why), names
+// the operation in the line trace, starts the record of what an export
+// shows, and takes the working directory for an export that uses its
+// exchange files or the line, so that two processes never share one
 // directory's files.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -37,9 +39,13 @@ class ExportScope {
   // Keeps the working directory locked after the scope, while the port that
   // fOpenComm opened stays open.
   void HoldWithPort();
+  // `exception` ended the export early: the trace and the export's record
+  // say so, and what it was.
+  void CutShort(const std::exception_ptr& exception);
 
  private:
   std::string_view name_;
+  Touches touches_;
   std::shared_ptr<platform::DirectoryLock> lock_;
   bool refused_ = false;
 };
@@ -56,21 +62,26 @@ decltype(auto) RunInScope(ExportScope& scope, Body& body) {
 }
 
 // Runs `body` as the export `name`; `on_failure` when the export was refused
-// or met an exception.
+// or cut short by an exception.
 template <typename Result, typename Body>
 Result RunExport(std::string_view name, Touches touches, Result on_failure, Body&& body) noexcept {
   return Guarded(on_failure, [&]() -> Result {
     ExportScope scope(name, touches);
     if (scope.Refused()) return on_failure;
-    return RunInScope(scope, body);
+    try {
+      return RunInScope(scope, body);
+    } catch (...) {
+      scope.CutShort(std::current_exception());
+      return on_failure;
+    }
   });
 }
 
 template <typename Body>
 void RunExport(std::string_view name, Touches touches, Body&& body) noexcept {
-  Guarded([&] {
-    ExportScope scope(name, touches);
-    if (!scope.Refused()) RunInScope(scope, body);
+  RunExport(name, touches, 0, [&](ExportScope& scope) {
+    RunInScope(scope, body);
+    return 0;
   });
 }
 

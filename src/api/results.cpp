@@ -25,12 +25,15 @@ void ExportResults::Start() {
   messages_.clear();
   programs_.clear();
   refusal_.clear();
+  cut_short_.clear();
   unanswered_ = 0;
   cancelled_ = false;
   ui::AddRunObserver(this);
 }
 
 void ExportResults::Refuse(std::string reason) { refusal_ = std::move(reason); }
+
+void ExportResults::CutShort(std::string reason) { cut_short_ = std::move(reason); }
 
 void ExportResults::OnMessageShown(int code, std::string_view text, unsigned type) {
   messages_.push_back({code, std::string(text), type});
@@ -51,6 +54,7 @@ const ShownMessage* ExportResults::LastError() const {
 }
 
 ExportOutcome ExportResults::Outcome() const {
+  if (!cut_short_.empty()) return ExportOutcome::kFailed;
   if (!refusal_.empty()) return ExportOutcome::kRefused;
   if (LastError() != nullptr) return ExportOutcome::kFailed;
   if (cancelled_ || unanswered_ > 0) return ExportOutcome::kCancelled;
@@ -60,7 +64,7 @@ ExportOutcome ExportResults::Outcome() const {
 std::string ExportResults::Reason() const {
   switch (Outcome()) {
     case ExportOutcome::kRefused: return refusal_;
-    case ExportOutcome::kFailed: return LastError()->text;
+    case ExportOutcome::kFailed: return cut_short_.empty() ? LastError()->text : cut_short_;
     case ExportOutcome::kCancelled: return unanswered_ > 0 ? "nobody answered" : "cancelled by the user";
     case ExportOutcome::kCompleted: break;
   }

@@ -32,6 +32,9 @@ class ExportResults final : public ui::RunObserver {
   void Start();
   // The export touches neither the line nor the files, for `reason`.
   void Refuse(std::string reason);
+  // An exception cut the export short, for `reason`: it failed, whatever it
+  // showed.
+  void CutShort(std::string reason);
 
   void OnMessageShown(int code, std::string_view text, unsigned type) override;
   void OnUnanswered() override;
@@ -42,7 +45,8 @@ class ExportResults final : public ui::RunObserver {
   const std::vector<ProgramResult>& Programs() const { return programs_; }
   int Unanswered() const { return unanswered_; }
   ExportOutcome Outcome() const;
-  // Why the export did not complete: the refusal, the last error shown, or
+  // Why the export did not complete: what cut it short, the refusal, the
+  // last error shown, or
   // who cancelled; empty when it completed.
   std::string Reason() const;
 
@@ -52,6 +56,7 @@ class ExportResults final : public ui::RunObserver {
   std::vector<ShownMessage> messages_;
   std::vector<ProgramResult> programs_;
   std::string refusal_;
+  std::string cut_short_;
   int unanswered_ = 0;
   bool cancelled_ = false;
 };

@@ -31,8 +31,9 @@ class Session {
 
   // The lock on `directory`: the one held with the port when it guards that
   // directory (flock refuses a second open of the lock even within its own
-  // process), else a new one; nullptr when another process holds it, and
-  // `refusal` says who.
+  // process), else a new one, which the port then holds in place of a lock
+  // whose file was removed or replaced; nullptr when another process holds
+  // it or its lock file cannot be opened, and `refusal` says who or why.
   std::shared_ptr<platform::DirectoryLock> LockWorkingDirectory(
       const std::string& directory, platform::DirectoryLock::Refusal& refusal);
   // Keeps `lock` while the port that fOpenComm opened stays open.

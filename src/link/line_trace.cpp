@@ -277,6 +277,10 @@ void LineTrace::FlushTrace() {
   if (log_) log_->Flush();
 }
 
+void LineTrace::TraceRemark(const std::string& text) {
+  if (log_) log_->Remark(text);
+}
+
 void LineTrace::OnMessageShown(int /*code*/, std::string_view text, unsigned /*type*/) {
   if (log_) log_->Message(text);
 }

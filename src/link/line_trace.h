@@ -85,6 +85,9 @@ class LineTrace final : private ui::RunObserver {
   void TraceOperation(std::string_view operation);
   // Writes out what the trace holds, at the end of an operation.
   void FlushTrace();
+  // A remark of the library's own where the trace stands, e.g. why an
+  // export ended early.
+  void TraceRemark(const std::string& text);
   // `port` with every byte it moves traced, when a trace is set; else `port`.
   // `name` and `settings` are the port's name and line, for the trace's
   // remark on the open.

@@ -156,6 +156,11 @@ void CLink::AbortTransfer() {
   m_nStatus = kStatusFailed;
 }
 
+void CLink::AbortNow() {
+  m_nLinkState = kLinkAbort;
+  StepAbort();
+}
+
 void CLink::Fail(Error error) {
   m_nLinkState = kLinkAbort;
   ReportError(error);
@@ -408,6 +413,9 @@ bool CLink::StepReceiveBlock() {
     if (byte == ascii::EOT) {
       m_bReceiving = 0;
       m_nLinkState = kLinkAfterControllerEot;
+      // The DEL that closes the line is a byte like any other: it gets the
+      // wait for the next byte from the EOT on, however long the EOT took.
+      StartTimer(kBlockTimer, kNextByteMs);
       break;
     }
     collected_any = true;

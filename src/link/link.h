@@ -113,6 +113,9 @@ class CLink {
   // The transfer cannot go on (its file failed): the next step aborts and
   // the loops see a failure.
   void AbortTransfer();
+  // The exchange is cut short where it stands: DLE EOT goes out now, and the
+  // link is idle and failed.
+  void AbortNow();
   bool TimerExpired(unsigned id) const { return m_bTimerExpired[id] != 0; }
   // The blocks of the transfer under way: counted by the loop that sends or
   // takes them, from zero at the transfer's header.

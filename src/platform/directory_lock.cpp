@@ -8,7 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/uucp_lock.h"
 
@@ -41,34 +43,52 @@ bool IsRegularFile(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// O_NOFOLLOW: a symbolic link put in its place fails with ELOOP;
+// O_NONBLOCK: a FIFO must not hang the open.
+int OpenLockFile(const std::string& path, int access) {
+  return ::open(path.c_str(), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
 }  // namespace
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ < 0) return;
   // Still ours until the close: nobody else can have written it.
-  (void)::ftruncate(fd_, 0);
+  if (writable_) (void)::ftruncate(fd_, 0);
   ::close(fd_);
 }
 
 std::unique_ptr<DirectoryLock> DirectoryLock::Take(const std::string& directory,
                                                    Refusal& refusal) {
-  const std::string path = directory + kDirectoryLockName;
-  refusal = Refusal{0, path};
-  // O_NONBLOCK: a FIFO put in its place must not hang the open.
-  const int fd =
-      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    // A symbolic link put in its place is someone else's doing.
-    if (errno == ELOOP) return nullptr;
-    return std::unique_ptr<DirectoryLock>(new DirectoryLock(-1));
+  std::string path = directory + kDirectoryLockName;
+  refusal = Refusal{0, path, {}};
+  bool writable = true;
+  int fd = OpenLockFile(path, O_RDWR | O_CREAT);
+  // A symbolic link put in its place is someone else's doing.
+  if (fd < 0 && errno == ELOOP) return nullptr;
+  if (fd < 0 && Exists(path)) {
+    // Another user's lock file in a shared directory: flock holds a file
+    // opened for reading as firmly.
+    writable = false;
+    fd = OpenLockFile(path, O_RDONLY);
+    if (fd < 0) {
+      refusal.reason = std::strerror(errno);
+      return nullptr;
+    }
   }
+  if (fd < 0) return std::unique_ptr<DirectoryLock>(new DirectoryLock(-1, false, std::move(path)));
   if (!IsRegularFile(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     refusal.holder = IsRegularFile(fd) ? HolderNamedIn(fd) : 0;
     ::close(fd);
     return nullptr;
   }
-  WriteOwnPid(fd);
-  return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd));
+  if (writable) WriteOwnPid(fd);
+  return std::unique_ptr<DirectoryLock>(new DirectoryLock(fd, writable, std::move(path)));
 }
 
 bool DirectoryLock::Guards(const std::string& directory) const {
@@ -78,6 +98,10 @@ bool DirectoryLock::Guards(const std::string& directory) const {
   const std::string path = directory + kDirectoryLockName;
   return ::fstat(fd_, &mine) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+bool DirectoryLock::Lost(const std::string& directory) const {
+  return path_ == directory + kDirectoryLockName && !Guards(directory);
 }
 
 }  // namespace tessaly::platform

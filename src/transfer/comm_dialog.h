@@ -28,8 +28,10 @@ inline constexpr int kSendFinalPhase = 5;
 inline constexpr int kReceiveFailedPhase = 6;
 inline constexpr int kReceiveCancelledPhase = 7;
 inline constexpr int kDeleteFinalPhase = 5;
-// After the data of an answer: waiting for the controller to close the line.
+// After the controller's EOT: waiting for it to close the line, then
+// received (the answer had data) or failed (it had none).
 inline constexpr int kReceiveClosingPhase = 8;
+inline constexpr int kReceiveEmptyClosingPhase = 9;
 
 class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
  public:

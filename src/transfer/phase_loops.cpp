@@ -33,13 +33,21 @@ void WaitForLineOrMessage(SerialLine& line, const CLink& link) {
 
 template <typename PhaseStep>
 void CCommDlg::RunTurns(PhaseStep step) {
-  for (bool leave = false; !leave;) {
-    const PhaseTurn turn = step();
-    leave = turn == PhaseTurn::kFinished;
-    bool progressed = turn != PhaseTurn::kWaited;
-    progressed |= m_link.LinkStep();
-    progressed |= ui::PumpOneMessage();
-    if (!progressed) WaitForLineOrMessage(m_line, m_link);
+  try {
+    for (bool leave = false; !leave;) {
+      const PhaseTurn turn = step();
+      leave = turn == PhaseTurn::kFinished;
+      bool progressed = turn != PhaseTurn::kWaited;
+      progressed |= m_link.LinkStep();
+      progressed |= ui::PumpOneMessage();
+      if (!progressed) WaitForLineOrMessage(m_line, m_link);
+    }
+  } catch (...) {
+    // An exception (from the host's callback, or anything below) ends the
+    // exchange as Cancel would, so that the controller does not wait for
+    // the rest of it; the export records why.
+    m_link.AbortNow();
+    throw;
   }
 }
 
@@ -199,13 +207,17 @@ CCommDlg::PhaseTurn CCommDlg::ReceivePhaseStep(int& result) {
     case 5:
       return ReceiveDataStep();
     case kReceiveClosingPhase:
-      // The data are complete; the controller's DEL, a byte time behind its
-      // EOT, returns the link to idle for the next exchange. A controller
-      // that never sends it is not waited for longer than its time-out.
+    case kReceiveEmptyClosingPhase:
+      // The controller's DEL, a byte time or more behind its EOT, returns the
+      // link to idle for the next exchange, whether or not the answer had
+      // data. A controller that never sends it is not waited for longer than
+      // its time-out.
       if (m_link.LinkState() == kLinkAfterControllerEot && !m_link.TimerExpired(2)) {
         return PhaseTurn::kWaited;
       }
-      return EndReceive(result, kReceived);
+      if (m_nReceivePhase == kReceiveClosingPhase) return EndReceive(result, kReceived);
+      m_nReceivePhase = kReceiveFailedPhase;
+      return PhaseTurn::kProgressed;
     case kReceiveFailedPhase:
       CloseFile();
       return EndReceive(result, kReceiveFailed);
@@ -254,7 +266,7 @@ CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
   if (m_link.BlockCount() == 0 && m_nOperation != kOpSetupData) {
     ReportError(Error::kCncDataNotSent);
   }
-  m_nReceivePhase = kReceiveFailedPhase;
+  m_nReceivePhase = m_link.BlockCount() == 0 ? kReceiveEmptyClosingPhase : kReceiveFailedPhase;
   return PhaseTurn::kProgressed;
 }
 

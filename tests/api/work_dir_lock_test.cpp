@@ -1,17 +1,24 @@
 // One working directory serves one process: while another process holds it,
 // fOpenComm and the exports that use the exchange files touch neither the
 // line nor the files and say who holds it; the port keeps it held.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "api/session.h"
 #include "platform/directory_lock.h"
 #include "platform/memory_line.h"
 #include "platform/serial_port.h"
+#include "support/child_process.h"
+#include "support/lost_lock_file.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
@@ -119,6 +126,48 @@ TEST_F(WorkDirLock, ThePortHoldsTheDirectoryUntilItCloses) {
   EXPECT_FALSE(OtherProcessCanLock(work_.path()));
   EXPECT_EQ(fCloseComm(), 1);
   EXPECT_TRUE(OtherProcessCanLock(work_.path()));
+}
+
+// A lock file removed or replaced under the port's hold keeps nobody out;
+// the next export notices and makes it again, and the port holds that one.
+TEST_F(WorkDirLock, ALockFileRemovedOrReplacedIsMadeAgainByTheNextExport) {
+  for (const test::LockFileLoss& loss : test::kLockFileLosses) {
+    SCOPED_TRACE(loss.name);
+    ASSERT_EQ(fOpenComm("COM1", 7, 4, 0, 0), 1);
+    loss.lose(work_.path() + "TESSALY.LCK");
+    DeleteSingleProgramAndSetup();
+    EXPECT_EQ(DncWorkingDirectoryHolder(), 0);
+    EXPECT_FALSE(OtherProcessCanLock(work_.path()));
+    EXPECT_EQ(std::strtol(work_.Read("TESSALY.LCK").c_str(), nullptr, 10), ::getpid());
+    EXPECT_EQ(fCloseComm(), 1);
+    EXPECT_TRUE(OtherProcessCanLock(work_.path()));
+  }
+}
+
+// Another user's lock file that this one may not even read: the open is
+// refused with the reason, before the port is touched. Needs root, to act as
+// the other user.
+TEST_F(WorkDirLock, ALockFileThatCannotBeOpenedRefusesTheOpenWithTheReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  ASSERT_EQ(::chmod(work_.path().c_str(), 0777), 0);
+  work_.Write("TESSALY.LCK", "");
+  ASSERT_EQ(::chmod((work_.path() + "TESSALY.LCK").c_str(), 0600), 0);
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const std::optional<std::string> seen = test::TextFromChild([&]() -> std::optional<std::string> {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) return std::nullopt;
+    const int opened = fOpenComm("COM1", 7, 4, 0, 0);
+    return std::to_string(opened) + " " + std::to_string(opens_) + " " +
+           std::to_string(DncWorkingDirectoryHolder()) + "\n" + DncPortError() + "\n" +
+           driver_.Texts().at(0);
+  });
+  const std::string lock_file = work_.path() + "TESSALY.LCK";
+  EXPECT_EQ(seen, "0 0 -1\n" + work_.path() + ": the working directory cannot be locked (lock file " +
+                      lock_file + ": Permission denied)\nThe working directory " + work_.path() +
+                      " cannot be locked (lock file " + lock_file +
+                      ": Permission denied).\nGive each machine a working directory of its own.");
 }
 
 TEST_F(WorkDirLock, AFailedOpenLetsTheDirectoryGo) {

@@ -378,6 +378,29 @@ TEST_F(PacedLineTest, SetupDataFollowTheProgramWhenDelComesAfterEot) {
   EXPECT_TRUE(programs_.Exists("O0003.SET"));
 }
 
+// The controller answers the setup request of a program without setup data
+// with EOT and, a byte time later, DEL; the next program's exchange must not
+// begin before that DEL has been read.
+TEST_F(PacedLineTest, ProgramAfterOneWithoutSetupDataArrivesWithItsSetupData) {
+  sim_.store.Write("programs/O0001", "G01\r\n");
+  sim_.store.Write("programs/O0002", "G02\r\n");
+  sim_.store.Write("setup/S0002", "O0002\n5\n");
+  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
+    DncSelectLine(w, 1012, 0);
+    DncSelectLine(w, 1012, 1);
+    DncClick(w, 1);
+  });
+  EXPECT_EQ(ReceiveProgramAndSetup(), 2);
+  EXPECT_TRUE(script_.boxes.empty());
+  EXPECT_EQ(DncResultOutcome(), DNC_COMPLETED);
+  EXPECT_EQ(programs_.Read("O0001"), "G01\r\n");
+  EXPECT_FALSE(programs_.Exists("O0001.SET"));
+  EXPECT_EQ(programs_.Read("O0002"), "G02\r\n");
+  EXPECT_EQ(work_.Read("SETUP.DAT"), "O0002\r\n5\r\n");
+  EXPECT_TRUE(programs_.Exists("O0002.SET"));
+  EXPECT_FALSE(Contains(sim_.FromPc(), B({0x10, 0x04})));
+}
+
 TEST_F(TransferTest, NoSetupDataFromTheControllerLeavesTheProgramSilently) {
   sim_.store.Write("programs/O0003", "G01\r\n");
   script_.OnOpen(kSelectDialog, [](DncWindow* w) {

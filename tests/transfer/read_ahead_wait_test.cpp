@@ -18,6 +18,7 @@
 #include "platform/memory_line.h"
 #include "platform/ui/automation.h"
 #include "sim/framing.h"
+#include "support/scripted_controller.h"
 #include "support/temp_dir.h"
 #include "support/wire_bytes.h"
 #include "transfer/loop_dialog.h"
@@ -30,6 +31,7 @@ using platform::Millis;
 using test::B;
 using test::Bytes;
 using test::Concat;
+using test::ScriptedController;
 
 // A port whose waits (and Ready) end only once `threshold` bytes wait, as a
 // terminal with VMIN set and VTIME 0 does. Reads take whatever is there.
@@ -66,52 +68,6 @@ class ThresholdPort final : public platform::ForwardingPort {
 
   mutable std::deque<std::uint8_t> arrived_;
   std::size_t threshold_ = 1;
-};
-
-// A controller that answers the PC's directory request with the steps it is
-// given: each waits for the PC's bytes so far to end with its cue, then puts
-// its bytes on the line one per millisecond, as 9600 baud does.
-class ScriptedController {
- public:
-  struct Step {
-    Bytes cue;
-    Bytes answer;
-  };
-
-  ScriptedController(platform::ManualClock& clock, platform::MemoryLine& line,
-                     std::vector<Step> steps)
-      : clock_(clock), line_(line), port_(line.OpenEnd(End::kFar)), steps_(std::move(steps)) {
-    line_.OnArrival(End::kFar, [this] { Heard(); });
-  }
-  ~ScriptedController() { line_.OnArrival(End::kFar, nullptr); }
-
-  // When the last byte of the last step went out.
-  Millis LastByteAt() const { return last_byte_at_; }
-
- private:
-  void Heard() {
-    for (int byte; (byte = port_->ReadByte()) >= 0;) heard_.push_back(static_cast<std::uint8_t>(byte));
-    if (next_ == steps_.size()) return;
-    const Step& step = steps_[next_];
-    if (heard_.size() < step.cue.size() ||
-        !std::equal(step.cue.rbegin(), step.cue.rend(), heard_.rbegin())) {
-      return;
-    }
-    ++next_;
-    Millis at = clock_.NowMs();
-    for (std::uint8_t byte : step.answer) {
-      clock_.Schedule(++at, [this, byte] { static_cast<void>(port_->WriteSome(&byte, 1)); });
-    }
-    last_byte_at_ = at;
-  }
-
-  platform::ManualClock& clock_;
-  platform::MemoryLine& line_;
-  std::unique_ptr<platform::SerialPort> port_;
-  std::vector<Step> steps_;
-  std::size_t next_ = 0;
-  Bytes heard_;
-  Millis last_byte_at_ = -1;
 };
 
 // A block of the controller's own framing with `length` bytes on the line.
