@@ -182,14 +182,20 @@ TEST(Cancel, NamesTheCommandToCancel) {
 }
 
 TEST(Payloads, StateAndLastWill) {
-  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", "", kBoxingDay}),
+  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
+                          kBoxingDay}),
             R"({"machine":"press07","link":"busy","command":"c-1842","op":"SendProgramAndSetup",)"
-            R"("reason":"","since":"2026-12-26T10:00:00Z"})");
-  EXPECT_EQ(StatePayload({"press07", Link::kDown, "", "", "127.0.0.1:4001: Connection refused",
-                          kBoxingDay + 61}),
-            R"({"machine":"press07","link":"down","command":"","op":"",)"
+            R"("reason":null,"since":"2026-12-26T10:00:00Z"})");
+  EXPECT_EQ(StatePayload({"press07", Link::kDown, std::nullopt, std::nullopt,
+                          "127.0.0.1:4001: Connection refused", kBoxingDay + 61}),
+            R"({"machine":"press07","link":"down","command":null,"op":null,)"
             R"("reason":"127.0.0.1:4001: Connection refused","since":"2026-12-26T10:01:01Z"})");
-  EXPECT_EQ(LastWillPayload("press07"), R"({"machine":"press07","link":"offline"})");
+  // The will has the state's own shape, so that a subscriber reads every
+  // state alike; since is when it was handed to the broker.
+  EXPECT_EQ(LastWillPayload("press07", kBoxingDay),
+            R"({"machine":"press07","link":"offline","command":null,"op":null,)"
+            R"("reason":"the broker lost the connection to the service",)"
+            R"("since":"2026-12-26T10:00:00Z"})");
 }
 
 TEST(Payloads, Progress) {
