@@ -391,5 +391,6 @@ wait "$daemon_pid" || true
 wait_new "^$topic/state .*\"link\":\"offline\",.*\"reason\":\"the broker lost the connection to the service\""
 
 ! grep -qr "$secret" daemon.err sub.txt work/journal.sqlite || fail "the password was written out"
+"$(dirname "$0")/check_payloads.py" sub.txt || fail "a payload does not meet its schema in docs/payloads/"
 
 echo "tessaly-dncd: every op, refusals, repeated id, queue, cancels, SIGTERM, broker and line outages passed"
