@@ -152,9 +152,9 @@ std::string StatePayload(const StateEvent& state) {
                   {"since", IsoUtc(state.since)}});
 }
 
-std::string LastWillPayload(const std::string& machine, UtcSeconds connected) {
+std::string LastWillPayload(const std::string& machine, UtcSeconds made) {
   return StatePayload({machine, Link::kOffline, std::nullopt, std::nullopt,
-                       "the broker lost the connection to the service", connected});
+                       "the broker lost the connection to the service", made});
 }
 
 std::string ProgressPayload(const ProgressEvent& progress) {

@@ -34,10 +34,10 @@ std::string StatePayload(const StateEvent& state);
 
 // The broker's last will: the state offline, with the reason that the
 // broker lost the connection. The broker publishes it as it was handed
-// over with the connection, so its `since` is when the connection was made
-// (the service's start; a reconnection keeps the same will), never when
-// it was lost.
-std::string LastWillPayload(const std::string& machine, UtcSeconds connected = NowUtc());
+// over for the connection (every reconnection hands over the same), so its
+// `since` is when it was made, at the service's start, never when the
+// connection was lost.
+std::string LastWillPayload(const std::string& machine, UtcSeconds made = NowUtc());
 
 // {"id","op","step","program","bytes","size","block","rate","eta_s"}
 struct ProgressEvent {
