@@ -21,6 +21,7 @@ packages=(
   libsqlite3-dev                            # the service: transfer journal
   libsystemd-dev systemd                    # the service: journald, readiness, systemd-analyze
   jq sqlite3                                # the service's tests read its payloads and journal
+  python3-jsonschema                        # the service's tests check its payloads against their schemas
 )
 
 missing=()

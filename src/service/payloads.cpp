@@ -24,6 +24,10 @@ constexpr NameTable<Link, 4> kLinkNames = {{
 
 std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
 
+template <typename Value>
+ordered_json OrNull(const std::optional<Value>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
 
 // Why a payload read was given up: the field and what it should be.
 struct Unreadable {
@@ -142,14 +146,15 @@ std::optional<ProgressEvent> ParseProgressPayload(std::string_view payload, std:
 std::string StatePayload(const StateEvent& state) {
   return Written({{"machine", state.machine},
                   {"link", LinkName(state.link)},
-                  {"command", state.command},
-                  {"op", state.op},
-                  {"reason", state.reason},
+                  {"command", OrNull(state.command)},
+                  {"op", OrNull(state.op)},
+                  {"reason", OrNull(state.reason)},
                   {"since", IsoUtc(state.since)}});
 }
 
-std::string LastWillPayload(const std::string& machine) {
-  return Written({{"machine", machine}, {"link", LinkName(Link::kOffline)}});
+std::string LastWillPayload(const std::string& machine, UtcSeconds made) {
+  return StatePayload({machine, Link::kOffline, std::nullopt, std::nullopt,
+                       "the broker lost the connection to the service", made});
 }
 
 std::string ProgressPayload(const ProgressEvent& progress) {
@@ -161,7 +166,7 @@ std::string ProgressPayload(const ProgressEvent& progress) {
                   {"size", progress.size},
                   {"block", progress.block},
                   {"rate", progress.rate},
-                  {"eta_s", progress.eta_s ? ordered_json(*progress.eta_s) : ordered_json(nullptr)}});
+                  {"eta_s", OrNull(progress.eta_s)}});
 }
 
 std::string ResultPayload(const CommandResult& result) { return host::ToJson(AsExportResult(result)); }

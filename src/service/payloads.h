@@ -19,19 +19,25 @@ namespace tessaly::service {
 enum class Link { kIdle, kBusy, kDown, kOffline };
 
 // {"machine":"press07","link":"busy","command":"c-1842",
-//  "op":"SendProgramAndSetup","reason":"","since":"2026-12-26T10:00:00Z"}
+//  "op":"SendProgramAndSetup","reason":null,"since":"2026-12-26T10:00:00Z"}
+// A field that does not apply to the link's state is null: command and op
+// unless busy, reason unless down (or offline by the last will).
 struct StateEvent {
   std::string machine;
   Link link = Link::kIdle;
-  std::string command;  // the running command's id; empty when none
-  std::string op;
-  std::string reason;   // why the line is down
+  std::optional<std::string> command;  // the running command's id
+  std::optional<std::string> op;
+  std::optional<std::string> reason;   // why the line is down
   UtcSeconds since = 0;
 };
 std::string StatePayload(const StateEvent& state);
 
-// {"machine":"press07","link":"offline"}: the broker's last will.
-std::string LastWillPayload(const std::string& machine);
+// The broker's last will: the state offline, with the reason that the
+// broker lost the connection. The broker publishes it as it was handed
+// over for the connection (every reconnection hands over the same), so its
+// `since` is when it was made, at the service's start, never when the
+// connection was lost.
+std::string LastWillPayload(const std::string& machine, UtcSeconds made = NowUtc());
 
 // {"id","op","step","program","bytes","size","block","rate","eta_s"}
 struct ProgressEvent {

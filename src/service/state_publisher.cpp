@@ -5,8 +5,7 @@ namespace tessaly::service {
 StatePublisher::StatePublisher(std::string machine, Send send, Clock now)
     : machine_(std::move(machine)), send_(std::move(send)), now_(std::move(now)) {}
 
-void StatePublisher::Set(Link link, const std::string& command, const std::string& op,
-                         const std::string& reason) {
+void StatePublisher::Set(Link link, const Text& command, const Text& op, const Text& reason) {
   if (last_ && last_->link == link && last_->command == command && last_->op == op &&
       last_->reason == reason) {
     return;

@@ -24,8 +24,9 @@ class StatePublisher {
   void Offline() { Set(Link::kOffline, {}, {}, {}); }
 
  private:
-  void Set(Link link, const std::string& command, const std::string& op,
-           const std::string& reason);
+  // Nothing is what does not apply to the link's state.
+  using Text = std::optional<std::string>;
+  void Set(Link link, const Text& command, const Text& op, const Text& reason);
 
   std::string machine_;
   Send send_;

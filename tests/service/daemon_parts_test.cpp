@@ -115,14 +115,15 @@ TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
   state.Down("still gone");
   state.Offline();
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(sent[0], R"({"machine":"press07","link":"idle","command":"","op":"","reason":"",)"
+  EXPECT_EQ(sent[0], R"({"machine":"press07","link":"idle","command":null,"op":null,"reason":null,)"
                      R"("since":"2026-12-26T10:00:00Z"})");
   EXPECT_EQ(sent[1], R"({"machine":"press07","link":"busy","command":"c-1",)"
-                     R"("op":"ReceiveDirectory","reason":"","since":"2026-12-26T10:00:05Z"})");
-  EXPECT_NE(sent[2].find(R"("link":"down","command":"","op":"","reason":"gone","since":"2026-12-26T10:00:06Z")"),
+                     R"("op":"ReceiveDirectory","reason":null,"since":"2026-12-26T10:00:05Z"})");
+  EXPECT_NE(sent[2].find(R"("link":"down","command":null,"op":null,"reason":"gone","since":"2026-12-26T10:00:06Z")"),
             std::string::npos);
   EXPECT_NE(sent[3].find(R"("reason":"still gone")"), std::string::npos);
-  EXPECT_NE(sent[4].find(R"("link":"offline")"), std::string::npos);
+  EXPECT_NE(sent[4].find(R"("link":"offline","command":null,"op":null,"reason":null)"),
+            std::string::npos);
 }
 
 // Each question of the library, asked during each kind of command.

@@ -307,8 +307,8 @@ stop_daemon
 expect c-term cancelled "cancelled by the user"
 expect w-100 cancelled "the service stopped before it ran"
 ! ran w-1 || fail "w-1 ran after SIGTERM"
-wait_new "^$topic/state .*\"link\":\"offline\",\"command\":\"\""
-[[ $(last_state) == *'"link":"offline","command":""'* ]] ||
+wait_new "^$topic/state .*\"link\":\"offline\",\"command\":null,\"op\":null,\"reason\":null"
+[[ $(last_state) == *'"link":"offline","command":null,"op":null,"reason":null'* ]] ||
   fail "the last state is not the service's own offline (the will came?): $(last_state)"
 sleep 1
 kill "$sim_pid"; wait "$sim_pid" || true
@@ -369,7 +369,7 @@ command '{"id":"c-gone","op":"ReceiveDirectory"}'
 wait_result c-gone
 [[ $(field c-gone .outcome) == failed ]] || fail "c-gone: $(result c-gone)"
 down_reason="127.0.0.1:$line_port: Connection refused"
-wait_long sub.txt "^$topic/state .*\"link\":\"down\",\"command\":\"\",\"op\":\"\",\"reason\":\"$down_reason\""
+wait_long sub.txt "^$topic/state .*\"link\":\"down\",\"command\":null,\"op\":null,\"reason\":\"$down_reason\""
 command '{"id":"c-down","op":"ReceiveDirectory"}'
 expect c-down refused "the line is down: $down_reason"
 mark
@@ -388,8 +388,9 @@ start_daemon
 wait_new "^$topic/state .*\"link\":\"idle\""
 kill -KILL "$daemon_pid"
 wait "$daemon_pid" || true
-wait_new "^$topic/state {\"machine\":\"press07\",\"link\":\"offline\"}$"
+wait_new "^$topic/state .*\"link\":\"offline\",.*\"reason\":\"the broker lost the connection to the service\""
 
 ! grep -qr "$secret" daemon.err sub.txt work/journal.sqlite || fail "the password was written out"
+"$(dirname "$0")/check_payloads.py" sub.txt || fail "a payload does not meet its schema in docs/payloads/"
 
 echo "tessaly-dncd: every op, refusals, repeated id, queue, cancels, SIGTERM, broker and line outages passed"

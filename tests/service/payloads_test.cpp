@@ -1,14 +1,19 @@
 // Commands from the cmd topic, typed or refused with their reason, the
 // exact JSON of the state, progress, result and directory payloads, and
 // the readers of the result and progress: what the writers make reads
-// back field for field, a wrong shape is given up with the field.
+// back field for field, a wrong shape is given up with the field. The
+// JSON Schemas of docs/payloads/ take what the parser takes and what the
+// writers write.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "schema_verdicts.h"
 #include "service/command.h"
 #include "service/payloads.h"
+#include "service/state_publisher.h"
 
 namespace tessaly::service {
 namespace {
@@ -78,9 +83,13 @@ TEST_P(RefusedCommand, SaysWhy) {
 const std::string kEntry =
     R"("program":1,"priority":1,"sheets":1,"stop":false,"hours":0,"minutes":0,"seconds":0)";
 
-INSTANTIATE_TEST_SUITE_P(
-    EachFault, RefusedCommand,
-    ::testing::Values(
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+const std::vector<Refused> kRefusals = {
         Refused{"NotJson", R"({"id":"c-1",)", "the command is not JSON (at byte 13)"},
         Refused{"NotUtf8", "{\"id\":\"c-\xE9\"}", "the command is not JSON (at byte 11)"},
         Refused{"NotAnObject", R"(["c-1"])", "the command is not a JSON object"},
@@ -155,8 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(80, 's') + "\"}",
                 "\"subject\" is longer than 79 characters", "c-1"},
         Refused{"MailWithoutText", R"({"id":"c-1","op":"Mail","from":"a","to":"b","subject":"s","message":""})",
-                "\"message\" is empty", "c-1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                "\"message\" is empty", "c-1"},
+        Refused{"IdWithAControlCharacter", R"({"id":"c-\u0007","op":"ReceiveDirectory"})",
+                "\"id\" must be a string of 1 to 256 characters without control characters"},
+        Refused{"IdTooLong", R"({"id":")" + std::string(257, 'i') + R"(","op":"ReceiveDirectory"})",
+                "\"id\" must be a string of 1 to 256 characters without control characters"},
+        Refused{"WholeNumberWithAPoint", R"({"id":"c-1","op":"SendJobSchedule","job":4.0})",
+                "\"job\" must be an integer from 0 to 9999", "c-1"},
+        Refused{"MailLineOver79Bytes",
+                R"({"id":"c-1","op":"Mail","from":")" + Repeated("\xC3\xA9", 40) +
+                    R"(","to":"b","subject":"s","message":"m"})",
+                "\"from\" is longer than 79 characters", "c-1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachFault, RefusedCommand, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Command, TheLongestMailFieldsAreTakenWhole) {
   const std::string line(79, 'x');
@@ -182,14 +204,20 @@ TEST(Cancel, NamesTheCommandToCancel) {
 }
 
 TEST(Payloads, StateAndLastWill) {
-  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", "", kBoxingDay}),
+  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
+                          kBoxingDay}),
             R"({"machine":"press07","link":"busy","command":"c-1842","op":"SendProgramAndSetup",)"
-            R"("reason":"","since":"2026-12-26T10:00:00Z"})");
-  EXPECT_EQ(StatePayload({"press07", Link::kDown, "", "", "127.0.0.1:4001: Connection refused",
-                          kBoxingDay + 61}),
-            R"({"machine":"press07","link":"down","command":"","op":"",)"
+            R"("reason":null,"since":"2026-12-26T10:00:00Z"})");
+  EXPECT_EQ(StatePayload({"press07", Link::kDown, std::nullopt, std::nullopt,
+                          "127.0.0.1:4001: Connection refused", kBoxingDay + 61}),
+            R"({"machine":"press07","link":"down","command":null,"op":null,)"
             R"("reason":"127.0.0.1:4001: Connection refused","since":"2026-12-26T10:01:01Z"})");
-  EXPECT_EQ(LastWillPayload("press07"), R"({"machine":"press07","link":"offline"})");
+  // The will has the state's own shape, so that a subscriber reads every
+  // state alike; since is when it was handed to the broker.
+  EXPECT_EQ(LastWillPayload("press07", kBoxingDay),
+            R"({"machine":"press07","link":"offline","command":null,"op":null,)"
+            R"("reason":"the broker lost the connection to the service",)"
+            R"("since":"2026-12-26T10:00:00Z"})");
 }
 
 TEST(Payloads, Progress) {
@@ -342,6 +370,133 @@ TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   std::string why;
   EXPECT_FALSE(ParseProgressPayload(R"({"id":"c-1","op":"Mail","step":1})", why));
   EXPECT_EQ(why, "\"step\" must be a string");
+}
+
+// The JSON Schemas of docs/payloads/ against the parser and the writers:
+// a client that checks its commands by them is refused nothing they take,
+// and every payload the service writes meets them.
+
+// What the cmd schema cannot say (lengths in bytes, a slot given twice, a
+// whole number written with a point): the parser alone refuses these.
+const std::set<std::string> kBeyondTheSchema = {"SlotTwice", "WholeNumberWithAPoint",
+                                                "MailLineOver79Bytes"};
+
+TEST(PayloadSchemas, RefuseWhatTheParserRefuses) {
+  std::vector<test::TopicPayload> payloads;
+  for (const Refused& refused : kRefusals) payloads.push_back({"cmd", refused.payload});
+  const std::vector<std::string> verdicts = test::SchemaVerdicts(payloads);
+  ASSERT_EQ(verdicts.size(), kRefusals.size()) << ::testing::PrintToString(verdicts);
+  for (std::size_t i = 0; i < kRefusals.size(); ++i) {
+    EXPECT_EQ(verdicts[i] == "valid", kBeyondTheSchema.contains(kRefusals[i].name))
+        << kRefusals[i].name << ": " << verdicts[i];
+  }
+}
+
+struct Offered {
+  test::TopicPayload sent;
+  bool taken;
+};
+
+// Whether the service takes the payload of the cmd or cancel topic.
+bool Takes(const test::TopicPayload& sent) {
+  std::string reason;
+  if (sent.topic == "cancel") return ParseCancel(sent.payload, reason).has_value();
+  return ParseCommand(sent.payload).command.has_value();
+}
+
+TEST(PayloadSchemas, TakeWhatTheParserTakes) {
+  const std::string mail_line(79, 'x');
+  const std::vector<Offered> cases = {
+      {{"cmd", R"({"id":"c-1","op":"SendProgramAndSetup","program":"O0042","text":"O0042\nM30\n"})"},
+       true},
+      {{"cmd", R"({"id":"c-2","op":"ReceiveDirectory"})"}, true},
+      {{"cmd", R"({"id":"c-3","op":"ReceiveProgramAndSetup","programs":"all","replace":true})"},
+       true},
+      {{"cmd", R"({"id":"c-4","op":"ReceiveProgramAndSetup","programs":["O1","O 2.NC"],)"
+               R"("replace":false,"include_text":true})"},
+       true},
+      {{"cmd", R"({"id":"c-5","op":"DeleteSingleProgramAndSetup","number":0})"}, true},
+      {{"cmd", R"({"id":"c-6","op":"DeleteMutiProgramsAndSetup","programs":["O3"]})"}, true},
+      {{"cmd", R"({"id":"c-7","op":"SendJobSchedule","job":9999})"}, true},
+      {{"cmd", R"({"id":"c-8","op":"ReceiveJobSchedule","replace":false})"}, true},
+      {{"cmd", R"({"id":"c-9","op":"WriteJobSchedule","job":7,"send":true,"entries":[)"
+               R"({"slot":18,"program":9999,"priority":9,"sheets":9999,"stop":true,)"
+               R"("hours":99,"minutes":59,"seconds":59},)"
+               R"({"slot":1,"program":0,"priority":0,"sheets":0,"stop":false,)"
+               R"("hours":0,"minutes":0,"seconds":0}]})"},
+       true},
+      {{"cmd", R"({"id":"c-10","op":"WriteJobSchedule","job":7,"entries":[]})"}, true},
+      {{"cmd", R"({"id":"c-11","op":"Mail","from":")" + mail_line + R"(","to":"press 7",)"
+               R"("subject":"Next","message":")" + std::string(1027, 'm') + "\"}"},
+       true},
+      {{"cmd", R"({"id":")" + std::string(256, 'i') + R"(","op":"ReceiveDirectory"})"}, true},
+      {{"cancel", R"({"id":"c-1842"})"}, true},
+      {{"cancel", R"({"command":"c-1842"})"}, false},
+      {{"cancel", R"({"id":"c-1842","op":"Mail"})"}, false},
+      {{"cancel", R"({"id":""})"}, false},
+      {{"cancel", "c-1842"}, false},
+  };
+  std::vector<test::TopicPayload> payloads;
+  for (const Offered& each : cases) payloads.push_back(each.sent);
+  const std::vector<std::string> verdicts = test::SchemaVerdicts(payloads);
+  ASSERT_EQ(verdicts.size(), cases.size()) << ::testing::PrintToString(verdicts);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(Takes(cases[i].sent), cases[i].taken) << cases[i].sent.payload;
+    EXPECT_EQ(verdicts[i] == "valid", cases[i].taken)
+        << cases[i].sent.payload << ": " << verdicts[i];
+  }
+}
+
+// Each shape of each event the service publishes.
+std::vector<test::TopicPayload> Written() {
+  std::vector<test::TopicPayload> written;
+  StatePublisher state(
+      "press07", [&written](const std::string& p) { written.push_back({"state", p}); },
+      [] { return kBoxingDay; });
+  state.Idle();
+  state.Busy("c-1842", "SendProgramAndSetup");
+  state.Down("127.0.0.1:4001: Connection refused");
+  state.Offline();
+  written.push_back({"state", LastWillPayload("press07")});
+
+  ProgressEvent progress{"c-1842", "SendProgramAndSetup", "SENDING PART PROGRAM", "O0042",
+                         512, 1185, 1, 8533, 0};
+  written.push_back({"progress", ProgressPayload(progress)});
+  progress = {"c-1843", "ReceiveDirectory", "RECEIVING CNC PART PROGRAM DIRECTORY", "", 0, 0, 1, 0,
+              std::nullopt};
+  written.push_back({"progress", ProgressPayload(progress)});
+
+  const std::string digest(64, 'c');
+  CommandResult failed = FailedSend();
+  failed.programs.front().sha256 = digest;
+  failed.messages.push_back({-1, "Are you sure?"});
+  failed.programs.push_back({"O0043", Outcome::kFailed, "", -1, ""});
+  CommandResult received = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
+  received.programs = {
+      {"O0001", Outcome::kCompleted, "/srv/nc/O0001", 12, digest, "O0001\r\nM30\r\n"}};
+  received.started = received.ended = kBoxingDay;
+  // Refusals without an id or of an unknown op, and a command cancelled
+  // before it ran.
+  for (const CommandResult& result :
+       {failed, received, RefusedMail(), ResultOf("", "", Outcome::kRefused),
+        ResultOf("c-8", "Format", Outcome::kRefused), ResultOf("c-9", "Mail", Outcome::kCancelled)}) {
+    written.push_back({"result", ResultPayload(result)});
+  }
+
+  DirectoryEvent directory{{{"O0001", "O0001", "T\xC9LE", 1200}, {"O12345", "O1234", "", 0}},
+                           2, 97, 6000, 50, kBoxingDay};
+  written.push_back({"directory", DirectoryPayload(directory)});
+  written.push_back({"directory", DirectoryPayload({{}, 0, 0, 0, 0, kBoxingDay})});
+  return written;
+}
+
+TEST(PayloadSchemas, WhatTheServiceWritesMeetsThem) {
+  const std::vector<test::TopicPayload> written = Written();
+  const std::vector<std::string> verdicts = test::SchemaVerdicts(written);
+  ASSERT_EQ(verdicts.size(), written.size()) << ::testing::PrintToString(verdicts);
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    EXPECT_EQ(verdicts[i], "valid") << written[i].payload;
+  }
 }
 
 }  // namespace
