@@ -227,6 +227,24 @@ TESSALY_API long DncWorkingDirectoryHolder(void);
    valid until the next of those calls. */
 TESSALY_API const char* DncPortError(void);
 
+/* The bytes of its file that the communication dialog's transfer has moved
+   so far: for a send, those of the blocks the controller acknowledged; for a
+   receive, those written into the file. They are the file's bytes, so a
+   program's last count is its file's size (and that of SETUP.DAT counts its
+   CR LF line ends). The count rises while the transfer runs, starts at 0
+   with each step the dialog shows (a new caption: the program, then its
+   setup data) and keeps its last value after the transfer, and after the
+   export, until the next step; 0 before the first transfer. A driver that
+   follows every change (DncSetIdleEvents with change_ms 0) is told of a
+   transfer's last change before the dialog moves on, so it sees each
+   transfer's last count:
+
+     if (event == DNC_DIALOG_CHANGED && DncWindowTemplate(dialog) == DNC_TEMPLATE_COMM)
+       printf("%lld bytes\n", DncTransferBytes());
+
+   Shows nothing. */
+TESSALY_API long long DncTransferBytes(void);
+
 /* Traces the line of every port that fOpenComm opens from now on into the
    file at `path` (created, or emptied): every byte both ways, one line per
    run of bytes in one direction with its seconds since the open, one

@@ -30,8 +30,8 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 // Runs the communication dialog for one operation; its modal result.
 int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
   Session& session = TheSession();
-  CCommDlg dialog(session.Line(), session.Config(), session.WorkDir().Path(), operation,
-                  direction, host_name);
+  CCommDlg dialog(session.Line(), session.TransferCount(), session.Config(),
+                  session.WorkDir().Path(), operation, direction, host_name);
   return dialog.DoModal();
 }
 
@@ -205,5 +205,7 @@ int DncSetWorkingDirectory(const char* directory) {
 }
 
 long DncWorkingDirectoryHolder(void) { return tessaly::TheSession().RefusingHolder(); }
+
+long long DncTransferBytes(void) { return tessaly::TheSession().TransferCount().Bytes(); }
 
 }  // extern "C"

@@ -84,6 +84,11 @@ expect() {
   [[ $(field "$1" .reason) == "$3" ]] || fail "$1: reason \"$(field "$1" .reason)\", not \"$3\""
 }
 journal() { sqlite3 work/journal.sqlite "$1"; }
+# [bytes,size] of the last progress event of command $1 in step $2.
+last_progress() {
+  grep "^$topic/progress {\"id\":\"$1\"" sub.txt | cut -d' ' -f2- |
+    jq -c "select(.step == \"$2\") | [.bytes, .size]" | tail -n 1
+}
 ran() { grep -q "^$topic/state .*\"link\":\"busy\",\"command\":\"$1\"" sub.txt; }
 last_state() { grep "^$topic/state " sub.txt | tail -n 1 | cut -d' ' -f2-; }
 sha() { sha256sum "$1" | cut -d' ' -f1; }
@@ -176,6 +181,9 @@ cmp -s want.txt store/programs/O0042 || fail "the controller's copy differs from
   fail "c-send: the journal does not hold the program's digest"
 [[ $(journal "select command from commands where id = 'c-send'") == *'"text":"O0042 (BRACKET)'* ]] ||
   fail "c-send: the journal does not hold the command as received"
+size=$(stat -c %s want.txt)
+[[ $(last_progress c-send "SENDING PART PROGRAM") == "[$size,$size]" ]] ||
+  fail "c-send: the program's last progress is $(last_progress c-send "SENDING PART PROGRAM"), not [$size,$size]"
 
 command '{"id":"c-dir","op":"ReceiveDirectory"}'
 expect c-dir completed ""
@@ -192,6 +200,9 @@ cmp -s store/programs/O0001 <(jq -j '.programs[0].text' <<< "$(result c-recv)") 
 [[ $(field c-recv '.programs[0].sha256') == "$(sha store/programs/O0001)" ]] || fail "c-recv: wrong sha256"
 [[ $(journal "select outcome || ' ' || bytes from programs where command_id = 'c-recv'") == "completed $(stat -c %s programs/O0001)" ]] ||
   fail "c-recv: no program row in the journal"
+size=$(stat -c %s programs/O0001)
+[[ $(last_progress c-recv "RECEIVING PART PROGRAM") == "[$size,$size]" ]] ||
+  fail "c-recv: the program's last progress is $(last_progress c-recv "RECEIVING PART PROGRAM"), not [$size,$size]"
 
 # The overwrite question is answered from "replace": No here.
 printf 'mine\r\n' > programs/O0001
