@@ -104,6 +104,14 @@ int CheckCommPort(const char* port) {
 
 const char* DncPortError(void) { return tessaly::TheSession().Port().PortError().c_str(); }
 
+int DncPortDescriptor(void) {
+  return Guarded(-1, [] { return tessaly::TheSession().Port().HangUpDescriptor(); });
+}
+
+int DncCheckOpenPort(void) {
+  return Guarded(0, [] { return tessaly::TheSession().Port().CheckOpenPort() ? 1 : 0; });
+}
+
 int DncSetTrace(const char* path) {
   return Guarded(0, [&] { return tessaly::TheSession().Trace().SetTrace(Text(path)) ? 1 : 0; });
 }

@@ -12,7 +12,7 @@ ProgressMeter::ProgressMeter(std::string id, std::string op, SizeOf size_of, Byt
 
 ProgressEvent ProgressMeter::Figures(const CommStep& step, std::int64_t now_ms) const {
   ProgressEvent event{id_, op_, step.caption, step.program, bytes_done_ ? bytes_done_() : 0,
-                      size_.value_or(0), step.block, 0, std::nullopt};
+                      size_.value_or(0), blocks_, 0, std::nullopt};
   const std::int64_t elapsed = now_ms - started_ms_;
   if (elapsed > 0) event.rate = event.bytes * 1000 / elapsed;
   if (event.rate > 0 && size_) {
@@ -33,8 +33,11 @@ std::vector<ProgressEvent> ProgressMeter::Look(const CommStep& step, std::int64_
     if (std::optional<ProgressEvent> ended = End()) events.push_back(*ended);
     size_ = size_of_ ? size_of_(step) : std::nullopt;
     started_ms_ = now_ms;
+    blocks_ = 0;
   }
   step_ = step;
+  // The dialog clears its counter after the last block: the count stays.
+  blocks_ = std::max(blocks_, step.block);
   seen_ = Figures(step, now_ms);
   if (published_ms_ && now_ms - *published_ms_ < kShortestGapMs) return events;
   if (Published(*seen_)) return events;

@@ -52,6 +52,7 @@ class ProgressMeter {
   BytesDone bytes_done_;
   CommStep step_;
   std::optional<std::int64_t> size_;
+  std::int64_t blocks_ = 0;  // the most the step's counter showed
   std::int64_t started_ms_ = 0;
   std::optional<std::int64_t> published_ms_;
   std::optional<ProgressEvent> seen_;  // the figures at the last look

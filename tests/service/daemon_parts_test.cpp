@@ -45,17 +45,25 @@ TEST(Backoff, DoublesFromOneSecondToAMinuteAndStartsAgain) {
   EXPECT_EQ(backoff.Next(), 1000);
 }
 
-// A line whose opens fail while `down` is set, on a clock the test moves.
+// A line whose opens fail while `down` is set and that has gone while
+// `gone` is, on a clock the test moves.
 struct FakeLine {
   std::int64_t now = 0;
   std::optional<std::string> down;
+  std::optional<std::string> gone;
   std::vector<std::int64_t> opened_at;
   int closes = 0;
+  int checks = 0;
   LineKeeper keeper{[this] {
                       opened_at.push_back(now);
                       return down;
                     },
-                    [this] { ++closes; }, [this] { return now; }};
+                    [this] { ++closes; },
+                    [this] {
+                      ++checks;
+                      return gone;
+                    },
+                    [this] { return now; }};
 
   // Moves the clock to each deadline in turn until `until`.
   void RunUntil(std::int64_t until) {
@@ -89,6 +97,35 @@ TEST(LineKeeper, ReopensAfterAFailureWithTheBackoffWhileItSaysWhyItIsDown) {
   line.down = "gone";
   line.keeper.Failed();
   EXPECT_EQ(line.keeper.NextDeadlineMs(), line.now + 1000);
+}
+
+TEST(LineKeeper, ALineThatDropsBetweenCommandsIsDownWithWhyAndOpenedAgainAfterTheBackoff) {
+  FakeLine line;
+  line.keeper.Start();
+  line.keeper.CheckLine();  // still there: nothing changes
+  EXPECT_TRUE(line.keeper.Up());
+  EXPECT_EQ(line.closes, 0);
+  line.gone = "127.0.0.1:4001: the device server closed the connection";
+  line.down = "127.0.0.1:4001: Connection refused";
+  line.now = 5000;
+  line.keeper.CheckLine();
+  EXPECT_EQ(line.closes, 1);
+  EXPECT_FALSE(line.keeper.Up());
+  // Why it went, until the first open after the back-off says more.
+  EXPECT_EQ(line.keeper.Reason(), "127.0.0.1:4001: the device server closed the connection");
+  EXPECT_EQ(line.keeper.NextDeadlineMs(), 6000);
+  EXPECT_EQ(line.opened_at, (std::vector<std::int64_t>{0}));
+  line.keeper.CheckLine();  // a line that is down is not asked
+  EXPECT_EQ(line.checks, 2);
+  EXPECT_EQ(line.closes, 1);
+  line.RunUntil(6000);
+  EXPECT_EQ(line.keeper.Reason(), "127.0.0.1:4001: Connection refused");
+  line.down.reset();
+  line.gone.reset();
+  line.RunUntil(8000);
+  EXPECT_EQ(line.opened_at, (std::vector<std::int64_t>{0, 6000, 8000}));
+  EXPECT_TRUE(line.keeper.Up());
+  EXPECT_EQ(line.keeper.Reason(), "");
 }
 
 TEST(LineKeeper, ALineThatNeverOpenedIsDownFromTheStart) {
@@ -262,6 +299,7 @@ TEST(ProgressMeter, EachStepEndsWithItsLastFiguresHeldBackByThePace) {
   ASSERT_TRUE(send.Look({"SENDING PART PROGRAM", "O12", 0}, 0));
   send.done = 1100;
   EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O12", 3}, 100));
+  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O12", 0}, 120));  // cleared after EOT
   send.done = 0;
   const std::vector<ProgressEvent> next = send.meter.Look({"SENDING SETUP DATA", "O12", 0}, 150);
   ASSERT_EQ(next.size(), 1u);  // the new step's own figures wait for the pace
