@@ -230,9 +230,58 @@ TESSALY_API long DncWorkingDirectoryHolder(void);
    for its working directory, why: "/srv/press1/: the working directory is
    held by process 4711 (lock file /srv/press1/TESSALY.LCK)" or "/srv/press1/:
    the working directory cannot be locked (lock file /srv/press1/TESSALY.LCK:
-   Permission denied)". The text stays
-   valid until the next of those calls. */
+   Permission denied)". After DncCheckOpenPort, why the open port has gone
+   ("" while it is there). The text stays valid until the next of those
+   calls. */
 TESSALY_API const char* DncPortError(void);
+
+/* Looks at once whether the port that fOpenComm opened is still there,
+   without reading from it or touching its queues: for a host that holds its
+   line between transfers and wants to know that it dropped before the next
+   transfer fails on it. 1 while it is there; 0 when no port is open ("no
+   port is open") or it has hung up, and DncPortError says why:
+     "127.0.0.1:2001: the device server closed the connection"
+     "/dev/ttyUSB0: the line hung up (its other end closed, or the device is
+      gone)"
+   A port that has gone stays gone: close it (fCloseComm) and open it again.
+   Shows nothing. Call it between exports, not from a driver's handler. */
+TESSALY_API int DncCheckOpenPort(void);
+
+/* The descriptor of the port that fOpenComm opened, for a host that adds it
+   to its own wait to learn of a hang-up without waking for anything else:
+   poll it for POLLRDHUP alone, without POLLIN, and it becomes ready only when
+   the line hangs up (POLLHUP, POLLERR or POLLRDHUP), never for data; then ask
+   DncCheckOpenPort. Valid until fCloseComm or the next fOpenComm, and the
+   same whether the line has hung up or not. Never read, write or close it.
+   -1 while no port is open, or for a port that has no descriptor. Leave it
+   out of the wait while an export runs: the export watches its line itself.
+   Shows nothing.
+
+     struct pollfd line = {DncPortDescriptor(), POLLRDHUP, 0};
+     if (poll(&line, 1, -1) > 0 && !DncCheckOpenPort()) {
+       printf("the line dropped: %s\n", DncPortError());
+       fCloseComm();
+     }
+*/
+TESSALY_API int DncPortDescriptor(void);
+
+/* The bytes of its file that the communication dialog's transfer has moved
+   so far: for a send, those of the blocks the controller acknowledged; for a
+   receive, those written into the file. They are the file's bytes, so a
+   program's last count is its file's size (and that of SETUP.DAT counts its
+   CR LF line ends). The count rises while the transfer runs, starts at 0
+   with each step the dialog shows (a new caption: the program, then its
+   setup data) and keeps its last value after the transfer, and after the
+   export, until the next step; 0 before the first transfer. A driver that
+   follows every change (DncSetIdleEvents with change_ms 0) is told of a
+   transfer's last change before the dialog moves on, so it sees each
+   transfer's last count:
+
+     if (event == DNC_DIALOG_CHANGED && DncWindowTemplate(dialog) == DNC_TEMPLATE_COMM)
+       printf("%lld bytes\n", DncTransferBytes());
+
+   Shows nothing. */
+TESSALY_API long long DncTransferBytes(void);
 
 /* Traces the line of every port that fOpenComm opens from now on into the
    file at `path` (created, or emptied): every byte both ways, one line per

@@ -30,8 +30,8 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 // Runs the communication dialog for one operation; its modal result.
 int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
   Session& session = TheSession();
-  CCommDlg dialog(session.Line(), session.Config(), session.WorkDir().Path(), operation,
-                  direction, host_name);
+  CCommDlg dialog(session.Line(), session.TransferCount(), session.Config(),
+                  session.WorkDir().Path(), operation, direction, host_name);
   return dialog.DoModal();
 }
 
@@ -103,6 +103,14 @@ int CheckCommPort(const char* port) {
 }
 
 const char* DncPortError(void) { return tessaly::TheSession().Port().PortError().c_str(); }
+
+int DncPortDescriptor(void) {
+  return Guarded(-1, [] { return tessaly::TheSession().Port().HangUpDescriptor(); });
+}
+
+int DncCheckOpenPort(void) {
+  return Guarded(0, [] { return tessaly::TheSession().Port().CheckOpenPort() ? 1 : 0; });
+}
 
 int DncSetTrace(const char* path) {
   return Guarded(0, [&] { return tessaly::TheSession().Trace().SetTrace(Text(path)) ? 1 : 0; });
@@ -205,5 +213,7 @@ int DncSetWorkingDirectory(const char* directory) {
 }
 
 long DncWorkingDirectoryHolder(void) { return tessaly::TheSession().RefusingHolder(); }
+
+long long DncTransferBytes(void) { return tessaly::TheSession().TransferCount().Bytes(); }
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 // What the exports share between calls: the configuration, the open line and
 // why the last open failed, the line's trace, the working directory and its
-// lock while the port is open. The exports forward to the one session; nothing below src/api/
+// lock while the port is open, the bytes the last transfer moved. The exports forward to the one session; nothing below src/api/
 // reaches it except through what it is handed.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "link/comm_port.h"
 #include "link/line_trace.h"
 #include "platform/directory_lock.h"
+#include "transfer/transfer_bytes.h"
 
 namespace tessaly {
 
@@ -28,6 +29,7 @@ class Session {
   CommPort& Port() { return port_; }
   SerialLine& Line() { return port_.Line(); }
   WorkingDirectory& WorkDir() { return work_dir_; }
+  TransferBytes& TransferCount() { return transfer_bytes_; }
 
   // The lock on `directory`: the one held with the port when it guards that
   // directory (flock refuses a second open of the lock even within its own
@@ -56,6 +58,7 @@ class Session {
   CDncConfig config_;
   CommPort port_{trace_};
   WorkingDirectory work_dir_;
+  TransferBytes transfer_bytes_;
   std::shared_ptr<platform::DirectoryLock> port_hold_;
   long refusing_holder_ = 0;
 };

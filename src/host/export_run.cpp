@@ -1,13 +1,12 @@
 #include "export_run.h"
 
-#include <filesystem>
-#include <memory>
+#include <algorithm>
 
 #include "console_text.h"
-#include "directory_growth.h"
 #include "local_paths.h"
 #include "program_check.h"
 #include "terminal.h"
+#include "tessalydnc.h"
 
 namespace tessaly::host {
 
@@ -95,12 +94,8 @@ StepMeasure MeasureStep(const LibraryFiles& files, const CommView& view,
   if (view.caption == "SENDING PART PROGRAM") return {FileSize(ProgramPath(files, view.file)), {}};
   if (view.caption == "SENDING SETUP DATA") return {FileSize(ExchangePath(files, "SETUP.DAT")), {}};
   if (view.caption != "RECEIVING PART PROGRAM") return {};
-  // The program grows in the directory it goes to, beside the one it
-  // replaces.
-  const std::filesystem::path target = NativePath(ProgramPath(files, view.file));
-  auto growth = std::make_shared<DirectoryGrowth>(
-      target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
-  return {driver.ListedSize(view.file), [growth] { return growth->Written(); }};
+  return {driver.ListedSize(view.file),
+          [] { return static_cast<std::size_t>(std::max(DncTransferBytes(), 0LL)); }};
 }
 
 std::optional<std::string> TooLargeForController(const LibraryFiles& files,

@@ -19,7 +19,8 @@ std::optional<int> RunExport(const LibraryFiles& files, const ExportCommand& com
 
 // What the host can tell of the bytes a transfer step moves: the size of
 // the program file or of the setup data for a send; for a receive the size
-// the directory gave, and the bytes of the file as it grows.
+// the directory gave, and the bytes received so far as the library counts
+// them.
 StepMeasure MeasureStep(const LibraryFiles& files, const CommView& view,
                         const ConsoleDriver& driver);
 

@@ -11,9 +11,6 @@ namespace {
 
 // A send fills every block but the last with this many bytes.
 constexpr std::size_t kSendBlockBytes = 512;
-// A receive's file is looked at no more often than this, and only when a
-// block came since.
-constexpr Millis kLookMs = 100;
 constexpr std::string_view kCompleted = "COMPLETED";
 constexpr std::string_view kLinkActive = "LINK ACTIVE";
 const std::string kIndent = "   ";
@@ -76,9 +73,7 @@ void ProgressReport::Update(const CommView& view) {
     tenths_shown_ = 0;
   }
   if (const std::size_t blocks = BlockCount(view)) stage_.blocks = blocks;
-  // The file grows only as blocks are delivered.
-  const bool block_moved = stage_.blocks != stage_.looked_at_blocks;
-  if (new_step || (block_moved && now - stage_.looked_at >= kLookMs)) LookAtReceived(now);
+  LookAtReceived();
   if (!Due(view, new_step, now)) return;
   const std::string line = Line(view, now);
   if (line.empty()) return;
@@ -112,7 +107,7 @@ void ProgressReport::Draw(const std::string& line) {
 void ProgressReport::ShowCompletion() {
   if (stage_.failed || shown_ == CommView{}) return;
   if (stage_.measure.received) {
-    LookAtReceived(SteadyMs());
+    LookAtReceived();
     const std::optional<std::size_t>& total = stage_.measure.total;
     if (stage_.blocks == 0 || !total || stage_.received < *total) return;
   } else if (!stage_.sending || shown_.status != kLinkActive) {
@@ -126,12 +121,10 @@ void ProgressReport::ShowCompletion() {
   if (line != drawn_) Draw(line);
 }
 
-void ProgressReport::LookAtReceived(Millis now) {
+void ProgressReport::LookAtReceived() {
   if (!stage_.measure.received) return;
-  // A file replaced in place shrinks for a moment: what was seen stays.
+  // The count starts again with the next step: what was seen stays.
   stage_.received = std::max(stage_.received, stage_.measure.received());
-  stage_.looked_at = now;
-  stage_.looked_at_blocks = stage_.blocks;
 }
 
 bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
@@ -158,7 +151,7 @@ bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
 
 // Bytes sent: every block acknowledged but the last is full; all of them
 // once the link says the exchange completed. Bytes received: what the
-// file holds.
+// library wrote into the file.
 std::size_t ProgressReport::Done(const CommView& view) const {
   const std::optional<std::size_t>& measured_total = stage_.measure.total;
   const std::size_t total = measured_total.value_or(SIZE_MAX);

@@ -37,8 +37,8 @@ struct StepMeasure {
   // The size, when the host knows it: the program file's for a send, the
   // directory's figure for a receive.
   std::optional<std::size_t> total;
-  // The bytes a receive has written so far; none for a send, whose
-  // acknowledged blocks tell.
+  // The bytes a receive has written so far, as the library counts them;
+  // none for a send, whose acknowledged blocks tell.
   std::function<std::size_t()> received;
 };
 
@@ -62,14 +62,12 @@ class ProgressReport {
     bool sending = false;
     std::size_t blocks = 0;  // acknowledged so far
     std::size_t received = 0;  // written so far, as last looked at
-    Millis looked_at = 0;
-    std::size_t looked_at_blocks = 0;  // the blocks counted at that look
     bool failed = false;
   };
   // True when the step shows bytes done: a send, or a receive the host
   // can watch.
   bool CountsBytes() const { return stage_.sending || stage_.measure.received != nullptr; }
-  void LookAtReceived(Millis now);
+  void LookAtReceived();
   std::size_t Done(const CommView& view) const;
   std::string Line(const CommView& view, Millis now) const;
   std::string ByteProgress(const CommView& view, Millis now) const;

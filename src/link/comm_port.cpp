@@ -114,6 +114,22 @@ int CommPort::CloseComm() {
   return 1;
 }
 
+int CommPort::HangUpDescriptor() const {
+  const platform::SerialPort* port = line_.Port();
+  return port != nullptr ? port->HangUpDescriptor() : -1;
+}
+
+bool CommPort::CheckOpenPort() {
+  platform::SerialPort* port = line_.Port();
+  if (port == nullptr) {
+    port_error_ = "no port is open";
+    return false;
+  }
+  const platform::PortResult<> present = port->CheckPresence();
+  port_error_ = present.reason();
+  return present.ok();
+}
+
 int CommPort::CheckComm(const std::string& port) {
   return OpenKeepingReason(port) != nullptr ? 1 : 0;
 }

@@ -35,6 +35,12 @@ class CommPort {
   // Why the last OpenComm or CheckComm did not open its port, e.g.
   // "/dev/ttyUSB0: Permission denied"; empty when the last one opened it.
   const std::string& PortError() const { return port_error_; }
+  // The descriptor a host may poll for the open port's hang-up; -1 while no
+  // port is open or the port has none.
+  int HangUpDescriptor() const;
+  // True while the open port's far end is there; false when none is open or
+  // it has gone, and PortError then says why. Reads nothing from the line.
+  bool CheckOpenPort();
   // Makes `reason` what PortError says: why an export was refused before it
   // reached the port.
   void SetPortError(std::string reason) { port_error_ = std::move(reason); }

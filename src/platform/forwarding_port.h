@@ -36,6 +36,8 @@ class ForwardingPort : public SerialPort {
   PortResult<> Purge(Queue queue) override { return inner_->Purge(queue); }
   void SetReadThreshold(std::size_t bytes) override { inner_->SetReadThreshold(bytes); }
   bool HungUp() const override { return inner_->HungUp(); }
+  PortResult<> CheckPresence() override { return inner_->CheckPresence(); }
+  int HangUpDescriptor() const override { return inner_->HangUpDescriptor(); }
 
  protected:
   SerialPort& Inner() const { return *inner_; }

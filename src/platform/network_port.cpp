@@ -116,7 +116,9 @@ PortError ConnectionClosed() { return {PortFault::kHungUp, "the connection close
 
 class NetworkPort final : public SerialPort {
  public:
-  NetworkPort(int fd, bool rfc2217) : fd_(fd), rfc2217_(rfc2217) {}
+  // `server` ("HOST:PORT") names the server in what the port says of it.
+  NetworkPort(int fd, bool rfc2217, std::string server)
+      : fd_(fd), rfc2217_(rfc2217), server_(std::move(server)) {}
   ~NetworkPort() override {
     CloseGracefully();
     ::close(fd_);
@@ -152,6 +154,16 @@ class NetworkPort final : public SerialPort {
   PortResult<std::size_t> WriteSome(const std::uint8_t* data, std::size_t length) override;
   bool CanWrite() const override { return !dead_ && (PollFor(fd_, POLLOUT, 0) & POLLOUT) != 0; }
   bool HungUp() const override { return dead_; }
+  // A server that closed its end, or reset the connection, has gone for
+  // good, whatever it sent before.
+  PortResult<> CheckPresence() override {
+    constexpr short kGone = POLLRDHUP | POLLHUP | POLLERR | POLLNVAL;
+    const int revents = dead_ ? 0 : PollFor(fd_, POLLRDHUP, 0);
+    if (revents > 0 && (revents & kGone) != 0) dead_ = true;
+    if (!dead_) return {};
+    return PortError{PortFault::kHungUp, server_ + ": the device server closed the connection"};
+  }
+  int HangUpDescriptor() const override { return fd_; }
   PortStatus TakeStatus() override {
     PortStatus status;
     status.input_queued = received_.size() + static_cast<std::size_t>(WaitingOnSocket());
@@ -251,6 +263,7 @@ class NetworkPort final : public SerialPort {
 
   int fd_;
   bool rfc2217_;
+  std::string server_;
   bool dead_ = false;
   LineSettings settings_;
   std::deque<std::uint8_t> received_;
@@ -352,7 +365,7 @@ OpenedPort OpenNetworkPort(const NetworkAddress& address) {
   const std::string server = address.host + ":" + address.port;
   const PortResult<int> fd = Connect(address);
   if (!fd) return PortError{fd.fault(), server + ": " + fd.reason()};
-  auto port = std::make_unique<NetworkPort>(fd.value(), address.rfc2217);
+  auto port = std::make_unique<NetworkPort>(fd.value(), address.rfc2217, server);
   if (!port->SendGreeting()) {
     return PortError{PortFault::kHungUp, server + ": the connection closed at once"};
   }

@@ -75,6 +75,19 @@ class SerialPort : public Waitable {
   // the descriptor is no longer offered for polling. Costs no system call,
   // so a loop may ask it at every step.
   virtual bool HungUp() const { return false; }
+  // Looks at once, without reading, whether the far end is still there:
+  // nothing while it is, else why it has gone (PortFault::kHungUp), which
+  // HungUp() then tells as well. For a line no transfer is using: a host
+  // that holds its line between transfers learns that it dropped.
+  virtual PortResult<> CheckPresence() {
+    if (HungUp()) return PortError{PortFault::kHungUp, "the line hung up"};
+    return {};
+  }
+  // A descriptor a host may add to its own wait to learn of a hang-up:
+  // polled for POLLRDHUP alone (no POLLIN) it wakes when the far end goes,
+  // never for data. The same while the port is open, hung up or not; -1 for
+  // a port without one. Never read, written or closed by the host.
+  virtual int HangUpDescriptor() const { return -1; }
 
   // Writes the buffer, waiting on the clock while the line takes nothing,
   // at most `timeout_ms` in all: the number of bytes written (fewer than

@@ -178,11 +178,15 @@ OpenedPort OpenTermiosPort(const std::string& name) {
     ::close(fd);
     return *refused;
   }
-  return std::make_unique<TermiosPort>(fd, true, std::move(*lock));
+  return std::make_unique<TermiosPort>(fd, true, std::move(*lock), path);
 }
 
-TermiosPort::TermiosPort(int fd, bool exclusive, UucpLock lock)
-    : fd_(fd), exclusive_(exclusive), lock_(std::move(lock)), read_minimum_(fd) {
+TermiosPort::TermiosPort(int fd, bool exclusive, UucpLock lock, std::string path)
+    : fd_(fd),
+      exclusive_(exclusive),
+      lock_(std::move(lock)),
+      path_(std::move(path)),
+      read_minimum_(fd) {
   OverrunsGrew();  // counts from before the open are not ours
 }
 
@@ -218,6 +222,14 @@ void TermiosPort::Polled(short revents) {
 void TermiosPort::NoteHangUp(short revents) const {
   if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hung_up_ = true;
   if ((revents & POLLIN) != 0) drained_.Clear();
+}
+
+// A poll for no event at all reports nothing but a hang-up.
+PortResult<> TermiosPort::CheckPresence() {
+  if (!hung_up_) PollNow(0);
+  if (!hung_up_) return {};
+  const std::string gone = "the line hung up (its other end closed, or the device is gone)";
+  return PortError{PortFault::kHungUp, path_.empty() ? gone : path_ + ": " + gone};
 }
 
 short TermiosPort::PollNow(short events) const {

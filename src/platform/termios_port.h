@@ -36,8 +36,9 @@ OpenedPort OpenTermiosPort(const std::string& name);
 class TermiosPort : public SerialPort {
  public:
   // `exclusive`: the descriptor holds an flock and TIOCEXCL, both released
-  // on close, as is `lock`. The descriptor must be non-blocking.
-  TermiosPort(int fd, bool exclusive, UucpLock lock = {});
+  // on close, as is `lock`. The descriptor must be non-blocking. `path`
+  // names the device in what the port says of it.
+  TermiosPort(int fd, bool exclusive, UucpLock lock = {}, std::string path = {});
   ~TermiosPort() override;
   TermiosPort(const TermiosPort&) = delete;
   TermiosPort& operator=(const TermiosPort&) = delete;
@@ -58,6 +59,8 @@ class TermiosPort : public SerialPort {
   PortResult<> Purge(Queue queue) override;
   void SetReadThreshold(std::size_t bytes) override;
   bool HungUp() const override { return hung_up_; }
+  PortResult<> CheckPresence() override;
+  int HangUpDescriptor() const override { return fd_; }
 
  private:
   // The events poll() reports for the descriptor at once, 0 when none; a
@@ -74,6 +77,7 @@ class TermiosPort : public SerialPort {
   int fd_;
   bool exclusive_;
   UucpLock lock_;
+  std::string path_;
   // Once the far end has gone it stays gone: the descriptor would report
   // itself ready on every poll without a byte to read.
   mutable bool hung_up_ = false;

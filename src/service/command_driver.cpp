@@ -18,9 +18,12 @@ using host::Text;
 using host::Title;
 using host::Trim;
 
-// Four events a second at most while a transfer waits on the line: enough
-// for the progress topic and a prompt Cancel.
+// Four idle events a second at most while a transfer waits on the line:
+// enough for the progress topic and a prompt Cancel. A change event at each
+// change of what a dialog shows besides, so that the progress sees every
+// transfer's last block and bytes before the dialog moves on.
 constexpr int kIdleEventMs = 250;
+constexpr int kEveryChange = 0;
 
 std::int64_t Number(const std::string& text) {
   const std::string digits = Trim(text);
@@ -62,7 +65,7 @@ CommandDriver::CommandDriver(const Command& command, Hooks hooks)
     std::ranges::sort(entries_, {}, &JobEntryFields::slot);
   }
   DncSetAutomation(&OnMessageBox, &OnDialog, &OnFileOpen, this);
-  DncSetIdleEvents(kIdleEventMs, DNC_NO_CHANGE_EVENTS);
+  DncSetIdleEvents(kIdleEventMs, kEveryChange);
 }
 
 CommandDriver::~CommandDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }

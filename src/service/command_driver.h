@@ -30,8 +30,8 @@ class CommandDriver {
     std::function<void(const DirectoryEvent&)> on_directory;
   };
 
-  // Installs itself as the library's driver, woken at most four times a
-  // second while a transfer waits.
+  // Installs itself as the library's driver, woken at each change of what
+  // a dialog shows, and at most four times a second while a transfer waits.
   CommandDriver(const Command& command, Hooks hooks);
   // Removes itself (the library's default events come back).
   ~CommandDriver();

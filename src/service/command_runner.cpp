@@ -2,9 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
-#include "directory_growth.h"
 #include "export_table.h"
 #include "files.h"
 #include "host/json_result.h"
@@ -12,6 +10,7 @@
 #include "service/command_driver.h"
 #include "service/names.h"
 #include "sha256.h"
+#include "tessalydnc.h"
 
 namespace tessaly::service {
 
@@ -118,27 +117,33 @@ std::int64_t CommandRunner::ListedSize(const std::string& name) const {
   return found == listed_.end() ? -1 : found->second;
 }
 
+// A send's file is there to measure; a receive's program has the size the
+// directory gave.
+std::optional<std::int64_t> CommandRunner::StepSize(const CommStep& step) const {
+  std::int64_t size = -1;
+  if (step.caption == "SENDING PART PROGRAM") {
+    size = FileBytes(host::NativePath(host::ProgramPath(files_, step.program)));
+  } else if (step.caption == "SENDING SETUP DATA") {
+    size = FileBytes(host::NativePath(host::ExchangePath(files_, "SETUP.DAT")));
+  } else if (step.caption == "RECEIVING PART PROGRAM") {
+    size = ListedSize(step.program);
+  }
+  if (size < 0) return std::nullopt;
+  return size;
+}
+
 CommandResult CommandRunner::Call(const Command& command) {
   const std::string op(OpName(command.op));
-  ProgressMeter meter(command.id, op, [this](const CommStep& step) {
-    StepBytes bytes;
-    if (step.caption == "SENDING PART PROGRAM") {
-      bytes.size = FileBytes(host::NativePath(host::ProgramPath(files_, step.program)));
-    } else if (step.caption == "RECEIVING PART PROGRAM") {
-      bytes.size = ListedSize(step.program);
-      const std::filesystem::path target = host::NativePath(host::ProgramPath(files_, step.program));
-      auto growth = std::make_shared<host::DirectoryGrowth>(
-          target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
-      bytes.received = [growth] { return static_cast<std::int64_t>(growth->Written()); };
-    }
-    if (bytes.size && *bytes.size < 0) bytes.size.reset();
-    return bytes;
-  });
+  ProgressMeter meter(
+      command.id, op, [this](const CommStep& step) { return StepSize(step); },
+      [] { return static_cast<std::int64_t>(DncTransferBytes()); });
+  const auto publish = [this](const ProgressEvent& event) {
+    if (hooks_.on_progress) hooks_.on_progress(event);
+  };
   CommandDriver::Hooks hooks;
   hooks.on_event = hooks_.on_event;
-  hooks.on_step = [this, &meter](const CommStep& step) {
-    const std::optional<ProgressEvent> event = meter.Look(step, hooks_.now_ms());
-    if (event && hooks_.on_progress) hooks_.on_progress(*event);
+  hooks.on_step = [this, &meter, &publish](const CommStep& step) {
+    for (const ProgressEvent& event : meter.Look(step, hooks_.now_ms())) publish(event);
   };
   hooks.on_directory = [this](const DirectoryEvent& directory) {
     listed_.clear();
@@ -156,6 +161,7 @@ CommandResult CommandRunner::Call(const Command& command) {
     if (result.outcome != Outcome::kCompleted) break;
   }
   driver_ = nullptr;
+  if (const std::optional<ProgressEvent> last = meter.End()) publish(*last);
   result.messages = std::move(earlier);
   AddSentProgram(command, result);
   AddReceivedTexts(command, result);

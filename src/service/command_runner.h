@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "library_files.h"
 #include "service/command.h"
 #include "service/payloads.h"
+#include "service/progress_meter.h"
 #include "service/result.h"
 
 namespace tessaly::service {
@@ -41,6 +43,7 @@ class CommandRunner {
   CommandResult Call(const Command& command);
   void AddSentProgram(const Command& command, CommandResult& result) const;
   std::int64_t ListedSize(const std::string& name) const;
+  std::optional<std::int64_t> StepSize(const CommStep& step) const;
 
   host::LibraryFiles files_;
   Hooks hooks_;

@@ -4,8 +4,11 @@
 
 namespace tessaly::service {
 
-LineKeeper::LineKeeper(Open open, Close close, Clock now_ms)
-    : open_(std::move(open)), close_(std::move(close)), now_ms_(std::move(now_ms)) {}
+LineKeeper::LineKeeper(Open open, Close close, Check check, Clock now_ms)
+    : open_(std::move(open)),
+      close_(std::move(close)),
+      check_(std::move(check)),
+      now_ms_(std::move(now_ms)) {}
 
 void LineKeeper::Failed() {
   close_();
@@ -17,19 +20,32 @@ void LineKeeper::Serve() {
   if (!up_ && now_ms_() >= retry_at_) Attempt();
 }
 
+void LineKeeper::CheckLine() {
+  if (!up_) return;
+  std::optional<std::string> gone = check_();
+  if (!gone) return;
+  close_();
+  Down(std::move(*gone));
+}
+
 std::int64_t LineKeeper::NextDeadlineMs() const {
   return up_ ? std::numeric_limits<std::int64_t>::max() : retry_at_;
 }
 
 void LineKeeper::Attempt() {
-  const std::optional<std::string> why = open_();
-  up_ = !why;
-  if (up_) {
-    reason_.clear();
-    backoff_.Reset();
+  std::optional<std::string> why = open_();
+  if (why) {
+    Down(std::move(*why));
     return;
   }
-  reason_ = *why;
+  up_ = true;
+  reason_.clear();
+  backoff_.Reset();
+}
+
+void LineKeeper::Down(std::string reason) {
+  up_ = false;
+  reason_ = std::move(reason);
   retry_at_ = now_ms_() + backoff_.Next();
 }
 

@@ -4,42 +4,53 @@
 
 namespace tessaly::service {
 
-namespace {
+ProgressMeter::ProgressMeter(std::string id, std::string op, SizeOf size_of, BytesDone bytes_done)
+    : id_(std::move(id)),
+      op_(std::move(op)),
+      size_of_(std::move(size_of)),
+      bytes_done_(std::move(bytes_done)) {}
 
-// A send fills every block but the last with this many bytes.
-constexpr std::int64_t kSendBlockBytes = 512;
-
-}  // namespace
-
-ProgressMeter::ProgressMeter(std::string id, std::string op, MeasureOf measure_of)
-    : id_(std::move(id)), op_(std::move(op)), measure_of_(std::move(measure_of)) {}
-
-std::int64_t ProgressMeter::BytesDone(const CommStep& step) const {
-  const std::int64_t done =
-      bytes_.received ? bytes_.received() : step.block * kSendBlockBytes;
-  return bytes_.size ? std::min(done, *bytes_.size) : done;
-}
-
-std::optional<ProgressEvent> ProgressMeter::Look(const CommStep& step, std::int64_t now_ms) {
-  if (step.caption.empty()) return std::nullopt;
-  if (step.caption != step_.caption || step.program != step_.program) {
-    bytes_ = measure_of_ ? measure_of_(step) : StepBytes{};
-    started_ms_ = now_ms;
-  }
-  step_ = step;
-  if (published_ms_ && now_ms - *published_ms_ < kShortestGapMs) return std::nullopt;
-  ProgressEvent event{id_, op_, step.caption, step.program, BytesDone(step),
-                      bytes_.size.value_or(0), step.block, 0, std::nullopt};
+ProgressEvent ProgressMeter::Figures(const CommStep& step, std::int64_t now_ms) const {
+  ProgressEvent event{id_, op_, step.caption, step.program, bytes_done_ ? bytes_done_() : 0,
+                      size_.value_or(0), blocks_, 0, std::nullopt};
   const std::int64_t elapsed = now_ms - started_ms_;
   if (elapsed > 0) event.rate = event.bytes * 1000 / elapsed;
-  if (event.rate > 0 && bytes_.size) event.eta_s = (*bytes_.size - event.bytes) / event.rate;
-  if (last_ && last_->step == event.step && last_->program == event.program &&
-      last_->bytes == event.bytes && last_->block == event.block) {
-    return std::nullopt;
+  if (event.rate > 0 && size_) {
+    event.eta_s = std::max<std::int64_t>(*size_ - event.bytes, 0) / event.rate;
   }
-  published_ms_ = now_ms;
-  last_ = event;
   return event;
+}
+
+bool ProgressMeter::Published(const ProgressEvent& event) const {
+  return last_ && last_->step == event.step && last_->program == event.program &&
+         last_->bytes == event.bytes && last_->block == event.block;
+}
+
+std::vector<ProgressEvent> ProgressMeter::Look(const CommStep& step, std::int64_t now_ms) {
+  std::vector<ProgressEvent> events;
+  if (step.caption.empty()) return events;
+  if (step.caption != step_.caption || step.program != step_.program) {
+    if (std::optional<ProgressEvent> ended = End()) events.push_back(*ended);
+    size_ = size_of_ ? size_of_(step) : std::nullopt;
+    started_ms_ = now_ms;
+    blocks_ = 0;
+  }
+  step_ = step;
+  // The dialog clears its counter after the last block: the count stays.
+  blocks_ = std::max(blocks_, step.block);
+  seen_ = Figures(step, now_ms);
+  if (published_ms_ && now_ms - *published_ms_ < kShortestGapMs) return events;
+  if (Published(*seen_)) return events;
+  published_ms_ = now_ms;
+  last_ = seen_;
+  events.push_back(*seen_);
+  return events;
+}
+
+std::optional<ProgressEvent> ProgressMeter::End() {
+  if (!seen_ || Published(*seen_)) return std::nullopt;
+  last_ = seen_;
+  return seen_;
 }
 
 }  // namespace tessaly::service

@@ -1,12 +1,14 @@
-// A running command's progress, as the communication dialog shows it,
-// turned into progress events: bytes done of the step's size, the rate and
-// the time left, at most four a second.
+// A running command's progress, as the communication dialog shows it and
+// the library counts its bytes, turned into progress events: bytes done of
+// the step's size, the rate and the time left, at most four a second, and
+// each step's last figures once it has ended.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "service/payloads.h"
 
@@ -20,36 +22,41 @@ struct CommStep {
   bool operator==(const CommStep&) const = default;
 };
 
-// What the service can tell of a step's bytes when it begins: its size
-// (the file's for a send, the directory's for a receive), and for a receive
-// the bytes written so far.
-struct StepBytes {
-  std::optional<std::int64_t> size;
-  std::function<std::int64_t()> received;
-};
-
 class ProgressMeter {
  public:
   static constexpr std::int64_t kShortestGapMs = 250;
-  using MeasureOf = std::function<StepBytes(const CommStep&)>;
+  // The step's size when it begins, when the service knows it (the file's
+  // for a send, the directory's for a receive).
+  using SizeOf = std::function<std::optional<std::int64_t>(const CommStep&)>;
+  // The bytes the step has moved so far.
+  using BytesDone = std::function<std::int64_t()>;
 
-  ProgressMeter(std::string id, std::string op, MeasureOf measure_of);
+  ProgressMeter(std::string id, std::string op, SizeOf size_of, BytesDone bytes_done);
 
-  // The event to publish for what the dialog shows at `now_ms`; nothing when
-  // it is too soon after the last one or nothing changed.
-  std::optional<ProgressEvent> Look(const CommStep& step, std::int64_t now_ms);
+  // The events to publish for what the dialog shows at `now_ms`: when the
+  // step is new, the last figures of the step before (unless they went out
+  // already); then this step's figures, unless it is too soon after the
+  // last event or nothing changed.
+  std::vector<ProgressEvent> Look(const CommStep& step, std::int64_t now_ms);
+  // The command's exports returned: the last figures of its last step,
+  // unless they went out already.
+  std::optional<ProgressEvent> End();
 
  private:
-  std::int64_t BytesDone(const CommStep& step) const;
+  ProgressEvent Figures(const CommStep& step, std::int64_t now_ms) const;
+  bool Published(const ProgressEvent& event) const;
 
   std::string id_;
   std::string op_;
-  MeasureOf measure_of_;
+  SizeOf size_of_;
+  BytesDone bytes_done_;
   CommStep step_;
-  StepBytes bytes_;
+  std::optional<std::int64_t> size_;
+  std::int64_t blocks_ = 0;  // the most the step's counter showed
   std::int64_t started_ms_ = 0;
   std::optional<std::int64_t> published_ms_;
-  std::optional<ProgressEvent> last_;
+  std::optional<ProgressEvent> seen_;  // the figures at the last look
+  std::optional<ProgressEvent> last_;  // the last published
 };
 
 }  // namespace tessaly::service

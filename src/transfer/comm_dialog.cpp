@@ -48,20 +48,25 @@ bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg(SerialLine& line, const CDncConfig& config, std::string work_dir,
-                   int operation, int direction, std::string host_name)
+CCommDlg::CCommDlg(SerialLine& line, TransferBytes& bytes, const CDncConfig& config,
+                   std::string work_dir, int operation, int direction, std::string host_name)
     : ui::Dialog(resources::Template(kCommDialogTemplate)),
       m_nOperation(operation),
       m_nDirection(direction),
       m_szHostName(std::move(host_name)),
       m_link(*this, line),
       m_line(line),
+      m_bytes(bytes),
       m_config(config),
-      m_szWorkDir(std::move(work_dir)) {}
+      m_szWorkDir(std::move(work_dir)) {
+  m_bytes.Restart();
+}
 
 CCommDlg::~CCommDlg() = default;
 
+// A new caption is a new step: its count starts afresh.
 void CCommDlg::ShowCaption(int index) {
+  m_bytes.Restart();
   if (index >= 0 && index < static_cast<int>(kCaptions.size())) {
     SetDlgItemText(kCaptionControl, kCaptions[static_cast<std::size_t>(index)]);
   }
@@ -84,6 +89,12 @@ void CCommDlg::ShowBlockCount() {
   SetDlgItemInt(kBlockCountControl, static_cast<long>(m_link.BlockCount()), false);
 }
 
+void CCommDlg::CountFileBytes() {
+  if (m_pFile == nullptr) return;
+  const long position = m_pFile->Tell();
+  if (position > 0) m_bytes.Reach(position);
+}
+
 void CCommDlg::SetHeaderData(std::string_view text) {
   const std::size_t length = std::min(text.size(), static_cast<std::size_t>(kMaxBlockData));
   std::copy_n(text.begin(), length, m_data.begin());
@@ -93,6 +104,7 @@ void CCommDlg::SetHeaderData(std::string_view text) {
 void CCommDlg::Take(Transfer& transfer) {
   m_nOperation = transfer.operation;
   m_pFile = std::move(transfer.file);
+  m_bytes.Restart();
   SetHeaderData(transfer.header);
 }
 

@@ -17,6 +17,7 @@
 #include "programs/program_directory.h"
 #include "transfer/exchange_host.h"
 #include "transfer/transfer.h"
+#include "transfer/transfer_bytes.h"
 
 namespace tessaly {
 
@@ -38,9 +39,9 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   // The dialog of `operation` in `direction` over `line`, set up by
   // `config`, with the exchange files in `work_dir` (with its separator;
   // empty: the current directory); `host_name` is the program the host
-  // named (sending 'P').
-  CCommDlg(SerialLine& line, const CDncConfig& config, std::string work_dir, int operation,
-           int direction, std::string host_name = {});
+  // named (sending 'P'). It counts the bytes its transfers move in `bytes`.
+  CCommDlg(SerialLine& line, TransferBytes& bytes, const CDncConfig& config, std::string work_dir,
+           int operation, int direction, std::string host_name = {});
   ~CCommDlg() override;
 
   int Operation() const { return m_nOperation; }
@@ -76,6 +77,8 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
  private:
   void ShowStatus(int index);
   void ShowBlockCount();
+  // The file's bytes moved so far: where the file stands now.
+  void CountFileBytes();
   // The operation, the file and the header data of `transfer`.
   void Take(Transfer& transfer);
   // The header data of the next exchange.
@@ -141,6 +144,7 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   int m_nReceivePhase = 0;
   int m_nDeletePhase = 0;
   SerialLine& m_line;
+  TransferBytes& m_bytes;
   const CDncConfig& m_config;
   std::string m_szWorkDir;
   unsigned m_nStartTimer = 0;

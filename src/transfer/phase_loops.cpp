@@ -49,6 +49,9 @@ void CCommDlg::RunTurns(PhaseStep step) {
     m_link.AbortNow();
     throw;
   }
+  // A driver that follows every change sees the transfer's last figures
+  // (its last block, its bytes) before the dialog moves on.
+  ui::ShowPendingChange();
 }
 
 CCommDlg::PhaseTurn CCommDlg::BeginExchange(int& phase) {
@@ -133,6 +136,7 @@ CCommDlg::PhaseTurn CCommDlg::SendPhaseStep() {
     case 3:
       m_link.CountBlock();
       ShowBlockCount();
+      CountFileBytes();
       if (m_pFile == nullptr || m_pFile->AtEnd()) {
         m_link.SubmitEnd();
         m_nSendPhase = 4;
@@ -153,7 +157,10 @@ CCommDlg::PhaseTurn CCommDlg::SendPhaseStep() {
 
 void CCommDlg::StoreBlock() {
   if (m_pFile == nullptr) return;
-  if (m_pFile->Write(m_data.data(), static_cast<std::size_t>(m_nDataLen))) return;
+  if (m_pFile->Write(m_data.data(), static_cast<std::size_t>(m_nDataLen))) {
+    CountFileBytes();
+    return;
+  }
   // A file that cannot take the data would be left cut short yet look
   // received: the exchange fails instead.
   m_link.AbortTransfer();

@@ -13,7 +13,8 @@ constexpr const char* kExports[] = {
     "EditJobSchedule", "IsDirectoryExist",
     // The extras of this platform.
     "DncSetDriveRoot", "DncNativePath", "DncSetTimeScale", "DncPortError", "DncSetTrace",
-    "DncSetWorkingDirectory", "DncWorkingDirectoryHolder",
+    "DncSetWorkingDirectory", "DncWorkingDirectoryHolder", "DncCheckOpenPort",
+    "DncPortDescriptor", "DncTransferBytes",
     "DncResultOutcome", "DncResultReason", "DncResultMessageCount", "DncResultMessageCode",
     "DncResultMessageKind", "DncResultMessageText", "DncResultUnanswered",
     "DncResultProgramCount", "DncResultProgramName", "DncResultProgramOutcome",

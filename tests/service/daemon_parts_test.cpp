@@ -45,17 +45,25 @@ TEST(Backoff, DoublesFromOneSecondToAMinuteAndStartsAgain) {
   EXPECT_EQ(backoff.Next(), 1000);
 }
 
-// A line whose opens fail while `down` is set, on a clock the test moves.
+// A line whose opens fail while `down` is set and that has gone while
+// `gone` is, on a clock the test moves.
 struct FakeLine {
   std::int64_t now = 0;
   std::optional<std::string> down;
+  std::optional<std::string> gone;
   std::vector<std::int64_t> opened_at;
   int closes = 0;
+  int checks = 0;
   LineKeeper keeper{[this] {
                       opened_at.push_back(now);
                       return down;
                     },
-                    [this] { ++closes; }, [this] { return now; }};
+                    [this] { ++closes; },
+                    [this] {
+                      ++checks;
+                      return gone;
+                    },
+                    [this] { return now; }};
 
   // Moves the clock to each deadline in turn until `until`.
   void RunUntil(std::int64_t until) {
@@ -89,6 +97,35 @@ TEST(LineKeeper, ReopensAfterAFailureWithTheBackoffWhileItSaysWhyItIsDown) {
   line.down = "gone";
   line.keeper.Failed();
   EXPECT_EQ(line.keeper.NextDeadlineMs(), line.now + 1000);
+}
+
+TEST(LineKeeper, ALineThatDropsBetweenCommandsIsDownWithWhyAndOpenedAgainAfterTheBackoff) {
+  FakeLine line;
+  line.keeper.Start();
+  line.keeper.CheckLine();  // still there: nothing changes
+  EXPECT_TRUE(line.keeper.Up());
+  EXPECT_EQ(line.closes, 0);
+  line.gone = "127.0.0.1:4001: the device server closed the connection";
+  line.down = "127.0.0.1:4001: Connection refused";
+  line.now = 5000;
+  line.keeper.CheckLine();
+  EXPECT_EQ(line.closes, 1);
+  EXPECT_FALSE(line.keeper.Up());
+  // Why it went, until the first open after the back-off says more.
+  EXPECT_EQ(line.keeper.Reason(), "127.0.0.1:4001: the device server closed the connection");
+  EXPECT_EQ(line.keeper.NextDeadlineMs(), 6000);
+  EXPECT_EQ(line.opened_at, (std::vector<std::int64_t>{0}));
+  line.keeper.CheckLine();  // a line that is down is not asked
+  EXPECT_EQ(line.checks, 2);
+  EXPECT_EQ(line.closes, 1);
+  line.RunUntil(6000);
+  EXPECT_EQ(line.keeper.Reason(), "127.0.0.1:4001: Connection refused");
+  line.down.reset();
+  line.gone.reset();
+  line.RunUntil(8000);
+  EXPECT_EQ(line.opened_at, (std::vector<std::int64_t>{0, 6000, 8000}));
+  EXPECT_TRUE(line.keeper.Up());
+  EXPECT_EQ(line.keeper.Reason(), "");
 }
 
 TEST(LineKeeper, ALineThatNeverOpenedIsDownFromTheStart) {
@@ -198,42 +235,88 @@ TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
   EXPECT_EQ(missing.reason, "no program O0777 in the directory");
 }
 
-TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
+// A meter whose bytes are what the test says the library counted.
+struct MeteredStep {
+  std::int64_t done = 0;
   int measured = 0;
-  ProgressMeter meter("c-1", "SendProgramAndSetup", [&measured](const CommStep&) {
-    ++measured;
-    return StepBytes{1185, nullptr};
-  });
+  ProgressMeter meter;
+
+  MeteredStep(const std::string& op, std::optional<std::int64_t> size)
+      : meter("c-1", op,
+              [this, size](const CommStep&) {
+                ++measured;
+                return size;
+              },
+              [this] { return done; }) {}
+
+  // The one event a look gives; nothing when it gives none.
+  std::optional<ProgressEvent> Look(const CommStep& step, std::int64_t now_ms) {
+    const std::vector<ProgressEvent> events = meter.Look(step, now_ms);
+    EXPECT_LE(events.size(), 1u);
+    if (events.empty()) return std::nullopt;
+    return events.front();
+  }
+};
+
+TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
+  MeteredStep send("SendProgramAndSetup", 1185);
   const CommStep start{"SENDING PART PROGRAM", "O0042", 0};
-  ASSERT_TRUE(meter.Look(start, 1000));
-  EXPECT_FALSE(meter.Look({"SENDING PART PROGRAM", "O0042", 1}, 1100));  // too soon
-  const std::optional<ProgressEvent> later = meter.Look({"SENDING PART PROGRAM", "O0042", 1}, 1250);
+  ASSERT_TRUE(send.Look(start, 1000));
+  send.done = 512;
+  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O0042", 1}, 1100));  // too soon
+  const std::optional<ProgressEvent> later = send.Look({"SENDING PART PROGRAM", "O0042", 1}, 1250);
   ASSERT_TRUE(later);
   EXPECT_EQ(later->bytes, 512);
   EXPECT_EQ(later->size, 1185);
   EXPECT_EQ(later->rate, 2048);
   EXPECT_EQ(later->eta_s, 0);
-  EXPECT_FALSE(meter.Look({"SENDING PART PROGRAM", "O0042", 1}, 2000));  // nothing changed
-  // The last block is short: never more than the file.
-  EXPECT_EQ(meter.Look({"SENDING PART PROGRAM", "O0042", 3}, 2000)->bytes, 1185);
-  const std::optional<ProgressEvent> setup = meter.Look({"SENDING SETUP DATA", "O0042", 1}, 2300);
-  ASSERT_TRUE(setup);
-  EXPECT_EQ(setup->rate, 0);  // a new step starts its own figures
-  EXPECT_EQ(measured, 2);
+  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O0042", 1}, 2000));  // nothing changed
+  // The bytes are the library's count, never a guess from the blocks.
+  send.done = 1185;
+  EXPECT_EQ(send.Look({"SENDING PART PROGRAM", "O0042", 3}, 2000)->bytes, 1185);
+  send.done = 0;
+  const std::vector<ProgressEvent> setup = send.meter.Look({"SENDING SETUP DATA", "O0042", 1}, 2300);
+  ASSERT_EQ(setup.size(), 1u);
+  EXPECT_EQ(setup[0].rate, 0);  // a new step starts its own figures
+  EXPECT_EQ(send.measured, 2);
 }
 
 TEST(ProgressMeter, AReceiveCountsTheBytesWrittenAndKnowsNoTimeLeftWithoutASize) {
-  std::int64_t written = 0;
-  ProgressMeter meter("c-2", "ReceiveProgramAndSetup", [&written](const CommStep&) {
-    return StepBytes{std::nullopt, [&written] { return written; }};
-  });
-  ASSERT_TRUE(meter.Look({"RECEIVING PART PROGRAM", "O0001", 0}, 0));
-  written = 3000;
-  const std::optional<ProgressEvent> event = meter.Look({"RECEIVING PART PROGRAM", "O0001", 12}, 1000);
+  MeteredStep receive("ReceiveProgramAndSetup", std::nullopt);
+  ASSERT_TRUE(receive.Look({"RECEIVING PART PROGRAM", "O0001", 0}, 0));
+  receive.done = 3000;
+  const std::optional<ProgressEvent> event = receive.Look({"RECEIVING PART PROGRAM", "O0001", 12}, 1000);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->bytes, 3000);
+  EXPECT_EQ(event->size, 0);
   EXPECT_EQ(event->rate, 3000);
   EXPECT_EQ(event->eta_s, std::nullopt);
+}
+
+// A step's last figures come sooner than the pace allows: the next step
+// follows at once, or the command ends.
+TEST(ProgressMeter, EachStepEndsWithItsLastFiguresHeldBackByThePace) {
+  MeteredStep send("SendProgramAndSetup", 1100);
+  ASSERT_TRUE(send.Look({"SENDING PART PROGRAM", "O12", 0}, 0));
+  send.done = 1100;
+  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O12", 3}, 100));
+  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O12", 0}, 120));  // cleared after EOT
+  send.done = 0;
+  const std::vector<ProgressEvent> next = send.meter.Look({"SENDING SETUP DATA", "O12", 0}, 150);
+  ASSERT_EQ(next.size(), 1u);  // the new step's own figures wait for the pace
+  EXPECT_EQ(next[0].step, "SENDING PART PROGRAM");
+  EXPECT_EQ(next[0].bytes, 1100);
+  EXPECT_EQ(next[0].size, 1100);
+  EXPECT_EQ(next[0].block, 3);
+  send.done = 170;
+  EXPECT_FALSE(send.Look({"SENDING SETUP DATA", "O12", 1}, 200));
+  const std::optional<ProgressEvent> last = send.meter.End();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->step, "SENDING SETUP DATA");
+  EXPECT_EQ(last->bytes, 170);
+  // What went out already does not go again.
+  EXPECT_FALSE(send.meter.End());
+  EXPECT_EQ(send.meter.Look({"RECEIVING PART PROGRAM", "O1", 0}, 300).size(), 1u);
 }
 
 }  // namespace

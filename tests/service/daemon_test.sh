@@ -5,7 +5,7 @@
 # mosquitto_sub. Every op against the simulator's store (byte for byte, the
 # result and the journal row), bad input refused with nothing on the line, a
 # repeated id run once, the queue's limit, cancels of a waiting and of a
-# running command, the broker restarted and the line's server gone in the
+# running command, the broker restarted and the line's server gone while idle and in the
 # middle of things, SIGTERM during a transfer, a bad configuration, and
 # tessaly-dnc remote against the real service.
 set -euo pipefail
@@ -84,6 +84,11 @@ expect() {
   [[ $(field "$1" .reason) == "$3" ]] || fail "$1: reason \"$(field "$1" .reason)\", not \"$3\""
 }
 journal() { sqlite3 work/journal.sqlite "$1"; }
+# [bytes,size,block] of the last progress event of command $1 in step $2.
+last_progress() {
+  grep "^$topic/progress {\"id\":\"$1\"" sub.txt | cut -d' ' -f2- |
+    jq -c "select(.step == \"$2\") | [.bytes, .size, .block]" | tail -n 1
+}
 ran() { grep -q "^$topic/state .*\"link\":\"busy\",\"command\":\"$1\"" sub.txt; }
 last_state() { grep "^$topic/state " sub.txt | tail -n 1 | cut -d' ' -f2-; }
 sha() { sha256sum "$1" | cut -d' ' -f1; }
@@ -176,6 +181,9 @@ cmp -s want.txt store/programs/O0042 || fail "the controller's copy differs from
   fail "c-send: the journal does not hold the program's digest"
 [[ $(journal "select command from commands where id = 'c-send'") == *'"text":"O0042 (BRACKET)'* ]] ||
   fail "c-send: the journal does not hold the command as received"
+size=$(stat -c %s want.txt)
+[[ $(last_progress c-send "SENDING PART PROGRAM") == "[$size,$size,1]" ]] ||
+  fail "c-send: the program's last progress is $(last_progress c-send "SENDING PART PROGRAM"), not [$size,$size,1]"
 
 command '{"id":"c-dir","op":"ReceiveDirectory"}'
 expect c-dir completed ""
@@ -192,6 +200,9 @@ cmp -s store/programs/O0001 <(jq -j '.programs[0].text' <<< "$(result c-recv)") 
 [[ $(field c-recv '.programs[0].sha256') == "$(sha store/programs/O0001)" ]] || fail "c-recv: wrong sha256"
 [[ $(journal "select outcome || ' ' || bytes from programs where command_id = 'c-recv'") == "completed $(stat -c %s programs/O0001)" ]] ||
   fail "c-recv: no program row in the journal"
+size=$(stat -c %s programs/O0001)
+[[ $(last_progress c-recv "RECEIVING PART PROGRAM") == "[$size,$size,1]" ]] ||
+  fail "c-recv: the program's last progress is $(last_progress c-recv "RECEIVING PART PROGRAM"), not [$size,$size,1]"
 
 # The overwrite question is answered from "replace": No here.
 printf 'mine\r\n' > programs/O0001
@@ -344,14 +355,18 @@ stop_daemon
 kill "$sim_pid"; wait "$sim_pid" || true
 
 # --- The line's server gone and back --------------------------------------------
-# Its controller hands out a schedule whose name is no job schedule file's.
+# Its controller hands out a schedule whose name is no job schedule file's,
+# and takes the PC's bytes at 9600 baud, so that a send lasts.
 printf 'SNPART1\nST0\nED01/01/26\nCD01/01/26%%JN1\nPNO0001\nJP0\nSR0\nSD0\nSF0\nTE0\nTA0\nJS0%%' > part1.skd
-start_cncsim --schedule part1.skd
-cat > ser2net.yaml << YAML
+start_cncsim --schedule part1.skd --pace-in 9600
+write_ser2net_config() {
+  cat > ser2net.yaml << YAML
 connection: &press07
   accepter: tcp,127.0.0.1,$line_port
   connector: serialdev,$sim_port,9600n81,local
 YAML
+}
+write_ser2net_config
 start_ser2net() {
   ser2net -n -d -c ser2net.yaml >> ser2net.txt 2>&1 &
   ser2net_pid=$!
@@ -364,14 +379,30 @@ write_config "socket://127.0.0.1:$line_port"
 start_daemon
 command '{"id":"c-before","op":"ReceiveDirectory"}'
 expect c-before completed ""
+# Gone while the line is idle: seen at once, not at the next command.
+mark
 kill -KILL "$ser2net_pid"; wait "$ser2net_pid" || true
-command '{"id":"c-gone","op":"ReceiveDirectory"}'
+closed_reason="127.0.0.1:$line_port: the device server closed the connection"
+wait_new "^$topic/state .*\"link\":\"down\",\"command\":\"\",\"op\":\"\",\"reason\":\"$closed_reason\"" 10
+[[ $(mosquitto_sub -p "$broker_port" -C 1 -W 10 -t "$topic/state") == *'"link":"down"'* ]] ||
+  fail "the retained state is not down after the server went"
+mark
+start_ser2net
+wait_new "^$topic/state .*\"link\":\"idle\"" 90
+# Gone in a transfer: the command fails.
+command '{"id":"c-gone","op":"SendProgramAndSetup","program":"O0101"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-gone\""
+kill -KILL "$ser2net_pid"; wait "$ser2net_pid" || true
 wait_result c-gone
 [[ $(field c-gone .outcome) == failed ]] || fail "c-gone: $(result c-gone)"
 down_reason="127.0.0.1:$line_port: Connection refused"
 wait_long sub.txt "^$topic/state .*\"link\":\"down\",\"command\":null,\"op\":null,\"reason\":\"$down_reason\""
 command '{"id":"c-down","op":"ReceiveDirectory"}'
 expect c-down refused "the line is down: $down_reason"
+# The controller still waits for the rest of the program: a fresh one.
+kill "$sim_pid"; wait "$sim_pid" || true
+start_cncsim --schedule part1.skd
+write_ser2net_config
 mark
 start_ser2net
 wait_new "^$topic/state .*\"link\":\"idle\"" 90

@@ -10,16 +10,18 @@
 namespace tessaly::test {
 
 // The configuration the loops run with: the defaults (communication type
-// 0). A base of its own, so that it is there before the dialog it is handed.
+// 0), and where they count the bytes they move. A base of its own, so that
+// it is there before the dialog it is handed.
 struct DefaultConfig {
   const CDncConfig config;
+  TransferBytes bytes;
 };
 
 class LoopDialog : private DefaultConfig, public CCommDlg {
  public:
   LoopDialog(SerialLine& line, int operation, int direction,
              std::function<void(LoopDialog&)> body)
-      : CCommDlg(line, config, {}, operation, direction), body_(std::move(body)) {}
+      : CCommDlg(line, bytes, config, {}, operation, direction), body_(std::move(body)) {}
 
  protected:
   void SendDispatcher() override { body_(*this); }

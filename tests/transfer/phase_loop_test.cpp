@@ -159,7 +159,8 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
 
 TEST_F(PhaseLoopTest, ReceivingWithALetterNoOperationServesReportsError11) {
   const CDncConfig config;
-  CCommDlg dialog(sim_.Line(), config, {}, 'L', kFromController);
+  TransferBytes bytes;
+  CCommDlg dialog(sim_.Line(), bytes, config, {}, 'L', kFromController);
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(messages_.Texts(), Messages({11}));
   EXPECT_TRUE(sim_.FromPc().empty());

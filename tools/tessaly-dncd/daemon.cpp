@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 #include "service/names.h"
@@ -47,6 +48,12 @@ std::optional<std::string> OpenLine(const service::MachineConfig& machine) {
   if (opened == 1) return std::nullopt;
   const std::string why = DncPortError();
   return why.empty() ? machine.port + ": the port did not open" : why;
+}
+
+// Nothing while the held line is there, else why it has gone.
+std::optional<std::string> LineGone() {
+  if (DncCheckOpenPort() == 1) return std::nullopt;
+  return std::string(DncPortError());
 }
 
 service::MqttOptions LinkOptions(const service::ServiceConfig& config) {
@@ -95,7 +102,8 @@ Daemon::Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Jo
       state_(config.machine.machine,
              [this](const std::string& payload) { link_.Publish(Topic("state"), payload, kQos1, true); },
              service::NowUtc),
-      line_([this] { return OpenLine(config_.machine); }, [] { fCloseComm(); }, host::SteadyMs),
+      line_([this] { return OpenLine(config_.machine); }, [] { fCloseComm(); }, LineGone,
+            host::SteadyMs),
       runner_(FilesOf(config.machine),
               {[this] { Serve(0); },
                [this](const service::ProgressEvent& progress) {
@@ -148,7 +156,12 @@ void Daemon::FeedWatchdog() {
 }
 
 void Daemon::Serve(std::int64_t wait_ms) {
-  pollfd fd{link_.Socket(), static_cast<short>(POLLIN | (link_.WantsWrite() ? POLLOUT : 0)), 0};
+  // The held line wakes the wait only when it hangs up, and only while no
+  // export uses it.
+  const int line = running_ || !line_.Up() ? -1 : DncPortDescriptor();
+  const auto broker = static_cast<short>(POLLIN | (link_.WantsWrite() ? POLLOUT : 0));
+  std::array<pollfd, 2> fds{{{link_.Socket(), broker, 0}, {line, POLLRDHUP, 0}}};
+  pollfd& fd = fds[0];
   const std::int64_t capped = std::min<std::int64_t>(wait_ms, 24 * 3600 * 1000);
   timespec timeout{static_cast<time_t>(capped / 1000), static_cast<long>(capped % 1000) * 1000000};
   // The stop signals are let in only while waiting, so that one that comes
@@ -163,7 +176,7 @@ void Daemon::Serve(std::int64_t wait_ms) {
   const bool stop_came = !stopping_ && host::StopSignal() != 0;
   const int ready = stop_came && wait_ms > 0
                         ? 0
-                        : ::ppoll(&fd, fd.fd >= 0 ? 1 : 0, &timeout, &during);
+                        : ::ppoll(fds.data(), fds.size(), &timeout, &during);
   sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
   const bool seen = ready > 0;
   const bool readable = seen && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
@@ -171,6 +184,7 @@ void Daemon::Serve(std::int64_t wait_ms) {
   const int packets = running_ ? kPacketsInExport : kPacketsBetween;
   for (int i = 1; readable && i < packets && Readable(link_.Socket()); ++i) link_.Serve(true, false);
   for (const service::MqttMessage& message : link_.TakeMessages()) Handle(message);
+  if (seen && fds[1].revents != 0) line_.CheckLine();
   if (running_ && host::StopSignal() != 0) runner_.Cancel();
   FeedWatchdog();
 }

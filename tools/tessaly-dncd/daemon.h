@@ -1,8 +1,9 @@
 // One machine's service: holds its line, takes commands from the broker
 // into a queue and runs them one at a time, publishes its state, progress,
 // results and directories, and keeps the journal. Everything waits in one
-// place (poll on the broker's socket until the next deadline), and while an
-// export runs, the library's events give the broker its turn.
+// place (poll on the broker's socket, and on the held line for a hang-up,
+// until the next deadline), and while an export runs, the library's events
+// give the broker its turn.
 #pragma once
 
 #include <memory>
