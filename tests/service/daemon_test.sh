@@ -383,7 +383,7 @@ expect c-before completed ""
 mark
 kill -KILL "$ser2net_pid"; wait "$ser2net_pid" || true
 closed_reason="127.0.0.1:$line_port: the device server closed the connection"
-wait_new "^$topic/state .*\"link\":\"down\",\"command\":\"\",\"op\":\"\",\"reason\":\"$closed_reason\"" 10
+wait_new "^$topic/state .*\"link\":\"down\",\"command\":null,\"op\":null,\"reason\":\"$closed_reason\"" 10
 [[ $(mosquitto_sub -p "$broker_port" -C 1 -W 10 -t "$topic/state") == *'"link":"down"'* ]] ||
   fail "the retained state is not down after the server went"
 mark
