@@ -3,7 +3,8 @@
 # checked: on fake trees, a socat link whose lock the library keeps in
 # TESSALY_LOCK_DIR and a /dev/serial/by-id/ name; on 127.0.0.1, a device
 # server that is not there (also the reason and advice of a failed open),
-# and ser2net serving a pseudo-terminal raw and with RFC 2217.
+# and ser2net serving a pseudo-terminal raw and with RFC 2217, free and held
+# by another client.
 set -euo pipefail
 source "$(dirname "$0")/run_checks.sh"
 host=$1
@@ -116,6 +117,17 @@ ok       127.0.0.1:$rfc2217 takes up the COM-PORT option
 ok       fOpenComm opened rfc2217://127.0.0.1:$rfc2217: the server set its line through the COM-PORT option
 TEXT
 expect_doctor 0 "ser2net, RFC 2217" doctor "rfc2217://127.0.0.1:$rfc2217"
+
+# Another client holds the port: ser2net negotiates, says why it turns the
+# doctor away, and closes the connection.
+exec 7<> "/dev/tcp/127.0.0.1/$rfc2217"
+cat > expected.txt <<TEXT
+ok       127.0.0.1:$rfc2217 takes up the COM-PORT option
+PROBLEM  fOpenComm could not open rfc2217://127.0.0.1:$rfc2217: rfc2217://127.0.0.1:$rfc2217: the server closed the connection before it answered the line settings, saying "Port already in use"
+         -> another client holds this port of the device server (a tessaly-dncd service, a terminal program, on this PC or another): stop it, or send the work through its service with tessaly-dnc remote
+TEXT
+expect_doctor 1 "ser2net, RFC 2217 port in use" doctor "rfc2217://127.0.0.1:$rfc2217"
+exec 7>&-
 
 # A raw port asked for RFC 2217: nothing takes up the COM-PORT option.
 cat > expected.txt <<TEXT

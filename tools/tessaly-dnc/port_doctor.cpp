@@ -73,9 +73,8 @@ Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
   const LineCodes& codes = options.line;
   if (fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits) != 1) {
     const std::string reason = DncPortError();
-    const auto address = platform::ParseNetworkName(port).value_or(std::nullopt);
     return {Level::kProblem, "fOpenComm could not open " + port + ": " + reason,
-            address && address->rfc2217 ? ComPortAdvice() : "the library's message is above"};
+            OpenFailureAdvice(port)};
   }
   fCloseComm();
   const std::string settings = SettingsLeft(port, device);
