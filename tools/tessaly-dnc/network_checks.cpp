@@ -102,7 +102,9 @@ constexpr const char* kTurnedAwayAdvice =
 
 std::string OpenFailureAdvice(const std::string& name) {
   const auto parsed = platform::ParseNetworkName(name);
-  if (!parsed || !parsed.value() || !parsed.value()->rfc2217) return "the library's message is above";
+  if (!parsed || !parsed.value() || !parsed.value()->rfc2217) {
+    return "the library's message is above";
+  }
   if (ListenTo(*parsed.value(), Until::kClosed).closed) return kTurnedAwayAdvice;
   return "the server answered the line settings with others: does its device take these "
          "settings?";
