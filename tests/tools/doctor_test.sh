@@ -36,6 +36,16 @@ TEXT
 TESSALY_LOCK_DIR=/locks expect_doctor 1 "the library's lock of a socat link" \
   --system-root tree/ doctor /work/B
 
+# The same lock taken by a machine's service: systemd stops it.
+echo "0::/system.slice/system-tessaly\\x2ddncd.slice/tessaly-dncd@press07.service" \
+  > tree/proc/5381/cgroup
+cat > expected.txt <<'TEXT'
+PROBLEM  the lock file /locks/LCK..pts_3 names process 5381 of the unit tessaly-dncd@press07.service, which is running
+         -> stop the unit: sudo systemctl stop tessaly-dncd@press07.service
+TEXT
+TESSALY_LOCK_DIR=/locks expect_doctor 1 "the service's lock of a socat link" \
+  --system-root tree/ doctor /work/B
+
 by_id=/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0
 usb=tree/sys/devices/pci0000:00/usb1/1-1
 mkdir -p "$usb/1-1:1.0/ttyUSB0" tree/dev/serial/by-id tree/sys/class/tty/ttyUSB0 \

@@ -4,6 +4,7 @@
 
 #include "network_checks.h"
 #include "platform/network_port.h"
+#include "service_unit.h"
 
 namespace tessaly::host {
 
@@ -66,6 +67,19 @@ void CheckAccess(const platform::DeviceAccess& access, const platform::PortFacts
            ", then log out and in again"});
 }
 
+// Who holds the port, and what makes them let go: a systemd service is
+// stopped through systemd; another process, as `otherwise` says.
+struct Stopping {
+  std::string holder;  // " of the unit tessaly-dncd@press07.service", or nothing
+  std::string advice;
+};
+
+Stopping StoppingOf(const platform::SystemTree& tree, int pid, std::string otherwise) {
+  const std::optional<ServiceUnit> unit = UnitOfProcess(tree, pid);
+  if (!unit) return {"", std::move(otherwise)};
+  return {" of the unit " + unit->name, "stop the unit: " + StopCommand(*unit)};
+}
+
 std::string ProcessCount(int count) {
   return std::to_string(count) + (count == 1 ? " process" : " processes");
 }
@@ -98,8 +112,10 @@ void CheckHolders(const platform::SystemTree& tree, const platform::PortFacts& f
   };
   for (const platform::Holder& holder : facts.holders) {
     if (held && locks(holder)) {
-      findings.push_back({Level::kProblem, "held by " + HolderText(holder),
-                          "close that program, or stop it: kill " + std::to_string(holder.pid)});
+      const Stopping stopping = StoppingOf(
+          tree, holder.pid, "close that program, or stop it: kill " + std::to_string(holder.pid));
+      findings.push_back(
+          {Level::kProblem, "held by " + HolderText(holder) + stopping.holder, stopping.advice});
     } else {
       findings.push_back(
           {Level::kNote, "also open in " + HolderText(holder) + ", which does not lock it", ""});
@@ -117,10 +133,11 @@ void CheckLock(const platform::SystemTree& tree, const std::string& device,
                         "the lock file " + lock->path + " is not a file, and names nobody",
                         "remove it: sudo rm " + lock->path});
   } else if (lock->live) {
+    const Stopping stopping = StoppingOf(tree, lock->pid, "that process uses the port: close it");
     findings.push_back({Level::kProblem,
                         "the lock file " + lock->path + " names process " +
-                            std::to_string(lock->pid) + ", which is running",
-                        "that process uses the port: close it"});
+                            std::to_string(lock->pid) + stopping.holder + ", which is running",
+                        stopping.advice});
   } else {
     findings.push_back({Level::kNote,
                         "the lock file " + lock->path + " names process " +
