@@ -158,7 +158,7 @@ constexpr std::array kOptions = {
                SetFlag<&HostOptions::verbose>},
     OptionSpec{"--force", "", "send a program even when it is empty or holds binary bytes",
                SetFlag<&HostOptions::force>},
-    OptionSpec{"--system-root", "DIR/", "ports, doctor: read /dev, /sys, /proc, /run under DIR/",
+    OptionSpec{"--system-root", "DIR/", "read /dev, /sys, /proc, /run under DIR/ (ports, doctor, holders)",
                SetText<&HostOptions::system_root>},
     OptionSpec{"--windows", "", "the library's own windows instead of the terminal",
                SetFlag<&HostOptions::windows>},
@@ -267,6 +267,7 @@ std::optional<std::string> ApplyMachineFile(HostOptions& options) {
       service::LoadMachineConfig(options.machine_file);
   if (!loaded.config) return loaded.error;
   const service::MachineConfig& machine = *loaded.config;
+  options.machine = machine.machine;
   options.port = machine.port;
   options.line = machine.line;
   options.work_dir = machine.work_dir;
