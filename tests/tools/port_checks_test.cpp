@@ -331,7 +331,9 @@ TEST(PortChecksTest, AServiceHoldingThePortIsToldByItsUnit) {
     if (c.by_lock_file) tree.File("run/lock/LCK..ttyUSB0", "      4242\n");
     const int fd = ::open(tree.Path("dev/ttyUSB0").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
-    if (!c.by_lock_file) ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    if (!c.by_lock_file) {
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
     const std::vector<Finding> findings = CheckPort(tree.Tree(), "/dev/ttyUSB0", Owner());
     ::close(fd);
     EXPECT_THAT(findings, Contains(c.finding)) << Shown(findings);
