@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_identity.h"
 #include "port_checks.h"
 #include "service_unit.h"
 #include "support/temp_dir.h"
@@ -337,6 +338,61 @@ TEST(PortChecksTest, AServiceHoldingThePortIsToldByItsUnit) {
     const std::vector<Finding> findings = CheckPort(tree.Tree(), "/dev/ttyUSB0", Owner());
     ::close(fd);
     EXPECT_THAT(findings, Contains(c.finding)) << Shown(findings);
+  }
+}
+
+// The permission is the opener's (a service's user, with the groups systemd
+// gives it: the user database's and SupplementaryGroups=), whoever runs
+// the checks; who holds the port is what the checker may see.
+TEST(PortChecksTest, ThePermissionCheckedIsTheOpenersWithItsGroups) {
+  FakeTree tree;
+  fs::permissions(tree.Path("dev/ttyUSB0"), fs::perms(0660));
+  tree.Process(77, "socat", "/dev/ttyUSB0");
+  const group* own = ::getgrgid(::getegid());
+  ASSERT_NE(own, nullptr);
+  const std::string group_name = own->gr_name;
+  std::string why;
+  const std::optional<platform::Identity> alone = platform::UserIdentity("nobody", "", {}, why);
+  ASSERT_TRUE(alone) << why;
+  const std::optional<platform::Identity> supplemented =
+      platform::UserIdentity("nobody", "", {group_name}, why);
+  ASSERT_TRUE(supplemented) << why;
+  const std::string restart = "restart the service: sudo systemctl restart x.service";
+
+  const std::vector<Finding> denied =
+      CheckPort(tree.Tree(), "/dev/ttyUSB0", Owner(), Opener{*alone, restart});
+  EXPECT_THAT(denied, Contains(Finding{
+                          Level::kProblem,
+                          "permission denied: /dev/ttyUSB0 (-rw-rw----, group " + group_name +
+                              ") is not open to nobody, who is not in group " + group_name,
+                          "join the group: sudo usermod -aG " + group_name + " nobody, then " +
+                              restart}))
+      << Shown(denied);
+  EXPECT_TRUE(Has(denied, Level::kNote, "also open in process 77 (socat)", "")) << Shown(denied);
+
+  const std::vector<Finding> allowed =
+      CheckPort(tree.Tree(), "/dev/ttyUSB0", Owner(), Opener{*supplemented, restart});
+  EXPECT_THAT(allowed, Contains(Finding{Level::kOk,
+                                        "nobody may read and write /dev/ttyUSB0 (-rw-rw----, "
+                                        "group " + group_name + ")",
+                                        ""}))
+      << Shown(allowed);
+}
+
+TEST(PortChecksTest, AnUnknownUserOrGroupIsSaid) {
+  const struct {
+    std::string user, group, extra, why;
+  } cases[] = {
+      {"no-such-user-here", "", "", "no user no-such-user-here on this machine"},
+      {"nobody", "no-such-group-here", "", "no group no-such-group-here on this machine"},
+      {"nobody", "", "no-such-group-here", "no group no-such-group-here on this machine"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const std::vector<std::string> extra =
+        c.extra.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.extra};
+    EXPECT_FALSE(platform::UserIdentity(c.user, c.group, extra, why)) << c.why;
+    EXPECT_EQ(why, c.why);
   }
 }
 

@@ -10,8 +10,6 @@ namespace tessaly::host {
 
 namespace {
 
-constexpr std::string_view kServicePrefix = "tessaly-dncd@";
-
 // How a machine's service takes work: through its broker.
 std::string RemoteCommand(const HostOptions& options) {
   const std::string machine = options.machine.empty() ? "NAME" : Printable(options.machine);
@@ -25,7 +23,7 @@ std::string RemoteCommand(const HostOptions& options) {
 
 std::string UnitAdvice(const HostOptions& options, const ServiceUnit& unit) {
   const std::string stop = "stop it first: " + StopCommand(unit);
-  if (unit.name.starts_with(kServicePrefix)) {
+  if (unit.name.starts_with(kMachineServicePrefix)) {
     return "the machine's service holds the line and the exchange files; send the work through "
            "it: " + RemoteCommand(options) + "; or " + stop;
   }

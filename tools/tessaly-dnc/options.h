@@ -54,6 +54,9 @@ struct HostOptions {
   // Where ports, doctor and the look at a working directory's holder find
   // /dev, /sys, /proc and /run.
   std::string system_root = "/";
+  // doctor: whose permission to open the port is checked; empty: the user
+  // of the machine's service with --machine, else whoever runs it.
+  std::string user;
   // The library's own windows answer instead of the terminal (no driver).
   bool windows = false;
   bool json = false;  // the result as one JSON object on standard output

@@ -46,7 +46,8 @@ std::string OwnerOnlyAdvice(const platform::PortFacts& facts) {
 }
 
 void CheckAccess(const platform::DeviceAccess& access, const platform::PortFacts& facts,
-                 const platform::Identity& who, std::vector<Finding>& findings) {
+                 const Opener& opener, std::vector<Finding>& findings) {
+  const platform::Identity& who = opener.identity;
   const std::string seen = facts.device + " (" + access.mode + ", group " + access.group + ")";
   if (access.allowed) {
     findings.push_back({Level::kOk, who.user + " may read and write " + seen, ""});
@@ -63,8 +64,8 @@ void CheckAccess(const platform::DeviceAccess& access, const platform::PortFacts
       {Level::kProblem,
        "permission denied: " + seen + " is not open to " + who.user + ", who is not in group " +
            access.group,
-       "join the group: sudo usermod -aG " + access.group + " " + who.user +
-           ", then log out and in again"});
+       "join the group: sudo usermod -aG " + access.group + " " + who.user + ", then " +
+           opener.after_joining});
 }
 
 // Who holds the port, and what makes them let go: a systemd service is
@@ -186,9 +187,14 @@ void CheckLatency(const platform::SystemTree& tree, const platform::PortFacts& f
 
 std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
                                const platform::Identity& who) {
+  return CheckPort(tree, name, who, Opener{who});
+}
+
+std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
+                               const platform::Identity& who, const Opener& opener) {
   std::vector<Finding> findings;
   const std::string device = tree.Resolve(name);
-  const platform::DeviceAccess access = tree.Access(device, who);
+  const platform::DeviceAccess access = tree.Access(device, opener.identity);
   if (!access.exists) {
     findings.push_back({Level::kProblem,
                         name + (device == name ? "" : " (a link to " + device + ")") +
@@ -198,7 +204,7 @@ std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::stri
     return findings;
   }
   const platform::PortFacts facts = tree.Describe(device, who);
-  CheckAccess(access, facts, who, findings);
+  CheckAccess(access, facts, opener, findings);
   CheckHolders(tree, facts, who, findings);
   CheckLock(tree, facts.device, findings);
   CheckModemManager(tree, facts, findings);

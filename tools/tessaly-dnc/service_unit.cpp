@@ -56,11 +56,29 @@ std::optional<ServiceUnit> UnitOfProcess(const platform::SystemTree& tree, int p
   return UnitOfControlGroups(tree.ControlGroups(pid));
 }
 
-std::string StopCommand(const ServiceUnit& unit) {
+namespace {
+
+std::string SystemctlCommand(const ServiceUnit& unit, std::string_view verb) {
   // An instance's escapes (\x2d) mean nothing to the shell inside quotes.
   const std::string name = unit.name.find('\\') == std::string::npos ? unit.name
                                                                       : "'" + unit.name + "'";
-  return (unit.user_manager ? "systemctl --user stop " : "sudo systemctl stop ") + name;
+  return (unit.user_manager ? "systemctl --user " : "sudo systemctl ") + std::string(verb) + " " +
+         name;
+}
+
+}  // namespace
+
+std::string StopCommand(const ServiceUnit& unit) { return SystemctlCommand(unit, "stop"); }
+
+std::string RestartCommand(const ServiceUnit& unit) { return SystemctlCommand(unit, "restart"); }
+
+std::optional<ServiceUnit> MachineService(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (stem.ends_with(".toml")) stem.resize(stem.size() - 5);
+  const std::string name = std::string(kMachineServicePrefix) + stem + ".service";
+  if (stem.empty() || !IsService(name)) return std::nullopt;
+  return ServiceUnit{name, false};
 }
 
 }  // namespace tessaly::host

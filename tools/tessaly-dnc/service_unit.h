@@ -27,5 +27,14 @@ std::optional<ServiceUnit> UnitOfProcess(const platform::SystemTree& tree, int p
 
 // The command that stops the unit, e.g. "sudo systemctl stop tessaly-dncd@press07.service".
 std::string StopCommand(const ServiceUnit& unit);
+// The same to restart it.
+std::string RestartCommand(const ServiceUnit& unit);
+
+// A machine's service is an instance of this template, named after the
+// machine's file: tessaly-dncd@press07 reads machines/press07.toml.
+inline constexpr std::string_view kMachineServicePrefix = "tessaly-dncd@";
+// The service of the machine file `path`; nothing when its name makes no
+// unit's name.
+std::optional<ServiceUnit> MachineService(const std::string& path);
 
 }  // namespace tessaly::host
