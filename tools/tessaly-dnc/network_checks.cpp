@@ -71,7 +71,10 @@ ServerReply ListenTo(platform::NetworkAddress address, Until until) {
     platform::TheClock().WaitUntil(sources, deadline);
     for (int byte = port->ReadByte(); byte >= 0; byte = port->ReadByte()) {
       matched = byte == kDoComPort[matched] ? matched + 1 : (byte == kIac ? 1 : 0);
-      reply.takes_up_com_port = reply.takes_up_com_port || matched == kDoComPort.size();
+      if (matched == kDoComPort.size()) {
+        reply.takes_up_com_port = true;
+        matched = 0;
+      }
       if (received.size() < kMostBytesHeard) received.push_back(static_cast<std::uint8_t>(byte));
     }
     if (reply.takes_up_com_port && until == Until::kTakenUp) return reply;
