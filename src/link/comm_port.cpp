@@ -100,7 +100,10 @@ int CommPort::OpenComm(const std::string& port, int baud_code, int byte_size_cod
   // (hardware flow control, special characters) as its driver had it.
   const platform::LineSettings wanted =
       LineSettingsFromCodes(baud_code, byte_size_code, parity_code, stop_bits_code);
-  if (!opened->ApplySettings(wanted)) return FailOpen("Fail to Setup comm State.", port);
+  if (const platform::PortResult<> applied = opened->ApplySettings(wanted); !applied) {
+    if (!applied.reason().empty()) port_error_ = port + ": " + applied.reason();
+    return FailOpen("Fail to Setup comm State.", port);
+  }
   // Traced once its line is set, so that the trace's first remark tells it.
   line_.Attach(trace_.Traced(std::move(opened), port, wanted));
   return 1;

@@ -31,6 +31,9 @@ constexpr Millis kConnectTimeoutMs = 5000;
 constexpr Millis kWriteTimeoutMs = 10000;
 constexpr Millis kAnswerTimeoutMs = 2000;
 constexpr Millis kCloseTimeoutMs = 1000;
+// The most of what a server sends as text before it closes the connection
+// that is kept for the reason.
+constexpr std::size_t kMostBytesHeard = 512;
 
 // Schemes are matched as serial libraries match them, without regard to
 // case.
@@ -184,7 +187,7 @@ class NetworkPort final : public SerialPort {
     if (queue == Queue::kInput) {
       received_.clear();
       for (std::size_t left = static_cast<std::size_t>(WaitingOnSocket()); left > 0;) {
-        const std::size_t got = Receive(Incoming::kDiscard);
+        const std::size_t got = Receive(Incoming::kDropped);
         if (got == 0) break;
         left -= std::min(left, got);
       }
@@ -193,6 +196,14 @@ class NetworkPort final : public SerialPort {
   }
 
   bool SendGreeting() { return !rfc2217_ || Send(TelnetGreeting()); }
+
+  // What the server said before it closed the connection, for its reason:
+  // `, saying "Port already in use"`, or nothing when it said nothing.
+  std::string Saying() {
+    HearWhatIsLeft();
+    const std::string words = ServerWords(heard_);
+    return words.empty() ? std::string() : ", saying \"" + words + "\"";
+  }
 
  private:
   // A server such as ser2net turns the next client away until it has let
@@ -215,9 +226,11 @@ class NetworkPort final : public SerialPort {
     return !dead_ && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
   }
 
-  // What becomes of the data bytes read: kept for ReadByte, or dropped
-  // (a purge, a wait for the server's answers).
-  enum class Incoming { kKeep, kDiscard };
+  // What becomes of the data bytes read: kept for ReadByte, or dropped (a
+  // purge, the wait for the server's answers), the first of them kept apart
+  // as what the server said: a server that turns the client away says why
+  // before it closes the connection, as the open begins.
+  enum class Incoming { kKeep, kDropped };
 
   // Takes up to one buffer of what the socket holds, the Telnet commands in
   // it answered; the bytes taken from the socket, 0 when it held nothing.
@@ -229,19 +242,46 @@ class NetworkPort final : public SerialPort {
     if (got < static_cast<ssize_t>(buffer.size())) drained_.Set();
     if (got <= 0) return 0;
     const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
-    const bool keep = incoming == Incoming::kKeep;
-    if (!rfc2217_) {
-      if (keep) received_.insert(received_.end(), bytes.begin(), bytes.end());
-      return bytes.size();
-    }
     std::vector<std::uint8_t> reply;
-    if (keep) {
-      decoder_.Decode(bytes, received_, reply);
-    } else {
-      decoder_.Skim(bytes, reply);
-    }
+    Take(bytes, incoming, reply);
     if (!reply.empty()) Send(reply);
     return bytes.size();
+  }
+
+  void Take(std::span<const std::uint8_t> bytes, Incoming incoming,
+            std::vector<std::uint8_t>& reply) {
+    if (!rfc2217_) {
+      if (incoming == Incoming::kKeep) {
+        received_.insert(received_.end(), bytes.begin(), bytes.end());
+      }
+      return;
+    }
+    if (incoming == Incoming::kKeep) {
+      decoder_.Decode(bytes, received_, reply);
+      return;
+    }
+    if (heard_.size() == kMostBytesHeard) {
+      decoder_.Skim(bytes, reply);
+      return;
+    }
+    std::deque<std::uint8_t> words;
+    decoder_.Decode(bytes, words, reply);
+    const std::size_t room = kMostBytesHeard - heard_.size();
+    heard_.insert(heard_.end(), words.begin(),
+                  words.begin() + static_cast<std::ptrdiff_t>(std::min(room, words.size())));
+  }
+
+  // A connection that failed on a write may still hold what the server sent
+  // before it closed; no more of it is read than the reason keeps.
+  void HearWhatIsLeft() {
+    std::array<std::uint8_t, kMostBytesHeard> buffer{};
+    for (std::size_t read = 0; read < kMostBytesHeard;) {
+      const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (got <= 0) return;
+      std::vector<std::uint8_t> unsent_reply;
+      Take({buffer.data(), static_cast<std::size_t>(got)}, Incoming::kDropped, unsent_reply);
+      read += static_cast<std::size_t>(got);
+    }
   }
 
   bool Send(std::span<const std::uint8_t> bytes) {
@@ -268,6 +308,7 @@ class NetworkPort final : public SerialPort {
   LineSettings settings_;
   std::deque<std::uint8_t> received_;
   TelnetDecoder decoder_;
+  std::vector<std::uint8_t> heard_;  // the first data bytes dropped, at most kMostBytesHeard
   // Set when a receive came back short, emptying the socket: a reader that
   // reads until nothing comes costs one receive a wake-up.
   mutable WaitMark drained_;
@@ -309,19 +350,26 @@ PortResult<std::size_t> NetworkPort::WriteSome(const std::uint8_t* data, std::si
 // The server answers each line command with the value it took; a server
 // that stays silent is not waited for longer than a moment, and one that
 // took other values than asked has not set the line. Data that comes
-// meanwhile was sent before the line was set, and is dropped.
+// meanwhile was sent before the line was set, and is not given as data; a
+// server that closes the connection instead of answering has its words in
+// the reason.
 PortResult<> NetworkPort::ApplySettings(const LineSettings& settings) {
   settings_ = settings;
   if (!rfc2217_) return {};
   decoder_.ForgetAnswers();
-  if (!Send(LineSettingsCommands(settings))) return ConnectionClosed();
   const Millis deadline = TheClock().NowMs() + kAnswerTimeoutMs;
-  while (!decoder_.AllAnswered() && !dead_) {
-    const Millis left = deadline - TheClock().NowMs();
-    if (left <= 0 || PollFor(fd_, POLLIN, left) <= 0) break;
-    Receive(Incoming::kDiscard);
+  if (Send(LineSettingsCommands(settings))) {
+    while (!decoder_.AllAnswered() && !dead_) {
+      const Millis left = deadline - TheClock().NowMs();
+      if (left <= 0 || PollFor(fd_, POLLIN, left) <= 0) break;
+      Receive(Incoming::kDropped);
+    }
   }
-  if (dead_) return ConnectionClosed();
+  if (dead_) {
+    return PortError{PortFault::kHungUp,
+                     "the server closed the connection before it answered the line settings" +
+                         Saying()};
+  }
   if (!decoder_.AnswersAgree(settings)) {
     return PortError{PortFault::kRefused, "the server answered the line settings with others"};
   }
@@ -367,7 +415,8 @@ OpenedPort OpenNetworkPort(const NetworkAddress& address) {
   if (!fd) return PortError{fd.fault(), server + ": " + fd.reason()};
   auto port = std::make_unique<NetworkPort>(fd.value(), address.rfc2217, server);
   if (!port->SendGreeting()) {
-    return PortError{PortFault::kHungUp, server + ": the connection closed at once"};
+    return PortError{PortFault::kHungUp,
+                     server + ": the server closed the connection at once" + port->Saying()};
   }
   return port;
 }

@@ -272,6 +272,16 @@ std::vector<Holder> SystemTree::Running(const std::string& program) const {
   return running;
 }
 
+std::string SystemTree::ControlGroups(int pid) const {
+  // A process is in a few groups at most; more is not what the kernel wrote.
+  constexpr std::size_t kMostBytes = 16 * 1024;
+  std::ifstream in(Under("/proc/" + std::to_string(pid) + "/cgroup"));
+  std::string text(kMostBytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
 std::optional<int> SystemTree::LatencyTimerMs(const std::string& path) const {
   const std::string name = BaseName(Resolve(path));
   for (const std::string& path : {"/sys/bus/usb-serial/devices/" + name + "/latency_timer",

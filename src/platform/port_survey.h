@@ -84,6 +84,9 @@ class SystemTree {
   std::optional<Lock> LockOf(const std::string& device) const;
   // Running processes whose command name is `program`.
   std::vector<Holder> Running(const std::string& program) const;
+  // The control groups of process `pid` as /proc/PID/cgroup lists them, a
+  // line each ("0::/system.slice/cron.service"); empty when it is gone.
+  std::string ControlGroups(int pid) const;
   // The FTDI latency timer of a USB serial device, in milliseconds.
   std::optional<int> LatencyTimerMs(const std::string& device) const;
 

@@ -69,6 +69,23 @@ std::vector<std::uint8_t> LineSettingsCommands(const LineSettings& settings) {
   return out;
 }
 
+std::string ServerWords(std::span<const std::uint8_t> data) {
+  std::string words;
+  bool gap = false;
+  for (const std::uint8_t byte : data) {
+    if (byte <= ' ' || byte > '~') {
+      gap = !words.empty();
+      continue;
+    }
+    const std::size_t space = gap ? 1 : 0;
+    if (words.size() + space + 1 > kMostServerWords) return words + "...";
+    if (gap) words += ' ';
+    gap = false;
+    words += static_cast<char>(byte);
+  }
+  return words;
+}
+
 void TelnetDecoder::Decode(std::span<const std::uint8_t> in, std::deque<std::uint8_t>& data,
                            std::vector<std::uint8_t>& reply) {
   Run(in, &data, reply);

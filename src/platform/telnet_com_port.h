@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/serial_port.h"
@@ -43,6 +44,13 @@ void AppendEscaped(std::span<const std::uint8_t> data, std::vector<std::uint8_t>
 
 // The four commands that set `settings` on the server's port.
 std::vector<std::uint8_t> LineSettingsCommands(const LineSettings& settings);
+
+// The data bytes a server sent, as a reason may show them: printable ASCII,
+// each run of anything else (line ends, controls, eight-bit bytes) one
+// space, trimmed; longer than kMostServerWords, cut with "...". A server
+// that turns a client away says why so (ser2net: "Port already in use").
+inline constexpr std::size_t kMostServerWords = 120;
+std::string ServerWords(std::span<const std::uint8_t> data);
 
 // Reads the server's stream: data bytes out, Telnet commands taken out and
 // answered, the answers to the line commands kept. What it holds stays

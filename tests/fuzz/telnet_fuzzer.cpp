@@ -1,8 +1,10 @@
 // The Telnet side of an RFC 2217 connection against what a hostile server
 // may send, cut as the network may cut it: the decoder gives the same data,
-// replies and answers whatever the cuts, skimming changes only the data, and
-// what it holds and replies stays within its bounds.
+// replies and answers whatever the cuts, skimming changes only the data,
+// what it holds and replies stays within its bounds, and the server's words
+// as a reason shows them are printable and bounded.
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "fuzz_world.h"
@@ -52,5 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::LineSettings settings{9600, 8, platform::Parity::kNone, 2};
   Check(cut.AnswersAgree(settings) == at_once.AnswersAgree(settings) &&
         skimmed.AnswersAgree(settings) == at_once.AnswersAgree(settings));
+  // What the server said, as a reason shows it: printable, one line, bounded.
+  const std::string words =
+      platform::ServerWords(Bytes(data_at_once.begin(), data_at_once.end()));
+  Check(words.size() <= platform::kMostServerWords + 3);
+  Check(words.empty() || (words.front() != ' ' && words.back() != ' '));
+  for (const char c : words) Check(c >= ' ' && c <= '~');
   return 0;
 }

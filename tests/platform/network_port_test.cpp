@@ -194,6 +194,30 @@ TEST(TelnetComPort, SkimmingDropsTheDataOnly) {
   EXPECT_FALSE(decoder.AnswersAgree({9600, 7, Parity::kNone, 2}));  // eight bits answered
 }
 
+// What a server says is shown as a reason: printable, on one line, bounded.
+TEST(TelnetComPort, ServerWordsArePrintableAndBounded) {
+  const auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+  const std::string most(platform::kMostServerWords, 'y');
+  const struct {
+    const char* name;
+    Bytes said;
+    std::string words;
+  } cases[] = {
+      {"ser2net's", bytes("Port already in use\r\n"), "Port already in use"},
+      {"nothing", {}, ""},
+      {"only line ends", bytes("\r\n\r\n"), ""},
+      {"controls and eight-bit bytes between words",
+       Bytes{0x1B, '[', '2', 'J', 'B', 'u', 's', 'y', 0x07, 0xC3, 0xA9, '\t', '2'}, "[2JBusy 2"},
+      {"exactly the most", bytes(most), most},
+      {"longer", bytes(most + "yz"), most + "..."},
+      {"cut at a gap", bytes(std::string(platform::kMostServerWords - 1, 'y') + "\r\nz"),
+       std::string(platform::kMostServerWords - 1, 'y') + "..."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ServerWords(c.said), c.words) << c.name;
+  }
+}
+
 // The library's port is a network name; the test holds the master side of
 // the pseudo-terminal that ser2net serves.
 class OverSer2net : public ::testing::TestWithParam<bool> {
@@ -301,22 +325,52 @@ TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
   EXPECT_THAT(driver.Messages(), IsEmpty());
 }
 
+// ser2net turns a second client of a port away: it negotiates, says why and
+// closes the connection. The open says so, with the server's words.
+TEST(Rfc2217OverSer2net, APortInUseIsTurnedAwayWithTheServersWords) {
+  LineTrace trace_;
+  test::RecordingDriver driver;
+  test::Ser2net server;
+  CommPort holder{trace_};
+  ASSERT_EQ(holder.OpenComm(server.Rfc2217Name(), 7, 4, 0, 0), 1) << holder.PortError();
+  LineTrace second_trace;
+  CommPort second{second_trace};
+  EXPECT_EQ(second.OpenComm(server.Rfc2217Name(), 7, 4, 0, 0), 0);
+  EXPECT_EQ(second.PortError(),
+            server.Rfc2217Name() +
+                ": the server closed the connection before it answered the line settings, "
+                "saying \"Port already in use\"");
+  EXPECT_THAT(driver.Texts(), ElementsAre("Fail to Setup comm State."));
+  holder.CloseComm();
+}
+
 // A Telnet server of the test's own on loopback: it takes one client,
 // collects what the client sends until `expected` bytes came, then answers
 // with `answer` (nothing, for a server that never answers an option) and
-// keeps the connection open until the test ends.
+// keeps the connection open until the test ends, or ends it as `ending`
+// says.
+enum class Ending { kStays, kCloses, kResets };
+
 class ScriptedServer {
  public:
-  ScriptedServer(std::size_t expected, Bytes answer)
+  ScriptedServer(std::size_t expected, Bytes answer, Ending ending = Ending::kStays)
       : listener_(test::BindLoopback(port_)) {
     ::listen(listener_, 1);
-    thread_ = std::thread([this, expected, answer = std::move(answer)] {
+    thread_ = std::thread([this, expected, ending, answer = std::move(answer)] {
       client_ = ::accept(listener_, nullptr, nullptr);
       std::uint8_t byte = 0;
       while (received_.size() < expected && ::recv(client_, &byte, 1, 0) == 1) {
         received_.push_back(byte);
       }
       if (!answer.empty()) ::send(client_, answer.data(), answer.size(), MSG_NOSIGNAL);
+      if (ending == Ending::kResets) {
+        const linger at_once{1, 0};
+        ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+      }
+      if (ending != Ending::kStays) {
+        ::close(client_);
+        client_ = -1;
+      }
     });
   }
   ~ScriptedServer() {
@@ -380,6 +434,46 @@ TEST(Rfc2217Open, FailsWhenTheServerTookOtherSettings) {
   EXPECT_EQ(port_.OpenComm(other.Name(), 7, 4, 0, 0), 0);
   EXPECT_THAT(driver.Texts(), ElementsAre("Fail to Setup comm State."));
   EXPECT_EQ(port_.Line().Port(), nullptr);
+  EXPECT_EQ(port_.PortError(),
+            other.Name() + ": the server answered the line settings with others");
+}
+
+// A server that closes the connection instead of answering the line
+// commands: the reason names the close and what the server said before it,
+// whether it closed after the commands came or reset the connection before.
+TEST(Rfc2217Open, AServerThatClosesInsteadOfAnsweringHasItsWordsInTheReason) {
+  const Bytes greeting = platform::TelnetGreeting();
+  const Bytes sent = Concatenated(greeting, platform::LineSettingsCommands(k9600Eight));
+  // As ser2net negotiates before it turns a client away.
+  const Bytes in_use = Concatenated(Bytes{255, 251, 3, 255, 253, 44},
+                                    Bytes{'P', 'o', 'r', 't', ' ', 'b', 'u', 's', 'y', '\r', '\n'});
+  const std::string closed =
+      ": the server closed the connection before it answered the line settings";
+  const struct {
+    const char* name;
+    std::size_t expected;
+    Bytes said;
+    Ending ending;
+    std::string reason;
+  } cases[] = {
+      {"after the commands", sent.size(), in_use, Ending::kCloses,
+       closed + ", saying \"Port busy\""},
+      {"reset before the commands", greeting.size(), in_use, Ending::kResets,
+       closed + ", saying \"Port busy\""},
+      // The greeting reaches a closed socket: the commands meet its reset.
+      {"closed at once", 0, in_use, Ending::kCloses, closed + ", saying \"Port busy\""},
+      {"without a word", sent.size(), {}, Ending::kCloses, closed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineTrace trace_;
+    CommPort port_{trace_};
+    test::RecordingDriver driver;
+    ScriptedServer server(c.expected, c.said, c.ending);
+    EXPECT_EQ(port_.OpenComm(server.Name(), 7, 4, 0, 0), 0);
+    EXPECT_EQ(port_.PortError(), server.Name() + c.reason);
+    EXPECT_THAT(driver.Texts(), ElementsAre("Fail to Setup comm State."));
+  }
 }
 
 // A hostile server of the test's own on loopback, in a process of its own:

@@ -82,6 +82,7 @@ remote() {
     --username mes "$@" > out.txt 2> err.txt < /dev/null
 }
 watch press07 service plant1/dnc/press07/cmd
+as press07 mosquitto_pub -t plant1/dnc/press07/state -m '{"machine":"press07","link":"idle"}' -q 1 -r
 remote --password-file mes.secret --id c-9 --timeout 20 ReceiveDirectory &
 remote_pid=$!
 pids+=("$remote_pid")

@@ -18,6 +18,8 @@ nobody=$((base + 1))
 silent=$((base + 2))
 topic=plant1/dnc/press07
 start_broker "$port" <<< "allow_anonymous true"
+# The fake service's state, retained as a service keeps it.
+mosquitto_pub -h 127.0.0.1 -p "$port" -q 1 -r -t "$topic/state" -m '{"machine":"press07","link":"idle"}'
 
 # listen COUNT: the fake service takes COUNT messages of cmd and cancel
 # into cmd.json, once the broker confirmed its subscriptions.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # `tessaly-dnc doctor` as a user runs it, each case's whole output lines
 # checked: on fake trees, a socat link whose lock the library keeps in
-# TESSALY_LOCK_DIR and a /dev/serial/by-id/ name; on 127.0.0.1, a device
-# server that is not there (also the reason and advice of a failed open),
-# and ser2net serving a pseudo-terminal raw and with RFC 2217.
+# TESSALY_LOCK_DIR (or a service does) and a /dev/serial/by-id/ name, a
+# device checked for the user a machine's service runs as (by its unit's
+# files) or for --user; on 127.0.0.1, a device server that is not there
+# (also the reason and advice of a failed open), and ser2net serving a
+# pseudo-terminal raw and with RFC 2217, free and held by another client.
 set -euo pipefail
 source "$(dirname "$0")/run_checks.sh"
 host=$1
@@ -35,6 +37,16 @@ TEXT
 TESSALY_LOCK_DIR=/locks expect_doctor 1 "the library's lock of a socat link" \
   --system-root tree/ doctor /work/B
 
+# The same lock taken by a machine's service: systemd stops it.
+echo "0::/system.slice/system-tessaly\\x2ddncd.slice/tessaly-dncd@press07.service" \
+  > tree/proc/5381/cgroup
+cat > expected.txt <<'TEXT'
+PROBLEM  the lock file /locks/LCK..pts_3 names process 5381 of the unit tessaly-dncd@press07.service, which is running
+         -> stop the unit: sudo systemctl stop tessaly-dncd@press07.service
+TEXT
+TESSALY_LOCK_DIR=/locks expect_doctor 1 "the service's lock of a socat link" \
+  --system-root tree/ doctor /work/B
+
 by_id=/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0
 usb=tree/sys/devices/pci0000:00/usb1/1-1
 mkdir -p "$usb/1-1:1.0/ttyUSB0" tree/dev/serial/by-id tree/sys/class/tty/ttyUSB0 \
@@ -58,6 +70,61 @@ PROBLEM  the FTDI latency timer is 16 ms: each reply from the controller can wai
 TEXT
 TESSALY_LOCK_DIR=/locks expect_doctor 1 "a /dev/serial/by-id/ name" \
   --system-root tree/ doctor "$by_id"
+
+# --- Whose permission: the machine's service's user, or --user ------------
+# The device is the test's own, open to its group, which nobody is not in;
+# the unit runs the service as nobody.
+mkdir -p tree/lib/systemd/system tree/etc/systemd/system/tessaly-dncd@press07.service.d
+touch tree/dev/ttyS0
+chmod 0660 tree/dev/ttyS0
+group=$(id -gn)
+unit=/lib/systemd/system/tessaly-dncd@.service
+printf '[Service]\nExecStart=/usr/bin/tessaly-dncd\nUser=nobody\n' > "tree$unit"
+cat > press07.toml <<'TOML'
+machine = "press07"
+port = "/dev/ttyS0"
+work_dir = "press07/"
+program_dir = "parts/"
+job_dir = "jobs/"
+TOML
+cat > expected.txt <<TEXT
+doctor /dev/ttyS0
+ok       checked for nobody, as tessaly-dncd@press07.service runs (User= in $unit)
+PROBLEM  permission denied: /dev/ttyS0 (-rw-rw----, group $group) is not open to nobody, who is not in group $group
+         -> join the group: sudo usermod -aG $group nobody, then restart the service: sudo systemctl restart tessaly-dncd@press07.service
+TEXT
+expect_doctor 1 "the service's user, not in the device's group" \
+  --system-root tree/ --machine press07.toml doctor
+
+printf '[Service]\nSupplementaryGroups=%s\n' "$group" \
+  > tree/etc/systemd/system/tessaly-dncd@press07.service.d/ports.conf
+cat > expected.txt <<TEXT
+ok       checked for nobody, as tessaly-dncd@press07.service runs (User= in $unit; SupplementaryGroups=$group)
+ok       nobody may read and write /dev/ttyS0 (-rw-rw----, group $group)
+TEXT
+expect_doctor 0 "the service's user, given the group by the unit" \
+  --system-root tree/ --machine press07.toml doctor
+
+cat > expected.txt <<TEXT
+ok       checked for nobody (--user), in the groups the user database gives
+PROBLEM  permission denied: /dev/ttyS0 (-rw-rw----, group $group) is not open to nobody, who is not in group $group
+         -> join the group: sudo usermod -aG $group nobody, then log out and in again
+TEXT
+expect_doctor 1 "--user" --system-root tree/ --user nobody doctor /dev/ttyS0
+
+rm "tree$unit"
+cat > expected.txt <<TEXT
+note     no unit tessaly-dncd@press07.service in /etc/systemd/system, /run/systemd/system, /usr/local/lib/systemd/system, /usr/lib/systemd/system, /lib/systemd/system: checked for $(id -un), who runs the doctor
+         -> to check for the user the service will run as, give --user NAME
+ok       $(id -un) may read and write /dev/ttyS0 (-rw-rw----, group $group)
+TEXT
+expect_doctor 0 "no unit installed" --system-root tree/ --machine press07.toml doctor
+
+got=0
+"$host" --machine press07.toml doctor /dev/ttyS0 > out.txt 2> err.txt < /dev/null || got=$?
+[[ $got == 2 ]] || fail "--machine and a port: exit status $got, not 2"
+[[ $(head -n 1 err.txt) == "tessaly-dnc: doctor --machine takes no PORT: press07.toml gives it" ]] ||
+  fail "--machine and a port: $(cat err.txt)"
 
 # --- Device servers on 127.0.0.1 --------------------------------------------
 free_loopback_ports 3
@@ -116,6 +183,17 @@ ok       127.0.0.1:$rfc2217 takes up the COM-PORT option
 ok       fOpenComm opened rfc2217://127.0.0.1:$rfc2217: the server set its line through the COM-PORT option
 TEXT
 expect_doctor 0 "ser2net, RFC 2217" doctor "rfc2217://127.0.0.1:$rfc2217"
+
+# Another client holds the port: ser2net negotiates, says why it turns the
+# doctor away, and closes the connection.
+exec 7<> "/dev/tcp/127.0.0.1/$rfc2217"
+cat > expected.txt <<TEXT
+ok       127.0.0.1:$rfc2217 takes up the COM-PORT option
+PROBLEM  fOpenComm could not open rfc2217://127.0.0.1:$rfc2217: rfc2217://127.0.0.1:$rfc2217: the server closed the connection before it answered the line settings, saying "Port already in use"
+         -> another client holds this port of the device server (a tessaly-dncd service, a terminal program, on this PC or another): stop it, or send the work through its service with tessaly-dnc remote
+TEXT
+expect_doctor 1 "ser2net, RFC 2217 port in use" doctor "rfc2217://127.0.0.1:$rfc2217"
+exec 7>&-
 
 # A raw port asked for RFC 2217: nothing takes up the COM-PORT option.
 cat > expected.txt <<TEXT

@@ -4,7 +4,8 @@
 # (the program goes from the file's program directory with its extension,
 # the exchange files into its work directory); a faulty file ends the start
 # with status 2 and FILE:LINE:COLUMN; the options the file gives are not
-# taken beside it.
+# taken beside it; the machine's directory held by its service, or by
+# another host, is said so.
 set -euo pipefail
 source "$(dirname "$0")/run_checks.sh"
 host=$1
@@ -68,4 +69,26 @@ for option in "--port COM2" "--simulate" "--work-dir x" "--extension PRG"; do
 try: tessaly-dnc --help" --machine press07.toml $option ReceiveDirectory
 done
 
-finish "tessaly-dnc --machine: a send from the file's directories, a faulty file, options beside it passed"
+# The machine's directory held: by its service under systemd (found from
+# the holder's control group, in a fake /proc), or by a process of no unit.
+printf '%10d\n' 5381 > press07/TESSALY.LCK
+exec 8< press07/TESSALY.LCK
+flock -n 8 || fail "the test cannot lock press07/"
+mkdir -p tree/proc/5381
+service="press07/ is the working directory of process 5381, the unit tessaly-dncd@press07.service: the machine's service holds the line and the exchange files; send the work through it: tessaly-dnc remote --broker URL --prefix PREFIX --machine press07 ReceiveDirectory (URL and PREFIX as in the [mqtt] table of press07.toml); or stop it first: sudo systemctl stop tessaly-dncd@press07.service"
+by_hand="press07/ is the working directory of process 5381, another host of this machine or its service run by hand: wait until it ends, or send the work through the machine's service: tessaly-dnc remote --broker URL --prefix PREFIX --machine press07 ReceiveDirectory (URL and PREFIX as in the [mqtt] table of press07.toml)"
+while IFS='|' read -r name group want; do
+  printf '%s\n' "$group" > tree/proc/5381/cgroup
+  got=0
+  "$host" --machine press07.toml --system-root tree/ ReceiveDirectory > out.txt 2> err.txt \
+    < /dev/null || got=$?
+  [[ $got == 1 ]] || fail "$name: exit status $got, not 1"
+  [[ $(tail -n 1 err.txt) == "tessaly-dnc: ${!want}" ]] || fail "$name: the advice is $(tail -n 1 err.txt)"
+  grep -q "directory of its own" err.txt && fail "$name: told to take a directory of its own"
+done <<'CASES'
+the service|0::/system.slice/system-tessaly\x2ddncd.slice/tessaly-dncd@press07.service|service
+a login session|0::/user.slice/user-1000.slice/session-4.scope|by_hand
+CASES
+exec 8<&-
+
+finish "tessaly-dnc --machine: a send from the file's directories, a faulty file, options beside it, its directory held passed"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "network_checks.h"
@@ -24,6 +25,40 @@ std::string WithPort(std::string text, int port) {
   text.replace(text.find("{port}"), 6, std::to_string(port));
   return text;
 }
+
+// A server that takes `clients` clients one after the other, says `words`
+// to each and closes the connection, as a device server turns away the
+// clients of a port that another holds.
+class TurningAway {
+ public:
+  TurningAway(std::string words, int clients) : listener_(test::BindLoopback(port_)) {
+    ::listen(listener_, 1);
+    thread_ = std::thread([this, clients, words = std::move(words)] {
+      for (int served = 0; served < clients; ++served) {
+        const int client = ::accept(listener_, nullptr, nullptr);
+        ::send(client, words.data(), words.size(), MSG_NOSIGNAL);
+        ::close(client);
+      }
+    });
+  }
+  ~TurningAway() {
+    thread_.join();
+    ::close(listener_);
+  }
+  TurningAway(const TurningAway&) = delete;
+  TurningAway& operator=(const TurningAway&) = delete;
+  std::string Name() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int port_ = 0;
+  int listener_;
+  std::thread thread_;
+};
+
+constexpr const char* kTurnedAwayAdvice =
+    "another client holds this port of the device server (a tessaly-dncd service, a terminal "
+    "program, on this PC or another): stop it, or send the work through its service with "
+    "tessaly-dnc remote";
 
 // A loopback socket bound to a port of its own; listening when asked.
 class LoopbackSocket {
@@ -68,6 +103,46 @@ TEST(NetworkChecksTest, AnRfc2217NameSaysItsOption) {
                      "rfc2217://127.0.0.1:" + port + " names TCP port " + port +
                          " of 127.0.0.1, Telnet with the COM-PORT option",
                      ""}));
+}
+
+// After a failed open, what the server does with the next connection tells
+// why: one that closes it is held by another client; one that keeps it
+// took other line settings than asked.
+TEST(NetworkChecksTest, AFailedOpenIsAdvisedByWhatTheServerDoes) {
+  {
+    TurningAway server("\xff\xfb\x03\xff\xfd\x2cPort already in use\r\n", 1);
+    EXPECT_EQ(OpenFailureAdvice(server.Name()), kTurnedAwayAdvice);
+  }
+  const LoopbackSocket keeps(true);
+  EXPECT_EQ(OpenFailureAdvice("rfc2217://127.0.0.1:" + std::to_string(keeps.port())),
+            "the server answered the line settings with others: does its device take these "
+            "settings?");
+  EXPECT_EQ(OpenFailureAdvice("/dev/ttyS0"), "the library's message is above");
+}
+
+// A server that closes the connection before it takes up the COM-PORT
+// option is not one that cannot speak it: what it said is shown.
+TEST(NetworkChecksTest, AServerThatClosesTheConnectionAtOnceIsShownWithItsWords) {
+  const struct {
+    const char* name;
+    std::string words;
+    std::string shown;
+  } cases[] = {
+      {"with words", "Port busy\r\n", ", saying \"Port busy\""},
+      {"without", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One connection for the check that it accepts them, one for the option.
+    TurningAway turning(c.words, 2);
+    const std::string name = turning.Name();
+    const std::string server = name.substr(name.find("127.0.0.1"));
+    const std::vector<Finding> findings = CheckNetworkPort(name);
+    ASSERT_FALSE(findings.empty());
+    EXPECT_EQ(findings.back(),
+              (Finding{Level::kProblem, server + " closed the connection" + c.shown,
+                       kTurnedAwayAdvice}));
+  }
 }
 
 TEST(NetworkChecksTest, ANameWithoutHostAndPortIsShownHowToWriteIt) {

@@ -167,6 +167,8 @@ TEST(OptionsTest, UsageErrorsSayWhatIsWrong) {
       {{"--simulate", "--sim", "--bogus", "ReceiveDirectory"}, "--sim: unknown option --bogus"},
       {{"doctor"}, "doctor takes 1 argument: PORT"},
       {{"ports", "x"}, "ports takes no arguments"},
+      {{"--user", "tessaly", "ports"}, "--user goes with doctor"},
+      {{"--user", "tessaly", "--simulate", "ReceiveDirectory"}, "--user goes with doctor"},
       {{"-x", "ports"}, "unknown option -x"},
   };
   for (const auto& [args, error] : cases) {

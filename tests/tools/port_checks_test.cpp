@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_identity.h"
 #include "port_checks.h"
+#include "service_unit.h"
 #include "support/temp_dir.h"
 
 namespace tessaly::host {
@@ -68,6 +70,10 @@ class FakeTree {
   void Process(int pid, const std::string& program, const std::string& open_device = "") const {
     File("proc/" + std::to_string(pid) + "/comm", program + "\n");
     if (!open_device.empty()) Link("proc/" + std::to_string(pid) + "/fd/3", open_device);
+  }
+  // The process runs in the control group `path` of systemd's hierarchy.
+  void InControlGroup(int pid, const std::string& path) const {
+    File("proc/" + std::to_string(pid) + "/cgroup", "0::" + path + "\n");
   }
   // A device only its owner may use.
   void Private(const std::string& name) const {
@@ -286,6 +292,150 @@ TEST(PortChecksTest, APortHeldWithALockNamesItsHolder) {
   ::close(fd);
   EXPECT_TRUE(Has(findings, Level::kProblem, "held by process 4242 (minicom)", "kill 4242"))
       << Shown(findings);
+}
+
+// A service holding the port is stopped through systemd, whether it holds
+// the device for itself or by the library's lock file; a process of a login
+// session is still named with its kill.
+TEST(PortChecksTest, AServiceHoldingThePortIsToldByItsUnit) {
+  const std::string service = "/system.slice/system-tessaly\\x2ddncd.slice/"
+                              "tessaly-dncd@press07.service";
+  const std::string session = "/user.slice/user-1000.slice/session-4.scope";
+  const struct {
+    const char* name;
+    std::string group;
+    bool by_lock_file;
+    Finding finding;
+  } cases[] = {
+      {"held by the service", service, false,
+       {Level::kProblem,
+        "held by process 4242 (tessaly-dncd) of the unit tessaly-dncd@press07.service",
+        "stop the unit: sudo systemctl stop tessaly-dncd@press07.service"}},
+      {"locked by the service", service, true,
+       {Level::kProblem,
+        "the lock file /run/lock/LCK..ttyUSB0 names process 4242 of the unit "
+        "tessaly-dncd@press07.service, which is running",
+        "stop the unit: sudo systemctl stop tessaly-dncd@press07.service"}},
+      {"held in a login session", session, false,
+       {Level::kProblem, "held by process 4242 (tessaly-dncd)",
+        "close that program, or stop it: kill 4242"}},
+      {"locked in a login session", session, true,
+       {Level::kProblem,
+        "the lock file /run/lock/LCK..ttyUSB0 names process 4242, which is running",
+        "that process uses the port: close it"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTree tree;
+    tree.Process(4242, "tessaly-dncd", c.by_lock_file ? "" : "/dev/ttyUSB0");
+    tree.InControlGroup(4242, c.group);
+    if (c.by_lock_file) tree.File("run/lock/LCK..ttyUSB0", "      4242\n");
+    const int fd = ::open(tree.Path("dev/ttyUSB0").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    if (!c.by_lock_file) {
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    const std::vector<Finding> findings = CheckPort(tree.Tree(), "/dev/ttyUSB0", Owner());
+    ::close(fd);
+    EXPECT_THAT(findings, Contains(c.finding)) << Shown(findings);
+  }
+}
+
+// The permission is the opener's (a service's user, with the groups systemd
+// gives it: the user database's and SupplementaryGroups=), whoever runs
+// the checks; who holds the port is what the checker may see.
+TEST(PortChecksTest, ThePermissionCheckedIsTheOpenersWithItsGroups) {
+  FakeTree tree;
+  fs::permissions(tree.Path("dev/ttyUSB0"), fs::perms(0660));
+  tree.Process(77, "socat", "/dev/ttyUSB0");
+  const group* own = ::getgrgid(::getegid());
+  ASSERT_NE(own, nullptr);
+  const std::string group_name = own->gr_name;
+  std::string why;
+  const std::optional<platform::Identity> alone = platform::UserIdentity("nobody", "", {}, why);
+  ASSERT_TRUE(alone) << why;
+  const std::optional<platform::Identity> supplemented =
+      platform::UserIdentity("nobody", "", {group_name}, why);
+  ASSERT_TRUE(supplemented) << why;
+  const std::string restart = "restart the service: sudo systemctl restart x.service";
+
+  const std::vector<Finding> denied =
+      CheckPort(tree.Tree(), "/dev/ttyUSB0", Owner(), Opener{*alone, restart});
+  EXPECT_THAT(denied, Contains(Finding{
+                          Level::kProblem,
+                          "permission denied: /dev/ttyUSB0 (-rw-rw----, group " + group_name +
+                              ") is not open to nobody, who is not in group " + group_name,
+                          "join the group: sudo usermod -aG " + group_name + " nobody, then " +
+                              restart}))
+      << Shown(denied);
+  EXPECT_TRUE(Has(denied, Level::kNote, "also open in process 77 (socat)", "")) << Shown(denied);
+
+  const std::vector<Finding> allowed =
+      CheckPort(tree.Tree(), "/dev/ttyUSB0", Owner(), Opener{*supplemented, restart});
+  EXPECT_THAT(allowed, Contains(Finding{Level::kOk,
+                                        "nobody may read and write /dev/ttyUSB0 (-rw-rw----, "
+                                        "group " + group_name + ")",
+                                        ""}))
+      << Shown(allowed);
+}
+
+TEST(PortChecksTest, AnUnknownUserOrGroupIsSaid) {
+  const struct {
+    std::string user, group, extra, why;
+  } cases[] = {
+      {"no-such-user-here", "", "", "no user no-such-user-here on this machine"},
+      {"nobody", "no-such-group-here", "", "no group no-such-group-here on this machine"},
+      {"nobody", "", "no-such-group-here", "no group no-such-group-here on this machine"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const std::vector<std::string> extra =
+        c.extra.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.extra};
+    EXPECT_FALSE(platform::UserIdentity(c.user, c.group, extra, why)) << c.why;
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+TEST(ServiceUnitTest, TheUnitComesFromTheProcesssOwnControlGroup) {
+  const ServiceUnit press07{"tessaly-dncd@press07.service", false};
+  const struct {
+    const char* name;
+    std::string control_groups;
+    std::optional<ServiceUnit> unit;
+  } cases[] = {
+      {"unified", "0::/system.slice/system-tessaly\\x2ddncd.slice/tessaly-dncd@press07.service\n",
+       press07},
+      // systemd's own hierarchy names the unit where the unified one is
+      // not systemd's.
+      {"legacy", "4:memory:/system.slice/other.service\n1:name=systemd:/system.slice/"
+                 "tessaly-dncd@press07.service\n0::/\n",
+       press07},
+      {"a login session", "0::/user.slice/user-1000.slice/session-4.scope\n", std::nullopt},
+      {"a user's service",
+       "0::/user.slice/user-1000.slice/user@1000.service/app.slice/ser2net.service\n",
+       ServiceUnit{"ser2net.service", true}},
+      {"an application of a user's manager",
+       "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-minicom-7.scope\n",
+       std::nullopt},
+      {"a user's manager itself", "0::/user.slice/user-1000.slice/user@1000.service\n",
+       ServiceUnit{"user@1000.service", false}},
+      {"no systemd", "0::/\n", std::nullopt},
+      {"a container's own group", "4:memory:/process_api/ed06\n0::/\n", std::nullopt},
+      {"nothing read", "", std::nullopt},
+      {"not a unit's name", "0::/system.slice/x;reboot.service\n", std::nullopt},
+      {"no path", "0:\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnitOfControlGroups(c.control_groups), c.unit) << c.name;
+  }
+}
+
+TEST(ServiceUnitTest, TheStopCommandIsOneTheShellTakesAsItIs) {
+  EXPECT_EQ(StopCommand({"tessaly-dncd@press07.service", false}),
+            "sudo systemctl stop tessaly-dncd@press07.service");
+  EXPECT_EQ(StopCommand({"ser2net.service", true}), "systemctl --user stop ser2net.service");
+  EXPECT_EQ(StopCommand({"tessaly-dncd@press\\x2d07.service", false}),
+            "sudo systemctl stop 'tessaly-dncd@press\\x2d07.service'");
 }
 
 TEST(PortChecksTest, AHealthyPortGivesOkLinesOnly) {

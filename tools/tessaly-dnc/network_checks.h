@@ -19,7 +19,10 @@ std::vector<Finding> CheckNetworkPort(const std::string& name);
 // What to check when the network port `name` did not open.
 std::string NetworkPortAdvice(const std::string& name);
 
-// Why a server that speaks RFC 2217 may not have set its line.
-std::string ComPortAdvice();
+// What to do when fOpenComm did not open the network port `name` that the
+// checks passed: for rfc2217://, whether another client holds the server's
+// port (it turns a connection away) or its device did not take the line
+// settings.
+std::string OpenFailureAdvice(const std::string& name);
 
 }  // namespace tessaly::host

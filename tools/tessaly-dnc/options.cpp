@@ -158,7 +158,10 @@ constexpr std::array kOptions = {
                SetFlag<&HostOptions::verbose>},
     OptionSpec{"--force", "", "send a program even when it is empty or holds binary bytes",
                SetFlag<&HostOptions::force>},
-    OptionSpec{"--system-root", "DIR/", "ports, doctor: read /dev, /sys, /proc, /run under DIR/",
+    OptionSpec{"--user", "NAME", "doctor: whose permission to check (default: the service's)",
+               SetText<&HostOptions::user>},
+    OptionSpec{"--system-root", "DIR/",
+               "read /dev, /sys, /proc, /run under DIR/ (ports, doctor, holders)",
                SetText<&HostOptions::system_root>},
     OptionSpec{"--windows", "", "the library's own windows instead of the terminal",
                SetFlag<&HostOptions::windows>},
@@ -212,16 +215,22 @@ std::optional<std::string> CheckDemo(const Parser& parser) {
   return std::nullopt;
 }
 
+// With --machine, the doctor looks at the port of the machine's file.
 std::optional<std::string> CheckPortTool(const HostOptions& options) {
-  const std::size_t wanted = options.command == kDoctorCommand ? 1 : 0;
-  if (options.arguments.size() == wanted) return std::nullopt;
-  return options.command == kDoctorCommand ? "doctor takes 1 argument: PORT"
-                                           : "ports takes no arguments";
+  const bool doctor = options.command == kDoctorCommand;
+  const bool machine = !options.machine_file.empty();
+  if (options.arguments.size() == (doctor && !machine ? 1 : 0)) return std::nullopt;
+  if (!doctor) return "ports takes no arguments";
+  return machine ? "doctor --machine takes no PORT: " + options.machine_file + " gives it"
+                 : "doctor takes 1 argument: PORT";
 }
 
 std::optional<std::string> CheckCommand(const Parser& parser) {
   const HostOptions& options = parser.options;
   if (options.command.empty()) return "no export given (see --help)";
+  if (parser.given.contains("--user") && options.command != kDoctorCommand) {
+    return "--user goes with doctor";
+  }
   if (IsPortTool(options.command)) return CheckPortTool(options);
   const ExportCommand* command = FindExport(options.command);
   if (command == nullptr) return "unknown export " + options.command + " (see --help)";
@@ -267,6 +276,7 @@ std::optional<std::string> ApplyMachineFile(HostOptions& options) {
       service::LoadMachineConfig(options.machine_file);
   if (!loaded.config) return loaded.error;
   const service::MachineConfig& machine = *loaded.config;
+  options.machine = machine.machine;
   options.port = machine.port;
   options.line = machine.line;
   options.work_dir = machine.work_dir;
@@ -322,6 +332,7 @@ std::string UsageText() {
       "       tessaly-dnc [options...] EXPORT [ARGS...]      (exports without the line)\n"
       "       tessaly-dnc --demo [--time-scale F]\n"
       "       tessaly-dnc [--system-root DIR/] (ports | doctor PORT)\n"
+      "       tessaly-dnc --machine FILE [--user NAME] doctor\n"
       "       tessaly-dnc journal (--work-dir DIR | --machine FILE) [--since TIME] [--json]\n"
       "       tessaly-dnc remote --broker URL --prefix P --machine NAME OP [FIELD=VALUE...]\n"
       "Calls GetCurrentWorkingDirectory, SetupConfig and fOpenComm, runs one export of\n"
@@ -344,7 +355,9 @@ std::string UsageText() {
       "\nthe serial ports of this machine (no library call):\n"
       "  ports                   each port: device, /dev/serial/by-id name, driver,\n"
       "                          USB vendor and product, who holds it\n"
-      "  doctor PORT             what keeps PORT from working, and what to do about it\n";
+      "  doctor PORT             what keeps PORT from working, and what to do about it\n"
+      "                          (--machine FILE: its port, checked for the user its\n"
+      "                          service runs as, or --user NAME)\n";
   usage +=
       "\nanswers (--answers, or typed at a prompt), separated by ';' (\\; inside a value):\n"
       "  yes, no, ok, cancel      a question's button; ok (or save) presses OK, Save,\n"

@@ -42,15 +42,21 @@ struct HostOptions {
   // directory when empty. One machine per directory.
   std::string work_dir;
   // --machine: the machine's file, which gave the line and the settings
-  // above; empty when none.
+  // above, and the machine's name; empty when none.
   std::string machine_file;
+  std::string machine;
   std::optional<double> time_scale;  // DncSetTimeScale; 1 when not given
   std::string trace;                 // DncSetTrace; none when empty
   // Scripted answers; without --answers the person at the terminal is asked.
   std::optional<std::vector<Answer>> answers;
   bool verbose = false;  // a line for every block instead of one status line
   bool force = false;    // send programs that look empty or binary
-  std::string system_root = "/";  // where ports and doctor find /dev, /sys, /proc, /run
+  // Where ports, doctor and the look at a working directory's holder find
+  // /dev, /sys, /proc and /run.
+  std::string system_root = "/";
+  // doctor: whose permission to open the port is checked; empty: the user
+  // of the machine's service with --machine, else whoever runs it.
+  std::string user;
   // The library's own windows answer instead of the terminal (no driver).
   bool windows = false;
   bool json = false;  // the result as one JSON object on standard output

@@ -4,6 +4,7 @@
 
 #include "network_checks.h"
 #include "platform/network_port.h"
+#include "service_unit.h"
 
 namespace tessaly::host {
 
@@ -45,7 +46,8 @@ std::string OwnerOnlyAdvice(const platform::PortFacts& facts) {
 }
 
 void CheckAccess(const platform::DeviceAccess& access, const platform::PortFacts& facts,
-                 const platform::Identity& who, std::vector<Finding>& findings) {
+                 const Opener& opener, std::vector<Finding>& findings) {
+  const platform::Identity& who = opener.identity;
   const std::string seen = facts.device + " (" + access.mode + ", group " + access.group + ")";
   if (access.allowed) {
     findings.push_back({Level::kOk, who.user + " may read and write " + seen, ""});
@@ -62,8 +64,21 @@ void CheckAccess(const platform::DeviceAccess& access, const platform::PortFacts
       {Level::kProblem,
        "permission denied: " + seen + " is not open to " + who.user + ", who is not in group " +
            access.group,
-       "join the group: sudo usermod -aG " + access.group + " " + who.user +
-           ", then log out and in again"});
+       "join the group: sudo usermod -aG " + access.group + " " + who.user + ", then " +
+           opener.after_joining});
+}
+
+// Who holds the port, and what makes them let go: a systemd service is
+// stopped through systemd; another process, as `otherwise` says.
+struct Stopping {
+  std::string holder;  // " of the unit tessaly-dncd@press07.service", or nothing
+  std::string advice;
+};
+
+Stopping StoppingOf(const platform::SystemTree& tree, int pid, std::string otherwise) {
+  const std::optional<ServiceUnit> unit = UnitOfProcess(tree, pid);
+  if (!unit) return {"", std::move(otherwise)};
+  return {" of the unit " + unit->name, "stop the unit: " + StopCommand(*unit)};
 }
 
 std::string ProcessCount(int count) {
@@ -98,8 +113,10 @@ void CheckHolders(const platform::SystemTree& tree, const platform::PortFacts& f
   };
   for (const platform::Holder& holder : facts.holders) {
     if (held && locks(holder)) {
-      findings.push_back({Level::kProblem, "held by " + HolderText(holder),
-                          "close that program, or stop it: kill " + std::to_string(holder.pid)});
+      const Stopping stopping = StoppingOf(
+          tree, holder.pid, "close that program, or stop it: kill " + std::to_string(holder.pid));
+      findings.push_back(
+          {Level::kProblem, "held by " + HolderText(holder) + stopping.holder, stopping.advice});
     } else {
       findings.push_back(
           {Level::kNote, "also open in " + HolderText(holder) + ", which does not lock it", ""});
@@ -117,10 +134,11 @@ void CheckLock(const platform::SystemTree& tree, const std::string& device,
                         "the lock file " + lock->path + " is not a file, and names nobody",
                         "remove it: sudo rm " + lock->path});
   } else if (lock->live) {
+    const Stopping stopping = StoppingOf(tree, lock->pid, "that process uses the port: close it");
     findings.push_back({Level::kProblem,
                         "the lock file " + lock->path + " names process " +
-                            std::to_string(lock->pid) + ", which is running",
-                        "that process uses the port: close it"});
+                            std::to_string(lock->pid) + stopping.holder + ", which is running",
+                        stopping.advice});
   } else {
     findings.push_back({Level::kNote,
                         "the lock file " + lock->path + " names process " +
@@ -169,9 +187,14 @@ void CheckLatency(const platform::SystemTree& tree, const platform::PortFacts& f
 
 std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
                                const platform::Identity& who) {
+  return CheckPort(tree, name, who, Opener{who});
+}
+
+std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
+                               const platform::Identity& who, const Opener& opener) {
   std::vector<Finding> findings;
   const std::string device = tree.Resolve(name);
-  const platform::DeviceAccess access = tree.Access(device, who);
+  const platform::DeviceAccess access = tree.Access(device, opener.identity);
   if (!access.exists) {
     findings.push_back({Level::kProblem,
                         name + (device == name ? "" : " (a link to " + device + ")") +
@@ -181,7 +204,7 @@ std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::stri
     return findings;
   }
   const platform::PortFacts facts = tree.Describe(device, who);
-  CheckAccess(access, facts, who, findings);
+  CheckAccess(access, facts, opener, findings);
   CheckHolders(tree, facts, who, findings);
   CheckLock(tree, facts.device, findings);
   CheckModemManager(tree, facts, findings);

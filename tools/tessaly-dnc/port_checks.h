@@ -17,9 +17,19 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
+// Who would open the port: the one running the checks, or another user (a
+// service's); and what makes a group they were given count for them.
+struct Opener {
+  platform::Identity identity;
+  std::string after_joining = "log out and in again";
+};
+
 // The checks that need no open: the device (`name` with its links followed),
-// its permissions, its holders and lock file, ModemManager, an FTDI
-// adapter's latency timer.
+// whether `opener` may read and write it, its holders (as far as `who` may
+// see them) and lock file, ModemManager, an FTDI adapter's latency timer.
+std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
+                               const platform::Identity& who, const Opener& opener);
+// The same for `who` opening it.
 std::vector<Finding> CheckPort(const platform::SystemTree& tree, const std::string& name,
                                const platform::Identity& who);
 

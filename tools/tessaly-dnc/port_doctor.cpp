@@ -6,6 +6,7 @@
 #include "answer_source.h"
 #include "console_driver.h"
 #include "console_text.h"
+#include "doctor_user.h"
 #include "network_checks.h"
 #include "outcome.h"
 #include "port_checks.h"
@@ -73,9 +74,8 @@ Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
   const LineCodes& codes = options.line;
   if (fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits) != 1) {
     const std::string reason = DncPortError();
-    const auto address = platform::ParseNetworkName(port).value_or(std::nullopt);
     return {Level::kProblem, "fOpenComm could not open " + port + ": " + reason,
-            address && address->rfc2217 ? ComPortAdvice() : "the library's message is above"};
+            OpenFailureAdvice(port)};
   }
   fCloseComm();
   const std::string settings = SettingsLeft(port, device);
@@ -88,13 +88,19 @@ bool AnyProblem(const std::vector<Finding>& findings) {
   });
 }
 
-// A device is looked at in the system tree; a device server over the
-// network, whatever the tree.
+// A device is looked at in the system tree, for the user that would open
+// it; a device server over the network, whatever the tree.
 std::vector<Finding> Checks(const HostOptions& options, const platform::SystemTree& tree,
                             const std::string& port) {
   if (platform::IsNetworkName(port)) return CheckNetworkPort(port);
-  std::vector<Finding> findings =
-      CheckPort(tree, platform::SystemTree::DeviceFor(port), platform::CurrentIdentity());
+  const DoctorUser user = ChooseDoctorUser(options);
+  std::vector<Finding> findings;
+  if (user.said) findings.push_back(*user.said);
+  if (!user.opener) return findings;
+  for (Finding& finding : CheckPort(tree, platform::SystemTree::DeviceFor(port),
+                                    platform::CurrentIdentity(), *user.opener)) {
+    findings.push_back(std::move(finding));
+  }
   if (options.system_root != "/") {
     findings.push_back(
         {Level::kNote, "not opened: " + options.system_root + " is not this machine", ""});
@@ -103,7 +109,8 @@ std::vector<Finding> Checks(const HostOptions& options, const platform::SystemTr
 }
 
 int RunDoctor(const HostOptions& options, const platform::SystemTree& tree) {
-  const std::string& port = options.arguments.front();
+  const std::string& port =
+      options.machine_file.empty() ? options.arguments.front() : options.port;
   const bool network = platform::IsNetworkName(port);
   const std::string device = network ? port : tree.Resolve(platform::SystemTree::DeviceFor(port));
   Say("doctor " + Printable(port) + (device == port ? "" : " (" + Printable(device) + ")"));

@@ -22,6 +22,10 @@ namespace {
 constexpr int kExitNoBroker = 5;
 constexpr int kExitNoResult = 6;
 constexpr int kSignalExitBase = 128;
+// A machine's service keeps its state retained on the broker from its
+// first connection on, and the broker hands it over with the
+// subscription: a machine with none after this long has no service there.
+constexpr platform::Millis kStateWaitMs = 5000;
 const std::string kIndent = "   ";
 
 // The broker's socket as a wait sees it, for reading or for writing; what
@@ -66,7 +70,8 @@ service::MqttOptions LinkOptions(const RemoteRequest& request) {
   options.username = request.username;
   options.password = request.password;
   options.cafile = request.cafile;
-  options.subscriptions = {request.Topic("progress"), request.Topic("result")};
+  options.subscriptions = {request.Topic("state"), request.Topic("progress"),
+                           request.Topic("result")};
   return options;
 }
 
@@ -139,7 +144,9 @@ class RemoteRun {
     while (!result_) {
       if (Unreachable()) return NoBroker();
       if (clock_.NowMs() >= give_up) return NoResult();
-      Wait(std::min(give_up, link_.NextDeadlineMs()));
+      const bool awaits_state = connected_ && !machine_known_;
+      if (awaits_state && clock_.NowMs() >= state_due_) return NoMachine();
+      Wait(std::min({give_up, awaits_state ? state_due_ : give_up, link_.NextDeadlineMs()}));
       Serve();
       if (!stop_.Take()) continue;
       if (!connected_) return InterruptedUnsent();
@@ -169,6 +176,7 @@ class RemoteRun {
     link_.Serve(read_.Take(), write_.Take());
     if (!connected_ && link_.Connected()) {
       connected_ = true;
+      state_due_ = clock_.NowMs() + kStateWaitMs;
       Say("== " + request_.machine + ": " + request_.op + " sent as " + request_.id + " to " +
           request_.url);
     }
@@ -176,7 +184,10 @@ class RemoteRun {
   }
 
   void Handle(const service::MqttMessage& message) {
+    // Whatever the machine's service published tells that it is there.
+    machine_known_ = true;
     std::string why;
+    if (message.topic == request_.Topic("state")) return;
     if (message.topic == request_.Topic("progress")) {
       const auto progress = service::ParseProgressPayload(message.payload, why);
       if (!progress || progress->id != request_.id) return;
@@ -210,6 +221,19 @@ class RemoteRun {
     return kExitNoBroker;
   }
 
+  // Published QoS 1, the command waits in the broker for a service that
+  // was there before; one that never connected gets nothing.
+  int NoMachine() {
+    link_.Disconnect();
+    progress_.Close();
+    SayError("tessaly-dnc remote: the broker holds no state of " + Printable(request_.machine) +
+             " under " + Printable(request_.prefix) + " (none came within " +
+             std::to_string(kStateWaitMs / 1000) +
+             " s): its service has never connected to this broker under this prefix, or the "
+             "machine's name is wrong; " + request_.id + " was sent, but no service takes it");
+    return kExitNoResult;
+  }
+
   int NoResult() {
     link_.Disconnect();
     progress_.Close();
@@ -230,6 +254,8 @@ class RemoteRun {
   std::optional<std::size_t> size_;
   std::size_t bytes_ = 0;
   bool connected_ = false;
+  platform::Millis state_due_ = 0;  // when the machine's retained state should have come
+  bool machine_known_ = false;
   std::optional<service::CommandResult> result_;
   std::string result_payload_;
 };

@@ -259,7 +259,8 @@ std::string RemoteUsageText() {
          "  4    cancelled: a cancel, or a question the command did not answer\n"
          "  5    the broker could not be reached or refused the login (nothing sent)\n"
          "  6    no result within --timeout (the command was sent: it may still run;\n"
-         "       the same --id never runs twice)\n"
+         "       the same --id never runs twice), or no state of the machine on the\n"
+         "       broker within 5 s: its service never connected there\n"
          "  130  stopped by SIGINT (Ctrl-C), 143 by SIGTERM: the command was cancelled\n";
 }
 

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "console_text.h"
+#include "held_directory.h"
 #include "port_checks.h"
 #include "tessalydnc.h"
 #include "terminal.h"
@@ -16,15 +17,6 @@ void WarnWithoutSlash(std::string_view option, const std::string& directory) {
   SayError("tessaly-dnc: warning: " + std::string(option) + " " + Printable(directory) +
            " does not end with /: the library puts it in front of file names as it is (" +
            Printable(directory) + "O0042...); give " + Printable(directory) + "/ for a directory");
-}
-
-// Two hosts in one directory would send each other's exchange files.
-void SayWorkDirHeld(const HostOptions& options, long holder) {
-  const std::string directory = options.work_dir.empty() ? "the current directory"
-                                                         : Printable(options.work_dir);
-  SayError("tessaly-dnc: " + directory + " is the working directory of " +
-           (holder > 0 ? "process " + std::to_string(holder) : "another process") +
-           ", another host; give each machine a directory of its own (--work-dir DIR)");
 }
 
 }  // namespace
@@ -78,7 +70,7 @@ std::unique_ptr<OpenLine> OpenLine::Open(const HostOptions& options) {
     const std::string reason = DncPortError();
     SayError("tessaly-dnc: cannot open the port: " + Printable(reason.empty() ? port : reason));
     if (const long holder = DncWorkingDirectoryHolder(); holder != 0) {
-      SayWorkDirHeld(options, holder);
+      SayError("tessaly-dnc: " + HeldDirectoryText(options, holder));
       return nullptr;
     }
     for (const std::string& problem : PortProblems(port)) {
