@@ -73,7 +73,8 @@ class WxBackend final : public WindowBackend {
   int MessageBox(std::string_view text, unsigned type, DialogView* owner) override {
     MessageBoxWindow box(WindowOf(owner), text, kAppName, type);
     const ModalRun run(end_modal_, [&box] { box.EndModal(wxID_CANCEL); });
-    return box.Ask();
+    const int answer = box.Ask();
+    return watch_.Lost() ? 0 : answer;
   }
 
   bool FileOpen(std::string_view directory, std::string_view pattern,
@@ -83,7 +84,7 @@ class WxBackend final : public WindowBackend {
     wxFileDialog dialog(nullptr, "Open", wxString::FromUTF8(std::string(directory)), wxString(),
                         filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     const ModalRun run(end_modal_, [&dialog] { dialog.EndModal(wxID_CANCEL); });
-    if (dialog.ShowModal() != wxID_OK) return false;
+    if (dialog.ShowModal() != wxID_OK || watch_.Lost()) return false;
     chosen = dialog.GetPath().utf8_string();
     return true;
   }

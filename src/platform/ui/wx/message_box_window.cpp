@@ -68,8 +68,8 @@ long MessageStyle(unsigned type) {
   }
 }
 
-// Escape and the close box cancel a box with Cancel and confirm one with
-// only OK; Yes and No must be answered.
+// Escape and the window manager's close cancel a box with Cancel and
+// confirm one with only OK; Yes and No must be answered.
 int EscapeOf(unsigned type) {
   int escape = wxID_NONE;
   for (const ButtonSpec& button : ButtonsOf(type)) {
@@ -126,6 +126,15 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, std::string_view text,
   SetFont(DialogFont(kPointSize));
   const BaseUnits units = MeasureBaseUnits(GetFont());
   SetEscapeId(escape);
+  // A box with nothing to escape to has no close box, but a window manager
+  // may still ask it to close (Alt+F4): it stays until Yes or No.
+  Bind(wxEVT_CLOSE_WINDOW, [escape](wxCloseEvent& event) {
+    if (escape == wxID_NONE && event.CanVeto()) {
+      event.Veto();
+    } else {
+      event.Skip();
+    }
+  });
 
   int text_left = ToPixelsX(kMarginX, units);
   int content_height = 0;
