@@ -1,8 +1,9 @@
 // Windows an operator reads at the machine: a list shows that it holds more
-// than it shows, Space marks the caret line, only the field with the focus
-// shows a selection, message boxes carry their icons and buttons of the
-// dialogs' size, and a larger text scale grows the dialogs without their
-// controls running into each other.
+// than it shows, Space marks the caret line, a multi-line field breaks a long
+// line at its width, only the field with the focus shows a selection,
+// message boxes carry their icons and buttons of the dialogs' size, and a
+// larger text scale grows the dialogs without their controls running into
+// each other.
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -23,6 +24,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
+#include "resources/mail_dialog_ids.h"
 #include "resources/program_dialog_ids.h"
 #include "resources/setup_editor_ids.h"
 #include "resources/templates.h"
@@ -132,6 +134,46 @@ TEST_F(WindowsTest, SpaceMarksTheCaretLineAlsoBeforeTheListWasClicked) {
 }
 
 // --- fields -------------------------------------------------------------------
+
+// Where the last character of a long line of words, typed without a break,
+// stands in each template's multi-line field.
+struct LongLineSeen {
+  wxPoint last{-1, -1};
+  int width = 0;
+  int line_height = 0;
+};
+
+TEST_F(WindowsTest, AMultiLineFieldBreaksALongLineAtItsWidth) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "BRACKET " + std::to_string(i) + " ";
+  const std::pair<int, int> fields[] = {
+      {resources::kEditSetupTemplateId, resources::kIdComments},
+      {resources::kMailTemplateId, resources::kIdMailMessage},
+  };
+  for (const auto& [template_id, field] : fields) {
+    SCOPED_TRACE("template " + std::to_string(template_id));
+    Watchdog watchdog("a long line in template " + std::to_string(template_id) + "'s field");
+    const ui::DialogTemplate& tpl = resources::Template(template_id);
+    LongLineSeen seen;
+    Probe probe(
+        tpl,
+        [&] {
+          wxWindow* window = ShownWindowTitled(std::string(tpl.title));
+          auto* edit = window == nullptr ? nullptr
+                                         : dynamic_cast<wxTextCtrl*>(window->FindWindow(field));
+          if (edit == nullptr) return;
+          seen.last = edit->PositionToCoords(edit->GetLastPosition());
+          seen.width = edit->GetClientSize().x;
+          seen.line_height = edit->GetCharHeight();
+        },
+        [&](ui::Dialog& dialog) { dialog.SetDlgItemText(field, words); });
+    probe.DoModal();
+    ASSERT_GT(seen.width, 0) << "no field on the screen";
+    EXPECT_GE(seen.last.x, 0);
+    EXPECT_LT(seen.last.x, seen.width) << "the line runs on beyond the field";
+    EXPECT_GT(seen.last.y, seen.line_height) << "the line was not broken";
+  }
+}
 
 // The setup editor's comments, typed into and selected whole, then left for
 // the part name with a click: a picture of the comments taken after.
