@@ -9,8 +9,10 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 
+#include "dialog_units.h"
 #include "dialog_window.h"
 #include "message_box_window.h"
 #include "platform/ui/build_identity.h"
@@ -37,6 +39,20 @@ std::string AnyCase(std::string_view pattern) {
     }
   }
   return any;
+}
+
+// The desktop's open dialog lays itself out only as it shows. Once it has,
+// a text `scale` at which it would not fit the screen's work area is
+// lowered, and the dialog looked at again after it took the new font.
+void FitOnScreen(wxFileDialog& dialog, double scale) {
+  const wxRect area = wxDisplay().GetClientArea();
+  const double lower = LowerScaleToFit(scale, LeastSize(dialog), area.GetSize());
+  if (lower == scale) {
+    KeepWithin(dialog, area);
+    return;
+  }
+  dialog.SetFont(DesktopFont(lower));
+  dialog.CallAfter([&dialog, lower] { FitOnScreen(dialog, lower); });
 }
 
 class WxBackend final : public WindowBackend {
@@ -83,6 +99,9 @@ class WxBackend final : public WindowBackend {
         wxString::FromUTF8(std::string(pattern)) + "|" + wxString::FromUTF8(AnyCase(pattern));
     wxFileDialog dialog(nullptr, "Open", wxString::FromUTF8(std::string(directory)), wxString(),
                         filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    // The desktop's own dialog, in the desktop's font at the host's scale.
+    dialog.SetFont(DesktopFont(UiScale()));
+    WhenMapped(dialog, [&dialog] { FitOnScreen(dialog, UiScale()); });
     const ModalRun run(end_modal_, [&dialog] { dialog.EndModal(wxID_CANCEL); });
     if (dialog.ShowModal() != wxID_OK || watch_.Lost()) return false;
     chosen = dialog.GetPath().utf8_string();

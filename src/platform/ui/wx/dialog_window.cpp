@@ -149,7 +149,7 @@ DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
   UseCompactStyle(*this);
   KeepMnemonicsShown(*this);
   const DialogTemplate& tpl = view.Template();
-  SetFont(DialogFont(tpl));
+  SetFont(DialogFont(tpl.point_size, FittingScale(owner)));
   units_ = MeasureBaseUnits(GetFont());
   SetClientSize(ToPixels(tpl.rect, units_).GetSize());
   const std::vector<Control>& controls = view.Controls();
@@ -240,6 +240,16 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
   }
   return new wxStaticText(this, id, wxString(), rect.GetPosition(), rect.GetSize(),
                           TextAlignment(control.style) | wxST_NO_AUTORESIZE);
+}
+
+double DialogWindow::FittingScale(const wxWindow* owner) const {
+  const DialogTemplate& tpl = view_.Template();
+  const int title = TitleWidth(GetTitle());
+  return ScaleThatFits(UiScale(), RoomOnScreen(*this, owner), [&tpl, title](double scale) {
+    const wxSize size =
+        ToPixels(tpl.rect, MeasureBaseUnits(DialogFont(tpl.point_size, scale))).GetSize();
+    return wxSize(std::max(size.x, title), size.y);
+  });
 }
 
 void DialogWindow::FitTitle() {

@@ -29,6 +29,9 @@ class DialogWindow final : public wxDialog {
   void Resume();
 
  private:
+  // The host's text scale, lowered where the window would not fit on the
+  // screen of `owner` (its title's width included).
+  double FittingScale(const wxWindow* owner) const;
   wxWindow* MakeControl(const Control& control, const wxRect& rect);
   // As wide as the title needs, never narrower than the template; the
   // controls stay centred.
