@@ -8,8 +8,8 @@
 #include <string>
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 
 #include "dialog_units.h"
@@ -60,7 +60,7 @@ class WxBackend final : public WindowBackend {
   void OpenWindow(DialogView& dialog, DialogView* owner) override {
     DialogWindow* outer = WindowOf(owner);
     if (outer != nullptr) outer->Suspend();
-    windows_[&dialog] = new DialogWindow(dialog, outer);
+    windows_[&dialog] = new DialogWindow(dialog, outer, text_scale_.Now());
     owners_[&dialog] = outer;
   }
 
@@ -87,7 +87,7 @@ class WxBackend final : public WindowBackend {
   platform::Millis MillisToNextEvent() override { return events_.Prepare(); }
 
   int MessageBox(std::string_view text, unsigned type, DialogView* owner) override {
-    MessageBoxWindow box(WindowOf(owner), text, kAppName, type);
+    MessageBoxWindow box(WindowOf(owner), text, kAppName, type, text_scale_.Now());
     const ModalRun run(end_modal_, [&box] { box.EndModal(wxID_CANCEL); });
     const int answer = box.Ask();
     return watch_.Lost() ? 0 : answer;
@@ -100,8 +100,9 @@ class WxBackend final : public WindowBackend {
     wxFileDialog dialog(nullptr, "Open", wxString::FromUTF8(std::string(directory)), wxString(),
                         filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     // The desktop's own dialog, in the desktop's font at the host's scale.
-    dialog.SetFont(DesktopFont(UiScale()));
-    WhenMapped(dialog, [&dialog] { FitOnScreen(dialog, UiScale()); });
+    const double scale = text_scale_.Now();
+    dialog.SetFont(DesktopFont(scale));
+    WhenMapped(dialog, [&dialog, scale] { FitOnScreen(dialog, scale); });
     const ModalRun run(end_modal_, [&dialog] { dialog.EndModal(wxID_CANCEL); });
     if (dialog.ShowModal() != wxID_OK || watch_.Lost()) return false;
     chosen = dialog.GetPath().utf8_string();
@@ -134,6 +135,7 @@ class WxBackend final : public WindowBackend {
   }
 
   ToolkitEvents events_;
+  HostTextScale text_scale_;
   std::function<void()> end_modal_;
   DisplayWatch watch_{[this] { EndModalRun(); }};
   std::map<const DialogView*, DialogWindow*> windows_;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +51,7 @@ wxFont DialogFont(int point_size, double scale) {
   return font;
 }
 
-double UiScale() {
+double HostTextScale::Now() {
   const char* given = std::getenv("TESSALY_UI_SCALE");
   if (given == nullptr) return 1;
   // Read whatever the locale's decimal point: the host's locale is its own.
@@ -62,10 +61,8 @@ double UiScale() {
   if (error == std::errc() && stop == end && scale >= kMinScale && scale <= kMaxScale) {
     return scale;
   }
-  // Read at every window: said once for each value refused.
-  static std::string refused;
-  if (refused != given) {
-    refused = given;
+  if (refused_ != given) {
+    refused_ = given;
     std::fprintf(stderr,
                  "%s: TESSALY_UI_SCALE=%s is not a factor from 0.5 to 4 (such as 1.5); the "
                  "windows keep their size\n",

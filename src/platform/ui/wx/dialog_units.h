@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <wx/font.h>
 #include <wx/gdicmn.h>
@@ -26,11 +27,18 @@ struct BaseUnits {
 // resolution, the host's through `scale`.
 wxFont DialogFont(int point_size, double scale);
 
-// The factor of `TESSALY_UI_SCALE` (a touch screen at the machine wants
-// larger windows): a number from 0.5 to 4, written with a point; 1 when
-// unset. Any other value is refused with one line on standard error (once
-// for each value), and 1 is used.
-double UiScale();
+// The host's text scale, `TESSALY_UI_SCALE` (a touch screen at the machine
+// wants larger windows), read anew for each window.
+class HostTextScale {
+ public:
+  // The factor: a number from 0.5 to 4, written with a point; 1 when unset.
+  // Any other value is refused with one line on standard error (once for
+  // each value), and 1 is used.
+  double Now();
+
+ private:
+  std::string refused_;
+};
 
 // The scale to try next for a window that is `size` at `scale` to fit into
 // `room`: `scale` itself when it fits (or is the least, 0.5).

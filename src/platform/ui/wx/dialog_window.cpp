@@ -141,7 +141,7 @@ bool IsHeadingOf(const ControlTemplate& label, const ControlTemplate& list) {
 
 }  // namespace
 
-DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
+DialogWindow::DialogWindow(DialogView& view, wxWindow* owner, double scale)
     : wxDialog(owner, wxID_ANY, wxString::FromUTF8(view.Title()), wxDefaultPosition,
                wxDefaultSize, WindowStyle(view.Template().style)),
       view_(view),
@@ -149,7 +149,7 @@ DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
   UseCompactStyle(*this);
   KeepMnemonicsShown(*this);
   const DialogTemplate& tpl = view.Template();
-  SetFont(DialogFont(tpl.point_size, FittingScale(owner)));
+  SetFont(DialogFont(tpl.point_size, FittingScale(scale, owner)));
   units_ = MeasureBaseUnits(GetFont());
   SetClientSize(ToPixels(tpl.rect, units_).GetSize());
   const std::vector<Control>& controls = view.Controls();
@@ -242,12 +242,12 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
                           TextAlignment(control.style) | wxST_NO_AUTORESIZE);
 }
 
-double DialogWindow::FittingScale(const wxWindow* owner) const {
+double DialogWindow::FittingScale(double scale, const wxWindow* owner) const {
   const DialogTemplate& tpl = view_.Template();
   const int title = TitleWidth(GetTitle());
-  return ScaleThatFits(UiScale(), RoomOnScreen(*this, owner), [&tpl, title](double scale) {
+  return ScaleThatFits(scale, RoomOnScreen(*this, owner), [&tpl, title](double at) {
     const wxSize size =
-        ToPixels(tpl.rect, MeasureBaseUnits(DialogFont(tpl.point_size, scale))).GetSize();
+        ToPixels(tpl.rect, MeasureBaseUnits(DialogFont(tpl.point_size, at))).GetSize();
     return wxSize(std::max(size.x, title), size.y);
   });
 }

@@ -114,7 +114,7 @@ int Answer(int wx_result, unsigned type) {
 }  // namespace
 
 MessageBoxWindow::MessageBoxWindow(wxWindow* owner, std::string_view text,
-                                   std::string_view caption, unsigned type)
+                                   std::string_view caption, unsigned type, double scale)
     : wxMessageDialogBase(owner, wxString::FromUTF8(std::string(text)),
                           wxString::FromUTF8(std::string(caption)), MessageStyle(type)),
       type_(type) {
@@ -133,9 +133,9 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, std::string_view text,
       event.Skip();
     }
   });
-  const double scale = ScaleThatFits(UiScale(), RoomOnScreen(*this, m_parent),
-                                     [this](double at) { return LayOut(at); });
-  if (scale != laid_out_at_) LayOut(scale);
+  const double fitting = ScaleThatFits(scale, RoomOnScreen(*this, m_parent),
+                                       [this](double at) { return LayOut(at); });
+  if (fitting != laid_out_at_) LayOut(fitting);
   CentreOnParent();
 }
 

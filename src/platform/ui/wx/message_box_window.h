@@ -14,9 +14,9 @@ namespace tessaly::ui::wx {
 
 class MessageBoxWindow final : public wxMessageDialogBase {
  public:
-  // `type` is MB_* of automation.h.
+  // `type` is MB_* of automation.h; `scale` the host's text scale.
   MessageBoxWindow(wxWindow* owner, std::string_view text, std::string_view caption,
-                   unsigned type);
+                   unsigned type, double scale);
 
   // Shows the box until a button is pressed; that button (IDOK, IDYES...),
   // 0 for a box ended another way (its display gone).

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-
 // The GLib and GTK development headers are not among the build's packages;
 // these calls are the toolkit's stable C interface, declared here as GLib
 // and GTK 3 declare them.

@@ -1,6 +1,7 @@
 // The few calls of the toolkit underneath wxWidgets (GLib's main context,
-// GTK's style sheets) that wxWidgets does not wrap: joining the toolkit's
-// sources into the library's own wait, and compact controls.
+// GTK's style sheets and window sizes) that wxWidgets does not wrap: joining
+// the toolkit's sources into the library's own wait, compact controls, and
+// keeping the toolkit's own windows on the screen.
 #pragma once
 
 #include <sys/types.h>
