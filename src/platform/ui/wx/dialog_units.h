@@ -32,12 +32,12 @@ wxFont DialogFont(int point_size, double scale);
 class HostTextScale {
  public:
   // The factor: a number from 0.5 to 4, written with a point; 1 when unset.
-  // Any other value is refused with one line on standard error (once for
-  // each value), and 1 is used.
+  // Any other value is refused with one line on standard error (not again
+  // at each window while it stays), and 1 is used.
   double Now();
 
  private:
-  std::string refused_;
+  std::string refused_;  // the value refused last
 };
 
 // The scale to try next for a window that is `size` at `scale` to fit into
