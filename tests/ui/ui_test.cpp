@@ -43,6 +43,10 @@ class SampleDialog : public Dialog {
       if (on_change) on_change();
     });
     OnNotify(kList, Notify::kSelChange, [this] { selections.push_back(ListGetCurSel(kList)); });
+    OnNotify(kList, Notify::kDoubleClicked, [this] {
+      double_clicks.push_back(ListGetCurSel(kList));
+      double_click_marks.push_back(ListGetSel(kList, ListGetCurSel(kList)));
+    });
     OnNotify(kCombo, Notify::kSelEndOk, [this] { combo_choice = ComboGetCurSel(kCombo); });
   }
   std::function<void()> on_init;
@@ -50,6 +54,8 @@ class SampleDialog : public Dialog {
   std::function<void(unsigned)> on_timer;
   std::vector<std::string> changes;
   std::vector<int> selections;
+  std::vector<int> double_clicks;        // the caret line at each
+  std::vector<bool> double_click_marks;  // and whether it was marked then
   int combo_choice = -1;
   int cancels = 0;
 
@@ -127,6 +133,25 @@ TEST_F(UiTest, InputReachesTheDialogAsMessagesInOrder) {
   EXPECT_EQ(dialog.GetDlgItemText(kCombo), "Heavy");
   EXPECT_TRUE(dialog.IsDlgButtonChecked(kCheck));
   EXPECT_FALSE(dialog.IsOpen());
+}
+
+// A double click on a line of a multiple-selection list is the click that
+// marks it, then the notification: the line stays marked for its handler.
+TEST_F(UiTest, ADoubleClickOnALineNotifiesAfterItsClickWithoutMarkingItAgain) {
+  SampleDialog dialog;
+  driver.on_dialog = [&](Dialog& d, int event) {
+    if (event != static_cast<int>(DialogEvent::kOpened)) return;
+    EXPECT_EQ(d.QueueSelectLine(kList, 1), 0);
+    EXPECT_EQ(d.QueueDoubleClick(kList, 1), 0);
+    EXPECT_EQ(d.QueueDoubleClick(kList, 3), -1);  // no such line
+    EXPECT_EQ(d.QueueDoubleClick(kCombo, 0), -1);  // no list
+    EXPECT_EQ(d.QueueClick(IDOK), 0);
+  };
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.selections, std::vector<int>{1});
+  EXPECT_EQ(dialog.double_clicks, std::vector<int>{1});
+  EXPECT_EQ(dialog.double_click_marks, std::vector<bool>{true});
+  EXPECT_TRUE(dialog.ListGetSel(kList, 1));
 }
 
 TEST_F(UiTest, DialogThatOnlyWaitsForInputClosesAsCancelledWhenTheDriverDoesNothing) {

@@ -1,13 +1,15 @@
 // Windows an operator reads at the machine: a list shows that it holds more
-// than it shows, Space marks the caret line, only the field with the focus
-// shows a selection, message boxes carry their icons and buttons of the
-// dialogs' size, and a larger text scale grows the dialogs without their
-// controls running into each other.
+// than it shows, Space marks the caret line, a multi-line field breaks a long
+// line at its width, only the field with the focus shows a selection,
+// message boxes carry their icons and buttons of the dialogs' size, and a
+// larger text scale grows the dialogs without their controls running into
+// each other.
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/statbmp.h>
@@ -15,6 +17,9 @@
 #include <wx/textctrl.h>
 #include <wx/vlbox.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -23,6 +28,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
+#include "resources/mail_dialog_ids.h"
 #include "resources/program_dialog_ids.h"
 #include "resources/setup_editor_ids.h"
 #include "resources/templates.h"
@@ -61,6 +67,15 @@ void FillDirectory(ui::Dialog& dialog, int lines) {
   }
 }
 
+// TESSALY_UI_SCALE for the life of the object (unset for none).
+class UiScale {
+ public:
+  explicit UiScale(const char* factor) {
+    if (factor != nullptr) ::setenv("TESSALY_UI_SCALE", factor, 1);
+  }
+  ~UiScale() { ::unsetenv("TESSALY_UI_SCALE"); }
+};
+
 wxWindow* ProgramList() {
   wxWindow* window = ShownWindowTitled(kDirectoryTitle);
   return window == nullptr ? nullptr : window->FindWindow(resources::kIdProgramList);
@@ -68,8 +83,10 @@ wxWindow* ProgramList() {
 
 // --- lists ------------------------------------------------------------------
 
-// The width the list's frame and scroll bar take from its lines.
-int WidthBesideTheLines(int lines) {
+// The width the list's frame and scroll bar take from its lines, at a text
+// scale.
+int WidthBesideTheLines(int lines, const char* scale = nullptr) {
+  const UiScale scaled(scale);
   std::optional<int> beside;
   Probe probe(
       resources::Template(resources::kDirSelectTemplateId),
@@ -89,6 +106,13 @@ TEST_F(WindowsTest, AListWhoseLinesDoNotFitShowsItsScrollBarBesideThem) {
   const int one = WidthBesideTheLines(1);
   const int many = WidthBesideTheLines(21);
   EXPECT_GE(many - one, 6) << "no scroll bar beside 21 lines";
+}
+
+TEST_F(WindowsTest, AListsScrollBarGrowsWithTheTextScale) {
+  Watchdog watchdog("the directory's scroll bar at two text scales");
+  const int plain = WidthBesideTheLines(21, "1") - WidthBesideTheLines(1, "1");
+  const int large = WidthBesideTheLines(21, "1.5") - WidthBesideTheLines(1, "1.5");
+  EXPECT_GE(large * 10, plain * 13) << plain << " px at 1, " << large << " px at 1.5";
 }
 
 // The selection list with 21 lines, given Space and arrow keys before any
@@ -132,6 +156,46 @@ TEST_F(WindowsTest, SpaceMarksTheCaretLineAlsoBeforeTheListWasClicked) {
 }
 
 // --- fields -------------------------------------------------------------------
+
+// Where the last character of a long line of words, typed without a break,
+// stands in each template's multi-line field.
+struct LongLineSeen {
+  wxPoint last{-1, -1};
+  int width = 0;
+  int line_height = 0;
+};
+
+TEST_F(WindowsTest, AMultiLineFieldBreaksALongLineAtItsWidth) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "BRACKET " + std::to_string(i) + " ";
+  const std::pair<int, int> fields[] = {
+      {resources::kEditSetupTemplateId, resources::kIdComments},
+      {resources::kMailTemplateId, resources::kIdMailMessage},
+  };
+  for (const auto& [template_id, field] : fields) {
+    SCOPED_TRACE("template " + std::to_string(template_id));
+    Watchdog watchdog("a long line in template " + std::to_string(template_id) + "'s field");
+    const ui::DialogTemplate& tpl = resources::Template(template_id);
+    LongLineSeen seen;
+    Probe probe(
+        tpl,
+        [&] {
+          wxWindow* window = ShownWindowTitled(std::string(tpl.title));
+          auto* edit = window == nullptr ? nullptr
+                                         : dynamic_cast<wxTextCtrl*>(window->FindWindow(field));
+          if (edit == nullptr) return;
+          seen.last = edit->PositionToCoords(edit->GetLastPosition());
+          seen.width = edit->GetClientSize().x;
+          seen.line_height = edit->GetCharHeight();
+        },
+        [&](ui::Dialog& dialog) { dialog.SetDlgItemText(field, words); });
+    probe.DoModal();
+    ASSERT_GT(seen.width, 0) << "no field on the screen";
+    EXPECT_GE(seen.last.x, 0);
+    EXPECT_LT(seen.last.x, seen.width) << "the line runs on beyond the field";
+    EXPECT_GT(seen.last.y, seen.line_height) << "the line was not broken";
+  }
+}
 
 // The setup editor's comments, typed into and selected whole, then left for
 // the part name with a click: a picture of the comments taken after.
@@ -205,6 +269,7 @@ TEST_F(WindowsTest, AFieldThatLostTheFocusShowsNoSelection) {
 struct BoxSeen {
   std::string font_face;
   int point_size = 0;
+  wxRect rect;  // on the screen
   wxSize icon;
   std::vector<wxSize> buttons;
   Units units{};
@@ -222,7 +287,10 @@ class BoxLook final : public wxModalDialogHook {
     box.point_size = dialog->GetFont().GetPointSize();
     box.units = BaseUnitsOf(dialog->GetFont());
     // The toolkit's own boxes have no window before they are shown.
-    if (dialog->GetHandle() != nullptr) box.client_width = dialog->GetClientSize().x;
+    if (dialog->GetHandle() != nullptr) {
+      box.client_width = dialog->GetClientSize().x;
+      box.rect = dialog->GetScreenRect();
+    }
     for (wxWindow* child : dialog->GetChildren()) {
       if (auto* icon = dynamic_cast<wxStaticBitmap*>(child); icon && icon->GetBitmap().IsOk()) {
         box.icon = icon->GetBitmap().GetSize();
@@ -271,17 +339,11 @@ TEST_F(WindowsTest, AMessageBoxShowsTheIconOfItsTypeAndButtonsOfTheDialogsSize) 
 
 // --- a larger text --------------------------------------------------------
 
-// TESSALY_UI_SCALE for the life of the object.
-class UiScale {
- public:
-  explicit UiScale(const char* factor) { ::setenv("TESSALY_UI_SCALE", factor, 1); }
-  ~UiScale() { ::unsetenv("TESSALY_UI_SCALE"); }
-};
-
 // How a template's window came out at a text scale.
 struct ScaledLook {
   int point_size = 0;
   wxSize client;
+  wxRect rect;  // on the screen
   std::vector<wxWindow*> controls;
   int check_mark_width = 0;  // the first check box's, without its label
   bool looked = false;
@@ -335,15 +397,17 @@ void ExpectLaidOutCleanly(const std::vector<wxWindow*>& controls, wxSize client)
   }
 }
 
-ScaledLook SetupEditorAt(const char* factor) {
+ScaledLook LookAt(int template_id, const char* factor) {
   const UiScale scale(factor);
   ScaledLook look;
-  Probe probe(resources::Template(resources::kEditSetupTemplateId), [&] {
-    wxWindow* window = ShownWindowTitled("Edit Setup File");
+  const ui::DialogTemplate& tpl = resources::Template(template_id);
+  Probe probe(tpl, [&] {
+    wxWindow* window = ShownWindowTitled(std::string(tpl.title));
     if (window == nullptr) return;
     look.looked = true;
     look.point_size = window->GetFont().GetPointSize();
     look.client = window->GetClientSize();
+    look.rect = window->GetScreenRect();
     for (wxWindow* child : window->GetChildren()) {
       look.controls.push_back(child);
       if (look.check_mark_width == 0 && dynamic_cast<wxCheckBox*>(child) != nullptr) {
@@ -358,8 +422,8 @@ ScaledLook SetupEditorAt(const char* factor) {
 
 TEST_F(WindowsTest, AtOneAndAHalfTimesTheTextTheSetupEditorGrowsWithItsCheckMarks) {
   Watchdog watchdog("the setup editor at two text scales");
-  const ScaledLook plain = SetupEditorAt("1");
-  const ScaledLook large = SetupEditorAt("1.5");
+  const ScaledLook plain = LookAt(resources::kEditSetupTemplateId, "1");
+  const ScaledLook large = LookAt(resources::kEditSetupTemplateId, "1.5");
   ASSERT_TRUE(plain.looked && large.looked) << "no setup editor on the screen";
   EXPECT_EQ(plain.point_size, 8);
   EXPECT_EQ(large.point_size, 12);
@@ -369,6 +433,169 @@ TEST_F(WindowsTest, AtOneAndAHalfTimesTheTextTheSetupEditorGrowsWithItsCheckMark
   // points): left at its plain size, both are as wide.
   EXPECT_GE(large.check_mark_width - plain.check_mark_width, 4)
       << plain.check_mark_width << " px at 1, " << large.check_mark_width << " px at 1.5";
+}
+
+// How much of the screen's work area `rect` takes in the direction it
+// takes more of.
+double ShareOfScreen(const wxRect& rect) {
+  const wxRect screen = wxDisplay().GetClientArea();
+  return std::max(static_cast<double>(rect.width) / screen.width,
+                  static_cast<double>(rect.height) / screen.height);
+}
+
+// A text scale the screen has no room for: the window comes at the largest
+// scale at which it fits the work area, larger than at 1 and laid out as at
+// any scale. The setup editor is too wide at 2, the mail too tall at 3.
+TEST_F(WindowsTest, ADialogTooLargeForTheScreenAtItsTextScaleComesAsLargeAsFits) {
+  const std::pair<int, const char*> cases[] = {
+      {resources::kEditSetupTemplateId, "2"},
+      {resources::kMailTemplateId, "3"},
+  };
+  const wxRect screen = wxDisplay().GetClientArea();
+  for (const auto& [template_id, factor] : cases) {
+    SCOPED_TRACE("template " + std::to_string(template_id) + " at " + factor);
+    Watchdog watchdog("template " + std::to_string(template_id) + " at a large text scale");
+    const ScaledLook look = LookAt(template_id, factor);
+    ASSERT_TRUE(look.looked) << "no window on the screen";
+    EXPECT_TRUE(Within(look.rect, screen))
+        << look.rect.width << " by " << look.rect.height << " at " << look.rect.x << ","
+        << look.rect.y;
+    EXPECT_GT(look.point_size, 8);
+    EXPECT_LT(look.point_size, 8 * std::atof(factor));
+    EXPECT_GT(ShareOfScreen(look.rect), 0.8) << "smaller than it had room for";
+  }
+}
+
+TEST_F(WindowsTest, AMessageBoxTooLargeForTheScreenAtItsTextScaleComesAsLargeAsFits) {
+  Watchdog watchdog("a long message at four times the text");
+  const UiScale scale("4");
+  BoxLook look(wxID_OK);
+  ui::MessageBox("The controller did not answer in time. Check that the cable is plugged in at "
+                 "both ends and that the controller waits for a transfer, then try again.",
+                 ui::MB_OK | ui::MB_ICONEXCLAMATION);
+  ASSERT_EQ(look.seen.size(), 1u);
+  const BoxSeen& box = look.seen.front();
+  EXPECT_TRUE(Within(box.rect, wxDisplay().GetClientArea()))
+      << box.rect.width << " by " << box.rect.height << " at " << box.rect.x << ","
+      << box.rect.y;
+  EXPECT_GT(box.point_size, 8);
+  EXPECT_LT(box.point_size, 32);
+  EXPECT_GT(ShareOfScreen(box.rect), 0.8) << "smaller than it had room for";
+}
+
+// The file request as it came out at a text scale: where it stood on the
+// screen, as xdotool saw it, and the least size its content needed.
+struct FileRequestLook {
+  wxRect rect;
+  int least_width = 0;
+  int least_height = 0;
+};
+
+// The least size of the toolkit's own dialog, taken as it ends.
+class LeastSizeAtEnd final : public wxModalDialogHook {
+ public:
+  explicit LeastSizeAtEnd(FileRequestLook& look) : look_(look) { Register(); }
+  ~LeastSizeAtEnd() override { Unregister(); }
+  int Enter(wxDialog* /*dialog*/) override { return wxID_NONE; }
+  void Exit(wxDialog* dialog) override {
+    int natural = 0;
+    gtk_widget_get_preferred_width(dialog->GetHandle(), &look_.least_width, &natural);
+    gtk_widget_get_preferred_height(dialog->GetHandle(), &look_.least_height, &natural);
+  }
+
+ private:
+  FileRequestLook& look_;
+};
+
+FileRequestLook FileRequestAt(const char* factor) {
+  const UiScale scale(factor);
+  test_support::TempDir dir;
+  FileRequestLook look;
+  const LeastSizeAtEnd hook(look);
+  const std::string geometry = dir.path() + "geometry";
+  Script person(FocusWindow("Open") + " && sleep 1 && xdotool getwindowgeometry --shell \"$w\" > " +
+                geometry + " && xdotool key Escape");
+  std::string chosen;
+  EXPECT_FALSE(ui::RequestFileOpen(dir.path(), "*.skd", chosen));
+  EXPECT_EQ(person.Finish(), 0);
+  std::FILE* file = std::fopen(geometry.c_str(), "r");
+  if (file == nullptr) return look;
+  char name[16];
+  for (int value = 0; std::fscanf(file, " %15[A-Z]=%d", name, &value) == 2;) {
+    const std::string key = name;
+    if (key == "X") look.rect.x = value;
+    if (key == "Y") look.rect.y = value;
+    if (key == "WIDTH") look.rect.width = value;
+    if (key == "HEIGHT") look.rect.height = value;
+  }
+  std::fclose(file);
+  return look;
+}
+
+// The desktop's own open dialog takes the host's text scale too, and stays
+// on the screen: at 1 as at 2, where it would not fit whole.
+TEST_F(WindowsTest, TheFileRequestFollowsTheTextScaleAndStaysOnTheScreen) {
+  Watchdog watchdog("the file request at three text scales");
+  const wxRect screen = wxDisplay().GetClientArea();
+  const FileRequestLook plain = FileRequestAt("1");
+  const FileRequestLook large = FileRequestAt("1.5");
+  const FileRequestLook largest = FileRequestAt("2");
+  for (const FileRequestLook* look : {&plain, &large, &largest}) {
+    EXPECT_FALSE(look->rect.IsEmpty()) << "no geometry of the open dialog";
+    EXPECT_TRUE(Within(look->rect, screen))
+        << look->rect.width << " by " << look->rect.height << " at " << look->rect.x << ","
+        << look->rect.y;
+  }
+  EXPECT_GE(large.least_width * 10, plain.least_width * 12)
+      << plain.least_width << " px at 1, " << large.least_width << " px at 1.5";
+}
+
+// What is written to standard error while the object lives.
+class StandardErrorCaught {
+ public:
+  StandardErrorCaught() : file_(std::tmpfile()), saved_(::dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    ::dup2(::fileno(file_), STDERR_FILENO);
+  }
+  ~StandardErrorCaught() {
+    Restore();
+    std::fclose(file_);
+  }
+  std::string Text() {
+    Restore();
+    std::rewind(file_);
+    std::string text;
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::FILE* file_;
+  int saved_;
+};
+
+// A factor that is none (a decimal comma, a word, one out of range) is
+// refused aloud, and the windows keep the plain text size.
+TEST_F(WindowsTest, ATextScaleThatIsNoFactorIsRefusedWithAMessage) {
+  for (const char* factor : {"1,5", "large", "5", "0.25"}) {
+    SCOPED_TRACE(factor);
+    Watchdog watchdog(std::string("the setup editor at TESSALY_UI_SCALE=") + factor);
+    StandardErrorCaught caught;
+    const ScaledLook look = LookAt(resources::kEditSetupTemplateId, factor);
+    const std::string said = caught.Text();
+    ASSERT_TRUE(look.looked) << "no setup editor on the screen";
+    EXPECT_EQ(look.point_size, 8);
+    EXPECT_NE(said.find(std::string("TESSALY_UI_SCALE=") + factor + " is not a factor from 0.5 to 4"),
+              std::string::npos)
+        << said;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// A person at the windows, as xdotool plays one: clicks and arrow keys in a
-// list, typing and pasting into a multi-line field up to its limit, and Tab
-// through dialogs whose framed labels are no stops.
+// A person at the windows, as xdotool plays one: clicks, double clicks and
+// arrow keys in a list, typing and pasting into a multi-line field up to its
+// limit, Tab through dialogs whose framed labels are no stops, and the
+// window manager's close on a message box.
 #include <gtest/gtest.h>
 
 #include <wx/clipbrd.h>
@@ -13,19 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "resources/mail_dialog_ids.h"
 #include "resources/program_dialog_ids.h"
 #include "resources/setup_editor_ids.h"
 #include "resources/templates.h"
+#include "support/schedule_texts.h"
 #include "support/temp_dir.h"
 #include "windows/windows_support.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
 
 using test::EventsOf;
+using test::FindWindow;
 using test::FocusWindow;
 using test::InTopLevel;
 using test::MessageBoxes;
@@ -35,6 +41,7 @@ using test::ShownDialog;
 using test::ShownWindowTitled;
 using test::SimulatedController;
 using test::Watchdog;
+using test::WindowGone;
 using test::WindowsTest;
 
 constexpr const char* kDirectoryTitle = "CNC Part Program Directory";
@@ -80,6 +87,46 @@ TEST_F(WindowsTest, TwoClicksOnALineOfTheDeleteListMarkAndUnmarkItAndNothingIsDe
     EXPECT_TRUE(std::filesystem::exists(store.path() + "programs/" + ProgramName(number)))
         << ProgramName(number) << " was deleted";
   }
+}
+
+TEST_F(WindowsTest, ADoubleClickOnAJobOpensItsEntryEditorWithTheLineMarkedOnce) {
+  test_support::TempDir jobs;
+  std::string record = test::Record("J0042");
+  record.replace(12 + 62 + 6, 7, "PNO0077");  // job 2's program
+  jobs.Write("J0042.SKD", record);
+  SetupConfig(jobs.path().c_str(), jobs.path().c_str(), "NC", 1, 0, 0, 0);
+  MessageBoxes boxes(false);
+  Watchdog watchdog("EditJobSchedule with a double click");
+  Script chooser(FocusWindow("Job Files") + " && xdotool type 42 && xdotool key Return");
+  // Once the jobs are on the screen: a double click on the second line,
+  // then Escape in the entry editor (if one came) and in the schedule.
+  std::unique_ptr<Script> person;
+  EventsOf painted(wxEVT_PAINT, "Edit Job Schedule", [&](wxWindow& window) {
+    if (person != nullptr || window.GetId() != DNC_ID_SCHEDULE_JOBS) return;
+    const int line = window.GetCharHeight();
+    person = std::make_unique<Script>(
+        FocusWindow("Edit Job Schedule") + " && " +
+        MoveTo(InTopLevel(window, wxPoint(20, line + line / 2))) +
+        " click --repeat 2 --delay 80 1 && { " + FocusWindow("Edit Job Schedule Entry") +
+        " && xdotool key Escape && " + WindowGone("Edit Job Schedule Entry") + "; }; " +
+        FocusWindow("Edit Job Schedule") + " && xdotool key Escape");
+  });
+  // The program field of each entry editor that took the focus.
+  std::vector<std::string> entries;
+  const wxWindow* seen_entry = nullptr;
+  EventsOf entry(wxEVT_SET_FOCUS, "Edit Job Schedule Entry", [&](wxWindow& window) {
+    wxWindow* top = wxGetTopLevelParent(&window);
+    auto* program = dynamic_cast<wxTextCtrl*>(top->FindWindow(DNC_ID_ENTRY_PROGRAM));
+    if (program == nullptr || top == seen_entry) return;
+    seen_entry = top;
+    entries.push_back(program->GetValue().utf8_string());
+  });
+  EditJobSchedule();
+  EXPECT_EQ(chooser.Finish(), 0);
+  ASSERT_NE(person, nullptr) << "the job list was never painted";
+  EXPECT_EQ(person->Finish(), 0);
+  EXPECT_EQ(entries, std::vector<std::string>{"77"}) << "not one entry editor, for job 2";
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().second;
 }
 
 // The selection dialog's template with 21 lines, walked down with the
@@ -336,6 +383,34 @@ TEST_F(WindowsTest, TabAndEnterDuringATransferPressTheFocusedCancel) {
   EXPECT_EQ(bytes.front(), 0x05);
   EXPECT_EQ(bytes[bytes.size() - 2], 0x10);
   EXPECT_EQ(bytes.back(), 0x04);
+}
+
+// --- the window manager's close ----------------------------------------------
+
+struct CloseCase {
+  unsigned type;
+  const char* keys_after;  // pressed in the box still there after the close; none: gone
+  int answer;
+};
+
+TEST_F(WindowsTest, TheWindowManagersCloseIsEscapeAndAYesNoBoxWaitsForYesOrNo) {
+  const CloseCase cases[] = {
+      {ui::MB_YESNO | ui::MB_ICONQUESTION, "alt+y", ui::IDYES},
+      {ui::MB_OKCANCEL, nullptr, ui::IDCANCEL},
+      {ui::MB_OK | ui::MB_ICONEXCLAMATION, nullptr, ui::IDOK},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    Watchdog watchdog("a message box the window manager closes");
+    std::string steps = FindWindow("TESSALYDNC") + " && sleep 0.3 && " + TESSALY_CLOSE_REQUEST +
+                        " \"$w\" && sleep 0.5";
+    steps += c.keys_after != nullptr
+                 ? " && " + FocusWindow("TESSALYDNC") + " && xdotool key " + c.keys_after
+                 : " && " + WindowGone("TESSALYDNC");
+    Script person(steps);
+    EXPECT_EQ(ui::MessageBox("Overwrite O0042?", c.type), c.answer);
+    EXPECT_EQ(person.Finish(), 0);
+  }
 }
 
 }  // namespace

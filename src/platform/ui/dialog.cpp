@@ -337,6 +337,14 @@ int Dialog::QueueSelectLine(int id, int index) {
   return 0;
 }
 
+int Dialog::QueueDoubleClick(int id, int index) {
+  const Control* control = Find(id);
+  if (control == nullptr || !IsList(*control)) return -1;
+  if (index < 0 || index >= static_cast<int>(control->lines.size())) return -1;
+  detail::PostInput(detail::Input{this, detail::InputKind::kDoubleClick, id, index, {}});
+  return 0;
+}
+
 void Dialog::QueueCommand(int id) {
   detail::PostInput(detail::Input{this, detail::InputKind::kCommand, id, 0, {}});
 }
@@ -376,6 +384,15 @@ void Dialog::ApplySelectLine(int id, int index) {
   }
   control->current = index;
   if (control->style & style::kNotify) DispatchCommand(id, Notify::kSelChange);
+}
+
+// As a list box reports it: only a list that notifies, and only on one of
+// its lines; the marks stay as the first click left them.
+void Dialog::ApplyDoubleClick(int id, int index) {
+  const Control* control = Find(id);
+  if (control == nullptr || !(control->style & style::kNotify)) return;
+  if (index < 0 || index >= static_cast<int>(control->lines.size())) return;
+  DispatchCommand(id, Notify::kDoubleClicked);
 }
 
 }  // namespace tessaly::ui

@@ -116,6 +116,9 @@ class Dialog {
   int QueueSetText(int id, std::string_view text);
   int QueueClick(int id);
   int QueueSelectLine(int id, int index);
+  // The second click of a double click on a list's line: the first one was
+  // a QueueSelectLine of its own; this one only notifies.
+  int QueueDoubleClick(int id, int index);
   // A command with no control behind it, as Escape or the close box give.
   void QueueCommand(int id);
 
@@ -125,6 +128,7 @@ class Dialog {
   void ApplyTypedText(int id, const std::string& text);
   void ApplyClick(int id);
   void ApplySelectLine(int id, int index);
+  void ApplyDoubleClick(int id, int index);
   // Due time of the earliest timer; kForever when none runs.
   platform::Millis NextTimerDue() const;
   // Takes one timer that is due at `now`; false when none is.

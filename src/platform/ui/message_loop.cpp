@@ -83,6 +83,9 @@ void Deliver(const detail::Input& input) {
     case detail::InputKind::kSelectLine:
       dialog.ApplySelectLine(input.id, input.index);
       break;
+    case detail::InputKind::kDoubleClick:
+      dialog.ApplyDoubleClick(input.id, input.index);
+      break;
     case detail::InputKind::kCommand:
       dialog.DispatchCommand(input.id, Notify::kClicked);
       break;

@@ -7,7 +7,7 @@
 
 namespace tessaly::ui::detail {
 
-enum class InputKind { kSetText, kClick, kSelectLine, kCommand };
+enum class InputKind { kSetText, kClick, kSelectLine, kDoubleClick, kCommand };
 
 // One piece of input queued for a dialog, as a window message.
 struct Input {

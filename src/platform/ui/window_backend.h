@@ -14,7 +14,7 @@
 namespace tessaly::ui {
 
 // Raised whenever these classes change, so that a stale backend is refused.
-inline constexpr int kWindowBackendAbi = 2;
+inline constexpr int kWindowBackendAbi = 3;
 // The C symbols of the backend: its build identity, a string that must be
 // the library's kBuildIdentity (checked before any of its code runs), and
 // its entry, WindowBackend* (int abi, std::string* why).
@@ -34,6 +34,8 @@ class DialogView {
   virtual void Type(int id, const std::string& text) = 0;
   virtual void Click(int id) = 0;
   virtual void SelectLine(int id, int index) = 0;
+  // The second click of a double click on a list's line.
+  virtual void DoubleClickLine(int id, int index) = 0;
   // A command with no control behind it: Escape and the close box give IDCANCEL.
   virtual void Command(int id) = 0;
 
@@ -59,9 +61,10 @@ class WindowBackend {
   // a wait ends on; and how long until the toolkit's next timer, -1 none.
   virtual platform::Waitable& Events() = 0;
   virtual platform::Millis MillisToNextEvent() = 0;
-  // The button pressed (IDOK, IDCANCEL, IDYES, IDNO); 0 when the box was
-  // closed without one.
+  // The button pressed (IDOK, IDCANCEL, IDYES, IDNO); 0 when the display
+  // went away first (a person's close is one of the buttons, or nothing).
   virtual int MessageBox(std::string_view text, unsigned type, DialogView* owner) = 0;
+  // False for Cancel, and when the display went away first.
   virtual bool FileOpen(std::string_view directory, std::string_view pattern,
                         std::string& chosen) = 0;
 };

@@ -27,6 +27,7 @@ class WindowedDialog final : public DialogView {
   void Type(int id, const std::string& text) override { dialog_.QueueSetText(id, text); }
   void Click(int id) override { dialog_.QueueClick(id); }
   void SelectLine(int id, int index) override { dialog_.QueueSelectLine(id, index); }
+  void DoubleClickLine(int id, int index) override { dialog_.QueueDoubleClick(id, index); }
   void Command(int id) override { dialog_.QueueCommand(id); }
   // Cancelled because its display went away.
   bool cancelled = false;
@@ -51,6 +52,12 @@ WindowBackend* Backend() {
     return nullptr;
   }
   return backend;
+}
+
+// True once the display has gone away; the first call to see it says so.
+bool NoteLostDisplay() {
+  Backend();
+  return g_display_lost;
 }
 
 // After the display is lost, each dialog that had a window is cancelled
@@ -130,16 +137,21 @@ int MessageBox(std::string_view text, unsigned type) {
   MirrorAll();
   WindowBackend* backend = Backend();
   const int answer = backend == nullptr ? 0 : backend->MessageBox(text, type, Innermost());
-  // A box closed by a person gets its safe answer too; one whose display
-  // went away before or while it showed was answered by nobody.
-  if (answer == 0 && g_display_lost) TellUnanswered();
-  return answer != 0 ? answer : SafeAnswer(type);
+  if (answer != 0) return answer;
+  // Only a display that went away, before or while the box showed, leaves
+  // it without a button: nobody answered.
+  NoteLostDisplay();
+  TellUnanswered();
+  return SafeAnswer(type);
 }
 
 bool FileOpen(std::string_view directory, std::string_view pattern, std::string& chosen) {
   MirrorAll();
   WindowBackend* backend = Backend();
-  return backend != nullptr && backend->FileOpen(directory, pattern, chosen);
+  if (backend != nullptr && backend->FileOpen(directory, pattern, chosen)) return true;
+  // A request whose display went away was cancelled by nobody.
+  if (NoteLostDisplay()) TellUnanswered();
+  return false;
 }
 
 }  // namespace tessaly::ui::windows

@@ -8,9 +8,11 @@
 #include <string>
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 
+#include "dialog_units.h"
 #include "dialog_window.h"
 #include "message_box_window.h"
 #include "platform/ui/build_identity.h"
@@ -39,12 +41,26 @@ std::string AnyCase(std::string_view pattern) {
   return any;
 }
 
+// The desktop's open dialog lays itself out only as it shows. Once it has,
+// a text `scale` at which it would not fit the screen's work area is
+// lowered, and the dialog looked at again after it took the new font.
+void FitOnScreen(wxFileDialog& dialog, double scale) {
+  const wxRect area = wxDisplay().GetClientArea();
+  const double lower = LowerScaleToFit(scale, LeastSize(dialog), area.GetSize());
+  if (lower == scale) {
+    KeepWithin(dialog, area);
+    return;
+  }
+  dialog.SetFont(DesktopFont(lower));
+  dialog.CallAfter([&dialog, lower] { FitOnScreen(dialog, lower); });
+}
+
 class WxBackend final : public WindowBackend {
  public:
   void OpenWindow(DialogView& dialog, DialogView* owner) override {
     DialogWindow* outer = WindowOf(owner);
     if (outer != nullptr) outer->Suspend();
-    windows_[&dialog] = new DialogWindow(dialog, outer);
+    windows_[&dialog] = new DialogWindow(dialog, outer, text_scale_.Now());
     owners_[&dialog] = outer;
   }
 
@@ -71,9 +87,10 @@ class WxBackend final : public WindowBackend {
   platform::Millis MillisToNextEvent() override { return events_.Prepare(); }
 
   int MessageBox(std::string_view text, unsigned type, DialogView* owner) override {
-    MessageBoxWindow box(WindowOf(owner), text, kAppName, type);
+    MessageBoxWindow box(WindowOf(owner), text, kAppName, type, text_scale_.Now());
     const ModalRun run(end_modal_, [&box] { box.EndModal(wxID_CANCEL); });
-    return box.Ask();
+    const int answer = box.Ask();
+    return watch_.Lost() ? 0 : answer;
   }
 
   bool FileOpen(std::string_view directory, std::string_view pattern,
@@ -82,8 +99,12 @@ class WxBackend final : public WindowBackend {
         wxString::FromUTF8(std::string(pattern)) + "|" + wxString::FromUTF8(AnyCase(pattern));
     wxFileDialog dialog(nullptr, "Open", wxString::FromUTF8(std::string(directory)), wxString(),
                         filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    // The desktop's own dialog, in the desktop's font at the host's scale.
+    const double scale = text_scale_.Now();
+    dialog.SetFont(DesktopFont(scale));
+    WhenMapped(dialog, [&dialog, scale] { FitOnScreen(dialog, scale); });
     const ModalRun run(end_modal_, [&dialog] { dialog.EndModal(wxID_CANCEL); });
-    if (dialog.ShowModal() != wxID_OK) return false;
+    if (dialog.ShowModal() != wxID_OK || watch_.Lost()) return false;
     chosen = dialog.GetPath().utf8_string();
     return true;
   }
@@ -114,6 +135,7 @@ class WxBackend final : public WindowBackend {
   }
 
   ToolkitEvents events_;
+  HostTextScale text_scale_;
   std::function<void()> end_modal_;
   DisplayWatch watch_{[this] { EndModalRun(); }};
   std::map<const DialogView*, DialogWindow*> windows_;

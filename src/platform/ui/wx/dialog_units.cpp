@@ -1,13 +1,18 @@
 #include "dialog_units.h"
 
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/fontenum.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/ui/message_box.h"
 
 namespace tessaly::ui::wx {
 
@@ -16,6 +21,9 @@ namespace {
 constexpr const char* kStandIn = "Nimbus Sans";
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4;
+// A window that does not fit is tried again at a scale lowered in
+// proportion, and a little more: text grows in whole pixels.
+constexpr double kFitMargin = 0.98;
 // A title bar's buttons (close, maximize, minimize) are about one and a
 // half of its lines wide each; a line's height is left free at either end.
 constexpr int kTitleBarButtons = 3;
@@ -37,23 +45,57 @@ wxSize TextExtent(const wxFont& font, const wxString& text) {
 
 }  // namespace
 
-wxFont DialogFont(const DialogTemplate& tpl) { return DialogFont(tpl.point_size); }
-
-wxFont DialogFont(int point_size) {
-  wxFont font(wxFontInfo(point_size * UiScale()).Family(wxFONTFAMILY_SWISS));
+wxFont DialogFont(int point_size, double scale) {
+  wxFont font(wxFontInfo(point_size * scale).Family(wxFONTFAMILY_SWISS));
   if (wxFontEnumerator::IsValidFacename(kStandIn)) font.SetFaceName(kStandIn);
   return font;
 }
 
-double UiScale() {
+double HostTextScale::Now() {
   const char* given = std::getenv("TESSALY_UI_SCALE");
   if (given == nullptr) return 1;
   // Read whatever the locale's decimal point: the host's locale is its own.
   const char* end = given + std::strlen(given);
   double scale = 0;
   const auto [stop, error] = std::from_chars(given, end, scale);
-  const bool number = error == std::errc() && stop == end && std::isfinite(scale);
-  return number && scale >= kMinScale && scale <= kMaxScale ? scale : 1;
+  if (error == std::errc() && stop == end && scale >= kMinScale && scale <= kMaxScale) {
+    return scale;
+  }
+  if (refused_ != given) {
+    refused_ = given;
+    std::fprintf(stderr,
+                 "%s: TESSALY_UI_SCALE=%s is not a factor from 0.5 to 4 (such as 1.5); the "
+                 "windows keep their size\n",
+                 std::string(kAppName).c_str(), given);
+  }
+  return 1;
+}
+
+double LowerScaleToFit(double scale, wxSize size, wxSize room) {
+  if (room.x <= 0 || room.y <= 0) return scale;  // nothing known of the screen
+  if ((size.x <= room.x && size.y <= room.y) || scale <= kMinScale) return scale;
+  const double fits = std::min(static_cast<double>(room.x) / std::max(size.x, 1),
+                               static_cast<double>(room.y) / std::max(size.y, 1));
+  return std::max(kMinScale, scale * std::min(fits, 1.0) * kFitMargin);
+}
+
+double ScaleThatFits(double wanted, wxSize room, const std::function<wxSize(double)>& size_at) {
+  for (double scale = wanted;;) {
+    const double lower = LowerScaleToFit(scale, size_at(scale), room);
+    if (lower == scale) return scale;
+    scale = lower;
+  }
+}
+
+wxSize RoomOnScreen(const wxTopLevelWindow& window, const wxWindow* owner) {
+  const wxRect area = (owner != nullptr ? wxDisplay(owner) : wxDisplay()).GetClientArea();
+  return area.GetSize() - (window.GetSize() - window.GetClientSize());
+}
+
+wxFont DesktopFont(double scale) {
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetFractionalPointSize(font.GetFractionalPointSize() * scale);
+  return font;
 }
 
 int TitleWidth(const wxString& title) {

@@ -71,6 +71,19 @@ std::size_t FittingPart(std::string_view inserted, std::size_t room) {
   return std::min(taken, inserted.size());
 }
 
+// A multi-line edit breaks its lines at its width (between words, or
+// inside a word longer than a line), as the dialog manager's edits without
+// horizontal scrolling do; it scrolls down only when its template says so.
+long EditStyle(unsigned control_style) {
+  long style = 0;
+  if (control_style & style::kMultiline) {
+    style |= wxTE_MULTILINE;
+    if (!(control_style & style::kVerticalScroll)) style |= wxTE_NO_VSCROLL;
+  }
+  if (control_style & style::kReadOnly) style |= wxTE_READONLY;
+  return style;
+}
+
 long TextAlignment(unsigned style) {
   if (style & style::kCentered) return wxALIGN_CENTRE_HORIZONTAL;
   if (style & style::kRight) return wxALIGN_RIGHT;
@@ -128,7 +141,7 @@ bool IsHeadingOf(const ControlTemplate& label, const ControlTemplate& list) {
 
 }  // namespace
 
-DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
+DialogWindow::DialogWindow(DialogView& view, wxWindow* owner, double scale)
     : wxDialog(owner, wxID_ANY, wxString::FromUTF8(view.Title()), wxDefaultPosition,
                wxDefaultSize, WindowStyle(view.Template().style)),
       view_(view),
@@ -136,7 +149,7 @@ DialogWindow::DialogWindow(DialogView& view, wxWindow* owner)
   UseCompactStyle(*this);
   KeepMnemonicsShown(*this);
   const DialogTemplate& tpl = view.Template();
-  SetFont(DialogFont(tpl));
+  SetFont(DialogFont(tpl.point_size, FittingScale(scale, owner)));
   units_ = MeasureBaseUnits(GetFont());
   SetClientSize(ToPixels(tpl.rect, units_).GetSize());
   const std::vector<Control>& controls = view.Controls();
@@ -192,12 +205,11 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
       return new wxStaticBox(this, id, wxString::FromUTF8(control.text), rect.GetPosition(),
                              rect.GetSize());
     case ControlKind::kEdit: {
-      long style = 0;
-      if (control.style & style::kMultiline) style |= wxTE_MULTILINE | wxTE_DONTWRAP | wxHSCROLL;
-      if (control.style & style::kReadOnly) style |= wxTE_READONLY;
-      auto* edit = new wxTextCtrl(this, id, wxString(), rect.GetPosition(), rect.GetSize(), style);
+      auto* edit = new wxTextCtrl(this, id, wxString(), rect.GetPosition(), rect.GetSize(),
+                                  EditStyle(control.style));
       const std::size_t index = widgets_.size();
       if (IsMultiline(control)) {
+        if (control.style & style::kVerticalScroll) ShowScrollBarsBesideContent(*edit);
         LimitInsertions(*edit, [this, edit, index](std::string_view inserted) {
           return RoomForTyping(index, *edit, inserted);
         });
@@ -208,8 +220,10 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
       return edit;
     }
     case ControlKind::kListBox:
-      return new LineList(this, id, rect, control.style, units_,
-                          [this, model_id](int line) { view_.SelectLine(model_id, line); });
+      return new LineList(
+          this, id, rect, control.style, units_,
+          [this, model_id](int line) { view_.SelectLine(model_id, line); },
+          [this, model_id](int line) { view_.DoubleClickLine(model_id, line); });
     case ControlKind::kComboBox: {
       auto* choice = new wxChoice(this, id, rect.GetPosition(),
                                   wxSize(rect.width, ToPixelsY(kClosedComboUnits, units_)));
@@ -226,6 +240,16 @@ wxWindow* DialogWindow::MakeControl(const Control& control, const wxRect& rect) 
   }
   return new wxStaticText(this, id, wxString(), rect.GetPosition(), rect.GetSize(),
                           TextAlignment(control.style) | wxST_NO_AUTORESIZE);
+}
+
+double DialogWindow::FittingScale(double scale, const wxWindow* owner) const {
+  const DialogTemplate& tpl = view_.Template();
+  const int title = TitleWidth(GetTitle());
+  return ScaleThatFits(scale, RoomOnScreen(*this, owner), [&tpl, title](double at) {
+    const wxSize size =
+        ToPixels(tpl.rect, MeasureBaseUnits(DialogFont(tpl.point_size, at))).GetSize();
+    return wxSize(std::max(size.x, title), size.y);
+  });
 }
 
 void DialogWindow::FitTitle() {

@@ -18,7 +18,8 @@ namespace tessaly::ui::wx {
 
 class DialogWindow final : public wxDialog {
  public:
-  DialogWindow(DialogView& view, wxWindow* owner);
+  // `scale` is the host's text scale.
+  DialogWindow(DialogView& view, wxWindow* owner, double scale);
 
   // Brings the window up to date with what changed in the model since the
   // last call.
@@ -29,6 +30,9 @@ class DialogWindow final : public wxDialog {
   void Resume();
 
  private:
+  // The text `scale`, lowered where the window would not fit on the screen
+  // of `owner` (its title's width included).
+  double FittingScale(double scale, const wxWindow* owner) const;
   wxWindow* MakeControl(const Control& control, const wxRect& rect);
   // As wide as the title needs, never narrower than the template; the
   // controls stay centred.

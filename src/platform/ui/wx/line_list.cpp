@@ -40,12 +40,13 @@ wxString Trimmed(const std::string& text) {
 }  // namespace
 
 LineList::LineList(wxWindow* parent, wxWindowID id, const wxRect& rect, unsigned style,
-                   BaseUnits units, OnLine on_line)
+                   BaseUnits units, OnLine on_line, OnLine on_double_click)
     : wxVListBox(parent, id, rect.GetPosition(), rect.GetSize(),
                  wxBORDER_SUNKEN | ((style & style::kVerticalScroll) ? wxVSCROLL : 0)),
       style_(style),
       units_(units),
-      on_line_(std::move(on_line)) {
+      on_line_(std::move(on_line)),
+      on_double_click_(std::move(on_double_click)) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
   ShowScrollBarsBesideContent(*this);
   // The bottom line is never cut: what does not fit whole scrolls.
@@ -62,7 +63,7 @@ LineList::LineList(wxWindow* parent, wxWindowID id, const wxRect& rect, unsigned
     event.Skip();
   });
   Bind(wxEVT_LEFT_DOWN, &LineList::OnLeftDown, this);
-  Bind(wxEVT_LEFT_DCLICK, &LineList::OnLeftDown, this);
+  Bind(wxEVT_LEFT_DCLICK, &LineList::OnDoubleClick, this);
   Bind(wxEVT_KEY_DOWN, &LineList::OnKey, this);
 }
 
@@ -160,6 +161,11 @@ void LineList::OnLeftDown(wxMouseEvent& event) {
   SetFocus();
   const int line = VirtualHitTest(event.GetPosition().y);
   if (line != wxNOT_FOUND) on_line_(line);
+}
+
+void LineList::OnDoubleClick(wxMouseEvent& event) {
+  const int line = VirtualHitTest(event.GetPosition().y);
+  if (line != wxNOT_FOUND) on_double_click_(line);
 }
 
 void LineList::MoveCaret(int line) {

@@ -2,6 +2,8 @@
 // selection marks and the caret line as the dialog holds them. A click or
 // a key only reports the line; the model decides what is selected (each
 // click toggles a line of a multiple-selection list) and the window follows.
+// A double click is a click and then a double click of its own, never two
+// clicks.
 // As the dialog manager's list boxes, it is as tall as a whole number of its
 // lines, and its scroll bar shows whenever they do not all fit.
 #pragma once
@@ -21,7 +23,7 @@ class LineList final : public wxVListBox {
  public:
   using OnLine = std::function<void(int index)>;
   LineList(wxWindow* parent, wxWindowID id, const wxRect& rect, unsigned style, BaseUnits units,
-           OnLine on_line);
+           OnLine on_line, OnLine on_double_click);
 
   // Shows the model's lines, marks, caret line and tab stops.
   void ShowModel(const Control& model);
@@ -40,6 +42,7 @@ class LineList final : public wxVListBox {
   wxCoord OnMeasureItem(size_t n) const override;
   void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
   void OnLeftDown(wxMouseEvent& event);
+  void OnDoubleClick(wxMouseEvent& event);
   void OnKey(wxKeyEvent& event);
   // Where the `column`th part of a line starts, in pixels.
   int ColumnStart(std::size_t column) const;
@@ -58,6 +61,7 @@ class LineList final : public wxVListBox {
   unsigned style_;
   BaseUnits units_;
   OnLine on_line_;
+  OnLine on_double_click_;
   std::vector<std::string> lines_;
   std::vector<bool> marks_;
   std::vector<int> stops_;  // pixels

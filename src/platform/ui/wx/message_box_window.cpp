@@ -68,8 +68,8 @@ long MessageStyle(unsigned type) {
   }
 }
 
-// Escape and the close box cancel a box with Cancel and confirm one with
-// only OK; Yes and No must be answered.
+// Escape and the window manager's close cancel a box with Cancel and
+// confirm one with only OK; Yes and No must be answered.
 int EscapeOf(unsigned type) {
   int escape = wxID_NONE;
   for (const ButtonSpec& button : ButtonsOf(type)) {
@@ -114,7 +114,7 @@ int Answer(int wx_result, unsigned type) {
 }  // namespace
 
 MessageBoxWindow::MessageBoxWindow(wxWindow* owner, std::string_view text,
-                                   std::string_view caption, unsigned type)
+                                   std::string_view caption, unsigned type, double scale)
     : wxMessageDialogBase(owner, wxString::FromUTF8(std::string(text)),
                           wxString::FromUTF8(std::string(caption)), MessageStyle(type)),
       type_(type) {
@@ -123,13 +123,31 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, std::string_view text,
          wxCAPTION | (escape == wxID_NONE ? 0 : wxSYSTEM_MENU | wxCLOSE_BOX));
   UseCompactStyle(*this);
   KeepMnemonicsShown(*this);
-  SetFont(DialogFont(kPointSize));
-  const BaseUnits units = MeasureBaseUnits(GetFont());
   SetEscapeId(escape);
+  // A box with nothing to escape to has no close box, but a window manager
+  // may still ask it to close (Alt+F4): it stays until Yes or No.
+  Bind(wxEVT_CLOSE_WINDOW, [escape](wxCloseEvent& event) {
+    if (escape == wxID_NONE && event.CanVeto()) {
+      event.Veto();
+    } else {
+      event.Skip();
+    }
+  });
+  const double fitting = ScaleThatFits(scale, RoomOnScreen(*this, m_parent),
+                                       [this](double at) { return LayOut(at); });
+  if (fitting != laid_out_at_) LayOut(fitting);
+  CentreOnParent();
+}
+
+wxSize MessageBoxWindow::LayOut(double scale) {
+  DestroyChildren();
+  laid_out_at_ = scale;
+  SetFont(DialogFont(kPointSize, scale));
+  const BaseUnits units = MeasureBaseUnits(GetFont());
 
   int text_left = ToPixelsX(kMarginX, units);
   int content_height = 0;
-  const wxArtID icon = IconOf(type);
+  const wxArtID icon = IconOf(type_);
   if (!icon.empty()) {
     const int side = ToPixelsY(kIconUnits, units);
     new wxStaticBitmap(this, wxID_ANY,
@@ -146,7 +164,7 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, std::string_view text,
   message->SetSize(text_left, ToPixelsY(kMarginY, units) + (content_height - text_size.y) / 2,
                    text_size.x, text_size.y);
 
-  const std::vector<ButtonSpec> specs = ButtonsOf(type);
+  const std::vector<ButtonSpec> specs = ButtonsOf(type_);
   const wxSize button(ToPixelsX(kButtonWidth, units), ToPixelsY(kButtonHeight, units));
   const int gap = ToPixelsX(kButtonGap, units);
   const int row = static_cast<int>(specs.size()) * (button.x + gap) - gap;
@@ -165,8 +183,9 @@ MessageBoxWindow::MessageBoxWindow(wxWindow* owner, std::string_view text,
   auto* first = static_cast<wxButton*>(FindWindow(specs.front().id));
   first->SetDefault();
   first->SetFocus();
-  SetClientSize(width, buttons_top + button.y + ToPixelsY(kMarginY, units));
-  CentreOnParent();
+  const wxSize client(width, buttons_top + button.y + ToPixelsY(kMarginY, units));
+  SetClientSize(client);
+  return client;
 }
 
 int MessageBoxWindow::Ask() { return Answer(ShowModal(), type_); }

@@ -21,6 +21,10 @@ struct _GtkTextIter;
 struct _XDisplay;
 using TessalyCallback = void (*)();
 using TessalyDestroyNotify = void (*)(void* data, void* closure);
+struct TessalyRequisition {  // GtkRequisition
+  int width;
+  int height;
+};
 struct TessalyPollFd {  // GPollFD on Unix
   int fd;
   unsigned short events;
@@ -55,6 +59,11 @@ int g_type_check_instance_is_a(void* instance, unsigned long type);
 unsigned long gtk_scrolled_window_get_type();
 void gtk_scrolled_window_set_overlay_scrolling(void* scrolled_window, int overlay_scrolling);
 int gtk_window_get_mnemonics_visible(void* window);
+void gtk_widget_get_preferred_size(void* widget, TessalyRequisition* minimum,
+                                   TessalyRequisition* natural);
+void gtk_window_get_size(void* window, int* width, int* height);
+void gtk_window_resize(void* window, int width, int height);
+void gtk_window_move(void* window, int x, int y);
 void gtk_window_set_mnemonics_visible(void* window, int setting);
 void* gdk_display_get_default();
 unsigned long gdk_x11_display_get_type();
@@ -79,8 +88,9 @@ constexpr int kMaxDispatches = 64;
 constexpr const char* kStyleClass = "tessalydnc";
 // Controls as small as the templates draw them: no minimum heights, little
 // padding, so that a 12-unit edit or a 14-unit button shows its text whole.
-// Check marks and arrows are sized in the text's em, so that they grow with
-// it; a selection is drawn only in the field that has the focus.
+// Check marks, arrows and scroll bars are sized in the text's em, so that
+// they grow with it (a scroll bar at the dialogs' 8 points is as wide as the
+// desktop's); a selection is drawn only in the field that has the focus.
 constexpr const char* kCompactSheet =
     ".tessalydnc entry { min-height: 0; padding: 0 3px; }\n"
     ".tessalydnc button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
@@ -88,6 +98,10 @@ constexpr const char* kCompactSheet =
     ".tessalydnc combobox arrow { min-height: 1em; min-width: 1em; }\n"
     ".tessalydnc checkbutton { min-height: 0; padding: 0; }\n"
     ".tessalydnc checkbutton check { min-height: 1.1em; min-width: 1.1em; }\n"
+    ".tessalydnc scrollbar slider { min-width: 0.75em; min-height: 0.75em;"
+    " border-width: 0.4em; }\n"
+    ".tessalydnc scrollbar.vertical slider { min-height: 3.75em; }\n"
+    ".tessalydnc scrollbar.horizontal slider { min-width: 3.75em; }\n"
     ".tessalydnc entry:not(:focus) selection,\n"
     ".tessalydnc textview:not(:focus) text selection {\n"
     "  background-color: transparent; color: inherit; }\n";
@@ -199,6 +213,43 @@ void LimitInsertions(wxTextCtrl& edit, RoomFor room) {
   _GtkTextBuffer* buffer = gtk_text_view_get_buffer(edit.GetConnectWidget());
   g_signal_connect_data(buffer, "insert-text", reinterpret_cast<TessalyCallback>(&OnInsertText),
                         new RoomFor(std::move(room)), &DeleteRoom, 0);
+}
+
+namespace {
+
+constexpr int kAfterDefaultHandler = 1;  // G_CONNECT_AFTER
+
+// GtkWindow's "map", once the window has taken the size it chose for itself.
+void OnMapped(void* /*window*/, void* data) { (*static_cast<std::function<void()>*>(data))(); }
+
+void DeleteMapped(void* data, void* /*closure*/) {
+  delete static_cast<std::function<void()>*>(data);
+}
+
+}  // namespace
+
+wxSize LeastSize(wxWindow& window) {
+  TessalyRequisition least{};
+  gtk_widget_get_preferred_size(window.GetHandle(), &least, nullptr);
+  return wxSize(least.width, least.height);
+}
+
+void WhenMapped(wxTopLevelWindow& window, std::function<void()> mapped) {
+  g_signal_connect_data(window.GetHandle(), "map", reinterpret_cast<TessalyCallback>(&OnMapped),
+                        new std::function<void()>(std::move(mapped)), &DeleteMapped,
+                        kAfterDefaultHandler);
+}
+
+void KeepWithin(wxTopLevelWindow& window, const wxRect& area) {
+  void* widget = window.GetHandle();
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(widget, &width, &height);
+  if (width <= area.width && height <= area.height) return;
+  width = std::min(width, area.width);
+  height = std::min(height, area.height);
+  gtk_window_resize(widget, width, height);
+  gtk_window_move(widget, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
 void UseCompactStyle(wxWindow& window) {

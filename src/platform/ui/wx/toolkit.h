@@ -1,6 +1,7 @@
 // The few calls of the toolkit underneath wxWidgets (GLib's main context,
-// GTK's style sheets) that wxWidgets does not wrap: joining the toolkit's
-// sources into the library's own wait, and compact controls.
+// GTK's style sheets and window sizes) that wxWidgets does not wrap: joining
+// the toolkit's sources into the library's own wait, compact controls, and
+// keeping the toolkit's own windows on the screen.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include "platform/clock.h"
@@ -77,6 +79,17 @@ void ShowScrollBarsBesideContent(wxWindow& window);
 // The top-level `window` underlines its mnemonics all the time, not only
 // while Alt is held: operators in gloves go by the keyboard.
 void KeepMnemonicsShown(wxWindow& window);
+
+// The least size the toolkit's own `window` can be shown at.
+wxSize LeastSize(wxWindow& window);
+
+// Runs `mapped` each time the toolkit's own top-level `window` (the
+// desktop's file request) has shown, at the size it chose for itself.
+void WhenMapped(wxTopLevelWindow& window, std::function<void()> mapped);
+
+// Makes the shown `window` no larger than `area`, and centres it there when
+// it was.
+void KeepWithin(wxTopLevelWindow& window, const wxRect& area);
 
 // How many bytes of the UTF-8 text about to go into an edit may go in (a
 // whole number of characters).
