@@ -22,9 +22,6 @@ constexpr NameTable<Link, 4> kLinkNames = {{
     {Link::kOffline, "offline"},
 }};
 
-std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
-
-
 // Why a payload read was given up: the field and what it should be.
 struct Unreadable {
   std::string why;
@@ -107,6 +104,8 @@ std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Rea
 }
 
 }  // namespace
+
+std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
 
 std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::string& why) {
   return ReadPayload<CommandResult>(payload, why, [](const Received& fields) {

@@ -15,4 +15,16 @@ void StatePublisher::Set(Link link, const std::string& command, const std::strin
   send_(StatePayload(*last_));
 }
 
+void StatePublisher::Republish() {
+  if (last_) send_(StatePayload(*last_));
+}
+
+std::string StatePublisher::Summary() const {
+  if (!last_) return "starting";
+  std::string words = LinkName(last_->link);
+  if (!last_->command.empty()) words += ": " + last_->command + " " + last_->op;
+  if (!last_->reason.empty()) words += ": " + last_->reason;
+  return words;
+}
+
 }  // namespace tessaly::service

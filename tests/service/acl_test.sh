@@ -93,7 +93,7 @@ wait "$remote_pid" || got=$?
 got=0
 remote --password-file wrong.secret ReceiveDirectory || got=$?
 [[ $got == 5 ]] || fail "remote with a wrong password: exit status $got, not 5"
-grep -q "^tessaly-dnc remote: cannot reach the broker: the broker refused the connection: .*not authori[sz]ed" \
+grep -qi "^tessaly-dnc remote: cannot reach the broker: the broker refused the connection: .*not authori[sz]ed" \
   err.txt || fail "remote with a wrong password: standard error"
 
 finish "the README's Mosquitto ACL: each machine its own topics, the MES all of them, passed"

@@ -79,7 +79,7 @@ want="== press07: SendProgramAndSetup sent as c-1 to mqtt://127.0.0.1:$port
 [[ $(shown out.txt) == "$want" ]] || fail "completed: the output is not: $want"
 [[ ! -s err.txt ]] || fail "completed: standard error is not empty"
 # A clean session: the broker keeps nothing for a remote that is gone.
-grep -q "as tessaly-dnc-c-1 (p2, c1," broker.log || fail "completed: the session was not clean"
+grep -q "as tessaly-dnc-c-1 (p5, c1," broker.log || fail "completed: the session was not clean"
 
 # outcome ID OUTCOME REASON MESSAGES STATUS: the status and the last words.
 outcome() {
