@@ -283,6 +283,9 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   const MqttLink::Ticket away = service->Publish("plant1/dnc/press07/result", "made while away", 1, false);
   EXPECT_NE(away, 0u);
   EXPECT_EQ(service->Publish("plant1/dnc/press07/progress", "dropped", 0, false), 0u);
+  // Of the retained messages of a topic, only the latest waits.
+  service->Publish("plant1/dnc/press07/state", "busy", 1, true);
+  const MqttLink::Ticket state = service->Publish("plant1/dnc/press07/state", "idle", 1, true);
   // Attempts fail while the broker is down, each after a longer pause.
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->LastError().find("refused") != std::string::npos; }))
       << service->LastError();
@@ -290,17 +293,15 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   ASSERT_TRUE(broker_.Start());
   auto mes = Connected(Subscriber("mes", {"plant1/dnc/press07/#"}));
   std::vector<MqttMessage> got;
-  ASSERT_TRUE(Receive({service.get(), mes.get()}, *mes, got, 1));
+  ASSERT_TRUE(Receive({service.get(), mes.get()}, *mes, got, 2));
   EXPECT_TRUE(service->Connected());
-  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/result", "made while away"}}));
-  // The message that waited is acknowledged once the broker has it; the
+  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/result", "made while away"},
+                                           {"plant1/dnc/press07/state", "idle"}}));
+  // The messages that waited are acknowledged once the broker has them
+  // (the replaced one never is, and keeps nothing unsettled); the
   // connection's losses and its return were told in order.
-  std::vector<MqttLink::Ticket> acknowledged;
-  ASSERT_TRUE(ServeUntil({service.get()}, [&] {
-    for (MqttLink::Ticket ticket : service->TakeAcknowledged()) acknowledged.push_back(ticket);
-    return !acknowledged.empty();
-  }));
-  EXPECT_EQ(acknowledged, std::vector<MqttLink::Ticket>{away});
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->Settled(); }));
+  EXPECT_EQ(service->TakeAcknowledged(), (std::vector<MqttLink::Ticket>{away, state}));
   const std::vector<LinkEvent> events = service->TakeEvents();
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.front().kind, LinkEvent::Kind::kLost);

@@ -17,7 +17,7 @@ port=$base
 nobody=$((base + 1))
 silent=$((base + 2))
 topic=plant1/dnc/press07
-start_broker "$port" <<< "allow_anonymous true"
+start_broker "$port" < <(printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$port")
 
 # listen COUNT: the fake service takes COUNT messages of cmd and cancel
 # into cmd.json, once the broker confirmed its subscriptions.
