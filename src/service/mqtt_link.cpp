@@ -44,7 +44,7 @@ std::int64_t MqttLink::NextDeadlineMs() const {
 void MqttLink::Serve() {
   if (thread_ == nullptr) return;
   ThreadNews news = thread_->TakeNews();
-  for (const Ticket ticket : news.superseded) outstanding_.erase(ticket);
+  for (const Ticket ticket : news.dropped) outstanding_.erase(ticket);
   for (const Ticket ticket : news.acknowledged) {
     outstanding_.erase(ticket);
     acknowledged_.push_back(ticket);

@@ -108,8 +108,9 @@ class MqttLink {
   std::vector<Ticket> TakeAcknowledged();
   // What the connection did since the last call, in order.
   std::vector<LinkEvent> TakeEvents();
-  // Every QoS 1 message published so far is with the broker, or replaced
-  // by a later retained one before it went out: a stop may disconnect now.
+  // Every QoS 1 message published so far is with the broker, or will never
+  // go (replaced by a later retained one before it went, or refused by
+  // libmosquitto): a stop may disconnect now.
   bool Settled() const { return outstanding_.empty(); }
   // Connected, and every subscription confirmed by the broker.
   bool Connected() const { return state_ == State::kConnected; }

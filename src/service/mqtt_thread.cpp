@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -136,7 +137,7 @@ void MqttThread::Disconnect() {
 // whatever it tells.
 void MqttThread::ReconsiderWake() {
   const ThreadNews& news = told_.news;
-  if (told_.messages.empty() && news.events.empty() && news.acknowledged.empty() && news.superseded.empty()) {
+  if (told_.messages.empty() && news.events.empty() && news.acknowledged.empty() && news.dropped.empty()) {
     to_loop_.Lower();
   }
 }
@@ -205,6 +206,7 @@ void MqttThread::Run() {
     bool writable = false;
     if (!Wait(asked.stop, readable, writable)) return;
     ServeSocket(readable, writable);
+    if (phase_ == Phase::kReady) SendHeld();
     if (std::exchange(speak_older_, false)) Attempt();
   }
 }
@@ -275,6 +277,10 @@ void MqttThread::End(LinkEvent::Kind kind, const std::string& why) {
 void MqttThread::Ready() {
   phase_ = Phase::kReady;
   Tell([](Told& told) { told.news.events.push_back({LinkEvent::Kind::kConnected, ""}); });
+}
+
+// Outside libmosquitto's callbacks, which hold its locks.
+void MqttThread::SendHeld() {
   std::deque<Outgoing> waiting = std::exchange(held_, {});
   for (Outgoing& message : waiting) Send(std::move(message));
 }
@@ -289,9 +295,20 @@ void MqttThread::Send(Outgoing message) {
                                    message.payload.data(), message.qos, message.retain);
   if (rc == MOSQ_ERR_NO_CONN) {
     Hold(std::move(message));
-  } else if (rc == MOSQ_ERR_SUCCESS && message.qos > 0) {
+  } else if (rc != MOSQ_ERR_SUCCESS) {
+    // It can never go (a payload beyond what MQTT carries): waiting for it
+    // would keep every stop waiting.
+    Drop({message.ticket});
+  } else if (message.qos > 0) {
     unacknowledged_.emplace(mid, message.ticket);
   }
+}
+
+void MqttThread::Drop(const std::vector<std::uint64_t>& tickets) {
+  std::vector<std::uint64_t> waited_for;
+  std::copy_if(tickets.begin(), tickets.end(), std::back_inserter(waited_for), [](std::uint64_t t) { return t != 0; });
+  if (waited_for.empty()) return;
+  Tell([&](Told& told) { told.news.dropped.insert(told.news.dropped.end(), waited_for.begin(), waited_for.end()); });
 }
 
 void MqttThread::Hold(Outgoing message) {
@@ -300,14 +317,10 @@ void MqttThread::Hold(Outgoing message) {
     std::vector<std::uint64_t> replaced;
     std::erase_if(held_, [&](const Outgoing& held) {
       const bool same = held.retain && held.topic == message.topic;
-      if (same && held.ticket != 0) replaced.push_back(held.ticket);
+      if (same) replaced.push_back(held.ticket);
       return same;
     });
-    if (!replaced.empty()) {
-      Tell([&](Told& told) {
-        told.news.superseded.insert(told.news.superseded.end(), replaced.begin(), replaced.end());
-      });
-    }
+    Drop(replaced);
   }
   held_.push_back(std::move(message));
 }

@@ -41,7 +41,9 @@ struct Outgoing {
 struct ThreadNews {
   std::vector<LinkEvent> events;
   std::vector<std::uint64_t> acknowledged;  // tickets the broker acknowledged
-  std::vector<std::uint64_t> superseded;    // retained messages replaced before they went out
+  // Tickets of messages that will never go out: a retained one replaced by
+  // a later one before it went, or one libmosquitto refused.
+  std::vector<std::uint64_t> dropped;
 };
 
 class MqttThread {
@@ -101,8 +103,10 @@ class MqttThread {
   int FirstConnect();
   void End(LinkEvent::Kind kind, const std::string& why);
   void Ready();
+  void SendHeld();
   void Send(Outgoing message);
   void Hold(Outgoing message);
+  void Drop(const std::vector<std::uint64_t>& tickets);
 
   static void OnConnect(mosquitto* client, void* self, int code, int flags, const mqtt5__property* props);
   static void OnDisconnect(mosquitto* client, void* self, int code, const mqtt5__property* props);

@@ -313,6 +313,15 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   EXPECT_EQ(commands.front().payload, "after the restart");
 }
 
+// A topic MQTT forbids to publish on: libmosquitto refuses the message for
+// good, and nothing waits for it.
+TEST_F(MqttLinkTest, AMessageThatCanNeverGoLeavesNothingUnsettled) {
+  auto service = Connected(Options(broker_, "plant1/dnc/press07"));
+  service->Publish("plant1/dnc/+/result", "nowhere", 1, false);
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->Settled(); }));
+  EXPECT_TRUE(service->TakeAcknowledged().empty());
+}
+
 TEST_F(MqttLinkTest, APayloadOverTheLimitComesWithItsSizeAlone) {
   MqttOptions limited = Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"});
   limited.largest_payload = 16;

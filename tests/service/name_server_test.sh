@@ -12,12 +12,11 @@
 set -euo pipefail
 dncd=$1 cncsim=$2
 source "$(dirname "$0")/../support/background.sh"
+source "$(dirname "$0")/broker.sh"
 cd "$work"
 fail() {
   echo "FAIL: $*"
-  for log in daemon.err notify.txt; do
-    [[ -f $log ]] && { echo "--- $log"; tail -n 20 "$log"; }
-  done
+  [[ -f daemon.err ]] && { echo "--- the daemon's log"; tail -n 20 daemon.err; }
   exit 1
 }
 skip() {
@@ -29,18 +28,10 @@ unshare -m true 2> /dev/null || skip "unshare -m is not allowed here"
 for file in /etc/resolv.conf /etc/hosts /etc/nsswitch.conf; do
   [[ -f $file ]] || skip "no $file to stand in for"
 done
-for tool in /usr/sbin/mosquitto mosquitto_sub jq socat; do
+for tool in jq socat; do
   command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/install-deps.sh)"
 done
 
-# Waits (at most $3 seconds, 30 by default) for a line of file $1 matching $2.
-wait_long() {
-  for _ in $(seq $((${3:-30} * 20))); do
-    grep -q "$2" "$1" 2> /dev/null && return
-    sleep 0.05
-  done
-  fail "no \"$2\" in $1"
-}
 # The longest pause in seconds between two successive times (the first
 # field of each line) of file $1 from line $2 on.
 longest_pause() {
@@ -59,16 +50,8 @@ listener $broker_port 127.0.0.1
 allow_anonymous true
 persistence true
 persistence_location $work/
-user $(id -un)
 CONF
-start_broker() {
-  /usr/sbin/mosquitto -c broker.conf >> broker.log 2>&1 &
-  broker_pid=$!
-  pids+=("$broker_pid")
-  for _ in $(seq 200); do listens "$broker_port" && return; sleep 0.05; done
-  fail "mosquitto does not listen"
-}
-start_broker
+start_broker "$broker_port" < broker.conf
 mosquitto_sub -p "$broker_port" -c -i test-listener -q 1 -v -t "$topic/state" -t "$topic/result" > sub.txt &
 pids+=($!)
 
@@ -118,11 +101,11 @@ NOTIFY_SOCKET=$work/notify.sock WATCHDOG_USEC=2000000 unshare -m bash -c '
   _ "$dncd" 2> daemon.err &
 daemon_pid=$!
 pids+=("$daemon_pid")
-wait_long sub.txt "^$topic/state .*\"link\":\"idle\""
+wait_for sub.txt "^$topic/state .*\"link\":\"idle\""
 
 mosquitto_pub -p "$broker_port" -q 1 -t "$topic/cmd" -m '{"id":"c-long","op":"SendProgramAndSetup","program":"O0100"}'
-wait_long sub.txt "^$topic/state .*\"link\":\"busy\""
-wait_long sim.log " PC>CNC "
+wait_for sub.txt "^$topic/state .*\"link\":\"busy\""
+wait_for sim.log " PC>CNC "
 without_broker
 kill "$broker_pid"
 wait "$broker_pid" || true
@@ -132,8 +115,8 @@ for _ in $(seq 400); do [[ -s queries.bin ]] && break; sleep 0.05; done
 for _ in $(seq 1200); do [[ -f store/programs/O0100 ]] && break; sleep 0.05; done
 [[ -f store/programs/O0100 ]] || fail "the send did not end"
 with_broker
-start_broker
-wait_long sub.txt "^$topic/result {\"id\": \"c-long\"" 90
+start_broker "$broker_port" < broker.conf
+wait_for sub.txt "^$topic/result {\"id\": \"c-long\"" 90
 [[ $(grep "^$topic/result " sub.txt | cut -d' ' -f2- | jq -r .outcome) == completed ]] ||
   fail "c-long did not complete: $(grep "^$topic/result " sub.txt)"
 cmp -s programs/O0100 store/programs/O0100 || fail "the controller does not hold the program whole"

@@ -12,9 +12,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until file $1 holds a line matching $2 (at most 15 seconds).
+# Waits until file $1 holds a line matching $2 (at most $3 seconds, 15 by
+# default).
 wait_for() {
-  for _ in $(seq 300); do
+  for _ in $(seq $((${3:-15} * 20))); do
     grep -q "$2" "$1" 2> /dev/null && return
     sleep 0.05
   done
