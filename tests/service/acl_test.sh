@@ -212,12 +212,11 @@ for _ in $(seq 200); do (($(refusals) >= refused_before + 3)) && break; sleep 0.
 (($(refusals) >= refused_before + 3)) || fail "the broker did not refuse three attempts"
 [[ $(grep -c "^tessaly-dncd: press07: broker: the broker refused the connection: Not authorized$" wrong/daemon.err) == 1 ]] ||
   fail "the refusal is not logged once: $(cat wrong/daemon.err)"
-grep -q "^STATUS=line down: .*; broker: the broker refused the connection: Not authorized$" wrong/notify.txt ||
-  fail "the status does not show the refusal: $(grep STATUS wrong/notify.txt)"
+wait_for wrong/notify.txt "^STATUS=line down: .*; broker: the broker refused the connection: Not authorized$"
 mosquitto_passwd -b machines.passwd press07 not-the-password 2> /dev/null
 kill -HUP "$broker_pid"
 wait_for wrong/daemon.err "^tessaly-dncd: press07: broker connected$"
-grep -q "^STATUS=line down: .*; broker connected$" wrong/notify.txt || fail "the status does not show the broker back"
+wait_for wrong/notify.txt "^STATUS=line down: .*; broker connected$"
 stop_service "$service_pid"
 mosquitto_passwd -b machines.passwd press07 pw-press07 2> /dev/null
 kill -HUP "$broker_pid"
@@ -232,8 +231,7 @@ lost_before=$(losses svc)
 start_service twin
 for _ in $(seq 300); do (($(losses svc) > lost_before)) && break; sleep 0.05; done
 (($(losses svc) > lost_before)) || fail "the first service did not log its lost connection"
-grep -q "^STATUS=line down: .*; broker: the connection to the broker ended: " svc/notify.txt ||
-  fail "the first service's status does not show its lost connection"
+wait_for svc/notify.txt "^STATUS=line down: .*; broker: the connection to the broker ended: "
 stop_service "$service_pid"
 stop_service "$first_pid"
 
