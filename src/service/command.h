@@ -106,6 +106,8 @@ struct ParsedCommand {
 };
 
 inline constexpr std::size_t kLargestCommand = 4 * 1024 * 1024;
+// Why a command of `size` bytes, over kLargestCommand, is refused.
+std::string OversizeReason(std::size_t size);
 
 ParsedCommand ParseCommand(std::string_view payload);
 

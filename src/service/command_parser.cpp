@@ -227,9 +227,7 @@ constexpr std::array<FieldsReader, 9> kReaders = {SendProgram,    ReceiveDirecto
                                                   ReceiveJob,     WriteJob,         Mail};
 
 json ParseObject(std::string_view payload) {
-  if (payload.size() > kLargestCommand) {
-    throw Refusal{"the command is over 4 MB (" + std::to_string(payload.size()) + " bytes)"};
-  }
+  if (payload.size() > kLargestCommand) throw Refusal{OversizeReason(payload.size())};
   try {
     json object = json::parse(payload);
     if (!object.is_object()) throw Refusal{"the command is not a JSON object"};
@@ -253,6 +251,10 @@ std::string IdOf(const Fields& fields) {
 }
 
 }  // namespace
+
+std::string OversizeReason(std::size_t size) {
+  return "the command is over 4 MB (" + std::to_string(size) + " bytes)";
+}
 
 std::string_view OpName(Op op) { return NameIn(kOpNames, op); }
 

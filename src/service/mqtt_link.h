@@ -1,28 +1,28 @@
-// The service's link to its MQTT broker (libmosquitto), served from the
-// daemon's own wait: no thread of its own, and nothing that spins. The
-// daemon polls Socket() (for writing too while WantsWrite()), wakes at
-// NextDeadlineMs() at the latest, and calls Serve() after each wait.
+// The service's link to its MQTT broker (libmosquitto). The broker is
+// served by a thread of its own (MqttThread): a name look-up, a connect or
+// a TLS handshake that takes its time never holds up the loop that serves
+// the line. The loop polls Descriptor(), wakes at NextDeadlineMs() at the
+// latest, and calls Serve() after each wait.
 //
-// The session is persistent (clean session off, a fixed client id), so
-// QoS 1 messages for its subscriptions wait in the broker while it is away.
-// A lost connection is tried again after 1 s, doubling to 60 s; messages
-// published meanwhile (QoS 1, and retained ones) go out once it is back.
+// The session is persistent (clean session off, a fixed client id; with
+// MQTT 5, which the link speaks unless the broker knows only 3.1.1, it
+// asks the broker to keep it), so QoS 1 messages for its subscriptions
+// wait in the broker while it is away. A lost connection is tried again
+// after 1 s, doubling to 60 s; messages published meanwhile (QoS 1, and
+// retained ones) go out once it is back.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "service/backoff.h"
 #include "service/broker_url.h"
 #include "service/secret.h"
-
-struct mosquitto;
-struct mosquitto_message;
 
 namespace tessaly::service {
 
@@ -38,6 +38,9 @@ struct MqttOptions {
   std::string will_topic;  // empty: no last will
   std::string will_payload;
   std::vector<std::string> subscriptions;  // at QoS 1, made again on every connect
+  // A message received with a larger payload is handed on without it (its
+  // size only), so that nobody holds a copy; 0: no limit.
+  std::size_t largest_payload = 0;
   int keepalive_s = 30;
   std::int64_t first_retry_ms = 1000;
   std::int64_t longest_retry_ms = 60000;
@@ -59,8 +62,13 @@ struct LinkEvent {
 struct MqttMessage {
   std::string topic;
   std::string payload;
+  // Over MqttOptions::largest_payload: the payload's size, and the payload
+  // left empty; 0 otherwise.
+  std::size_t oversize = 0;
   bool operator==(const MqttMessage&) const = default;
 };
+
+class MqttThread;
 
 class MqttLink {
  public:
@@ -87,20 +95,23 @@ class MqttLink {
   // down.
   void Disconnect();
 
-  int Socket() const;  // -1 while there is none
-  bool WantsWrite() const;
+  // Readable while the broker's thread has something for Serve() or
+  // TakeMessages(); -1 before Start().
+  int Descriptor() const;
   std::int64_t NextDeadlineMs() const;
-  void Serve(bool readable, bool writable);
+  void Serve();
 
-  // Messages received since the last call, in order.
-  std::vector<MqttMessage> TakeMessages();
+  // Messages received since the last call, in order, at most `most` of
+  // them (the rest stay for the next call, and Descriptor() readable).
+  std::vector<MqttMessage> TakeMessages(std::size_t most = std::numeric_limits<std::size_t>::max());
   // The QoS 1 messages the broker acknowledged since the last call.
   std::vector<Ticket> TakeAcknowledged();
   // What the connection did since the last call, in order.
   std::vector<LinkEvent> TakeEvents();
-  // Every QoS 1 and retained message published so far is with the broker
-  // (none waits, none is unacknowledged): a stop may disconnect now.
-  bool Settled() const { return pending_.empty() && unacknowledged_.empty(); }
+  // Every QoS 1 message published so far is with the broker, or will never
+  // go (replaced by a later retained one before it went, or refused by
+  // libmosquitto): a stop may disconnect now.
+  bool Settled() const { return outstanding_.empty(); }
   // Connected, and every subscription confirmed by the broker.
   bool Connected() const { return state_ == State::kConnected; }
   // Why the last attempt failed or the connection ended; "" when none did.
@@ -108,40 +119,16 @@ class MqttLink {
 
  private:
   enum class State { kIdle, kConnecting, kConnected, kWaiting, kStopped };
-  struct Pending {
-    std::string topic;
-    std::string payload;
-    int qos;
-    bool retain;
-    Ticket ticket;
-  };
-  static void OnConnect(mosquitto* client, void* self, int code);
-  static void OnDisconnect(mosquitto* client, void* self, int code);
-  static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message);
-  static void OnSubscribe(mosquitto* client, void* self, int mid, int count, const int* granted);
-  static void OnPublish(mosquitto* client, void* self, int mid);
-  // Hands a message to libmosquitto; false when it did not take it.
-  bool Send(const Pending& message);
-  // Connected with every subscription confirmed: what waited goes out.
-  void Ready();
-
-  bool Configure();
-  void Connect();
-  void Lost(LinkEvent::Kind kind, const std::string& why);
-  void SendPending();
+  void Apply(const LinkEvent& event);
 
   MqttOptions options_;
   Clock now_ms_;
-  mosquitto* client_ = nullptr;
+  std::unique_ptr<MqttThread> thread_;
   State state_ = State::kIdle;
-  std::size_t unconfirmed_subscriptions_ = 0;
   Backoff backoff_;
   std::int64_t retry_at_ = 0;
-  std::int64_t next_misc_at_ = 0;
-  std::deque<Pending> pending_;
-  std::map<int, Ticket> unacknowledged_;  // by libmosquitto's message id
   Ticket last_ticket_ = 0;
-  std::vector<MqttMessage> received_;
+  std::set<Ticket> outstanding_;  // published at QoS 1, not acknowledged yet
   std::vector<Ticket> acknowledged_;
   std::vector<LinkEvent> events_;
   std::string error_;

@@ -22,8 +22,6 @@ constexpr NameTable<Link, 4> kLinkNames = {{
     {Link::kOffline, "offline"},
 }};
 
-std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
-
 template <typename Value>
 ordered_json OrNull(const std::optional<Value>& value) {
   return value ? ordered_json(*value) : ordered_json(nullptr);
@@ -111,6 +109,8 @@ std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Rea
 }
 
 }  // namespace
+
+std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
 
 std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::string& why) {
   return ReadPayload<CommandResult>(payload, why, [](const Received& fields) {

@@ -17,6 +17,8 @@
 namespace tessaly::service {
 
 enum class Link { kIdle, kBusy, kDown, kOffline };
+// "idle", "busy", "down", "offline": as the state payload says it.
+std::string LinkName(Link link);
 
 // {"machine":"press07","link":"busy","command":"c-1842",
 //  "op":"SendProgramAndSetup","reason":null,"since":"2026-12-26T10:00:00Z"}

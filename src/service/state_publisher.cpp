@@ -14,4 +14,16 @@ void StatePublisher::Set(Link link, const Text& command, const Text& op, const T
   send_(StatePayload(*last_));
 }
 
+void StatePublisher::Republish() {
+  if (last_) send_(StatePayload(*last_));
+}
+
+std::string StatePublisher::Summary() const {
+  if (!last_) return "starting";
+  std::string words = LinkName(last_->link);
+  if (last_->command) words += ": " + *last_->command + " " + last_->op.value_or("");
+  if (last_->reason) words += ": " + *last_->reason;
+  return words;
+}
+
 }  // namespace tessaly::service

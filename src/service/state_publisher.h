@@ -1,6 +1,7 @@
 // The machine's state topic: published (retained) on every change of what
 // the service does, with the time of that change, and never again for the
-// same state, so that a subscriber sees each change once.
+// same state, so that a subscriber sees each change once; but again after
+// the broker came back, which may hold the last will instead.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,11 @@ class StatePublisher {
   void Busy(const std::string& command, const std::string& op) { Set(Link::kBusy, command, op, {}); }
   void Down(const std::string& reason) { Set(Link::kDown, {}, {}, reason); }
   void Offline() { Set(Link::kOffline, {}, {}, {}); }
+  // The last state once more, as it was (nothing before the first).
+  void Republish();
+  // The last state in words for systemd's status: "idle", "busy: c-1842
+  // SendProgramAndSetup", "down: why"; "starting" before the first.
+  std::string Summary() const;
 
  private:
   // Nothing is what does not apply to the link's state.

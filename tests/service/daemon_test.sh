@@ -351,6 +351,18 @@ sleep 2
 start_broker
 expect c-broker completed "" 120
 cmp -s programs/O0101 store/programs/O0101 || fail "c-broker: the program did not arrive whole"
+# A broker that restarts holds the service's live state again, not the
+# last will it published as it stopped.
+connects=$(grep -c "as $topic " broker.log)
+kill "$broker_pid"; wait "$broker_pid" || true
+start_broker
+for _ in $(seq 200); do (($(grep -c "as $topic " broker.log) > connects)) && break; sleep 0.05; done
+for _ in $(seq 40); do
+  retained=$(mosquitto_sub -p "$broker_port" -t "$topic/state" -C 1 -W 5)
+  [[ $retained == *'"link":"idle"'* ]] && break
+  sleep 0.05
+done
+[[ $retained == *'"link":"idle"'* ]] || fail "after the broker's restart the state is $retained, not the live one"
 stop_daemon
 kill "$sim_pid"; wait "$sim_pid" || true
 

@@ -1,7 +1,9 @@
 // The MQTT link against a real mosquitto broker on a free loopback port:
 // round trips both ways, the last will after a kill and none after a clean
-// end, messages queued in the session while the client was away, and a
-// broker that restarts. Skipped when the mosquitto binary is missing.
+// end, messages queued in the session while the client was away, a broker
+// that restarts, a session taken over and a payload over the limit; and
+// against a broker of MQTT 3.1.1 only. Skipped when the mosquitto binary is
+// missing.
 #include "service/mqtt_link.h"
 
 #include <arpa/inet.h>
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "support/loopback.h"
@@ -110,16 +114,22 @@ bool ServeUntil(std::vector<MqttLink*> links, const std::function<bool()>& done)
     std::vector<pollfd> waits;
     std::int64_t deadline = give_up;
     for (MqttLink* link : links) {
-      waits.push_back({link->Socket(), static_cast<short>(POLLIN | (link->WantsWrite() ? POLLOUT : 0)), 0});
+      waits.push_back({link->Descriptor(), POLLIN, 0});
       deadline = std::min(deadline, link->NextDeadlineMs());
     }
     ::poll(waits.data(), waits.size(), static_cast<int>(std::clamp<std::int64_t>(deadline - now, 0, 1000)));
-    for (std::size_t i = 0; i < links.size(); ++i) {
-      links[i]->Serve((waits[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0,
-                      (waits[i].revents & POLLOUT) != 0);
-    }
+    for (MqttLink* link : links) link->Serve();
   }
   return true;
+}
+
+// Serves the link until the broker acknowledged `ticket`.
+bool Acknowledged(MqttLink& link, MqttLink::Ticket ticket) {
+  bool seen = false;
+  return ServeUntil({&link}, [&] {
+    for (MqttLink::Ticket acknowledged : link.TakeAcknowledged()) seen = seen || acknowledged == ticket;
+    return seen;
+  });
 }
 
 // Collects what a link receives until `count` messages came.
@@ -168,8 +178,7 @@ TEST_F(MqttLinkTest, PublishesAndReceivesAtQos1WithRetain) {
 
   // A retained message reaches a subscriber that comes later, as
   // mosquitto_sub sees it.
-  service->Publish("plant1/dnc/press07/state", R"({"link":"idle"})", 1, true);
-  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return !service->WantsWrite(); }));
+  ASSERT_TRUE(Acknowledged(*service, service->Publish("plant1/dnc/press07/state", R"({"link":"idle"})", 1, true)));
   if (::access(kMosquittoSub, X_OK) != 0) {
     GTEST_SKIP() << kMosquittoSub << " is not installed (package mosquitto-clients)";
   }
@@ -185,11 +194,12 @@ TEST_F(MqttLinkTest, PublishesAndReceivesAtQos1WithRetain) {
 }
 
 TEST_F(MqttLinkTest, AKilledClientLeavesItsLastWillAndACleanEndNone) {
-  auto watcher = Connected(Subscriber("watcher", {"plant1/dnc/+/state", "marker"}));
   MqttOptions with_will = Options(broker_, "plant1/dnc/press07");
   with_will.will_topic = "plant1/dnc/press07/state";
   with_will.will_payload = R"({"machine":"press07","link":"offline"})";
 
+  // Forked while this process has no thread besides its own (each link
+  // starts one).
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
@@ -207,6 +217,7 @@ TEST_F(MqttLinkTest, AKilledClientLeavesItsLastWillAndACleanEndNone) {
   ::close(ready[0]);
   ::close(ready[1]);
   ASSERT_EQ(byte, 'y');
+  auto watcher = Connected(Subscriber("watcher", {"plant1/dnc/+/state", "marker"}));
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   std::vector<MqttMessage> got;
@@ -234,12 +245,32 @@ TEST_F(MqttLinkTest, CommandsSentWhileTheServiceWasAwayArriveWhenItComesBack) {
   auto mes = Connected(Options(broker_, "mes"));
   mes->Publish("plant1/dnc/press07/cmd", "first", 1, false);
   mes->Publish("plant1/dnc/press07/cmd", "second", 1, false);
-  ASSERT_TRUE(ServeUntil({mes.get()}, [&] { return !mes->WantsWrite(); }));
+  ASSERT_TRUE(ServeUntil({mes.get()}, [&] { return mes->Settled(); }));
   auto back = Connected(service_options);
   std::vector<MqttMessage> got;
   ASSERT_TRUE(Receive({back.get(), mes.get()}, *back, got, 2));
   EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/cmd", "first"},
                                            {"plant1/dnc/press07/cmd", "second"}}));
+}
+
+// A connection made again (not the first) asks the broker to keep the
+// session as well.
+TEST_F(MqttLinkTest, TheSessionOutlivesAConnectionMadeAgain) {
+  const MqttOptions service_options = Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"});
+  {
+    auto service = Connected(service_options);
+    broker_.Stop();
+    ASSERT_TRUE(ServeUntil({service.get()}, [&] { return !service->Connected(); }));
+    ASSERT_TRUE(broker_.Start());
+    ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->Connected(); }));
+  }  // gone without a Disconnect, as if killed
+  auto mes = Connected(Options(broker_, "mes"));
+  mes->Publish("plant1/dnc/press07/cmd", "while away", 1, false);
+  ASSERT_TRUE(ServeUntil({mes.get()}, [&] { return mes->Settled(); }));
+  auto back = Connected(service_options);
+  std::vector<MqttMessage> got;
+  ASSERT_TRUE(Receive({back.get(), mes.get()}, *back, got, 1));
+  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/cmd", "while away"}}));
 }
 
 TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
@@ -252,6 +283,9 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   const MqttLink::Ticket away = service->Publish("plant1/dnc/press07/result", "made while away", 1, false);
   EXPECT_NE(away, 0u);
   EXPECT_EQ(service->Publish("plant1/dnc/press07/progress", "dropped", 0, false), 0u);
+  // Of the retained messages of a topic, only the latest waits.
+  service->Publish("plant1/dnc/press07/state", "busy", 1, true);
+  const MqttLink::Ticket state = service->Publish("plant1/dnc/press07/state", "idle", 1, true);
   // Attempts fail while the broker is down, each after a longer pause.
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->LastError().find("refused") != std::string::npos; }))
       << service->LastError();
@@ -259,17 +293,15 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   ASSERT_TRUE(broker_.Start());
   auto mes = Connected(Subscriber("mes", {"plant1/dnc/press07/#"}));
   std::vector<MqttMessage> got;
-  ASSERT_TRUE(Receive({service.get(), mes.get()}, *mes, got, 1));
+  ASSERT_TRUE(Receive({service.get(), mes.get()}, *mes, got, 2));
   EXPECT_TRUE(service->Connected());
-  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/result", "made while away"}}));
-  // The message that waited is acknowledged once the broker has it; the
+  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/result", "made while away"},
+                                           {"plant1/dnc/press07/state", "idle"}}));
+  // The messages that waited are acknowledged once the broker has them
+  // (the replaced one never is, and keeps nothing unsettled); the
   // connection's losses and its return were told in order.
-  std::vector<MqttLink::Ticket> acknowledged;
-  ASSERT_TRUE(ServeUntil({service.get()}, [&] {
-    for (MqttLink::Ticket ticket : service->TakeAcknowledged()) acknowledged.push_back(ticket);
-    return !acknowledged.empty();
-  }));
-  EXPECT_EQ(acknowledged, std::vector<MqttLink::Ticket>{away});
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->Settled(); }));
+  EXPECT_EQ(service->TakeAcknowledged(), (std::vector<MqttLink::Ticket>{away, state}));
   const std::vector<LinkEvent> events = service->TakeEvents();
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.front().kind, LinkEvent::Kind::kLost);
@@ -279,6 +311,118 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   std::vector<MqttMessage> commands;
   ASSERT_TRUE(Receive({service.get(), mes.get()}, *service, commands, 1));
   EXPECT_EQ(commands.front().payload, "after the restart");
+}
+
+// A topic MQTT forbids to publish on: libmosquitto refuses the message for
+// good, and nothing waits for it.
+TEST_F(MqttLinkTest, AMessageThatCanNeverGoLeavesNothingUnsettled) {
+  auto service = Connected(Options(broker_, "plant1/dnc/press07"));
+  service->Publish("plant1/dnc/+/result", "nowhere", 1, false);
+  ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->Settled(); }));
+  EXPECT_TRUE(service->TakeAcknowledged().empty());
+}
+
+TEST_F(MqttLinkTest, APayloadOverTheLimitComesWithItsSizeAlone) {
+  MqttOptions limited = Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"});
+  limited.largest_payload = 16;
+  auto service = Connected(limited);
+  auto mes = Connected(Options(broker_, "mes"));
+  mes->Publish("plant1/dnc/press07/cmd", std::string(17, 'x'), 1, false);
+  mes->Publish("plant1/dnc/press07/cmd", std::string(16, 'y'), 1, false);
+  std::vector<MqttMessage> got;
+  ASSERT_TRUE(Receive({service.get(), mes.get()}, *service, got, 2));
+  EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/cmd", "", 17},
+                                           {"plant1/dnc/press07/cmd", std::string(16, 'y'), 0}}));
+}
+
+// A broker of the test's own, on a thread: it answers each CONNECT with
+// the bytes `answer` gives for the CONNECT's protocol level, and keeps the
+// connection open until the test ends.
+class ScriptedBroker {
+ public:
+  using Answer = std::function<std::string(int level)>;
+  explicit ScriptedBroker(Answer answer) : answer_(std::move(answer)), listening_(test::BindLoopback(port_)) {
+    ::listen(listening_, 4);
+    server_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedBroker() {
+    ::shutdown(listening_, SHUT_RDWR);
+    server_.join();
+    for (int connection : connections_) ::close(connection);
+    ::close(listening_);
+  }
+  int port() const { return port_; }
+  // The protocol level of each CONNECT so far, in order.
+  std::vector<int> levels() {
+    const std::lock_guard lock(mutex_);
+    return levels_;
+  }
+
+ private:
+  void Serve() {
+    for (int connection; (connection = ::accept(listening_, nullptr, nullptr)) >= 0;) {
+      connections_.push_back(connection);
+      // A CONNECT: its type, a one-byte length, then "\0\4MQTT" and the level.
+      unsigned char head[2] = {};
+      std::string body;
+      if (::recv(connection, head, 2, MSG_WAITALL) != 2) continue;
+      body.resize(head[1]);
+      if (::recv(connection, body.data(), body.size(), MSG_WAITALL) != static_cast<ssize_t>(body.size())) continue;
+      const int level = body.size() > 6 ? body[6] : 0;
+      {
+        const std::lock_guard lock(mutex_);
+        levels_.push_back(level);
+      }
+      const std::string reply = answer_(level);
+      (void)!::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+  }
+
+  Answer answer_;
+  int port_ = 0;
+  int listening_;
+  std::vector<int> connections_;  // the server thread's until it ends
+  std::mutex mutex_;
+  std::vector<int> levels_;  // under mutex_
+  std::thread server_;
+};
+
+constexpr int kMqtt311 = 4;
+const std::string kAccepted311("\x20\x02\x00\x00", 4);
+// 3.1.1's "unacceptable protocol version", as a broker of 3.1.1 says it.
+const std::string kUnacceptable311("\x20\x02\x00\x01", 4);
+// MQTT 5: accepted, no properties; then the broker's Disconnect with
+// 0x8E, "Session taken over".
+const std::string kAcceptedThenTakenOver("\x20\x03\x00\x00\x00" "\xE0\x01\x8E", 8);
+
+MqttOptions ScriptedOptions(const ScriptedBroker& broker) {
+  MqttOptions options;
+  options.broker = {false, "127.0.0.1", broker.port()};
+  options.client_id = "plant1/dnc/press07";
+  return options;
+}
+
+TEST(MqttLinkScripted, SpeaksMqtt311ToABrokerThatKnowsNothingNewer) {
+  ScriptedBroker broker([](int level) { return level == kMqtt311 ? kAccepted311 : kUnacceptable311; });
+  MqttLink link(ScriptedOptions(broker), SteadyMs);
+  ASSERT_TRUE(link.Start());
+  ASSERT_TRUE(ServeUntil({&link}, [&] { return link.Connected(); })) << link.LastError();
+  EXPECT_EQ(link.TakeEvents(), (std::vector<LinkEvent>{{LinkEvent::Kind::kConnected, ""}}));
+  EXPECT_EQ(broker.levels(), (std::vector<int>{5, kMqtt311}));
+}
+
+TEST(MqttLinkScripted, ABrokersReasonForEndingTheConnectionIsTold) {
+  ScriptedBroker broker([](int) { return kAcceptedThenTakenOver; });
+  MqttLink link(ScriptedOptions(broker), SteadyMs);
+  ASSERT_TRUE(link.Start());
+  std::vector<LinkEvent> events;
+  ASSERT_TRUE(ServeUntil({&link}, [&] {
+    for (LinkEvent& event : link.TakeEvents()) events.push_back(std::move(event));
+    return events.size() >= 2;
+  }));
+  EXPECT_EQ(events, (std::vector<LinkEvent>{
+                        {LinkEvent::Kind::kConnected, ""},
+                        {LinkEvent::Kind::kLost, "the connection to the broker ended: Session taken over"}}));
 }
 
 TEST(MqttLinkRetry, WaitsLongerAfterEachFailureUpToTheLongest) {
@@ -292,15 +436,15 @@ TEST(MqttLinkRetry, WaitsLongerAfterEachFailureUpToTheLongest) {
   ASSERT_TRUE(link.Start());
   std::vector<std::int64_t> pauses;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    // Nothing listens: each attempt fails at once or on its first serve.
-    while (link.Socket() >= 0) {
-      pollfd wait{link.Socket(), static_cast<short>(POLLIN | POLLOUT), 0};
+    // Nothing listens: the broker's thread tells of each attempt's failure.
+    while (link.NextDeadlineMs() == std::numeric_limits<std::int64_t>::max()) {
+      pollfd wait{link.Descriptor(), POLLIN, 0};
       ::poll(&wait, 1, 1000);
-      link.Serve((wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0, (wait.revents & POLLOUT) != 0);
+      link.Serve();
     }
     pauses.push_back(link.NextDeadlineMs() - now);
     now = link.NextDeadlineMs();
-    link.Serve(false, false);
+    link.Serve();
   }
   EXPECT_EQ(pauses, (std::vector<std::int64_t>{1000, 2000, 4000, 4000, 4000}));
   EXPECT_FALSE(link.Connected());

@@ -17,7 +17,7 @@ port=$base
 nobody=$((base + 1))
 silent=$((base + 2))
 topic=plant1/dnc/press07
-start_broker "$port" <<< "allow_anonymous true"
+start_broker "$port" < <(printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$port")
 # The fake service's state, retained as a service keeps it.
 mosquitto_pub -h 127.0.0.1 -p "$port" -q 1 -r -t "$topic/state" -m '{"machine":"press07","link":"idle"}'
 
@@ -81,7 +81,7 @@ want="== press07: SendProgramAndSetup sent as c-1 to mqtt://127.0.0.1:$port
 [[ $(shown out.txt) == "$want" ]] || fail "completed: the output is not: $want"
 [[ ! -s err.txt ]] || fail "completed: standard error is not empty"
 # A clean session: the broker keeps nothing for a remote that is gone.
-grep -q "as tessaly-dnc-c-1 (p2, c1," broker.log || fail "completed: the session was not clean"
+grep -q "as tessaly-dnc-c-1 (p5, c1," broker.log || fail "completed: the session was not clean"
 
 # outcome ID OUTCOME REASON MESSAGES STATUS: the status and the last words.
 outcome() {

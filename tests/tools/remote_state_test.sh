@@ -14,7 +14,7 @@ touch out.txt err.txt
 
 free_loopback_ports 1
 port=$base
-start_broker "$port" <<< "allow_anonymous true"
+start_broker "$port" < <(printf 'listener %s 127.0.0.1\nallow_anonymous true\n' "$port")
 mosquitto_pub -h 127.0.0.1 -p "$port" -q 1 -r -t plant1/dnc/press07/state \
   -m '{"machine":"press07","link":"offline","command":null,"op":null,"reason":"","since":"2026-12-26T10:00:00Z"}'
 

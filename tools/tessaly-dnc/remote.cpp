@@ -28,23 +28,16 @@ constexpr int kSignalExitBase = 128;
 constexpr platform::Millis kStateWaitMs = 5000;
 const std::string kIndent = "   ";
 
-// The broker's socket as a wait sees it, for reading or for writing; what
-// the wait's poll() reported stays until taken.
-class SocketWait final : public platform::Waitable {
+// The link's descriptor as a wait sees it: readable while the broker's
+// thread has something for the link.
+class LinkWait final : public platform::Waitable {
  public:
-  SocketWait(const service::MqttLink& link, bool writing) : link_(link), writing_(writing) {}
+  explicit LinkWait(const service::MqttLink& link) : link_(link) {}
   bool Ready() const override { return false; }
-  int PollDescriptor() const override {
-    return writing_ && !link_.WantsWrite() ? -1 : link_.Socket();
-  }
-  bool PollsForWriting() const override { return writing_; }
-  void Polled(short revents) override { polled_ = polled_ || revents != 0; }
-  bool Take() { return std::exchange(polled_, false); }
+  int PollDescriptor() const override { return link_.Descriptor(); }
 
  private:
   const service::MqttLink& link_;
-  bool writing_;
-  bool polled_ = false;
 };
 
 // Ctrl-C or SIGTERM, until the run has acted on it.
@@ -164,7 +157,7 @@ class RemoteRun {
 
  private:
   void Wait(platform::Millis deadline) {
-    const std::array<platform::Waitable*, 3> sources = {&read_, &write_, &stop_};
+    const std::array<platform::Waitable*, 2> sources = {&link_wait_, &stop_};
     clock_.WaitUntil(sources, deadline);
   }
 
@@ -173,7 +166,7 @@ class RemoteRun {
   bool Unreachable() const { return !connected_ && !link_.LastError().empty(); }
 
   void Serve() {
-    link_.Serve(read_.Take(), write_.Take());
+    link_.Serve();
     if (!connected_ && link_.Connected()) {
       connected_ = true;
       state_due_ = clock_.NowMs() + kStateWaitMs;
@@ -248,8 +241,7 @@ class RemoteRun {
   platform::SteadyClock clock_;
   service::MqttLink link_;
   ProgressReport progress_;
-  SocketWait read_{link_, false};
-  SocketWait write_{link_, true};
+  LinkWait link_wait_{link_};
   StopWait stop_;
   std::optional<std::size_t> size_;
   std::size_t bytes_ = 0;

@@ -25,16 +25,10 @@ constexpr int kQos0 = 0;
 constexpr int kQos1 = 1;
 // How long a stop waits for the broker to acknowledge the last messages.
 constexpr std::int64_t kFlushMs = 5000;
-// libmosquitto reads one packet a call. Between two events of a transfer a
-// few are read, so that a flood of commands cannot hold up the line; when
-// no export runs, many.
-constexpr int kPacketsInExport = 16;
-constexpr int kPacketsBetween = 512;
-
-bool Readable(int fd) {
-  pollfd wait{fd, POLLIN, 0};
-  return fd >= 0 && ::poll(&wait, 1, 0) > 0;
-}
+// Between two events of a transfer a few messages are handled, so that a
+// flood of commands cannot hold up the line; when no export runs, many.
+constexpr std::size_t kMessagesInExport = 16;
+constexpr std::size_t kMessagesBetween = 512;
 
 // Opening the line shows its failure as a message box: answered OK, and
 // said in the state's reason instead.
@@ -67,6 +61,7 @@ service::MqttOptions LinkOptions(const service::ServiceConfig& config) {
   options.will_topic = base + "/state";
   options.will_payload = service::LastWillPayload(config.machine.machine);
   options.subscriptions = {base + "/cmd", base + "/cancel"};
+  options.largest_payload = service::kLargestCommand;
   return options;
 }
 
@@ -100,7 +95,10 @@ Daemon::Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Jo
       log_(config.machine.machine),
       link_(LinkOptions(config), host::SteadyMs),
       state_(config.machine.machine,
-             [this](const std::string& payload) { link_.Publish(Topic("state"), payload, kQos1, true); },
+             [this](const std::string& payload) {
+               link_.Publish(Topic("state"), payload, kQos1, true);
+               ShowStatus();
+             },
              service::NowUtc),
       line_([this] { return OpenLine(config_.machine); }, [] { fCloseComm(); }, LineGone,
             host::SteadyMs),
@@ -159,9 +157,7 @@ void Daemon::Serve(std::int64_t wait_ms) {
   // The held line wakes the wait only when it hangs up, and only while no
   // export uses it.
   const int line = running_ || !line_.Up() ? -1 : DncPortDescriptor();
-  const auto broker = static_cast<short>(POLLIN | (link_.WantsWrite() ? POLLOUT : 0));
-  std::array<pollfd, 2> fds{{{link_.Socket(), broker, 0}, {line, POLLRDHUP, 0}}};
-  pollfd& fd = fds[0];
+  std::array<pollfd, 2> fds{{{link_.Descriptor(), POLLIN, 0}, {line, POLLRDHUP, 0}}};
   const std::int64_t capped = std::min<std::int64_t>(wait_ms, 24 * 3600 * 1000);
   timespec timeout{static_cast<time_t>(capped / 1000), static_cast<long>(capped % 1000) * 1000000};
   // The stop signals are let in only while waiting, so that one that comes
@@ -174,23 +170,39 @@ void Daemon::Serve(std::int64_t wait_ms) {
   sigdelset(&during, SIGTERM);
   sigdelset(&during, SIGINT);
   const bool stop_came = !stopping_ && host::StopSignal() != 0;
-  const int ready = stop_came && wait_ms > 0
-                        ? 0
-                        : ::ppoll(fds.data(), fds.size(), &timeout, &during);
+  // What woke the wait for the broker is the link's to find out in Serve.
+  const int ready = stop_came && wait_ms > 0 ? 0 : ::ppoll(fds.data(), fds.size(), &timeout, &during);
   sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
-  const bool seen = ready > 0;
-  const bool readable = seen && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-  link_.Serve(readable, seen && (fd.revents & POLLOUT) != 0);
-  const int packets = running_ ? kPacketsInExport : kPacketsBetween;
-  for (int i = 1; readable && i < packets && Readable(link_.Socket()); ++i) link_.Serve(true, false);
-  for (const service::MqttMessage& message : link_.TakeMessages()) Handle(message);
-  if (seen && fds[1].revents != 0) line_.CheckLine();
+  link_.Serve();
+  for (const service::LinkEvent& event : link_.TakeEvents()) BrokerChanged(event);
+  for (const service::MqttMessage& message : link_.TakeMessages(running_ ? kMessagesInExport : kMessagesBetween)) {
+    Handle(message);
+  }
+  if (ready > 0 && fds[1].revents != 0) line_.CheckLine();
   if (running_ && host::StopSignal() != 0) runner_.Cancel();
   FeedWatchdog();
 }
 
+// Each change of the broker's connection is logged once (a retry that
+// fails as the last one did is no news) and shown in systemd's status. A
+// broker that comes back may hold the last will as the state: the live
+// one is published again.
+void Daemon::BrokerChanged(const service::LinkEvent& event) {
+  const bool connected = event.kind == service::LinkEvent::Kind::kConnected;
+  if (connected) state_.Republish();
+  const std::string said = connected ? "broker connected" : "broker: " + event.reason;
+  if (said == broker_said_) return;
+  broker_said_ = said;
+  log_.Note(said);
+  ShowStatus();
+}
+
+void Daemon::ShowStatus() const { NotifyStatus("line " + state_.Summary() + "; " + broker_said_); }
+
 void Daemon::Handle(const service::MqttMessage& message) {
-  if (message.topic == Topic("cmd")) {
+  if (message.topic == Topic("cmd") && message.oversize > 0) {
+    Refuse({}, {}, {}, service::OversizeReason(message.oversize));
+  } else if (message.topic == Topic("cmd")) {
     Received(message.payload);
   } else if (message.topic == Topic("cancel")) {
     CancelAsked(message.payload);

@@ -1,9 +1,9 @@
 // One machine's service: holds its line, takes commands from the broker
 // into a queue and runs them one at a time, publishes its state, progress,
 // results and directories, and keeps the journal. Everything waits in one
-// place (poll on the broker's socket, and on the held line for a hang-up,
-// until the next deadline), and while an export runs, the library's events
-// give the broker its turn.
+// place (poll on the broker thread's descriptor, and on the held line for
+// a hang-up, until the next deadline), and while an export runs, the
+// library's events give the broker its turn.
 #pragma once
 
 #include <memory>
@@ -33,6 +33,8 @@ class Daemon {
   // Waits at most `wait_ms` (0: only looks) for the broker and the signals,
   // then handles what came.
   void Serve(std::int64_t wait_ms);
+  void BrokerChanged(const service::LinkEvent& event);
+  void ShowStatus() const;
   void Handle(const service::MqttMessage& message);
   void Received(const std::string& payload);
   void CancelAsked(const std::string& payload);
@@ -60,6 +62,7 @@ class Daemon {
   std::optional<std::int64_t> watchdog_ms_;
   std::int64_t watchdog_due_ = 0;
   std::string line_reason_shown_;
+  std::string broker_said_ = "broker connecting";
   bool stopping_ = false;
 };
 

@@ -27,6 +27,9 @@ std::string Programs(const service::CommandResult& result) {
 void NotifyReady() { sd_notify(0, "READY=1"); }
 void NotifyStopping() { sd_notify(0, "STOPPING=1"); }
 void NotifyWatchdog() { sd_notify(0, "WATCHDOG=1"); }
+void NotifyStatus(const std::string& status) {
+  sd_notify(0, ("STATUS=" + host::Printable(status)).c_str());
+}
 
 std::optional<std::int64_t> WatchdogIntervalMs() {
   std::uint64_t usec = 0;

@@ -1,6 +1,6 @@
-// What the daemon tells systemd (readiness, the watchdog, its stop) and how
-// it logs: to the journal with structured fields when systemd runs it, as
-// plain lines on standard error otherwise.
+// What the daemon tells systemd (readiness, the watchdog, its status, its
+// stop) and how it logs: to the journal with structured fields when systemd
+// runs it, as plain lines on standard error otherwise.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@ namespace tessaly::daemon {
 void NotifyReady();
 void NotifyStopping();
 void NotifyWatchdog();
+// What `systemctl status` shows beside the unit's state: the line's state
+// and the broker's.
+void NotifyStatus(const std::string& status);
 // How often the watchdog wants to hear from the daemon: half of
 // WATCHDOG_USEC; nothing when no watchdog is set.
 std::optional<std::int64_t> WatchdogIntervalMs();
