@@ -9,6 +9,7 @@
 
 #include "api/results.h"
 #include "config/dnc_config.h"
+#include "config/error_reports.h"
 #include "config/working_directory.h"
 #include "link/comm_port.h"
 #include "link/line_trace.h"
@@ -56,7 +57,9 @@ class Session {
   LineTrace trace_;
   ExportResults results_;
   CDncConfig config_;
-  CommPort port_{trace_};
+  // How the port and its line tell the user of their failures.
+  ShownErrorReports line_reports_;
+  CommPort port_{trace_, line_reports_};
   WorkingDirectory work_dir_;
   TransferBytes transfer_bytes_;
   std::shared_ptr<platform::DirectoryLock> port_hold_;

@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "platform/ui/message_box.h"
-
 namespace tessaly {
 
 namespace {
@@ -80,7 +78,7 @@ std::unique_ptr<platform::SerialPort> CommPort::OpenKeepingReason(const std::str
 // learns the reason from PortError.
 int CommPort::FailOpen(std::string_view message, const std::string& port) {
   if (port_error_.empty()) port_error_ = port + ": " + std::string(message);
-  ui::MessageBox(message, 0, ui::kUnnumberedError);
+  reports_.ReportUnnumbered(message);
   return 0;
 }
 

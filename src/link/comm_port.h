@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/error_reports.h"
 #include "link/line_trace.h"
 #include "link/serial.h"
 #include "platform/serial_port.h"
@@ -16,14 +17,17 @@ platform::LineSettings LineSettingsFromCodes(int baud_code, int byte_size_code, 
 
 class CommPort {
  public:
-  // Ports opened are traced into `trace` while it is set.
-  explicit CommPort(LineTrace& trace) : trace_(trace) {}
+  // Ports opened are traced into `trace` while it is set; the port's and
+  // the line's failures go to `reports`.
+  CommPort(LineTrace& trace, ErrorReports& reports)
+      : trace_(trace), reports_(reports), line_(reports) {}
   ~CommPort() = default;
   CommPort(const CommPort&) = delete;
   CommPort& operator=(const CommPort&) = delete;
 
   // Opens `port` as the line's port (closing the one held before) and sets
-  // its line; 1 on success, else 0 after showing the failed step's message.
+  // its line; 1 on success, else 0 after reporting the failed step's
+  // message.
   int OpenComm(const std::string& port, int baud_code, int byte_size_code, int parity_code,
                int stop_bits_code);
   // Discards both queues and closes the line's port; 1 when a port was closed.
@@ -51,10 +55,11 @@ class CommPort {
   // Opens `port`, keeping the reason when it does not open (and forgetting
   // the last reason when it does).
   std::unique_ptr<platform::SerialPort> OpenKeepingReason(const std::string& port);
-  // Shows the failed step's message; the port just opened is closed.
+  // Reports the failed step's message; the port just opened is closed.
   int FailOpen(std::string_view message, const std::string& port);
 
   LineTrace& trace_;
+  ErrorReports& reports_;
   SerialLine line_;
   std::string port_error_;
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "config/error_table.h"
-
 namespace tessaly {
 
 namespace {
@@ -23,13 +21,15 @@ constexpr int kMaxNakRepeats = 3;
 constexpr unsigned kEnqTimer = 1;
 constexpr unsigned kBlockTimer = 2;
 
-constexpr int kWriteTimedOut = 1;
+enum class Written { kAll, kTimedOut, kFailed };
 
-// Control bytes, each waiting for the line at most `timeout_ms`: 0 when all
-// went out, else SerialWriteByte's result for the first that did not.
-int WriteBytes(SerialLine& line, std::initializer_list<std::uint8_t> bytes,
-               platform::Millis timeout_ms) {
-  return line.SerialWriteBytes(std::span(bytes.begin(), bytes.size()), timeout_ms);
+// Control bytes, each waiting for the line at most `timeout_ms`.
+Written WriteBytes(SerialLine& line, std::initializer_list<std::uint8_t> bytes,
+                   platform::Millis timeout_ms) {
+  const platform::PortResult<std::size_t> written =
+      line.SerialWriteBytes(std::span(bytes.begin(), bytes.size()), timeout_ms);
+  if (!written) return Written::kFailed;
+  return written.value() == bytes.size() ? Written::kAll : Written::kTimedOut;
 }
 
 }  // namespace
@@ -69,45 +69,45 @@ std::vector<std::uint8_t> DataBlock(std::span<const std::uint8_t> data) {
 }
 
 void CLink::StartLink() {
-  if (m_nLinkState != kLinkIdle) {
-    m_nLinkState = kLinkAbort;
+  if (m_nLinkState != State::kIdle) {
+    m_nLinkState = State::kAbort;
     return;
   }
   ResetLink();
-  m_nStatus = kStatusBusy;
-  m_nLinkState = kLinkBid;
+  m_nStatus = LinkStatus::kBusy;
+  m_nLinkState = State::kBid;
 }
 
 void CLink::SubmitHeader(std::uint8_t type, std::uint8_t operation, const std::uint8_t* data,
                          int length) {
-  if (m_nLinkState != kLinkLinked || length < 0 || length > kMaxBlockData) {
+  if (m_nLinkState != State::kLinked || length < 0 || length > kMaxBlockData) {
     Fail(Error::kNotReadyForHeader);
     return;
   }
   m_chBlockType = type;
   m_chBlockOp = operation;
   m_sendData.assign(data, data + length);
-  m_nStatus = kStatusBusy;
-  m_nLinkState = kLinkSendHeader;
+  m_nStatus = LinkStatus::kBusy;
+  m_nLinkState = State::kSendHeader;
 }
 
 void CLink::SubmitData(const std::uint8_t* data, int length) {
-  if (m_nLinkState != kLinkBlockAcked || length < 0 || length > kMaxBlockData) {
+  if (m_nLinkState != State::kBlockAcked || length < 0 || length > kMaxBlockData) {
     Fail(Error::kNotReadyForSendData);
     return;
   }
   m_sendData.assign(data, data + length);
-  m_nStatus = kStatusBusy;
-  m_nLinkState = kLinkSendData;
+  m_nStatus = LinkStatus::kBusy;
+  m_nLinkState = State::kSendData;
 }
 
 void CLink::SubmitEnd() {
-  if (m_nLinkState != kLinkBlockAcked) {
+  if (m_nLinkState != State::kBlockAcked) {
     Fail(Error::kNotReadyForEndLink);
     return;
   }
-  m_nStatus = kStatusBusy;
-  m_nLinkState = kLinkEndTransmission;
+  m_nStatus = LinkStatus::kBusy;
+  m_nLinkState = State::kEndTransmission;
 }
 
 int CLink::TakeBlock(std::span<std::uint8_t, kBlockBufferSize> out) {
@@ -115,7 +115,7 @@ int CLink::TakeBlock(std::span<std::uint8_t, kBlockBufferSize> out) {
   const int length = std::max(m_nBlockLen - 2, 0);
   std::copy_n(m_block.begin() + 1, length, out.begin());
   m_nBlockLen = 0;
-  m_bBlockReady = 0;
+  m_bBlockReady = false;
   return length;
 }
 
@@ -123,8 +123,8 @@ void CLink::ResetLink() {
   m_nEnqRetries = 0;
   m_nNoReplyRetries = 0;
   m_nNakRetries = 0;
-  m_bReceiving = 0;
-  m_bBlockReady = 0;
+  m_bReceiving = false;
+  m_bBlockReady = false;
   m_nBlockLen = 0;
   m_nAckChar = '0';
   m_nReplyState = 0;
@@ -135,46 +135,51 @@ void CLink::ResetLink() {
 
 void CLink::StartTimer(unsigned id, platform::Millis period_ms) {
   if (!m_bTimerExpired[id] && m_nTimerId[id] != 0) host_.StopLinkTimer(id);
-  m_bTimerExpired[id] = 0;
+  m_bTimerExpired[id] = false;
   host_.StartLinkTimer(id, period_ms);
   m_nTimerId[id] = id;
 }
 
 void CLink::OnTimerExpired(unsigned id) {
   host_.StopLinkTimer(id);
-  m_bTimerExpired[id] = 1;
+  m_bTimerExpired[id] = true;
   m_nTimerId[id] = 0;
 }
 
 void CLink::CancelByUser() {
-  m_nLinkState = kLinkAbort;
-  m_nStatus = kStatusCancelled;
+  m_nLinkState = State::kAbort;
+  m_nStatus = LinkStatus::kCancelled;
 }
 
 void CLink::AbortTransfer() {
-  m_nLinkState = kLinkAbort;
-  m_nStatus = kStatusFailed;
+  m_nLinkState = State::kAbort;
+  m_nStatus = LinkStatus::kFailed;
 }
 
 void CLink::AbortNow() {
-  m_nLinkState = kLinkAbort;
+  m_nLinkState = State::kAbort;
   StepAbort();
 }
 
 void CLink::Fail(Error error) {
-  m_nLinkState = kLinkAbort;
-  ReportError(error);
+  m_nLinkState = State::kAbort;
+  host_.ReportLinkError(error);
+}
+
+void CLink::GiveUp(Error error) {
+  m_nLinkState = State::kAbort;
+  if (host_.NeedOfExchange() == ExchangeNeed::kRequired) host_.ReportLinkError(error);
 }
 
 Reply CLink::ReadReply() {
-  const int byte = line_.SerialReadByte();
-  if (byte < 0) return Reply::kIncomplete;
+  const ReceivedByte received = line_.SerialReadByte();
+  if (!received) return Reply::kIncomplete;
+  const int byte = *received;
   if (m_nReplyState == 0) {
     m_nFirstReplyByte = byte;
     m_nReplyState = 1;
     return Reply::kIncomplete;
   }
-  m_nSecondReplyByte = byte;
   m_nReplyState = 0;
   if (m_nFirstReplyByte == ascii::NAK) {
     return byte == ascii::DEL ? Reply::kNotAcknowledged : Reply::kOther;
@@ -194,24 +199,30 @@ bool CLink::AppendByte(std::uint8_t byte) {
 
 bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes,
                             platform::Millis timeout_ms) {
-  if (WriteBytes(line_, bytes, timeout_ms) != kWriteTimedOut) return false;
+  if (WriteBytes(line_, bytes, timeout_ms) != Written::kTimedOut) return false;
   Fail(Error::kTransmitQueueFull);
   return true;
 }
 
 void CLink::WriteBlock() {
-  const int written = line_.fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
+  const platform::PortResult<std::size_t> written =
+      line_.fXmitBuffer(m_block.data(), static_cast<std::size_t>(m_nBlockLen));
   // A block that failed to go out is not written again: the wait for its
   // reply tells how the exchange ends.
-  m_nBlockSent = written < 0 ? m_nBlockLen : written;
+  m_nBlockSent = written ? static_cast<int>(written.value()) : m_nBlockLen;
 }
 
 bool CLink::StepWriteRest() {
   const auto sent = static_cast<std::size_t>(m_nBlockSent);
   const auto length = static_cast<std::size_t>(m_nBlockLen);
-  const int written = line_.SerialWriteMore(m_block.data() + sent, length - sent);
-  if (written != 0) {
-    m_nBlockSent = written < 0 ? m_nBlockLen : m_nBlockSent + written;
+  const platform::PortResult<std::size_t> written =
+      line_.SerialWriteMore(m_block.data() + sent, length - sent);
+  if (!written) {
+    m_nBlockSent = m_nBlockLen;
+    return true;
+  }
+  if (written.value() > 0) {
+    m_nBlockSent += static_cast<int>(written.value());
     return true;
   }
   // The block's reply time-out bounds the wait for the line as well.
@@ -240,40 +251,40 @@ bool CLink::LinkStep() {
 // The wait for the rest of a block need not wake for every piece of it the
 // line delivers.
 void CLink::PlanNextRead() {
-  const bool inside_block = m_nLinkState == kLinkReceiveBlock && m_nBlockLen > 0;
+  const bool inside_block = m_nLinkState == State::kReceiveBlock && m_nBlockLen > 0;
   read_plan_ = read_ahead_.For(inside_block ? m_nBlockLen : 0, platform::TheClock().NowMs());
 }
 
 bool CLink::Step() {
   switch (m_nLinkState) {
-    case kLinkIdle: return StepIdle();
-    case kLinkBid: return StepBid();
-    case kLinkWaitAck0: return StepWaitAck0();
-    case kLinkLinked: return false;
-    case kLinkSendHeader:
+    case State::kIdle: return StepIdle();
+    case State::kBid: return StepBid();
+    case State::kWaitAck0: return StepWaitAck0();
+    case State::kLinked: return false;
+    case State::kSendHeader:
       return StepSendBlock(HeaderBlock(m_chBlockType, m_chBlockOp, m_sendData));
-    case kLinkWaitBlockReply: return StepWaitBlockReply();
-    case kLinkBlockAcked: return false;
-    case kLinkSendData: return StepSendBlock(DataBlock(m_sendData));
-    case kLinkAbort: return StepAbort();
-    case kLinkControllerBids: return StepControllerBids();
-    case kLinkReceiveBlock: return StepReceiveBlock();
-    case kLinkCheckBlock: return StepCheckBlock();
-    case kLinkBlockDelivered: return StepBlockDelivered();
-    case kLinkEndTransmission: return StepEndTransmission();
-    case kLinkAfterControllerEot: return StepAfterControllerEot();
-    default:
-      ReportError(Error::kLinkStateUndefined);
-      return false;
+    case State::kWaitBlockReply: return StepWaitBlockReply();
+    case State::kBlockAcked: return false;
+    case State::kSendData: return StepSendBlock(DataBlock(m_sendData));
+    case State::kAbort: return StepAbort();
+    case State::kControllerBids: return StepControllerBids();
+    case State::kReceiveBlock: return StepReceiveBlock();
+    case State::kCheckBlock: return StepCheckBlock();
+    case State::kBlockDelivered: return StepBlockDelivered();
+    case State::kEndTransmission: return StepEndTransmission();
+    case State::kAfterControllerEot: return StepAfterControllerEot();
   }
+  // Only a value outside the states (never stored) comes here.
+  host_.ReportLinkError(Error::kLinkStateUndefined);
+  return false;
 }
 
 bool CLink::StepIdle() {
-  const int byte = line_.SerialReadByte();
-  if (byte < 0) return false;
-  if (byte == ascii::ENQ) {
+  const ReceivedByte byte = line_.SerialReadByte();
+  if (!byte) return false;
+  if (*byte == ascii::ENQ) {
     StartTimer(kBlockTimer, kBlockReplyMs);
-    m_nLinkState = kLinkControllerBids;
+    m_nLinkState = State::kControllerBids;
   }
   return true;
 }
@@ -281,7 +292,7 @@ bool CLink::StepIdle() {
 bool CLink::StepBid() {
   if (TimedOutWriting({ascii::ENQ}, kEnqWaitMs)) return true;
   StartTimer(kEnqTimer, kEnqWaitMs);
-  m_nLinkState = kLinkWaitAck0;
+  m_nLinkState = State::kWaitAck0;
   return true;
 }
 
@@ -289,9 +300,9 @@ bool CLink::StepWaitAck0() {
   const int reply_state = m_nReplyState;
   const Reply reply = ReadReply();
   if (reply == Reply::kAcknowledged) {
-    m_nStatus = kStatusDone;
+    m_nStatus = LinkStatus::kDone;
     ToggleAckChar();
-    m_nLinkState = kLinkLinked;
+    m_nLinkState = State::kLinked;
     return true;
   }
   host_.ShowLinkStatus(kNoResponse);
@@ -300,8 +311,7 @@ bool CLink::StepWaitAck0() {
       ++m_nEnqRetries;
       StartTimer(kEnqTimer, kEnqWaitMs);
     } else {
-      m_nLinkState = kLinkAbort;
-      if (host_.OperationLetter() != 'S') ReportError(Error::kCncFailsToRespondForEnq);
+      GiveUp(Error::kCncFailsToRespondForEnq);
     }
     return true;
   }
@@ -314,7 +324,7 @@ bool CLink::StepSendBlock(const std::vector<std::uint8_t>& block) {
   for (std::uint8_t byte : block) AppendByte(byte);
   WriteBlock();
   StartTimer(kBlockTimer, kBlockReplyMs);
-  m_nLinkState = kLinkWaitBlockReply;
+  m_nLinkState = State::kWaitBlockReply;
   return true;
 }
 
@@ -328,26 +338,25 @@ bool CLink::StepWaitBlockReply() {
       m_nNakRetries = 0;
       m_nBlockLen = 0;
       ToggleAckChar();
-      m_nStatus = kStatusDone;
-      m_nLinkState = kLinkBlockAcked;
+      m_nStatus = LinkStatus::kDone;
+      m_nLinkState = State::kBlockAcked;
       return true;
     case Reply::kIncomplete:
       host_.ShowReply(kNoResp);
       if (!TimerExpired(kBlockTimer)) return m_nReplyState != reply_state;
       if (m_nNoReplyRetries <= kMaxReplyExtensions) {
         ++m_nNoReplyRetries;
-        const bool short_waits = host_.OperationLetter() == 'S';
+        const bool short_waits = host_.NeedOfExchange() == ExchangeNeed::kOptional;
         StartTimer(kBlockTimer, short_waits ? kShortReplyExtensionMs : kLongReplyExtensionMs);
       } else {
-        m_nLinkState = kLinkAbort;
-        if (host_.OperationLetter() != 'S') ReportError(Error::kCncFailsToRespondToBlock);
+        GiveUp(Error::kCncFailsToRespondToBlock);
       }
       return true;
     case Reply::kRefused:
       ResetLink();
-      ReportError(Error::kCncEotResponse);
-      m_nStatus = kStatusFailed;
-      m_nLinkState = kLinkIdle;
+      host_.ReportLinkError(Error::kCncEotResponse);
+      m_nStatus = LinkStatus::kFailed;
+      m_nLinkState = State::kIdle;
       return true;
     case Reply::kNotAcknowledged:
       host_.ShowReply(kNakResp);
@@ -371,29 +380,29 @@ bool CLink::StepAbort() {
   // Nothing answers the abort; a line that does not take it is not waited
   // for long.
   WriteBytes(line_, {ascii::DLE, ascii::EOT}, kEotPauseMs);
-  m_nStatus = kStatusFailed;
-  m_nLinkState = kLinkIdle;
+  m_nStatus = LinkStatus::kFailed;
+  m_nLinkState = State::kIdle;
   ResetLink();
   return true;
 }
 
 bool CLink::StepControllerBids() {
-  const int byte = line_.SerialReadByte();
-  if (byte < 0) {
+  const ReceivedByte byte = line_.SerialReadByte();
+  if (!byte) {
     if (!TimerExpired(kBlockTimer)) return false;
     Fail(Error::kCncDelNotSent);
     return true;
   }
-  if (byte != ascii::DEL) {
+  if (*byte != ascii::DEL) {
     Fail(Error::kUnknownCharacterOnLine);
     return true;
   }
   // The first acknowledgement carries the digit '0' as written.
   if (TimedOutWriting({ascii::DLE, '0'}, kBlockReplyMs)) return true;
   ToggleAckChar();
-  m_bReceiving = 1;
+  m_bReceiving = true;
   StartTimer(kBlockTimer, kFirstBlockMs);
-  m_nLinkState = kLinkReceiveBlock;
+  m_nLinkState = State::kReceiveBlock;
   return true;
 }
 
@@ -402,17 +411,19 @@ bool CLink::StepReceiveBlock() {
   // The bytes one step reads arrived together: the wait for the next byte
   // starts once after them rather than anew for each.
   bool collected_any = false;
-  for (int byte = line_.SerialReadByte(); byte >= 0; byte = line_.SerialReadByte()) {
+  for (ReceivedByte received = line_.SerialReadByte(); received;
+       received = line_.SerialReadByte()) {
+    const std::uint8_t byte = *received;
     read_any = true;
     if (byte == ascii::EOT && m_nBlockLen > 0) {
       // Inside a block EOT breaks it off, which no more completes the
       // reception than silence does; the abort ends the receiving.
-      m_nLinkState = kLinkAbort;
+      m_nLinkState = State::kAbort;
       break;
     }
     if (byte == ascii::EOT) {
-      m_bReceiving = 0;
-      m_nLinkState = kLinkAfterControllerEot;
+      m_bReceiving = false;
+      m_nLinkState = State::kAfterControllerEot;
       // The DEL that closes the line is a byte like any other: it gets the
       // wait for the next byte from the EOT on, however long the EOT took.
       StartTimer(kBlockTimer, kNextByteMs);
@@ -420,34 +431,34 @@ bool CLink::StepReceiveBlock() {
     }
     collected_any = true;
     if (m_nBlockLen == 0) read_ahead_.BlockBegan(platform::TheClock().NowMs());
-    if (!AppendByte(static_cast<std::uint8_t>(byte))) {
+    if (!AppendByte(byte)) {
       // Nothing of a block that overran the buffer is delivered.
       Fail(Error::kLinkBufferOverflow);
       break;
     }
     if (byte == ascii::ETX || byte == ascii::ETB) {
       read_ahead_.BlockEnded(m_nBlockLen + 1, platform::TheClock().NowMs());
-      m_nLinkState = kLinkCheckBlock;
+      m_nLinkState = State::kCheckBlock;
       break;
     }
   }
   if (collected_any) StartTimer(kBlockTimer, kNextByteMs);
   if (TimerExpired(kBlockTimer)) {
-    m_nLinkState = kLinkAbort;
+    m_nLinkState = State::kAbort;
     return true;
   }
   return read_any;
 }
 
 bool CLink::StepCheckBlock() {
-  const int byte = line_.SerialReadByte();
-  if (byte < 0) {
+  const ReceivedByte byte = line_.SerialReadByte();
+  if (!byte) {
     if (!TimerExpired(kBlockTimer)) return false;
-    m_nLinkState = kLinkAbort;
+    m_nLinkState = State::kAbort;
     return true;
   }
   const auto collected = std::span<const std::uint8_t>(m_block).first(static_cast<std::size_t>(m_nBlockLen));
-  if (byte != CheckCharacter(collected)) {
+  if (*byte != CheckCharacter(collected)) {
     Fail(Error::kCheckSumError);
     return true;
   }
@@ -455,37 +466,39 @@ bool CLink::StepCheckBlock() {
     return true;
   }
   ToggleAckChar();
-  m_bBlockReady = 1;
-  m_nLinkState = kLinkBlockDelivered;
+  m_bBlockReady = true;
+  m_nLinkState = State::kBlockDelivered;
   return true;
 }
 
 bool CLink::StepBlockDelivered() {
   if (m_bBlockReady) return false;
   StartTimer(kBlockTimer, kNextByteMs);
-  m_nLinkState = kLinkReceiveBlock;
+  m_nLinkState = State::kReceiveBlock;
   return true;
 }
 
 bool CLink::StepEndTransmission() {
-  line_.PurgeQueue(0);
+  // Whatever will not purge goes out before the EOT all the same.
+  static_cast<void>(line_.PurgeQueue(0));
   platform::Delay(kEotPauseMs);
   // Nothing answers EOT, so an EOT that did not go out is noticed only here:
   // the controller never learns that the transmission is complete.
-  const bool sent = line_.SerialWriteByte(ascii::EOT, kEotPauseMs) == 0;
+  const platform::PortResult<std::size_t> written = line_.SerialWriteByte(ascii::EOT, kEotPauseMs);
+  const bool sent = written && written.value() == 1;
   platform::Delay(kEotPauseMs);
-  m_nLinkState = kLinkIdle;
-  m_nStatus = sent ? kStatusDone : kStatusFailed;
+  m_nLinkState = State::kIdle;
+  m_nStatus = sent ? LinkStatus::kDone : LinkStatus::kFailed;
   ResetLink();
   return true;
 }
 
 bool CLink::StepAfterControllerEot() {
-  const int byte = line_.SerialReadByte();
-  if (byte < 0) return false;
-  if (byte == ascii::DEL) {
+  const ReceivedByte byte = line_.SerialReadByte();
+  if (!byte) return false;
+  if (*byte == ascii::DEL) {
     ResetLink();
-    m_nLinkState = kLinkIdle;
+    m_nLinkState = State::kIdle;
   } else {
     Fail(Error::kCncDelNotSent);
   }

@@ -1,7 +1,9 @@
-// The block protocol spoken with the controller, as a state machine that
-// never waits: each LinkStep looks at the line once and moves on. The
-// transfer loops drive it between their own steps and talk to it through
-// the submit operations and the state they read below.
+// The block protocol spoken with the controller, as a state machine: each
+// LinkStep looks at the line once (or reads the bytes that are there) and
+// moves on. It waits only for the pauses around its EOT and for a line that
+// is slow to take a control byte, each bounded by its time-out. The transfer
+// loops drive it between their own steps and talk to it through the submit
+// operations and the state they read below.
 #pragma once
 
 #include <array>
@@ -34,27 +36,32 @@ inline constexpr std::uint8_t DEL = 0x7F;
 inline constexpr std::size_t kBlockBufferSize = 1024;
 inline constexpr int kMaxBlockData = 512;
 
-// Link states.
-enum LinkState {
-  kLinkIdle = 0,
-  kLinkBid = 1,
-  kLinkWaitAck0 = 2,
-  kLinkLinked = 3,
-  kLinkSendHeader = 4,
-  kLinkWaitBlockReply = 5,
-  kLinkBlockAcked = 6,
-  kLinkSendData = 7,
-  kLinkAbort = 8,
-  kLinkControllerBids = 9,
-  kLinkReceiveBlock = 10,
-  kLinkCheckBlock = 11,
-  kLinkBlockDelivered = 12,
-  kLinkEndTransmission = 13,
-  kLinkAfterControllerEot = 14,
+// The states of the machine, by their numbers.
+enum class LinkState {
+  kIdle = 0,
+  kBid = 1,
+  kWaitAck0 = 2,
+  kLinked = 3,
+  kSendHeader = 4,
+  kWaitBlockReply = 5,
+  kBlockAcked = 6,
+  kSendData = 7,
+  kAbort = 8,
+  kControllerBids = 9,
+  kReceiveBlock = 10,
+  kCheckBlock = 11,
+  kBlockDelivered = 12,
+  kEndTransmission = 13,
+  kAfterControllerEot = 14,
 };
 
-// What the loops read in Status().
-enum LinkStatus { kStatusDone = 0, kStatusFailed = 1, kStatusBusy = 2, kStatusCancelled = -1 };
+// How the last request stands, as the loops read it in Status().
+enum class LinkStatus { kDone = 0, kFailed = 1, kBusy = 2, kCancelled = -1 };
+
+// Whether the exchange under way needs the controller's answers. An optional
+// one is given up after short waits, and without a message, when the
+// controller does not answer.
+enum class ExchangeNeed { kRequired, kOptional };
 
 enum class Reply { kAcknowledged, kIncomplete, kRefused, kInterrupt, kNotAcknowledged, kOther };
 
@@ -65,7 +72,8 @@ inline constexpr std::string_view kNoResp = "NO_RESP";
 inline constexpr std::string_view kNakResp = "NAK_RESP";
 
 // What the link needs of the dialog it lives in: a place to show how the
-// exchange goes, and its window timers 1 and 2.
+// exchange goes, where its errors go, its window timers 1 and 2, and what
+// the exchange under way needs.
 class LinkHost {
  public:
   virtual ~LinkHost() = default;
@@ -77,8 +85,10 @@ class LinkHost {
   virtual void ShowBlockCount(std::string_view text) = 0;
   virtual void StartLinkTimer(unsigned id, platform::Millis period_ms) = 0;
   virtual void StopLinkTimer(unsigned id) = 0;
-  // The operation letter of the transfer ('S' waits briefly and quietly).
-  virtual int OperationLetter() const = 0;
+  // What the exchange under way needs of the controller.
+  virtual ExchangeNeed NeedOfExchange() const = 0;
+  // An error of the link, for the user.
+  virtual void ReportLinkError(Error error) = 0;
 };
 
 // The exclusive-or of the block from its second byte on.
@@ -90,6 +100,10 @@ std::vector<std::uint8_t> HeaderBlock(std::uint8_t type, std::uint8_t operation,
 std::vector<std::uint8_t> DataBlock(std::span<const std::uint8_t> data);
 
 class CLink {
+  // The type of the machine's state, under a name of its own here, where
+  // the accessor below takes the type's name.
+  using State = tessaly::LinkState;
+
  public:
   CLink(LinkHost& host, SerialLine& line) : host_(host), line_(line) {}
 
@@ -116,29 +130,26 @@ class CLink {
   // The exchange is cut short where it stands: DLE EOT goes out now, and the
   // link is idle and failed.
   void AbortNow();
-  bool TimerExpired(unsigned id) const { return m_bTimerExpired[id] != 0; }
+  bool TimerExpired(unsigned id) const { return m_bTimerExpired[id]; }
   // The blocks of the transfer under way: counted by the loop that sends or
   // takes them, from zero at the transfer's header.
   void ClearBlockCount() { m_nBlockCount = 0; }
   void CountBlock() { ++m_nBlockCount; }
   // True while a block waits for the line to take the rest of it.
   bool WaitsToWrite() const {
-    return m_nLinkState == kLinkWaitBlockReply && m_nBlockSent < m_nBlockLen;
+    return m_nLinkState == State::kWaitBlockReply && m_nBlockSent < m_nBlockLen;
   }
   // How the next wait on the line may go. The wait sets the threshold
   // itself: changing it can take a while on some adapters, which must not
   // come between a block and its answer.
   const ReadPlan& NextRead() const { return read_plan_; }
 
-  // The state of the machine (kLinkIdle, ...).
-  int LinkState() const { return m_nLinkState; }
-  // How the last request stands (kStatusDone, kStatusFailed, kStatusBusy,
-  // kStatusCancelled).
-  int Status() const { return m_nStatus; }
+  State LinkState() const { return m_nLinkState; }
+  LinkStatus Status() const { return m_nStatus; }
   // From the controller's ENQ DEL until its EOT.
-  bool Receiving() const { return m_bReceiving != 0; }
+  bool Receiving() const { return m_bReceiving; }
   // While a received, checked block waits for TakeBlock.
-  bool BlockReady() const { return m_bBlockReady != 0; }
+  bool BlockReady() const { return m_bBlockReady; }
   unsigned BlockCount() const { return m_nBlockCount; }
   // The digit the next acknowledgement carries.
   int AckChar() const { return m_nAckChar; }
@@ -162,6 +173,9 @@ class CLink {
   // The line hung up: every time-out and retry is used up at once.
   void GiveUpWaiting();
   void Fail(Error error);  // abort, then report
+  // Gives up on a controller that does not answer: abort, reporting
+  // `error` when the exchange needs the answer.
+  void GiveUp(Error error);
 
   bool StepIdle();
   bool StepBid();
@@ -178,8 +192,8 @@ class CLink {
 
   LinkHost& host_;
   SerialLine& line_;
-  int m_nLinkState = kLinkIdle;
-  int m_nStatus = kStatusDone;
+  State m_nLinkState = State::kIdle;
+  LinkStatus m_nStatus = LinkStatus::kDone;
   int m_nReplyState = 0;
   int m_nAckChar = '0';
   std::array<std::uint8_t, kBlockBufferSize> m_block{};
@@ -191,13 +205,12 @@ class CLink {
   int m_nEnqRetries = 0;
   int m_nNoReplyRetries = 0;
   int m_nNakRetries = 0;
-  int m_bReceiving = 0;
-  int m_bBlockReady = 0;
+  bool m_bReceiving = false;
+  bool m_bBlockReady = false;
   unsigned m_nBlockCount = 0;
-  std::array<int, 3> m_bTimerExpired{};  // indexed by timer id 1 and 2
+  std::array<bool, 3> m_bTimerExpired{};  // indexed by timer id 1 and 2
   std::array<unsigned, 3> m_nTimerId{};
   int m_nFirstReplyByte = 0;
-  int m_nSecondReplyByte = 0;
 
   ReadAhead read_ahead_;
   ReadPlan read_plan_;

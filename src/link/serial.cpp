@@ -1,11 +1,14 @@
 #include "link/serial.h"
 
-#include "config/error_table.h"
-#include "platform/ui/message_box.h"
-
 namespace tessaly {
 
 namespace {
+
+using platform::PortResult;
+
+constexpr std::string_view kWriteFails = "WriteFile fails in fXmitBuffer";
+
+platform::PortError NoPort() { return {platform::PortFault::kFailed, "no port is open"}; }
 
 // The port reports its conditions as one error word; an error is raised only
 // when its condition is the one and only condition reported.
@@ -23,55 +26,52 @@ std::size_t Held(const platform::PortStatus& status, platform::Queue queue) {
 
 }  // namespace
 
-int SerialLine::PurgeResult(platform::Queue queue) { return port_->Purge(queue) ? 0 : 1; }
-
-int SerialLine::WriteNow(const std::uint8_t* buffer, std::size_t length) {
-  if (port_) {
-    const platform::PortResult<std::size_t> written = port_->WriteSome(buffer, length);
-    if (written) return static_cast<int>(written.value());
-  }
-  if (!SerialLineHungUp()) {
-    ui::MessageBox("WriteFile fails in fXmitBuffer", 0, ui::kUnnumberedError);
-  }
-  return -1;
+PortResult<std::size_t> SerialLine::WriteNow(const std::uint8_t* buffer, std::size_t length) {
+  PortResult<std::size_t> written = port_ ? port_->WriteSome(buffer, length) : NoPort();
+  if (!written && !SerialLineHungUp()) reports_.ReportUnnumbered(kWriteFails);
+  return written;
 }
 
-int SerialLine::SerialWriteByte(int byte, platform::Millis timeout_ms) {
-  if (!port_) return -1;
+PortResult<std::size_t> SerialLine::SerialWriteByte(int byte, platform::Millis timeout_ms) {
+  if (!port_) return NoPort();
   const auto low = static_cast<std::uint8_t>(byte & 0xFF);
-  const platform::PortResult<std::size_t> written =
-      port_->Write(&low, 1, platform::Scaled(timeout_ms));
-  if (!written) return -1;
-  return written.value() == 1 ? 0 : 1;
+  return port_->Write(&low, 1, platform::Scaled(timeout_ms));
 }
 
-int SerialLine::SerialWriteBytes(std::span<const std::uint8_t> bytes, platform::Millis timeout_ms) {
-  if (!port_) return -1;
-  const platform::PortResult<std::size_t> at_once = port_->WriteSome(bytes.data(), bytes.size());
-  if (!at_once) return -1;
-  for (const std::uint8_t byte : bytes.subspan(at_once.value())) {
-    const int result = SerialWriteByte(byte, timeout_ms);
-    if (result != 0) return result;
+PortResult<std::size_t> SerialLine::SerialWriteBytes(std::span<const std::uint8_t> bytes,
+                                                     platform::Millis timeout_ms) {
+  if (!port_) return NoPort();
+  const PortResult<std::size_t> at_once = port_->WriteSome(bytes.data(), bytes.size());
+  if (!at_once) return at_once;
+  std::size_t written = at_once.value();
+  for (const std::uint8_t byte : bytes.subspan(written)) {
+    const PortResult<std::size_t> one = SerialWriteByte(byte, timeout_ms);
+    if (!one) return one;
+    if (one.value() == 0) break;
+    ++written;
   }
-  return 0;
+  return written;
 }
 
-int SerialLine::SerialReadByte() {
-  if (!port_) return -1;
+ReceivedByte SerialLine::SerialReadByte() {
+  if (!port_) return std::nullopt;
   const int byte = port_->ReadByte();
-  if (byte >= 0) return byte;
+  if (byte >= 0) return static_cast<std::uint8_t>(byte);
   if (port_->CountsOverruns() && OnlyReceiveOverflow(port_->TakeConditions())) {
-    ReportError(Error::kReceiveQueueOverflow);
+    reports_.Report(Error::kReceiveQueueOverflow);
   }
-  return -1;
+  return std::nullopt;
 }
 
-int SerialLine::fXmitBuffer(const std::uint8_t* buffer, std::size_t length) {
-  if (port_ && OnlyTransmitFull(port_->TakeConditions())) ReportError(Error::kTransmitQueueFull);
+PortResult<std::size_t> SerialLine::fXmitBuffer(const std::uint8_t* buffer, std::size_t length) {
+  if (port_ && OnlyTransmitFull(port_->TakeConditions())) {
+    reports_.Report(Error::kTransmitQueueFull);
+  }
   return WriteNow(buffer, length);
 }
 
-int SerialLine::SerialWriteMore(const std::uint8_t* buffer, std::size_t length) {
+PortResult<std::size_t> SerialLine::SerialWriteMore(const std::uint8_t* buffer,
+                                                    std::size_t length) {
   return WriteNow(buffer, length);
 }
 
@@ -81,18 +81,19 @@ void SerialLine::SerialSetReadThreshold(std::size_t bytes) {
 
 bool SerialLine::SerialLineHungUp() const { return port_ && port_->HungUp(); }
 
-int SerialLine::PurgeQueue(int input) {
-  if (!port_) return 0;
+PortResult<> SerialLine::PurgeQueue(int input) {
+  if (!port_) return {};
   const platform::Queue queue = input != 0 ? platform::Queue::kInput : platform::Queue::kOutput;
-  return Held(port_->TakeStatus(), queue) > 0 ? PurgeResult(queue) : 0;
+  if (Held(port_->TakeStatus(), queue) == 0) return {};
+  return port_->Purge(queue);
 }
 
-int SerialLine::PurgeQueues() {
-  if (!port_) return 0;
+PortResult<> SerialLine::PurgeQueues() {
+  if (!port_) return {};
   const platform::PortStatus status = port_->TakeStatus();
-  int result = 0;
+  PortResult<> result;
   for (const platform::Queue queue : {platform::Queue::kOutput, platform::Queue::kInput}) {
-    if (Held(status, queue) > 0) result = PurgeResult(queue);
+    if (Held(status, queue) > 0) result = port_->Purge(queue);
   }
   return result;
 }

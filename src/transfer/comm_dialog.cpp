@@ -72,10 +72,8 @@ void CCommDlg::ShowCaption(int index) {
   }
 }
 
-void CCommDlg::ShowStatus(int index) {
-  if (index >= 0 && index < static_cast<int>(kStatusTexts.size())) {
-    SetDlgItemText(kLinkStatusControl, kStatusTexts[static_cast<std::size_t>(index)]);
-  }
+void CCommDlg::ShowStatus(StatusText text) {
+  SetDlgItemText(kLinkStatusControl, kStatusTexts[static_cast<std::size_t>(text)]);
 }
 
 void CCommDlg::ShowNames(const Transfer& transfer) {
@@ -117,9 +115,8 @@ bool CCommDlg::OnInitDialog() {
   if (LabelsLines(m_config.GetCommType())) SetDlgItemText(kCounterLabelControl, "Line:");
   CenterWindow();
   ShowWindow();
-  if (m_nDirection == kToController) m_nStartTimer = kSendTimer;
-  if (m_nDirection == kFromController) m_nStartTimer = kReceiveTimer;
-  if (m_nStartTimer != 0) SetTimer(m_nStartTimer, kStartPeriodMs);
+  if (m_nDirection == kToController) SetTimer(kSendTimer, kStartPeriodMs);
+  if (m_nDirection == kFromController) SetTimer(kReceiveTimer, kStartPeriodMs);
   return true;
 }
 
@@ -145,18 +142,16 @@ void CCommDlg::OnTimer(unsigned id) {
 
 void CCommDlg::OnCancel() {
   for (unsigned id = 1; id <= 4; ++id) KillTimer(id);
-  m_nReceivePhase = kReceiveCancelledPhase;
-  m_nSendPhase = kSendFinalPhase;
-  m_nDeletePhase = kDeleteFinalPhase;
+  m_nReceivePhase = ReceivePhase::kCancelled;
+  m_nSendPhase = SendPhase::kFinal;
+  m_nDeletePhase = DeletePhase::kFinal;
   m_link.CancelByUser();
   m_nRepeat = 0;
   EndDialog(ui::IDCANCEL);
 }
 
 void CCommDlg::SendDispatcher() {
-  if (const Route* route = FindRoute(m_nOperation, kToController); route && route->run) {
-    route->run(*this);
-  }
+  if (const Route* route = FindRoute(m_nOperation, kToController)) route->run(*this);
 }
 
 void CCommDlg::ReceiveDispatcher() {
@@ -165,7 +160,7 @@ void CCommDlg::ReceiveDispatcher() {
     ReportError(Error::kInvalidDirectory);
     return;
   }
-  if (route->run != nullptr) route->run(*this);
+  route->run(*this);
 }
 
 void CCommDlg::ShowLinkStatus(std::string_view text) { SetDlgItemText(kLinkStatusControl, text); }
@@ -177,5 +172,11 @@ void CCommDlg::ShowBlockCount(std::string_view text) { SetDlgItemText(kBlockCoun
 void CCommDlg::StartLinkTimer(unsigned id, platform::Millis period_ms) { SetTimer(id, period_ms); }
 
 void CCommDlg::StopLinkTimer(unsigned id) { KillTimer(id); }
+
+// Setup data may be missing on either side: a controller that takes or
+// sends none is no failure.
+ExchangeNeed CCommDlg::NeedOfExchange() const {
+  return m_nOperation == kOpSetupData ? ExchangeNeed::kOptional : ExchangeNeed::kRequired;
+}
 
 }  // namespace tessaly

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,18 +22,48 @@
 
 namespace tessaly {
 
-// Link status texts of control 1002, by index.
-enum StatusText { kStatusNoResponse = 0, kStatusLinkActive = 1, kStatusCompleted = 2, kStatusIncompleted = 3 };
+// The link status texts of control 1002, by their indices.
+enum class StatusText { kNoResponse = 0, kLinkActive = 1, kCompleted = 2, kIncompleted = 3 };
 
-// Final phases of the loops, where Cancel puts them.
-inline constexpr int kSendFinalPhase = 5;
-inline constexpr int kReceiveFailedPhase = 6;
-inline constexpr int kReceiveCancelledPhase = 7;
-inline constexpr int kDeleteFinalPhase = 5;
-// After the controller's EOT: waiting for it to close the line, then
-// received (the answer had data) or failed (it had none).
-inline constexpr int kReceiveClosingPhase = 8;
-inline constexpr int kReceiveEmptyClosingPhase = 9;
+// The phases of RunSendLoop, by their numbers. Each phase from kHeader to
+// kEnded waits for the link's last request to be done before its step.
+enum class SendPhase {
+  kBegin = 0,      // a clean line, then the bid
+  kHeader = 1,     // the header block
+  kData = 2,       // the next data block
+  kBlockSent = 3,  // the block counted; then more data or the end
+  kEnded = 4,      // EOT is out: completed
+  kFinal = 5,      // the file closed, the loop left (where Cancel puts it)
+};
+
+// The phases of RunReceiveLoop, by their numbers. Each phase from kRequest
+// to kRequestEnded waits for the link's last request to be done before its
+// step.
+enum class ReceivePhase {
+  kBegin = 0,         // a clean line, then the bid
+  kRequest = 1,       // the header block of the request
+  kEndRequest = 2,    // EOT after it
+  kRequestEnded = 3,  // the wait for the controller's answer starts
+  kAwaitAnswer = 4,   // until the controller bids, the wait runs out or the link fails
+  kData = 5,          // the blocks as they come, then whether they made an answer
+  kFailed = 6,
+  kCancelled = 7,     // where Cancel puts it
+  // After the controller's EOT: waiting for it to close the line, then
+  // received (the answer had data) or failed (it had none).
+  kClosing = 8,
+  kEmptyClosing = 9,
+};
+
+// The phases of RunDeleteLoop, by their numbers. Each phase from kHeader to
+// kEnded waits for the link's last request to be done before its step.
+enum class DeletePhase {
+  kBegin = 0,   // a clean line, then the bid
+  kHeader = 1,  // the header block
+  kName = 2,    // the data block with the program's name
+  kEnd = 3,     // EOT
+  kEnded = 4,   // EOT is out: completed
+  kFinal = 5,   // the loop left (where Cancel puts it)
+};
 
 class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
  public:
@@ -61,7 +92,7 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   void RunSendLoop(Transfer& transfer) override;
   int RunReceiveLoop(Transfer& transfer) override;
   void RunDeleteLoop(Transfer& transfer) override;
-  int ExchangeStatus() const override { return m_link.Status(); }
+  LinkStatus ExchangeStatus() const override { return m_link.Status(); }
   void BeginRepeat(int count) override { m_nRepeat = count; }
   bool Repeating() const override { return m_nRepeat > 0; }
   void RepeatDone() override { --m_nRepeat; }
@@ -75,7 +106,7 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   virtual void ReceiveDispatcher();
 
  private:
-  void ShowStatus(int index);
+  void ShowStatus(StatusText text);
   void ShowBlockCount();
   // The file's bytes moved so far: where the file stands now.
   void CountFileBytes();
@@ -90,7 +121,8 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   void ShowBlockCount(std::string_view text) override;
   void StartLinkTimer(unsigned id, platform::Millis period_ms) override;
   void StopLinkTimer(unsigned id) override;
-  int OperationLetter() const override { return m_nOperation; }
+  ExchangeNeed NeedOfExchange() const override;
+  void ReportLinkError(Error error) override { ReportError(error); }
 
   // What one phase step did: nothing (it waits for the link or the line),
   // moved on, or ended the loop.
@@ -102,20 +134,21 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   void RunTurns(PhaseStep step);
   PhaseTurn SendPhaseStep();
   PhaseTurn ReceivePhaseStep(int& result);
+  PhaseTurn RequestStep();
   PhaseTurn ReceiveDataStep();
   // Leaves the receive loop with `outcome` as its result.
   PhaseTurn EndReceive(int& result, int outcome);
   PhaseTurn DeletePhaseStep();
-  // Phase 0 of every loop: a clean line, then the bid.
-  PhaseTurn BeginExchange(int& phase);
-  // Where the link's last request stands for a phase that waits for it;
-  // after a failure (or a status it does not know, error 9) the phase has
-  // moved to `failed_phase`.
-  enum class LinkRequest { kBusy, kDone, kFailed };
-  LinkRequest LinkDone(int& phase, int failed_phase);
-  // The turn of a phase whose request is not done: it waits while the link
-  // is busy, and has moved on after a failure.
-  static PhaseTurn TurnWithout(LinkRequest request);
+  // The summary of a send or delete loop that ended in failure.
+  void ReportUnlessDone(Error error) const;
+  // The first step of every loop: a clean line, then the bid.
+  void BeginExchange();
+  // For a phase that waits for the link's last request: nothing when it is
+  // done, else the turn, which waits while the link is busy and has moved
+  // `phase` to `failed_phase` after a failure (or a status that no phase
+  // waits for, error 9).
+  template <typename Phase>
+  std::optional<PhaseTurn> UnlessLinkDone(Phase& phase, Phase failed_phase);
   void FillDataBlock();
   // Writes the block just taken to m_pFile.
   void StoreBlock();
@@ -137,17 +170,16 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   int m_nRepeat = 0;
   Transfer m_opened;
   std::unique_ptr<platform::DosFile> m_pFile;
-  int m_nSendPhase = 0;
+  SendPhase m_nSendPhase = SendPhase::kBegin;
   std::string m_szPrefix;
   std::string m_szCncName;
   std::string m_szFileName;
-  int m_nReceivePhase = 0;
-  int m_nDeletePhase = 0;
+  ReceivePhase m_nReceivePhase = ReceivePhase::kBegin;
+  DeletePhase m_nDeletePhase = DeletePhase::kBegin;
   SerialLine& m_line;
   TransferBytes& m_bytes;
   const CDncConfig& m_config;
   std::string m_szWorkDir;
-  unsigned m_nStartTimer = 0;
 };
 
 }  // namespace tessaly

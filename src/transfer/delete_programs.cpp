@@ -22,11 +22,11 @@ void DeleteProgram(ExchangeHost& host, const std::string& program) {
   Transfer transfer{kOpPartProgram, nullptr, program, host.FileName()};
   host.ShowNames(transfer);
   host.RunDeleteLoop(transfer);
-  const int status = host.ExchangeStatus();
+  const LinkStatus status = host.ExchangeStatus();
   ui::TellProgramEnded({program,
-                        status == kStatusDone        ? ui::ProgramOutcome::kCompleted
-                        : status == kStatusCancelled ? ui::ProgramOutcome::kCancelled
-                                                     : ui::ProgramOutcome::kFailed,
+                        status == LinkStatus::kDone        ? ui::ProgramOutcome::kCompleted
+                        : status == LinkStatus::kCancelled ? ui::ProgramOutcome::kCancelled
+                                                           : ui::ProgramOutcome::kFailed,
                         {}});
 }
 

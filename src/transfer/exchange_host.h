@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/dnc_config.h"
+#include "link/link.h"
 #include "programs/program_directory.h"
 #include "transfer/transfer.h"
 
@@ -82,9 +83,8 @@ class ExchangeHost {
   virtual int RunReceiveLoop(Transfer& transfer) = 0;
   // Orders the deletion of the program named in the transfer's cnc_name.
   virtual void RunDeleteLoop(Transfer& transfer) = 0;
-  // How the link's last request ended (kStatusDone, kStatusFailed,
-  // kStatusCancelled).
-  virtual int ExchangeStatus() const = 0;
+  // How the link's last request ended (done, failed or cancelled).
+  virtual LinkStatus ExchangeStatus() const = 0;
 
   // The programs left in a loop over several of them; Cancel ends it.
   virtual void BeginRepeat(int count) = 0;

@@ -13,6 +13,12 @@ constexpr std::uint8_t kTypeSend = 'S';
 constexpr std::uint8_t kTypeRequest = 'R';
 constexpr std::uint8_t kTypeDelete = 'D';
 
+// After a request, the controller's bid is waited for on timer 1; a byte
+// after its EOT on timer 2, the link's wait for the next byte.
+constexpr unsigned kAnswerTimer = 1;
+constexpr platform::Millis kAnswerWaitMs = 10000;
+constexpr unsigned kByteTimer = 2;
+
 // Waits for a byte (or as many as the link knows are coming), a message or a
 // timer; while a block waits for the line, also for the line to take output
 // again. While the rest of a block cannot have come, the line is left
@@ -54,31 +60,29 @@ void CCommDlg::RunTurns(PhaseStep step) {
   ui::ShowPendingChange();
 }
 
-CCommDlg::PhaseTurn CCommDlg::BeginExchange(int& phase) {
-  m_line.PurgeQueues();
+void CCommDlg::BeginExchange() {
+  // A line that will not purge is bid on all the same.
+  static_cast<void>(m_line.PurgeQueues());
   m_link.StartLink();
-  phase = 1;
-  return PhaseTurn::kProgressed;
 }
 
-CCommDlg::PhaseTurn CCommDlg::TurnWithout(LinkRequest request) {
-  return request == LinkRequest::kBusy ? PhaseTurn::kWaited : PhaseTurn::kProgressed;
-}
-
-CCommDlg::LinkRequest CCommDlg::LinkDone(int& phase, int failed_phase) {
+template <typename Phase>
+std::optional<CCommDlg::PhaseTurn> CCommDlg::UnlessLinkDone(Phase& phase, Phase failed_phase) {
   switch (m_link.Status()) {
-    case kStatusDone:
-      return LinkRequest::kDone;
-    case kStatusBusy:
-      return LinkRequest::kBusy;
-    case kStatusFailed:
+    case LinkStatus::kDone:
+      return std::nullopt;
+    case LinkStatus::kBusy:
+      return PhaseTurn::kWaited;
+    case LinkStatus::kFailed:
       break;
-    default:
+    case LinkStatus::kCancelled:
+      // No phase waits for a cancelled request: Cancel has put the loop in
+      // its final phase.
       ReportError(Error::kBadCommStatus);
       break;
   }
   phase = failed_phase;
-  return LinkRequest::kFailed;
+  return PhaseTurn::kProgressed;
 }
 
 void CCommDlg::FillDataBlock() {
@@ -108,51 +112,53 @@ void CCommDlg::RunSendLoop(Transfer& transfer) {
 }
 
 CCommDlg::PhaseTurn CCommDlg::SendPhaseStep() {
-  if (m_nSendPhase == 0) return BeginExchange(m_nSendPhase);
-  if (m_nSendPhase == kSendFinalPhase) {
-    CloseFile();
-    m_nSendPhase = 0;
-    if (m_link.Status() != kStatusDone && m_link.Status() != kStatusCancelled) {
-      ReportError(Error::kDataNotSent);
-    }
-    return PhaseTurn::kFinished;
-  }
-  if (const LinkRequest request = LinkDone(m_nSendPhase, kSendFinalPhase);
-      request != LinkRequest::kDone) {
-    return TurnWithout(request);
+  if (m_nSendPhase != SendPhase::kBegin && m_nSendPhase != SendPhase::kFinal) {
+    if (const auto turn = UnlessLinkDone(m_nSendPhase, SendPhase::kFinal)) return *turn;
   }
   switch (m_nSendPhase) {
-    case 1:
+    case SendPhase::kBegin:
+      BeginExchange();
+      m_nSendPhase = SendPhase::kHeader;
+      break;
+    case SendPhase::kHeader:
       m_link.ClearBlockCount();
-      ShowStatus(kStatusLinkActive);
+      ShowStatus(StatusText::kLinkActive);
       m_link.SubmitHeader(kTypeSend, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
                           m_nDataLen);
-      m_nSendPhase = 2;
+      m_nSendPhase = SendPhase::kData;
       break;
-    case 2:
+    case SendPhase::kData:
       FillDataBlock();
-      m_nSendPhase = 3;
+      m_nSendPhase = SendPhase::kBlockSent;
       break;
-    case 3:
+    case SendPhase::kBlockSent:
       m_link.CountBlock();
       ShowBlockCount();
       CountFileBytes();
       if (m_pFile == nullptr || m_pFile->AtEnd()) {
         m_link.SubmitEnd();
-        m_nSendPhase = 4;
+        m_nSendPhase = SendPhase::kEnded;
       } else {
-        m_nSendPhase = 2;
+        m_nSendPhase = SendPhase::kData;
       }
       break;
-    case 4:
-      ShowStatus(kStatusCompleted);
-      m_nSendPhase = kSendFinalPhase;
+    case SendPhase::kEnded:
+      ShowStatus(StatusText::kCompleted);
+      m_nSendPhase = SendPhase::kFinal;
       break;
-    default:
-      m_nSendPhase = kSendFinalPhase;
-      break;
+    case SendPhase::kFinal:
+      CloseFile();
+      m_nSendPhase = SendPhase::kBegin;
+      ReportUnlessDone(Error::kDataNotSent);
+      return PhaseTurn::kFinished;
   }
   return PhaseTurn::kProgressed;
+}
+
+void CCommDlg::ReportUnlessDone(Error error) const {
+  if (m_link.Status() != LinkStatus::kDone && m_link.Status() != LinkStatus::kCancelled) {
+    ReportError(error);
+  }
 }
 
 void CCommDlg::StoreBlock() {
@@ -164,7 +170,7 @@ void CCommDlg::StoreBlock() {
   // A file that cannot take the data would be left cut short yet look
   // received: the exchange fails instead.
   m_link.AbortTransfer();
-  m_nReceivePhase = kReceiveFailedPhase;
+  m_nReceivePhase = ReceivePhase::kFailed;
 }
 
 int CCommDlg::RunReceiveLoop(Transfer& transfer) {
@@ -176,75 +182,83 @@ int CCommDlg::RunReceiveLoop(Transfer& transfer) {
 
 CCommDlg::PhaseTurn CCommDlg::ReceivePhaseStep(int& result) {
   switch (m_nReceivePhase) {
-    case 0:
-      return BeginExchange(m_nReceivePhase);
-    case 1:
-    case 2:
-    case 3: {
-      if (const LinkRequest request = LinkDone(m_nReceivePhase, kReceiveFailedPhase);
-          request != LinkRequest::kDone) {
-        return TurnWithout(request);
-      }
-      if (m_nReceivePhase == 1) {
-        m_link.ClearBlockCount();
-        ShowStatus(kStatusLinkActive);
-        m_link.SubmitHeader(kTypeRequest, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
-                            m_nDataLen);
-      } else if (m_nReceivePhase == 2) {
-        m_link.SubmitEnd();
-      } else {
-        ShowStatus(kStatusLinkActive);
-        m_link.StartTimer(1, 10000);
-      }
-      ++m_nReceivePhase;
+    case ReceivePhase::kBegin:
+      BeginExchange();
+      m_nReceivePhase = ReceivePhase::kRequest;
       return PhaseTurn::kProgressed;
-    }
-    case 4:
+    case ReceivePhase::kRequest:
+    case ReceivePhase::kEndRequest:
+    case ReceivePhase::kRequestEnded:
+      if (const auto turn = UnlessLinkDone(m_nReceivePhase, ReceivePhase::kFailed)) return *turn;
+      return RequestStep();
+    case ReceivePhase::kAwaitAnswer:
       if (m_link.Receiving()) {
-        m_nReceivePhase = 5;
-      } else if (m_link.TimerExpired(1)) {
-        if (m_nOperation != kOpSetupData) ReportError(Error::kCncFailsToRespondForReceive);
-        m_nReceivePhase = kReceiveFailedPhase;
-      } else if (m_link.Status() == kStatusFailed) {
-        m_nReceivePhase = kReceiveFailedPhase;
+        m_nReceivePhase = ReceivePhase::kData;
+      } else if (m_link.TimerExpired(kAnswerTimer)) {
+        if (NeedOfExchange() == ExchangeNeed::kRequired) {
+          ReportError(Error::kCncFailsToRespondForReceive);
+        }
+        m_nReceivePhase = ReceivePhase::kFailed;
+      } else if (m_link.Status() == LinkStatus::kFailed) {
+        m_nReceivePhase = ReceivePhase::kFailed;
       } else {
         return PhaseTurn::kWaited;
       }
       return PhaseTurn::kProgressed;
-    case 5:
+    case ReceivePhase::kData:
       return ReceiveDataStep();
-    case kReceiveClosingPhase:
-    case kReceiveEmptyClosingPhase:
+    case ReceivePhase::kClosing:
+    case ReceivePhase::kEmptyClosing:
       // The controller's DEL, a byte time or more behind its EOT, returns the
       // link to idle for the next exchange, whether or not the answer had
       // data. A controller that never sends it is not waited for longer than
       // its time-out.
-      if (m_link.LinkState() == kLinkAfterControllerEot && !m_link.TimerExpired(2)) {
+      if (m_link.LinkState() == LinkState::kAfterControllerEot &&
+          !m_link.TimerExpired(kByteTimer)) {
         return PhaseTurn::kWaited;
       }
-      if (m_nReceivePhase == kReceiveClosingPhase) return EndReceive(result, kReceived);
-      m_nReceivePhase = kReceiveFailedPhase;
+      if (m_nReceivePhase == ReceivePhase::kClosing) return EndReceive(result, kReceived);
+      m_nReceivePhase = ReceivePhase::kFailed;
       return PhaseTurn::kProgressed;
-    case kReceiveFailedPhase:
+    case ReceivePhase::kFailed:
       CloseFile();
       return EndReceive(result, kReceiveFailed);
-    case kReceiveCancelledPhase:
+    case ReceivePhase::kCancelled:
       CloseFile();
       return EndReceive(result, kReceiveCancelled);
-    default:
-      ReportError(Error::kBadReceiveLoopState);
-      m_nReceivePhase = kReceiveFailedPhase;
-      return PhaseTurn::kProgressed;
   }
+  // Only a value outside the phases (never stored) comes here.
+  ReportError(Error::kBadReceiveLoopState);
+  m_nReceivePhase = ReceivePhase::kFailed;
+  return PhaseTurn::kProgressed;
+}
+
+// The request's phases, once the link has done what the phase before asked.
+CCommDlg::PhaseTurn CCommDlg::RequestStep() {
+  if (m_nReceivePhase == ReceivePhase::kRequest) {
+    m_link.ClearBlockCount();
+    ShowStatus(StatusText::kLinkActive);
+    m_link.SubmitHeader(kTypeRequest, static_cast<std::uint8_t>(m_nOperation), m_data.data(),
+                        m_nDataLen);
+    m_nReceivePhase = ReceivePhase::kEndRequest;
+  } else if (m_nReceivePhase == ReceivePhase::kEndRequest) {
+    m_link.SubmitEnd();
+    m_nReceivePhase = ReceivePhase::kRequestEnded;
+  } else {
+    ShowStatus(StatusText::kLinkActive);
+    m_link.StartTimer(kAnswerTimer, kAnswerWaitMs);
+    m_nReceivePhase = ReceivePhase::kAwaitAnswer;
+  }
+  return PhaseTurn::kProgressed;
 }
 
 CCommDlg::PhaseTurn CCommDlg::EndReceive(int& result, int outcome) {
-  m_nReceivePhase = 0;
+  m_nReceivePhase = ReceivePhase::kBegin;
   result = outcome;
   return PhaseTurn::kFinished;
 }
 
-// Phase 5: the blocks as they come, then whether they made a whole answer.
+// The blocks as they come, then whether they made a whole answer.
 CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
   if (m_link.Receiving()) {
     if (m_link.BlockReady()) {
@@ -252,28 +266,29 @@ CCommDlg::PhaseTurn CCommDlg::ReceiveDataStep() {
       m_link.CountBlock();
       ShowBlockCount();
       StoreBlock();
-    } else if (m_link.Status() == kStatusFailed) {
-      m_nReceivePhase = kReceiveFailedPhase;
+    } else if (m_link.Status() == LinkStatus::kFailed) {
+      m_nReceivePhase = ReceivePhase::kFailed;
     } else {
       return PhaseTurn::kWaited;
     }
     return PhaseTurn::kProgressed;
   }
-  if (m_link.BlockCount() != 0 && m_link.Status() != kStatusFailed) {
+  if (m_link.BlockCount() != 0 && m_link.Status() != LinkStatus::kFailed) {
     // The file's last bytes reach the disk on closing; a close that fails
     // leaves it cut short.
     if (!CloseFile()) {
-      m_nReceivePhase = kReceiveFailedPhase;
+      m_nReceivePhase = ReceivePhase::kFailed;
       return PhaseTurn::kProgressed;
     }
-    ShowStatus(kStatusCompleted);
-    m_nReceivePhase = kReceiveClosingPhase;
+    ShowStatus(StatusText::kCompleted);
+    m_nReceivePhase = ReceivePhase::kClosing;
     return PhaseTurn::kProgressed;
   }
-  if (m_link.BlockCount() == 0 && m_nOperation != kOpSetupData) {
+  if (m_link.BlockCount() == 0 && NeedOfExchange() == ExchangeNeed::kRequired) {
     ReportError(Error::kCncDataNotSent);
   }
-  m_nReceivePhase = m_link.BlockCount() == 0 ? kReceiveEmptyClosingPhase : kReceiveFailedPhase;
+  m_nReceivePhase =
+      m_link.BlockCount() == 0 ? ReceivePhase::kEmptyClosing : ReceivePhase::kFailed;
   return PhaseTurn::kProgressed;
 }
 
@@ -284,40 +299,40 @@ void CCommDlg::RunDeleteLoop(Transfer& transfer) {
 }
 
 CCommDlg::PhaseTurn CCommDlg::DeletePhaseStep() {
-  if (m_nDeletePhase == 0) return BeginExchange(m_nDeletePhase);
-  if (m_nDeletePhase == kDeleteFinalPhase) {
-    m_nDeletePhase = 0;
-    if (m_link.Status() != kStatusDone && m_link.Status() != kStatusCancelled) {
-      ReportError(Error::kDataNotDeleted);
-    }
-    return PhaseTurn::kFinished;
-  }
-  if (m_nDeletePhase < 0 || m_nDeletePhase > kDeleteFinalPhase) {
-    ReportError(Error::kBadDeleteLoopState);
-    m_nDeletePhase = kDeleteFinalPhase;
-    return PhaseTurn::kProgressed;
-  }
-  if (const LinkRequest request = LinkDone(m_nDeletePhase, kDeleteFinalPhase);
-      request != LinkRequest::kDone) {
-    return TurnWithout(request);
+  if (m_nDeletePhase != DeletePhase::kBegin && m_nDeletePhase != DeletePhase::kFinal) {
+    if (const auto turn = UnlessLinkDone(m_nDeletePhase, DeletePhase::kFinal)) return *turn;
   }
   switch (m_nDeletePhase) {
-    case 1:
-      ShowStatus(kStatusLinkActive);
+    case DeletePhase::kBegin:
+      BeginExchange();
+      m_nDeletePhase = DeletePhase::kHeader;
+      return PhaseTurn::kProgressed;
+    case DeletePhase::kHeader:
+      ShowStatus(StatusText::kLinkActive);
       m_link.SubmitHeader(kTypeDelete, static_cast<std::uint8_t>(m_nOperation), m_data.data(), 0);
-      break;
-    case 2:
+      m_nDeletePhase = DeletePhase::kName;
+      return PhaseTurn::kProgressed;
+    case DeletePhase::kName:
       m_link.SubmitData(reinterpret_cast<const std::uint8_t*>(m_szPrefix.data()),
                         static_cast<int>(m_szPrefix.size()));
-      break;
-    case 3:
+      m_nDeletePhase = DeletePhase::kEnd;
+      return PhaseTurn::kProgressed;
+    case DeletePhase::kEnd:
       m_link.SubmitEnd();
-      break;
-    case 4:
-      ShowStatus(kStatusCompleted);
-      break;
+      m_nDeletePhase = DeletePhase::kEnded;
+      return PhaseTurn::kProgressed;
+    case DeletePhase::kEnded:
+      ShowStatus(StatusText::kCompleted);
+      m_nDeletePhase = DeletePhase::kFinal;
+      return PhaseTurn::kProgressed;
+    case DeletePhase::kFinal:
+      m_nDeletePhase = DeletePhase::kBegin;
+      ReportUnlessDone(Error::kDataNotDeleted);
+      return PhaseTurn::kFinished;
   }
-  ++m_nDeletePhase;
+  // Only a value outside the phases (never stored) comes here.
+  ReportError(Error::kBadDeleteLoopState);
+  m_nDeletePhase = DeletePhase::kFinal;
   return PhaseTurn::kProgressed;
 }
 

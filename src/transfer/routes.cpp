@@ -7,8 +7,8 @@ namespace tessaly {
 
 namespace {
 
-// The operations arrive subsystem by subsystem; a letter listed without one
-// opens and closes the dialog without touching the line.
+// A letter and direction listed here is served; any other opens and closes
+// the dialog without touching the line (receiving: after error 11).
 const Route kRoutes[] = {
     {kOpPartProgram, kToController, nullptr, &SendProgramAndSetupData},
     {kOpPartProgram, kFromController, nullptr, &ReceiveProgramsAndSetupData},

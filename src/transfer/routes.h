@@ -15,7 +15,7 @@ struct Route {
   // user chose in the transfer it is given; false closes the dialog at once
   // (nullptr: none).
   bool (*open)(const CDncConfig&, Transfer&);
-  // The operation the start timer runs (nullptr: not built yet).
+  // The operation the start timer runs; never nullptr.
   void (*run)(ExchangeHost&);
 };
 

@@ -126,7 +126,7 @@ void SendProgramAndSetupData(ExchangeHost& host) {
   if (!ChooseProgramNumber(host, program, path)) return;
   host.ShowCaption(kCaptionSendingPartProgram);
   host.RunSendLoop(program);
-  if (host.ExchangeStatus() == kStatusDone) SendSetupData(host, program);
+  if (host.ExchangeStatus() == LinkStatus::kDone) SendSetupData(host, program);
 }
 
 }  // namespace tessaly

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/error_reports.h"
 #include "link/scripted_port.h"
 #include "link/serial.h"
 #include "platform/pseudo_terminal.h"
@@ -46,7 +47,9 @@ class CommOnPseudoTerminal : public ::testing::Test {
                                  platform::Millis patience_ms = platform::kForever) {
     std::vector<int> bytes;
     while (bytes.size() < count && port_.Line().Port()->WaitReadable(patience_ms)) {
-      bytes.push_back(port_.Line().SerialReadByte());
+      const ReceivedByte byte = port_.Line().SerialReadByte();
+      if (!byte) break;
+      bytes.push_back(*byte);
     }
     return bytes;
   }
@@ -62,7 +65,8 @@ class CommOnPseudoTerminal : public ::testing::Test {
   test::RecordingDriver driver_;
   PseudoTerminal pty_ = NewPseudoTerminal();
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
 };
 
 struct CodeCase {
@@ -168,11 +172,11 @@ TEST_F(CommOnPseudoTerminal, PortsThatCannotBeOpened) {
   }
 }
 
-TEST_F(CommOnPseudoTerminal, ReadWithNothingWaitingGivesMinusOne) {
+TEST_F(CommOnPseudoTerminal, ReadWithNothingWaitingGivesNone) {
   ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
-  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
-  EXPECT_EQ(port_.Line().PurgeQueue(1), 0);
-  EXPECT_EQ(port_.Line().PurgeQueue(0), 0);
+  EXPECT_EQ(port_.Line().SerialReadByte(), std::nullopt);
+  EXPECT_TRUE(port_.Line().PurgeQueue(1).ok());
+  EXPECT_TRUE(port_.Line().PurgeQueue(0).ok());
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
@@ -195,7 +199,7 @@ TEST_F(CommOnPseudoTerminal, LineIsByteTransparentBothWays) {
 
   ASSERT_EQ(pty_.master->Write(up.data(), up.size()).value_or(0), 256U);
   EXPECT_EQ(ReadAtLibrary(256), expect_up);
-  ASSERT_EQ(port_.Line().fXmitBuffer(down.data(), down.size()), 256);
+  ASSERT_EQ(port_.Line().fXmitBuffer(down.data(), down.size()).value_or(0), 256u);
   // An echo of the bytes sent up would arrive here first.
   EXPECT_EQ(ReadAtMaster(256), expect_down);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
@@ -220,7 +224,7 @@ TEST_F(CommOnPseudoTerminal, FlowControlCharactersLeftOnByAnotherProgramArriveAs
   ASSERT_EQ(pty_.master->Write(blocks.data(), blocks.size()).value_or(0), blocks.size());
   ASSERT_EQ(ReadAtLibrary(blocks.size(), 10000), std::vector<int>(blocks.begin(), blocks.end()));
   // And they leave the library unchanged, without holding its output back.
-  ASSERT_EQ(port_.Line().fXmitBuffer(blocks.data(), blocks.size()), static_cast<int>(blocks.size()));
+  ASSERT_EQ(port_.Line().fXmitBuffer(blocks.data(), blocks.size()).value_or(0), blocks.size());
   EXPECT_EQ(ReadAtMaster(blocks.size()), std::vector<int>(blocks.begin(), blocks.end()));
 }
 
@@ -234,9 +238,9 @@ TEST_F(CommOnPseudoTerminal, BytesTakenFromTheDriverStillWaitUntilPurged) {
   EXPECT_TRUE(port_.Line().Port()->Ready());
   EXPECT_EQ(port_.Line().SerialReadByte(), 'b');
   EXPECT_EQ(port_.Line().Port()->TakeStatus().input_queued, 2U);
-  EXPECT_EQ(port_.Line().PurgeQueue(1), 0);
+  EXPECT_TRUE(port_.Line().PurgeQueue(1).ok());
   EXPECT_FALSE(port_.Line().Port()->Ready());
-  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
+  EXPECT_EQ(port_.Line().SerialReadByte(), std::nullopt);
   EXPECT_EQ(port_.Line().Port()->TakeStatus().input_queued, 0U);
 }
 
@@ -265,9 +269,9 @@ TEST_F(CommOnPseudoTerminal, PortSeesTheFarEndGo) {
   EXPECT_FALSE(port_.Line().Port()->Ready());
   EXPECT_TRUE(port_.Line().Port()->HungUp());
   EXPECT_EQ(port_.Line().Port()->PollDescriptor(), -1);
-  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
+  EXPECT_EQ(port_.Line().SerialReadByte(), std::nullopt);
   const std::uint8_t byte = 'A';
-  EXPECT_EQ(port_.Line().fXmitBuffer(&byte, 1), -1);
+  EXPECT_FALSE(port_.Line().fXmitBuffer(&byte, 1).ok());
   EXPECT_THAT(driver_.Messages(), IsEmpty());
   EXPECT_EQ(port_.CloseComm(), 1);
 }
@@ -316,7 +320,7 @@ TEST_F(CommOnPseudoTerminal, OpenDiscardsWhatArrivedBefore) {
     ASSERT_TRUE(peek.value()->WaitReadable(platform::kForever));
   }
   ASSERT_EQ(port_.OpenComm(pty_.slave_path, 7, 4, 4, 1), 1);
-  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
+  EXPECT_EQ(port_.Line().SerialReadByte(), std::nullopt);
 }
 
 // The steps after the open, on a port that fails them on request.
@@ -337,7 +341,8 @@ class OpenCommSteps : public ::testing::Test {
   test::PortScript script_;
   std::vector<std::string> opened_;
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
 };
 
 TEST_F(OpenCommSteps, SuccessfulOpenPurgesSizesQueuesAndAppliesTheCodes) {

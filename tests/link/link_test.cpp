@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/error_reports.h"
 #include "config/error_table.h"
 #include "link/link.h"
 #include "link/serial.h"
@@ -23,6 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Where the fake host keeps each text the link shows.
 enum Shown { kLinkStatusControl, kReplyControl, kBlockCountControl };
 
+// Keeps what the link hands it, and shows the errors as the dialog does.
 class FakeHost : public LinkHost {
  public:
   void ShowLinkStatus(std::string_view text) override { texts[kLinkStatusControl] = text; }
@@ -30,9 +32,15 @@ class FakeHost : public LinkHost {
   void ShowBlockCount(std::string_view text) override { texts[kBlockCountControl] = text; }
   void StartLinkTimer(unsigned id, platform::Millis ms) override { timers[id] = ms; }
   void StopLinkTimer(unsigned id) override { timers.erase(id); }
-  int OperationLetter() const override { return 'P'; }
+  ExchangeNeed NeedOfExchange() const override { return need; }
+  void ReportLinkError(Error error) override {
+    errors.push_back(error);
+    ReportError(error);
+  }
   std::map<Shown, std::string> texts;
   std::map<unsigned, platform::Millis> timers;
+  ExchangeNeed need = ExchangeNeed::kRequired;
+  std::vector<Error> errors;
 };
 
 TEST(Blocks, HeaderWithoutDataAndItsCheckCharacter) {
@@ -74,7 +82,8 @@ class LinkUnitTest : public ::testing::Test {
   void ControllerSending() { FarSends({ascii::ENQ, ascii::DEL}); }
 
   std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
-  SerialLine serial_{line_->OpenEnd(platform::End::kPc)};
+  ShownErrorReports line_reports_;
+  SerialLine serial_{line_reports_, line_->OpenEnd(platform::End::kPc)};
   std::unique_ptr<platform::SerialPort> far_ = line_->OpenEnd(platform::End::kFar);
   test::RecordingDriver messages_;
   FakeHost host_;
@@ -108,30 +117,86 @@ TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {
     EXPECT_EQ(messages_.Texts(),
               std::vector<std::string>{std::string(ErrorMessage(ErrorFromNumber(c.error)))})
         << c.name;
-    EXPECT_EQ(link_.LinkState(), kLinkAbort) << c.name;
+    EXPECT_EQ(link_.LinkState(), LinkState::kAbort) << c.name;
     link_.LinkStep();
     EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04})) << c.name;
-    EXPECT_EQ(link_.Status(), kStatusFailed) << c.name;
-    EXPECT_EQ(link_.LinkState(), kLinkIdle) << c.name;
+    EXPECT_EQ(link_.Status(), LinkStatus::kFailed) << c.name;
+    EXPECT_EQ(link_.LinkState(), LinkState::kIdle) << c.name;
   }
 }
 
 TEST_F(LinkUnitTest, StartLinkFromAnotherStateAborts) {
   Linked();
   link_.StartLink();
-  EXPECT_EQ(link_.LinkState(), kLinkAbort);
+  EXPECT_EQ(link_.LinkState(), LinkState::kAbort);
+}
+
+// The link shows nothing itself: its errors go to its host. Whether the
+// controller's silence is an error, and how long it is waited out, is the
+// host's to say: an optional exchange (setup data) waits briefly and quietly.
+TEST_F(LinkUnitTest, ControllerSilenceIsReportedToTheHostUnlessTheExchangeIsOptional) {
+  struct Case {
+    ExchangeNeed need;
+    platform::Millis reply_extension_ms;
+    std::vector<Error> unanswered_bid, unanswered_block;
+  };
+  const Case cases[] = {
+      {ExchangeNeed::kRequired, 65000, {Error::kCncFailsToRespondForEnq},
+       {Error::kCncFailsToRespondToBlock}},
+      {ExchangeNeed::kOptional, 1000, {}, {}},
+  };
+  // Lets timer `id` run out until the link gives up: the number of times.
+  const auto expire_until_given_up = [this](unsigned id) {
+    int expiries = 0;
+    while (link_.LinkState() != LinkState::kAbort && expiries < 100) {
+      link_.OnTimerExpired(id);
+      link_.LinkStep();
+      ++expiries;
+    }
+    return expiries;
+  };
+  for (const Case& c : cases) {
+    const bool optional = c.need == ExchangeNeed::kOptional;
+    host_.need = c.need;
+    host_.errors.clear();
+    messages_.Clear();
+    link_.StartLink();
+    link_.LinkStep();
+    EXPECT_EQ(expire_until_given_up(1), 12) << optional;
+    EXPECT_EQ(host_.errors, c.unanswered_bid) << optional;
+    link_.LinkStep();
+    EXPECT_EQ(link_.Status(), LinkStatus::kFailed) << optional;
+
+    host_.errors.clear();
+    Linked();
+    link_.SubmitHeader('S', 'S', nullptr, 0);
+    link_.LinkStep();
+    link_.OnTimerExpired(2);
+    link_.LinkStep();
+    EXPECT_EQ(host_.timers[2], c.reply_extension_ms) << optional;
+    EXPECT_EQ(expire_until_given_up(2), 4) << optional;
+    EXPECT_EQ(host_.errors, c.unanswered_block) << optional;
+    link_.LinkStep();
+    EXPECT_EQ(link_.Status(), LinkStatus::kFailed) << optional;
+
+    std::vector<std::string> shown;
+    for (const std::vector<Error>* errors : {&c.unanswered_bid, &c.unanswered_block}) {
+      for (const Error error : *errors) shown.emplace_back(ErrorMessage(error));
+    }
+    EXPECT_EQ(messages_.Texts(), shown) << "each error shown once, by the host";
+  }
 }
 
 TEST_F(LinkUnitTest, BytesOtherThanEnqAreDroppedWhileIdle) {
   const std::uint8_t noise[] = {'x', 0x10, 0x30, 0xFF};
   static_cast<void>(far_->Write(noise, sizeof noise));
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(link_.LinkStep());
-  EXPECT_EQ(link_.LinkState(), kLinkIdle);
+  EXPECT_EQ(link_.LinkState(), LinkState::kIdle);
   EXPECT_FALSE(link_.LinkStep());
   const std::uint8_t enq = 0x05;
   static_cast<void>(far_->Write(&enq, 1));
   link_.LinkStep();
-  EXPECT_EQ(link_.LinkState(), kLinkControllerBids);
+  EXPECT_EQ(link_.LinkState(), LinkState::kControllerBids);
   EXPECT_TRUE(messages_.Messages().empty());
 }
 
@@ -143,10 +208,10 @@ TEST_F(LinkUnitTest, BlockThatOverrunsTheBufferIsReportedOnceAndAborted) {
   link_.LinkStep();
   EXPECT_EQ(messages_.Texts(),
             std::vector<std::string>{std::string(ErrorMessage(Error::kLinkBufferOverflow))});
-  EXPECT_EQ(link_.LinkState(), kLinkAbort);
+  EXPECT_EQ(link_.LinkState(), LinkState::kAbort);
   link_.LinkStep();
   EXPECT_EQ(line_->BytesFrom(platform::End::kPc), (Bytes{0x10, 0x04}));
-  EXPECT_EQ(link_.Status(), kStatusFailed);
+  EXPECT_EQ(link_.Status(), LinkStatus::kFailed);
   EXPECT_FALSE(link_.BlockReady());
   EXPECT_EQ(messages_.Texts().size(), 1u);
 }

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "config/error_reports.h"
 #include "link/scripted_port.h"
 #include "platform/clock.h"
 #include "platform/memory_line.h"
@@ -39,33 +41,40 @@ class SerialOnLine : public ::testing::Test {
   test::RecordingDriver driver_;
   std::shared_ptr<MemoryLine> line_ = MemoryLine::Create();
   std::unique_ptr<platform::SerialPort> far_;
-  SerialLine serial_;
+  ShownErrorReports reports_;
+  SerialLine serial_{reports_};
 };
 
-TEST_F(SerialOnLine, ReadByteGivesEveryByteValueThenMinusOne) {
+// What a write came to: the number of bytes written, or that it failed.
+std::optional<std::size_t> Written(const platform::PortResult<std::size_t>& result) {
+  if (!result) return std::nullopt;
+  return result.value();
+}
+
+TEST_F(SerialOnLine, ReadByteGivesEveryByteValueThenNone) {
   SendFromFar({0x00, 0x41, 0x7F, 0x80, 0x93, 0xFF});
-  std::vector<int> read;
+  std::vector<ReceivedByte> read;
   for (int i = 0; i < 6; ++i) read.push_back(serial_.SerialReadByte());
   EXPECT_THAT(read, ElementsAre(0, 0x41, 127, 128, 147, 255));
-  EXPECT_EQ(serial_.SerialReadByte(), -1);
+  EXPECT_EQ(serial_.SerialReadByte(), std::nullopt);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(SerialOnLine, WriteByteSendsTheLowEightBits) {
-  EXPECT_EQ(serial_.SerialWriteByte(0x141, 0), 0);
-  EXPECT_EQ(serial_.SerialWriteByte(-1, 0), 0);
+  EXPECT_EQ(Written(serial_.SerialWriteByte(0x141, 0)), 1u);
+  EXPECT_EQ(Written(serial_.SerialWriteByte(-1, 0)), 1u);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x41, 0xFF));
 }
 
 TEST_F(SerialOnLine, FailedByteWriteIsSilent) {
   line_->FailWriteFrom(End::kPc, 1);
-  EXPECT_EQ(serial_.SerialWriteByte('A', 0), -1);
+  EXPECT_EQ(Written(serial_.SerialWriteByte('A', 0)), std::nullopt);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
 
 TEST_F(SerialOnLine, XmitBufferWritesTheWholeBuffer) {
   const std::uint8_t block[] = {0x02, 'O', '1', 0x80, 0x03};
-  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), 5);
+  EXPECT_EQ(Written(serial_.fXmitBuffer(block, sizeof block)), 5u);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x02, 'O', '1', 0x80, 0x03));
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
@@ -76,15 +85,15 @@ TEST_F(SerialOnLine, WritesToAStalledLineWaitOnTheClockAtMostTheirTimeOut) {
   platform::InstallClock(&clock);
   line_->StopTakingFrom(End::kPc, 2);
   const std::uint8_t block[] = {0x02, 'O', '1', 0x03, 0x4D};
-  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), 2);
-  EXPECT_EQ(serial_.SerialWriteMore(block + 2, 3), 0);
-  EXPECT_EQ(serial_.SerialWriteByte('A', 1000), 1);
+  EXPECT_EQ(Written(serial_.fXmitBuffer(block, sizeof block)), 2u);
+  EXPECT_EQ(Written(serial_.SerialWriteMore(block + 2, 3)), 0u);
+  EXPECT_EQ(Written(serial_.SerialWriteByte('A', 1000)), 0u);
   EXPECT_EQ(clock.NowMs(), 1000);
   // Taken again within the time: written, and no longer waited for.
   clock.Schedule(1500, [this] { line_->ResumeTakingFrom(End::kPc); });
-  EXPECT_EQ(serial_.SerialWriteByte('B', 10000), 0);
+  EXPECT_EQ(Written(serial_.SerialWriteByte('B', 10000)), 1u);
   EXPECT_EQ(clock.NowMs(), 1500);
-  EXPECT_EQ(serial_.SerialWriteMore(block + 2, 3), 3);
+  EXPECT_EQ(Written(serial_.SerialWriteMore(block + 2, 3)), 3u);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x02, 'O', 'B', '1', 0x03, 0x4D));
   EXPECT_THAT(driver_.Messages(), IsEmpty());
   platform::InstallClock(nullptr);
@@ -95,26 +104,26 @@ TEST_F(SerialOnLine, WritesToAStalledLineWaitOnTheClockAtMostTheirTimeOut) {
 TEST_F(SerialOnLine, WriteBytesGoInOneWriteAndTheRestEachWithinItsTime) {
   const std::uint8_t ack[] = {0x10, '1'};
   line_->FailWriteFrom(End::kPc, 2);  // a second write would fail
-  EXPECT_EQ(serial_.SerialWriteBytes(ack, 0), 0);
+  EXPECT_EQ(Written(serial_.SerialWriteBytes(ack, 0)), 2u);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x10, '1'));
 
   platform::ManualClock clock{0};
   platform::InstallClock(&clock);
   line_->FailWriteFrom(End::kPc, 0);
   line_->StopTakingFrom(End::kPc, 1);
-  EXPECT_EQ(serial_.SerialWriteBytes(ack, 1000), 1);
+  EXPECT_EQ(Written(serial_.SerialWriteBytes(ack, 1000)), 1u);
   EXPECT_EQ(clock.NowMs(), 1000);
   line_->FailWriteFrom(End::kPc, 1);
-  EXPECT_EQ(serial_.SerialWriteBytes(ack, 1000), -1);
+  EXPECT_EQ(Written(serial_.SerialWriteBytes(ack, 1000)), std::nullopt);
   EXPECT_THAT(line_->BytesFrom(End::kPc), ElementsAre(0x10, '1', 0x10));
   EXPECT_THAT(driver_.Messages(), IsEmpty());
   platform::InstallClock(nullptr);
 }
 
-TEST_F(SerialOnLine, FailedBlockWriteIsShownAndGivesMinusOne) {
+TEST_F(SerialOnLine, FailedBlockWriteIsShownAndFails) {
   line_->FailWriteFrom(End::kPc, 1);
   const std::uint8_t block[] = {'A', 'B'};
-  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), -1);
+  EXPECT_EQ(Written(serial_.fXmitBuffer(block, sizeof block)), std::nullopt);
   EXPECT_THAT(driver_.Messages(), ElementsAre(test::ShownMessage{kWriteFails, 0}));
 }
 
@@ -143,7 +152,7 @@ class PortConditions : public SerialOnLine, public ::testing::WithParamInterface
 TEST_P(PortConditions, ReadReportsOnlyAnOverflowAloneWhenNoByteCame) {
   const ConditionCase& c = GetParam();
   Raise(c);
-  EXPECT_EQ(serial_.SerialReadByte(), c.byte_waiting ? 'x' : -1);
+  EXPECT_EQ(serial_.SerialReadByte(), c.byte_waiting ? ReceivedByte('x') : std::nullopt);
   EXPECT_EQ(driver_.Texts(), c.read_messages);
 }
 
@@ -151,7 +160,8 @@ TEST_P(PortConditions, XmitReportsOnlyAFullQueueAloneAndWritesAnyway) {
   const ConditionCase& c = GetParam();
   Raise(c);
   const std::uint8_t block[] = {'A', 'B', 'C'};
-  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), c.write_fails ? -1 : 3);
+  EXPECT_EQ(Written(serial_.fXmitBuffer(block, sizeof block)),
+            c.write_fails ? std::nullopt : std::optional<std::size_t>(3));
   EXPECT_EQ(driver_.Texts(), c.xmit_messages);
 }
 
@@ -168,15 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SerialWithoutPort, WritesFailReadsAndPurgesFindNothing) {
   test::RecordingDriver driver;
-  SerialLine serial_;
+  ShownErrorReports reports;
+  SerialLine serial_{reports};
   const std::uint8_t block[] = {'A'};
-  EXPECT_EQ(serial_.SerialWriteByte('A', 0), -1);
-  EXPECT_EQ(serial_.SerialReadByte(), -1);
-  EXPECT_EQ(serial_.PurgeQueue(1), 0);
-  EXPECT_EQ(serial_.PurgeQueue(0), 0);
-  EXPECT_EQ(serial_.PurgeQueues(), 0);
+  EXPECT_EQ(Written(serial_.SerialWriteByte('A', 0)), std::nullopt);
+  EXPECT_EQ(serial_.SerialReadByte(), std::nullopt);
+  EXPECT_TRUE(serial_.PurgeQueue(1).ok());
+  EXPECT_TRUE(serial_.PurgeQueue(0).ok());
+  EXPECT_TRUE(serial_.PurgeQueues().ok());
   EXPECT_THAT(driver.Messages(), IsEmpty());
-  EXPECT_EQ(serial_.fXmitBuffer(block, sizeof block), -1);
+  EXPECT_EQ(Written(serial_.fXmitBuffer(block, sizeof block)), std::nullopt);
   EXPECT_THAT(driver.Texts(), ElementsAre(kWriteFails));
 }
 
@@ -189,14 +200,15 @@ struct PurgeCase {
   bool input_fails;
   bool output_fails;
   std::vector<Queue> purged;
-  int result;
+  bool fails;
 };
 
 class Purges : public ::testing::TestWithParam<PurgeCase> {
  protected:
   void TearDown() override { serial_.Attach(nullptr); }
   test::PortScript script_;
-  SerialLine serial_;
+  ShownErrorReports reports_;
+  SerialLine serial_{reports_};
 };
 
 TEST_P(Purges, DiscardOnlyQueuesThatHoldBytes) {
@@ -206,7 +218,7 @@ TEST_P(Purges, DiscardOnlyQueuesThatHoldBytes) {
   script_.input_purge_fails = c.input_fails;
   script_.output_purge_fails = c.output_fails;
   serial_.Attach(std::make_unique<test::ScriptedPort>(script_));
-  EXPECT_EQ(c.which < 0 ? serial_.PurgeQueues() : serial_.PurgeQueue(c.which), c.result);
+  EXPECT_EQ(!(c.which < 0 ? serial_.PurgeQueues() : serial_.PurgeQueue(c.which)).ok(), c.fails);
   EXPECT_EQ(script_.purged, c.purged);
 }
 
@@ -216,17 +228,17 @@ constexpr Queue kOut = Queue::kOutput;
 INSTANTIATE_TEST_SUITE_P(
     , Purges,
     ::testing::Values(
-        PurgeCase{"inputEmpty", 1, 0, 4, true, true, {}, 0},
-        PurgeCase{"inputHeld", 1, 3, 0, false, false, {kIn}, 0},
-        PurgeCase{"inputAnyNonZero", 7, 3, 0, true, false, {kIn}, 1},
-        PurgeCase{"outputEmpty", 0, 5, 0, true, true, {}, 0},
-        PurgeCase{"outputHeld", 0, 0, 2, false, false, {kOut}, 0},
-        PurgeCase{"outputFails", 0, 0, 2, false, true, {kOut}, 1},
-        PurgeCase{"bothEmpty", -1, 0, 0, true, true, {}, 0},
-        PurgeCase{"bothHeldOutputFirst", -1, 3, 2, false, false, {kOut, kIn}, 0},
-        PurgeCase{"lastPurgeDecides", -1, 3, 2, false, true, {kOut, kIn}, 0},
-        PurgeCase{"inputPurgeFails", -1, 3, 2, true, false, {kOut, kIn}, 1},
-        PurgeCase{"onlyOutputHeldFails", -1, 0, 2, true, true, {kOut}, 1}),
+        PurgeCase{"inputEmpty", 1, 0, 4, true, true, {}, false},
+        PurgeCase{"inputHeld", 1, 3, 0, false, false, {kIn}, false},
+        PurgeCase{"inputAnyNonZero", 7, 3, 0, true, false, {kIn}, true},
+        PurgeCase{"outputEmpty", 0, 5, 0, true, true, {}, false},
+        PurgeCase{"outputHeld", 0, 0, 2, false, false, {kOut}, false},
+        PurgeCase{"outputFails", 0, 0, 2, false, true, {kOut}, true},
+        PurgeCase{"bothEmpty", -1, 0, 0, true, true, {}, false},
+        PurgeCase{"bothHeldOutputFirst", -1, 3, 2, false, false, {kOut, kIn}, false},
+        PurgeCase{"lastPurgeDecides", -1, 3, 2, false, true, {kOut, kIn}, false},
+        PurgeCase{"inputPurgeFails", -1, 3, 2, true, false, {kOut, kIn}, true},
+        PurgeCase{"onlyOutputHeldFails", -1, 0, 2, true, true, {kOut}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DelayCase {

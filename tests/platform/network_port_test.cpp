@@ -238,7 +238,8 @@ class OverSer2net : public ::testing::TestWithParam<bool> {
   test::RecordingDriver driver_;
   test::Ser2net server_;
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
 };
 
 TEST_P(OverSer2net, EveryByteValueCrossesBothWays) {
@@ -246,7 +247,7 @@ TEST_P(OverSer2net, EveryByteValueCrossesBothWays) {
   Bytes up(256);
   std::iota(up.begin(), up.end(), 0);
   const Bytes down(up.rbegin(), up.rend());
-  ASSERT_EQ(port_.Line().fXmitBuffer(up.data(), up.size()), 256);
+  ASSERT_EQ(port_.Line().fXmitBuffer(up.data(), up.size()).value_or(0), 256u);
   EXPECT_EQ(ReadFrom(*server_.pty.master, 256), up);
   ASSERT_EQ(server_.pty.master->Write(down.data(), down.size()).value_or(0), 256U);
   EXPECT_EQ(ReadFrom(*port_.Line().Port(), 256), down);
@@ -277,13 +278,13 @@ TEST_P(OverSer2net, ServerGoingAwayHangsTheLineUp) {
   EXPECT_FALSE(port_.Line().SerialLineHungUp());
   server_.Stop();
   EXPECT_FALSE(port_.Line().Port()->WaitReadable(50));
-  EXPECT_EQ(port_.Line().SerialReadByte(), -1);
+  EXPECT_EQ(port_.Line().SerialReadByte(), std::nullopt);
   EXPECT_TRUE(port_.Line().SerialLineHungUp());
   EXPECT_EQ(port_.Line().Port()->PollDescriptor(), -1);
   EXPECT_FALSE(port_.Line().Port()->CanWrite());
   const std::uint8_t enq = 0x05;
-  EXPECT_EQ(port_.Line().fXmitBuffer(&enq, 1), -1);
-  EXPECT_EQ(port_.Line().SerialWriteByte(enq, 1000), -1);
+  EXPECT_FALSE(port_.Line().fXmitBuffer(&enq, 1).ok());
+  EXPECT_FALSE(port_.Line().SerialWriteByte(enq, 1000).ok());
   EXPECT_EQ(port_.CloseComm(), 1);
   EXPECT_THAT(driver_.Messages(), IsEmpty());
 }
@@ -301,7 +302,8 @@ struct LineCase {
 // took byte size and parity too, the open checks in the server's answers.
 TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
   test::RecordingDriver driver;
   test::Ser2net server;
   const LineCase cases[] = {
@@ -329,12 +331,13 @@ TEST(Rfc2217OverSer2net, OpenSetsTheServersLineAsTheCodesSay) {
 // closes the connection. The open says so, with the server's words.
 TEST(Rfc2217OverSer2net, APortInUseIsTurnedAwayWithTheServersWords) {
   LineTrace trace_;
+  ShownErrorReports reports_;
   test::RecordingDriver driver;
   test::Ser2net server;
-  CommPort holder{trace_};
+  CommPort holder{trace_, reports_};
   ASSERT_EQ(holder.OpenComm(server.Rfc2217Name(), 7, 4, 0, 0), 1) << holder.PortError();
   LineTrace second_trace;
-  CommPort second{second_trace};
+  CommPort second{second_trace, reports_};
   EXPECT_EQ(second.OpenComm(server.Rfc2217Name(), 7, 4, 0, 0), 0);
   EXPECT_EQ(second.PortError(),
             server.Rfc2217Name() +
@@ -409,7 +412,8 @@ const LineSettings k9600Eight{9600, 8, Parity::kNone, 2};
 // modem lines, no flow control, no purge), whether or not they are answered.
 TEST(Rfc2217Open, SendsOnlyTheLineSettingsAndWaitsForNoAnswerWithoutEnd) {
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
   test::RecordingDriver driver;
   const Bytes sent = Concatenated(platform::TelnetGreeting(),
                                   platform::LineSettingsCommands(k9600Eight));
@@ -422,7 +426,8 @@ TEST(Rfc2217Open, SendsOnlyTheLineSettingsAndWaitsForNoAnswerWithoutEnd) {
 
 TEST(Rfc2217Open, FailsWhenTheServerTookOtherSettings) {
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
   test::RecordingDriver driver;
   const Bytes sent = Concatenated(platform::TelnetGreeting(),
                                   platform::LineSettingsCommands(k9600Eight));
@@ -467,7 +472,8 @@ TEST(Rfc2217Open, AServerThatClosesInsteadOfAnsweringHasItsWordsInTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LineTrace trace_;
-    CommPort port_{trace_};
+    ShownErrorReports reports_;
+    CommPort port_{trace_, reports_};
     test::RecordingDriver driver;
     ScriptedServer server(c.expected, c.said, c.ending);
     EXPECT_EQ(port_.OpenComm(server.Name(), 7, 4, 0, 0), 0);
@@ -578,7 +584,8 @@ struct FloodCase {
 // usual (the answers not given are awaited for two seconds).
 TEST(HostileServer, FloodsKeepTheHostSmallAndTheOpenWithinItsLimits) {
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
   constexpr std::size_t kFlood = 64 << 20;
   constexpr long kGrowthKb = 16 * 1024;
   const FloodCase cases[] = {

@@ -63,7 +63,8 @@ class UucpLocks : public ::testing::Test {
   test_support::TempDir locks_;
   platform::PseudoTerminal pty_ = platform::OpenPseudoTerminal();
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
 };
 
 TEST_F(UucpLocks, NameIsTheDevicePathBelowDev) {

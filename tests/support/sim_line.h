@@ -59,7 +59,8 @@ class SimLine {
   test_support::TempDir store;
   std::unique_ptr<sim::Controller> controller;
   LineTrace trace;
-  CommPort port{trace};
+  ShownErrorReports reports;
+  CommPort port{trace, reports};
 
  private:
   std::unique_ptr<platform::SerialPort> far_;

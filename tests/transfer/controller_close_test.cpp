@@ -97,7 +97,8 @@ class LateDelTest : public ::testing::TestWithParam<LateDel> {
   test_support::TempDir work_;
   test::RecordingDriver messages_;
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
 };
 
 TEST_P(LateDelTest, NextExchangeBeginsOnlyAfterTheDelAndSucceeds) {

@@ -47,7 +47,7 @@ class FakeHost : public ExchangeHost {
     return receive_result;
   }
   void RunDeleteLoop(Transfer& transfer) override { Ran('D', transfer); }
-  int ExchangeStatus() const override { return status; }
+  LinkStatus ExchangeStatus() const override { return status; }
   void BeginRepeat(int count) override { repeat_ = count; }
   bool Repeating() const override { return repeat_ > 0; }
   void RepeatDone() override { --repeat_; }
@@ -55,7 +55,7 @@ class FakeHost : public ExchangeHost {
   CDncConfig config;
   std::string host_name;
   Transfer opened;
-  int status = kStatusDone;
+  LinkStatus status = LinkStatus::kDone;
   int receive_result = kReceived;
   std::vector<int> captions;
   std::vector<LoopRun> runs;
@@ -91,12 +91,13 @@ class OperationsTest : public ::testing::Test {
 
 TEST_F(OperationsTest, DeletingOneProgramTellsHowItsExchangeEnded) {
   const struct {
-    int status;
+    const char* name;
+    LinkStatus status;
     ui::ProgramOutcome outcome;
   } cases[] = {
-      {kStatusDone, ui::ProgramOutcome::kCompleted},
-      {kStatusFailed, ui::ProgramOutcome::kFailed},
-      {kStatusCancelled, ui::ProgramOutcome::kCancelled},
+      {"done", LinkStatus::kDone, ui::ProgramOutcome::kCompleted},
+      {"failed", LinkStatus::kFailed, ui::ProgramOutcome::kFailed},
+      {"cancelled", LinkStatus::kCancelled, ui::ProgramOutcome::kCancelled},
   };
   for (const auto& c : cases) {
     FakeHost host(work_.path());
@@ -106,9 +107,9 @@ TEST_F(OperationsTest, DeletingOneProgramTellsHowItsExchangeEnded) {
     DeleteSingleProgram(host);
     EXPECT_EQ(host.captions, std::vector<int>{kCaptionDeletingPartProgram});
     EXPECT_EQ(host.runs, (std::vector<LoopRun>{{'D', kOpPartProgram, "O0042"}}));
-    ASSERT_EQ(observer.ends.size(), 1u) << c.status;
+    ASSERT_EQ(observer.ends.size(), 1u) << c.name;
     EXPECT_EQ(observer.ends[0].name, "O0042");
-    EXPECT_EQ(observer.ends[0].outcome, c.outcome) << c.status;
+    EXPECT_EQ(observer.ends[0].outcome, c.outcome) << c.name;
     EXPECT_TRUE(observer.ends[0].path.empty());
   }
   EXPECT_TRUE(messages_.Messages().empty());
@@ -152,7 +153,7 @@ TEST_F(OperationsTest, ProgramsStayPutUnderACommunicationTypeThatMovesNone) {
     FakeHost host(work_.path());
     host.config.SetupConfig("", programs.path(), "NC", 1, 0, comm_type, 0);
     host.host_name = "O0042";
-    host.status = kStatusFailed;
+    host.status = LinkStatus::kFailed;
     SendProgramAndSetupData(host);
     const std::vector<LoopRun> sent = {{'S', kOpPartProgram, "O0042"}};
     EXPECT_EQ(host.runs, comm_type == 0 ? sent : std::vector<LoopRun>{}) << comm_type;

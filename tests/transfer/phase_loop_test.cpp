@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ class PhaseLoopTest : public ::testing::Test {
   test::SimLine sim_;
   test::RecordingDriver messages_;
   test_support::TempDir work_;
-  int status_ = -99;
+  std::optional<LinkStatus> status_;
 };
 
 TEST_F(PhaseLoopTest, SendsTheWorkedExampleExactly) {
@@ -82,7 +83,7 @@ TEST_F(PhaseLoopTest, SendsTheWorkedExampleExactly) {
   EXPECT_EQ(sim_.FromController(), B({0x10, 0x30, 0x10, 0x31, 0x10, 0x30}));
   EXPECT_EQ(sim_.store.Read("programs/O12"), "O12\r\n");
   EXPECT_TRUE(messages_.Messages().empty());
-  EXPECT_EQ(status_, kStatusDone);
+  EXPECT_EQ(status_, LinkStatus::kDone);
   // The output queue is purged, then one second passes before EOT and one
   // after it.
   const platform::Millis last_block = PcByteTime(18);
@@ -228,7 +229,7 @@ TEST_P(SendFailureTest, ShowsItsMessagesAndEndsTheLink) {
   const SendFailure& row = GetParam();
   Send(row.operation, "O12", "O12\r\n");
   EXPECT_EQ(messages_.Texts(), Messages(row.errors));
-  EXPECT_EQ(status_, kStatusFailed);
+  EXPECT_EQ(status_, LinkStatus::kFailed);
   const Bytes from_pc = sim_.FromPc();
   ASSERT_GE(from_pc.size(), row.tail.size());
   EXPECT_EQ(Bytes(from_pc.end() - static_cast<long>(row.tail.size()), from_pc.end()), row.tail);

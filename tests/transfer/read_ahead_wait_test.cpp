@@ -136,7 +136,8 @@ class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
   std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
   test_support::TempDir work_;
   LineTrace trace_;
-  CommPort port_{trace_};
+  ShownErrorReports reports_;
+  CommPort port_{trace_, reports_};
 };
 
 TEST_P(LoneEotTest, IsAnsweredWithDleEotWithinALookAgain) {
