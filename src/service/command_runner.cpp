@@ -1,7 +1,6 @@
 #include "service/command_runner.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "directory_growth.h"
@@ -29,25 +28,6 @@ std::vector<std::string_view> ExportsOf(const Command& command) {
 std::vector<std::string> ArgumentsOf(const Command& command) {
   if (const auto* send = std::get_if<SendProgramFields>(&command.fields)) return {send->program};
   return {};
-}
-
-// Written whole or not at all: a file beside the target renamed over it.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(part, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(part, path, error);
-  if (error) std::filesystem::remove(part, error);
-  return !error;
 }
 
 std::int64_t FileBytes(const std::string& path) {
@@ -93,8 +73,9 @@ std::string CommandRunner::Prepare(const Command& command) const {
   const auto* send = std::get_if<SendProgramFields>(&command.fields);
   if (send == nullptr || !send->text) return {};
   const std::string path = host::NativePath(host::ProgramPath(files_, send->program));
-  if (WriteWhole(path, *send->text)) return {};
-  return "cannot write the program's text to " + Quoted(path);
+  const std::optional<std::string> why = host::WriteWhole(path, *send->text);
+  if (!why) return {};
+  return "cannot write the program's text to " + Quoted(path) + ": " + *why;
 }
 
 CommandResult CommandRunner::Run(const Command& command) {
