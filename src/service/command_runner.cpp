@@ -46,20 +46,29 @@ void AddReceivedTexts(const Command& command, CommandResult& result) {
   }
 }
 
+// "a; b; c"
+std::string Listed(const std::vector<std::string>& items) {
+  std::string listed;
+  for (const std::string& item : items) listed += (listed.empty() ? "" : "; ") + item;
+  return listed;
+}
+
 }  // namespace
 
 void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unanswered,
-                    const std::string& problem) {
+                    const std::vector<std::string>& declined, const std::string& problem) {
   if (result.outcome == Outcome::kRefused) return;
   if (!problem.empty()) {
     result.outcome = Outcome::kFailed;
     result.reason = problem;
     return;
   }
-  if (unanswered.empty() || result.outcome == Outcome::kFailed) return;
-  std::string which;
-  for (const std::string& what : unanswered) which += (which.empty() ? "" : "; ") + what;
-  result.reason = "the command does not answer " + which + "; it got the safe answer";
+  if (result.outcome == Outcome::kFailed) return;
+  if (!unanswered.empty()) {
+    result.reason = "the command does not answer " + Listed(unanswered) + "; it got the safe answer";
+  } else if (!declined.empty() && result.outcome == Outcome::kCancelled) {
+    result.reason = Listed(declined);
+  }
 }
 
 CommandRunner::CommandRunner(host::LibraryFiles files, Hooks hooks)
@@ -140,7 +149,7 @@ CommandResult CommandRunner::Call(const Command& command) {
   result.messages = std::move(earlier);
   AddSentProgram(command, result);
   AddReceivedTexts(command, result);
-  NoteUnanswered(result, driver.Unanswered(), driver.Problem());
+  NoteUnanswered(result, driver.Unanswered(), driver.Declined(), driver.Problem());
   return result;
 }
 

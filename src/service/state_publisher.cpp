@@ -12,7 +12,11 @@ void StatePublisher::Set(Link link, const std::string& command, const std::strin
     return;
   }
   last_ = StateEvent{machine_, link, command, op, reason, now_()};
-  send_(StatePayload(*last_));
+  send_(*last_);
+}
+
+void StatePublisher::Again() {
+  if (last_) send_(*last_);
 }
 
 }  // namespace tessaly::service

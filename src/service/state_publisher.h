@@ -1,6 +1,7 @@
 // The machine's state topic: published (retained) on every change of what
 // the service does, with the time of that change, and never again for the
-// same state, so that a subscriber sees each change once.
+// same state, so that a subscriber sees each change once; and once more on
+// request (a new connection to the broker), as it was.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@ namespace tessaly::service {
 
 class StatePublisher {
  public:
-  using Send = std::function<void(const std::string& payload)>;
+  using Send = std::function<void(const StateEvent& state)>;
   using Clock = std::function<UtcSeconds()>;
 
   StatePublisher(std::string machine, Send send, Clock now);
@@ -22,6 +23,8 @@ class StatePublisher {
   void Busy(const std::string& command, const std::string& op) { Set(Link::kBusy, command, op, {}); }
   void Down(const std::string& reason) { Set(Link::kDown, {}, {}, reason); }
   void Offline() { Set(Link::kOffline, {}, {}, {}); }
+  // The last state again, with the time it began; nothing before the first.
+  void Again();
 
  private:
   void Set(Link link, const std::string& command, const std::string& op,

@@ -103,7 +103,7 @@ TEST(LineKeeper, ALineThatNeverOpenedIsDownFromTheStart) {
 TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
   std::vector<std::string> sent;
   UtcSeconds now = 1798279200;  // 2026-12-26T10:00:00Z
-  StatePublisher state("press07", [&sent](const std::string& p) { sent.push_back(p); },
+  StatePublisher state("press07", [&sent](const StateEvent& s) { sent.push_back(StatePayload(s)); },
                        [&now] { return now; });
   state.Idle();
   now += 5;
@@ -114,7 +114,10 @@ TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
   state.Down("gone");
   state.Down("still gone");
   state.Offline();
-  ASSERT_EQ(sent.size(), 5u);
+  now += 60;
+  state.Again();  // a new connection: the same state, from the same time
+  ASSERT_EQ(sent.size(), 6u);
+  EXPECT_EQ(sent[5], sent[4]);
   EXPECT_EQ(sent[0], R"({"machine":"press07","link":"idle","command":"","op":"","reason":"",)"
                      R"("since":"2026-12-26T10:00:00Z"})");
   EXPECT_EQ(sent[1], R"({"machine":"press07","link":"busy","command":"c-1",)"
@@ -132,6 +135,7 @@ struct AnswerCase {
   const char* question;
   unsigned type;
   std::optional<int> button;  // nothing: the command does not answer it
+  const char* given_by = "";  // what gave the answer
 };
 
 constexpr const char* kOverwrite = "O0042: File Already Exists.\nDo You Wish To Overwrite It?";
@@ -142,26 +146,34 @@ class CommandAnswers : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(CommandAnswers, ComeFromTheCommandsFieldsOnly) {
   const AnswerCase& c = GetParam();
-  EXPECT_EQ(CommandButton(c.command, c.question, c.type), c.button);
+  const std::optional<CommandAnswer> answer = CommandButton(c.command, c.question, c.type);
+  EXPECT_EQ(answer ? std::optional<int>(answer->button) : std::nullopt, c.button);
+  if (answer) {
+    EXPECT_EQ(answer->given_by, c.given_by);
+    EXPECT_EQ(answer->yes, answer->button == DNC_IDYES);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Questions, CommandAnswers,
     testing::Values(
         AnswerCase{"ReplaceAllowed", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
-                   kOverwrite, kYesNo, DNC_IDYES},
+                   kOverwrite, kYesNo, DNC_IDYES, "\"replace\": true"},
         AnswerCase{"ReplaceRefused", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, false}},
-                   kOverwrite, kYesNo, DNC_IDNO},
+                   kOverwrite, kYesNo, DNC_IDNO, "\"replace\": false"},
         AnswerCase{"ScheduleReplaceAllowed", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{true}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES,
+                   "\"replace\": true"},
         AnswerCase{"ScheduleReplaceRefused", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{false}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDNO},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDNO,
+                   "\"replace\": false"},
         AnswerCase{"ScheduleWrittenReplaces", {"c", Op::kWriteJobSchedule, WriteJobFields{42, {}, false}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES,
+                   "the op WriteJobSchedule"},
         AnswerCase{"DeleteOne", {"c", Op::kDeleteSingleProgramAndSetup, DeleteProgramFields{42}}, kDelete,
-                   kYesNo, DNC_IDYES},
+                   kYesNo, DNC_IDYES, "the op DeleteSingleProgramAndSetup"},
         AnswerCase{"DeleteSome", {"c", Op::kDeleteMutiProgramsAndSetup, DeleteProgramsFields{{"O0042"}}},
-                   kDelete, kYesNo, DNC_IDYES},
+                   kDelete, kYesNo, DNC_IDYES, "the op DeleteMutiProgramsAndSetup"},
         // A receive never agrees to a delete, nor a send to a replace.
         AnswerCase{"DeleteDuringReceive", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
                    kDelete, kYesNo, std::nullopt},
@@ -179,7 +191,7 @@ TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
   CommandResult result;
   result.outcome = Outcome::kCancelled;
   result.reason = "cancelled by the user";
-  NoteUnanswered(result, {"the question \"Overwrite?\"", "the dialog \"Job Files\""}, "");
+  NoteUnanswered(result, {"the question \"Overwrite?\"", "the dialog \"Job Files\""}, {}, "");
   EXPECT_EQ(result.reason,
             "the command does not answer the question \"Overwrite?\"; the dialog \"Job Files\"; it "
             "got the safe answer");
@@ -187,14 +199,33 @@ TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
   CommandResult failed;
   failed.outcome = Outcome::kFailed;
   failed.reason = "Data Not Received";
-  NoteUnanswered(failed, {"the dialog \"Edit Setup\""}, "");
+  NoteUnanswered(failed, {"the dialog \"Edit Setup\""}, {}, "");
   EXPECT_EQ(failed.reason, "Data Not Received");
   // Fields that did not fit make the command fail, with why.
   CommandResult missing;
   missing.outcome = Outcome::kCancelled;
-  NoteUnanswered(missing, {}, "no program O0777 in the directory");
+  NoteUnanswered(missing, {}, {}, "no program O0777 in the directory");
   EXPECT_EQ(missing.outcome, Outcome::kFailed);
   EXPECT_EQ(missing.reason, "no program O0777 in the directory");
+}
+
+// No user is there to cancel: the question and the field that answered No
+// say why the command ended so.
+TEST(NoteUnanswered, ACommandAFieldAnsweredNoSaysWhichQuestionAndField) {
+  const std::vector<std::string> declined = {
+      "the question \"O0001: File Already Exists.\\x0ADo You Wish To Overwrite It?\" got No from "
+      "\"replace\": false"};
+  CommandResult kept;
+  kept.outcome = Outcome::kCancelled;
+  kept.reason = "cancelled by the user";
+  NoteUnanswered(kept, {}, declined, "");
+  EXPECT_EQ(kept.outcome, Outcome::kCancelled);
+  EXPECT_EQ(kept.reason, declined[0]);
+  // One that went on (another program was received) keeps its own outcome.
+  CommandResult completed;
+  completed.outcome = Outcome::kCompleted;
+  NoteUnanswered(completed, {}, declined, "");
+  EXPECT_EQ(completed.reason, "");
 }
 
 TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
