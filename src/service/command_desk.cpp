@@ -109,17 +109,17 @@ void CommandDesk::Received(std::string_view payload) {
 // the journal.
 void CommandDesk::Refuse(const ParsedCommand& parsed, std::string_view payload) {
   const CommandResult refused = NotRun(parsed.id, parsed.op, Outcome::kRefused, parsed.reason);
-  const Journal::Receipt receipt =
-      parsed.id.empty() ? Journal::Receipt::kFailed
-                        : journal_.Receive(parsed.id, parsed.op, AsJournaled(payload), now_());
-  switch (receipt) {
+  // Without an id there is nothing to keep it under.
+  if (parsed.id.empty()) {
+    Tell(refused);
+    return;
+  }
+  switch (journal_.Receive(parsed.id, parsed.op, AsJournaled(payload), now_())) {
     case Journal::Receipt::kSeen:
       AnswerAgain(parsed.id);
       return;
     case Journal::Receipt::kFailed:
-      // Without an id (or a journal) to keep it under, it is only told.
-      sink_.Ended(refused);
-      sink_.PublishResult(refused);
+      Tell(refused);
       return;
     case Journal::Receipt::kNew:
       Finish(refused);
@@ -129,9 +129,12 @@ void CommandDesk::Refuse(const ParsedCommand& parsed, std::string_view payload) 
 
 void CommandDesk::RefusePassing(const std::string& id, const std::string& op,
                                 const std::string& reason) {
-  const CommandResult refused = NotRun(id, op, Outcome::kRefused, reason);
-  sink_.Ended(refused);
-  sink_.PublishResult(refused);
+  Tell(NotRun(id, op, Outcome::kRefused, reason));
+}
+
+void CommandDesk::Tell(const CommandResult& result) {
+  sink_.Ended(result);
+  sink_.PublishResult(result);
 }
 
 // A command still waiting or running gets its result when it ends.

@@ -106,6 +106,8 @@ class CommandDesk {
   // A refusal for a passing reason (the queue full, the line down): told,
   // never kept under the command's id, so the same id may come again.
   void RefusePassing(const std::string& id, const std::string& op, const std::string& reason);
+  // Logged and published, and kept nowhere.
+  void Tell(const CommandResult& result);
   void AnswerAgain(const std::string& id);
   // Ended: logged, journaled, then published.
   void Finish(const CommandResult& result);

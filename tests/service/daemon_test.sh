@@ -162,7 +162,7 @@ got=0
 printf 'machine = "m"\nport = "COM1"\nwork_dir = "%s/work/"\nprogram_dir = "%s/nowhere/"\njob_dir = "%s/jobs/"\n[mqtt]\nurl = "mqtt://127.0.0.1:%s"\nprefix = "p"\n' \
   "$work" "$work" "$work" "$broker_port" > missing.toml
 got=0
-"$dncd" --config missing.toml 2> bad.err || got=$?
+timeout 30 "$dncd" --config missing.toml 2> bad.err || got=$?
 [[ $got == 1 ]] || fail "a missing program directory ended with $got, not 1"
 [[ $(cat bad.err) == "tessaly-dncd: program_dir \"$work/nowhere/\": No such file or directory (make it, or let the service make it with create_dirs = true)" ]] ||
   fail "a missing program directory: $(cat bad.err)"

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "service/names.h"
 #include "service/payloads.h"
 #include "steady_clock.h"
 #include "stop_signal.h"
