@@ -1,11 +1,13 @@
 // The daemon's pieces that need no broker and no line: the queue and its
 // limit, the back-off and the line keeper on a clock the test moves, the
 // state published once per change, the answers a command gives to the
-// library's questions, the progress figures and their pace, and the reason
-// a result gives for what the command did not answer.
+// library's questions, the progress figures and their pace, the reason a
+// result gives for what the command did not answer, and a fault of the
+// service's own inside the library's event handlers.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "service/line_keeper.h"
 #include "service/progress_meter.h"
 #include "service/state_publisher.h"
+#include "support/temp_dir.h"
+#include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
 namespace tessaly::service {
@@ -264,6 +268,22 @@ TEST(ProgressMeter, AReceiveCountsTheBytesWrittenAndKnowsNoTimeLeftWithoutASize)
   EXPECT_EQ(event->bytes, 3000);
   EXPECT_EQ(event->rate, 3000);
   EXPECT_EQ(event->eta_s, std::nullopt);
+}
+
+// The service's own code failing inside the library's event handlers (here
+// the hook that gives the broker its turn, in the job schedule editor,
+// which needs no line): nothing is thrown into the library, and the
+// command ends as failed with what went wrong.
+TEST(CommandRunner, AFaultOfTheServiceInAnEventFailsTheCommandAndThrowsNothingIntoTheLibrary) {
+  const test_support::TempDir dir;
+  ASSERT_EQ(DncSetWorkingDirectory(dir.path().c_str()), 1);
+  SetupConfig(dir.path().c_str(), dir.path().c_str(), "NC", 1, 0, 0, 0);
+  CommandRunner runner({dir.path(), "NC", dir.path(), dir.path()}, {[] { throw std::runtime_error("the broker's turn broke"); },
+                            nullptr, nullptr, [] { return std::int64_t{0}; }});
+  const CommandResult result = runner.Run({"c-1", Op::kWriteJobSchedule, WriteJobFields{42, {}, false}});
+  EXPECT_EQ(result.outcome, Outcome::kFailed);
+  EXPECT_EQ(result.reason, "the service failed while it answered the library: the broker's turn broke");
+  EXPECT_FALSE(dir.Exists("J0042.SKD"));
 }
 
 }  // namespace
