@@ -13,18 +13,6 @@ std::string AsJournaled(std::string_view payload) {
   return "(" + std::to_string(payload.size()) + " bytes, not kept)";
 }
 
-// The result of a command that did not run (refused, cancelled waiting):
-// no start and no end of its own.
-CommandResult NotRun(const std::string& id, const std::string& op, Outcome outcome,
-                     const std::string& reason) {
-  CommandResult result;
-  result.id = id;
-  result.op = op;
-  result.outcome = outcome;
-  result.reason = reason;
-  return result;
-}
-
 std::string OpOf(const Command& command) { return std::string(OpName(command.op)); }
 
 // While the line runs nothing may wait for the journal: a write that finds
@@ -74,7 +62,7 @@ bool CommandDesk::Start() {
 void CommandDesk::EndUnfinished(const std::vector<JournalEntry>& unfinished) {
   for (const JournalEntry& entry : unfinished) {
     CommandResult result =
-        NotRun(entry.id, entry.op, Outcome::kFailed, "the service stopped before the command ended");
+        BareResult(entry.id, entry.op, Outcome::kFailed, "the service stopped before the command ended");
     result.started = entry.started;
     result.ended = now_();
     Finish(result);
@@ -108,7 +96,7 @@ void CommandDesk::Received(std::string_view payload) {
 // so the same id gets the same answer; an id seen before is answered from
 // the journal.
 void CommandDesk::Refuse(const ParsedCommand& parsed, std::string_view payload) {
-  const CommandResult refused = NotRun(parsed.id, parsed.op, Outcome::kRefused, parsed.reason);
+  const CommandResult refused = BareResult(parsed.id, parsed.op, Outcome::kRefused, parsed.reason);
   // Without an id there is nothing to keep it under.
   if (parsed.id.empty()) {
     Tell(refused);
@@ -129,7 +117,7 @@ void CommandDesk::Refuse(const ParsedCommand& parsed, std::string_view payload) 
 
 void CommandDesk::RefusePassing(const std::string& id, const std::string& op,
                                 const std::string& reason) {
-  Tell(NotRun(id, op, Outcome::kRefused, reason));
+  Tell(BareResult(id, op, Outcome::kRefused, reason));
 }
 
 void CommandDesk::Tell(const CommandResult& result) {
@@ -156,7 +144,7 @@ void CommandDesk::CancelAsked(std::string_view payload) {
   }
   const std::optional<JournalEntry> entry = journal_.Find(*id);
   if (entry && queue_.Remove(*id)) {
-    Finish(NotRun(*id, entry->op, Outcome::kCancelled, "cancelled before it ran"));
+    Finish(BareResult(*id, entry->op, Outcome::kCancelled, "cancelled before it ran"));
   } else if (entry && entry->result) {
     // Too late to cancel: what it came to.
     Publish(*entry->result);
@@ -271,7 +259,7 @@ void CommandDesk::ShowState() {
 
 void CommandDesk::Stop() {
   while (const std::optional<Command> waiting = queue_.Pop()) {
-    Finish(NotRun(waiting->id, OpOf(*waiting), Outcome::kCancelled, "the service stopped before it ran"));
+    Finish(BareResult(waiting->id, OpOf(*waiting), Outcome::kCancelled, "the service stopped before it ran"));
   }
   CatchUp();
   for (const CommandResult& result : unwritten_) {

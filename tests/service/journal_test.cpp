@@ -35,17 +35,6 @@ CommandResult SentResult() {
   return result;
 }
 
-// A result with no programs, messages or times.
-CommandResult Plain(const std::string& id, const std::string& op, Outcome outcome,
-                    const std::string& reason = "") {
-  CommandResult result;
-  result.id = id;
-  result.op = op;
-  result.outcome = outcome;
-  result.reason = reason;
-  return result;
-}
-
 std::unique_ptr<Journal> OpenIn(const TempDir& dir) {
   std::string error;
   auto journal = Journal::Open(dir.path() + "journal.sqlite", error);
@@ -145,9 +134,9 @@ TEST(Journal, ACommandThatNeverRanHasEndedWithItsOutcome) {
       ASSERT_EQ(journal->Receive(id, "ReceiveDirectory", "{}", kBoxingDay), Journal::Receipt::kNew);
     }
     const CommandResult refused =
-        Plain("c-refused", "ReceiveDirectory", Outcome::kRefused, "unknown field \"x\"");
+        BareResult("c-refused", "ReceiveDirectory", Outcome::kRefused, "unknown field \"x\"");
     const CommandResult cancelled =
-        Plain("c-cancelled", "ReceiveDirectory", Outcome::kCancelled, "cancelled before it ran");
+        BareResult("c-cancelled", "ReceiveDirectory", Outcome::kCancelled, "cancelled before it ran");
     ASSERT_TRUE(journal->End(refused)) << journal->Error();
     ASSERT_TRUE(journal->End(cancelled)) << journal->Error();
   }
@@ -156,7 +145,7 @@ TEST(Journal, ACommandThatNeverRanHasEndedWithItsOutcome) {
   const auto refused = journal->Find("c-refused");
   ASSERT_TRUE(refused && refused->result);
   EXPECT_EQ(*refused->result,
-            Plain("c-refused", "ReceiveDirectory", Outcome::kRefused, "unknown field \"x\""));
+            BareResult("c-refused", "ReceiveDirectory", Outcome::kRefused, "unknown field \"x\""));
   EXPECT_EQ(journal->Find("c-cancelled")->result->outcome, Outcome::kCancelled);
 }
 
@@ -165,7 +154,7 @@ TEST(Journal, KeepsEachResultInTheOutboxUntilTheBrokerHasIt) {
   {
     auto journal = OpenIn(dir);
     for (const char* id : {"c-1", "c-2", "c-3"}) journal->Receive(id, "Mail", "{}", kBoxingDay);
-    for (const char* id : {"c-2", "c-1"}) ASSERT_TRUE(journal->End(Plain(id, "Mail", Outcome::kCompleted)));
+    for (const char* id : {"c-2", "c-1"}) ASSERT_TRUE(journal->End(BareResult(id, "Mail", Outcome::kCompleted, "")));
     EXPECT_EQ(Ids(journal->Outbox()), (std::vector<std::string>{"c-1", "c-2"}));
     ASSERT_TRUE(journal->Acknowledged("c-1")) << journal->Error();
   }
@@ -181,7 +170,7 @@ TEST(Journal, ForgetsOnlyACommandThatHasNotEnded) {
   auto journal = OpenIn(dir);
   journal->Receive("c-1", "Mail", "{}", kBoxingDay);
   journal->Receive("c-2", "Mail", "{}", kBoxingDay);
-  ASSERT_TRUE(journal->End(Plain("c-2", "Mail", Outcome::kCompleted)));
+  ASSERT_TRUE(journal->End(BareResult("c-2", "Mail", Outcome::kCompleted, "")));
   ASSERT_TRUE(journal->Forget("c-1")) << journal->Error();
   ASSERT_TRUE(journal->Forget("c-2")) << journal->Error();
   EXPECT_EQ(Ids(journal->Since(0)), std::vector<std::string>{"c-2"});
@@ -229,12 +218,12 @@ TEST(Journal, AFileHeldLockedRefusesWritesUntilItIsFree) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir.path() + "journal.sqlite").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_FALSE(journal->End(Plain("c-1", "Mail", Outcome::kCompleted)));
+  EXPECT_FALSE(journal->End(BareResult("c-1", "Mail", Outcome::kCompleted, "")));
   EXPECT_EQ(journal->Error(), "database is locked");
   EXPECT_EQ(journal->Receive("c-2", "Mail", "{}", kBoxingDay), Journal::Receipt::kFailed);
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
-  EXPECT_TRUE(journal->End(Plain("c-1", "Mail", Outcome::kCompleted))) << journal->Error();
+  EXPECT_TRUE(journal->End(BareResult("c-1", "Mail", Outcome::kCompleted, ""))) << journal->Error();
   EXPECT_EQ(journal->Find("c-1")->result->outcome, Outcome::kCompleted);
 }
 
@@ -257,7 +246,7 @@ TEST(Journal, AJournalFromBeforeTheOutboxGetsIt) {
   auto journal = OpenIn(dir);
   EXPECT_EQ(Ids(journal->Outbox()), std::vector<std::string>{});
   journal->Receive("c-new", "Mail", "{}", kBoxingDay);
-  ASSERT_TRUE(journal->End(Plain("c-new", "Mail", Outcome::kCompleted))) << journal->Error();
+  ASSERT_TRUE(journal->End(BareResult("c-new", "Mail", Outcome::kCompleted, ""))) << journal->Error();
   EXPECT_EQ(Ids(journal->Outbox()), std::vector<std::string>{"c-new"});
 }
 

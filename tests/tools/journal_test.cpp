@@ -128,12 +128,8 @@ TEST_F(JournalListing, AClockSteppedBackNeitherReordersNorHidesRows) {
     ASSERT_NE(journal, nullptr) << error;
     journal->Receive("c-late", "Mail", "{}", kBoxingDay + 3 * 3600);
     journal->Receive("c-after", "Mail", "{}", kBoxingDay + 2 * 3600 + 60);
-    CommandResult refused;
-    refused.id = "c-after";
-    refused.op = "Mail";
-    refused.outcome = Outcome::kRefused;
-    refused.reason = "\"from\" is missing";
-    ASSERT_TRUE(journal->End(refused)) << journal->Error();
+    ASSERT_TRUE(journal->End(service::BareResult("c-after", "Mail", Outcome::kRefused, "\"from\" is missing")))
+        << journal->Error();
   }
   const Listing listing = List({"--work-dir", dir_.path(), "--since", "2026-12-26T12:30:00Z"});
   EXPECT_EQ(listing.status, 0) << listing.err;
