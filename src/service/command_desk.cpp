@@ -236,7 +236,7 @@ void CommandDesk::Delivered(const std::string& id) {
 }
 
 void CommandDesk::Connected() {
-  state_.Again();
+  state_.Republish();
   const std::optional<std::vector<JournalEntry>> outbox = journal_.Outbox();
   if (!outbox) return;
   for (const JournalEntry& entry : *outbox) {

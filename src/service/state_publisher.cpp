@@ -15,7 +15,7 @@ void StatePublisher::Set(Link link, const std::string& command, const std::strin
   send_(*last_);
 }
 
-void StatePublisher::Again() {
+void StatePublisher::Republish() {
   if (last_) send_(*last_);
 }
 

@@ -24,7 +24,7 @@ class StatePublisher {
   void Down(const std::string& reason) { Set(Link::kDown, {}, {}, reason); }
   void Offline() { Set(Link::kOffline, {}, {}, {}); }
   // The last state again, with the time it began; nothing before the first.
-  void Again();
+  void Republish();
 
  private:
   void Set(Link link, const std::string& command, const std::string& op,

@@ -119,7 +119,7 @@ TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
   state.Down("still gone");
   state.Offline();
   now += 60;
-  state.Again();  // a new connection: the same state, from the same time
+  state.Republish();  // a new connection: the same state, from the same time
   ASSERT_EQ(sent.size(), 6u);
   EXPECT_EQ(sent[5], sent[4]);
   EXPECT_EQ(sent[0], R"({"machine":"press07","link":"idle","command":"","op":"","reason":"",)"
