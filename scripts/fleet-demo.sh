@@ -64,7 +64,7 @@ echo
 echo "== retained states after SIGTERM"
 mosquitto_sub -p "$broker_port" -v -t "$service_prefix/+/state" -C "$n" -W 5 | sort
 for machine in "${machines[@]}"; do
-  cmp -s "$work/$machine/programs/O1001" "$work/$machine/store/programs/O1001" ||
+  cmp -s "$work/$machine/programs/O1001.NC" "$work/$machine/store/programs/O1001" ||
     { echo "$machine: the controller's O1001 differs from the program sent"; exit 1; }
 done
 echo

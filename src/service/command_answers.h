@@ -5,16 +5,26 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "service/command.h"
 
 namespace tessaly::service {
 
-// The button for a question (a message box with more than OK) of `type`;
+// The command's answer to a question, and what gave it: a field with its
+// value ("\"replace\": false") or the op itself.
+struct CommandAnswer {
+  int button = 0;
+  bool yes = false;
+  std::string given_by;
+  bool operator==(const CommandAnswer&) const = default;
+};
+
+// The answer to a question (a message box with more than OK) of `type`;
 // nothing when the command does not answer it, and the caller gives the
 // safe answer.
-std::optional<int> CommandButton(const Command& command, std::string_view question,
-                                 unsigned type);
+std::optional<CommandAnswer> CommandButton(const Command& command, std::string_view question,
+                                           unsigned type);
 
 }  // namespace tessaly::service

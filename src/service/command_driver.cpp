@@ -70,24 +70,58 @@ CommandDriver::CommandDriver(const Command& command, Hooks hooks)
 
 CommandDriver::~CommandDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
 
+template <typename Handler>
+std::invoke_result_t<Handler> CommandDriver::Guarded(Handler handler,
+                                                     std::invoke_result_t<Handler> otherwise) {
+  try {
+    return handler();
+  } catch (const std::exception& error) {
+    Failed(error.what());
+  } catch (...) {
+    Failed("an unknown error");
+  }
+  return otherwise;
+}
+
+void CommandDriver::Failed(const std::string& what) {
+  NoteProblem("the service failed while it answered the library: " + what);
+  cancel_ = true;
+}
+
 int CommandDriver::OnMessageBox(void* context, const char* text, unsigned type) {
-  return static_cast<CommandDriver*>(context)->AnswerBox(text, type);
+  auto& driver = *static_cast<CommandDriver*>(context);
+  return driver.Guarded([&] { return driver.AnswerBox(text, type); }, host::SafeButton(type));
 }
 
 void CommandDriver::OnDialog(void* context, DncWindow* window, int event) {
-  static_cast<CommandDriver*>(context)->Event(window, event);
+  auto& driver = *static_cast<CommandDriver*>(context);
+  const bool answered = driver.Guarded(
+      [&] {
+        driver.Event(window, event);
+        return true;
+      },
+      false);
+  if (!answered && driver.cancelled_.insert(window).second) DncClick(window, DNC_IDCANCEL);
 }
 
 // No command chooses a file: the job file chooser's Browse is never pressed.
 int CommandDriver::OnFileOpen(void* context, const char*, const char*, char*, int) {
-  static_cast<CommandDriver*>(context)->unanswered_.push_back("a request for a file to open");
-  return 0;
+  auto& driver = *static_cast<CommandDriver*>(context);
+  return driver.Guarded(
+      [&] {
+        driver.unanswered_.push_back("a request for a file to open");
+        return 0;
+      },
+      0);
 }
 
 int CommandDriver::AnswerBox(const std::string& text, unsigned type) {
   if (host::IsInformation(type)) return DNC_IDOK;
   if (!cancel_) {
-    if (const std::optional<int> button = CommandButton(command_, text, type)) return *button;
+    if (const std::optional<CommandAnswer> answer = CommandButton(command_, text, type)) {
+      if (!answer->yes) declined_.push_back("the question " + Quoted(text) + " got No from " + answer->given_by);
+      return answer->button;
+    }
     unanswered_.push_back("the question " + Quoted(text));
   }
   return host::SafeButton(type);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "service/command.h"
+#include "service/json_fault.h"
 #include "service/name_table.h"
 #include "service/names.h"
 
@@ -250,6 +251,20 @@ std::string IdOf(const Fields& fields) {
   return id.get<std::string>();
 }
 
+// What `read` gives, or nothing with `reason` said: every fault of a
+// payload, the JSON library's included, is a refusal.
+template <typename Read>
+auto Refusing(std::string& reason, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const Refusal& refusal) {
+    reason = refusal.reason;
+  } catch (const json::exception& error) {
+    reason = "the command cannot be read: " + JsonFault(error);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string OversizeReason(std::size_t size) {
@@ -262,7 +277,7 @@ std::optional<Op> OpNamed(std::string_view name) { return ValueNamed(kOpNames, n
 
 ParsedCommand ParseCommand(std::string_view payload) {
   ParsedCommand parsed;
-  try {
+  parsed.command = Refusing(parsed.reason, [&]() -> std::optional<Command> {
     const json object = ParseObject(payload);
     const Fields fields(object, "");
     parsed.id = IdOf(fields);
@@ -270,23 +285,18 @@ ParsedCommand ParseCommand(std::string_view payload) {
     parsed.op = op;
     const std::optional<Op> known = OpNamed(op);
     if (!known) throw Refusal{"unknown op " + Quoted(op)};
-    parsed.command = Command{parsed.id, *known, kReaders[static_cast<std::size_t>(*known)](fields)};
-  } catch (const Refusal& refusal) {
-    parsed.reason = refusal.reason;
-  }
+    return Command{parsed.id, *known, kReaders[static_cast<std::size_t>(*known)](fields)};
+  });
   return parsed;
 }
 
 std::optional<std::string> ParseCancel(std::string_view payload, std::string& reason) {
-  try {
+  return Refusing(reason, [&]() -> std::optional<std::string> {
     const json object = ParseObject(payload);
     const Fields fields(object, "");
     fields.RefuseUnknown({"id"});
     return IdOf(fields);
-  } catch (const Refusal& refusal) {
-    reason = refusal.reason;
-    return std::nullopt;
-  }
+  });
 }
 
 }  // namespace tessaly::service

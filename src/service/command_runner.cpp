@@ -1,7 +1,7 @@
 #include "service/command_runner.h"
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "export_table.h"
 #include "files.h"
@@ -30,25 +30,6 @@ std::vector<std::string> ArgumentsOf(const Command& command) {
   return {};
 }
 
-// Written whole or not at all: a file beside the target renamed over it.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(part, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(part, path, error);
-  if (error) std::filesystem::remove(part, error);
-  return !error;
-}
-
 std::int64_t FileBytes(const std::string& path) {
   const std::optional<host::FileState> state = host::StateOf(path);
   return state ? static_cast<std::int64_t>(state->size) : -1;
@@ -65,20 +46,29 @@ void AddReceivedTexts(const Command& command, CommandResult& result) {
   }
 }
 
+// "a; b; c"
+std::string Listed(const std::vector<std::string>& items) {
+  std::string listed;
+  for (const std::string& item : items) listed += (listed.empty() ? "" : "; ") + item;
+  return listed;
+}
+
 }  // namespace
 
 void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unanswered,
-                    const std::string& problem) {
+                    const std::vector<std::string>& declined, const std::string& problem) {
   if (result.outcome == Outcome::kRefused) return;
   if (!problem.empty()) {
     result.outcome = Outcome::kFailed;
     result.reason = problem;
     return;
   }
-  if (unanswered.empty() || result.outcome == Outcome::kFailed) return;
-  std::string which;
-  for (const std::string& what : unanswered) which += (which.empty() ? "" : "; ") + what;
-  result.reason = "the command does not answer " + which + "; it got the safe answer";
+  if (result.outcome == Outcome::kFailed) return;
+  if (!unanswered.empty()) {
+    result.reason = "the command does not answer " + Listed(unanswered) + "; it got the safe answer";
+  } else if (!declined.empty() && result.outcome == Outcome::kCancelled) {
+    result.reason = Listed(declined);
+  }
 }
 
 CommandRunner::CommandRunner(host::LibraryFiles files, Hooks hooks)
@@ -92,8 +82,9 @@ std::string CommandRunner::Prepare(const Command& command) const {
   const auto* send = std::get_if<SendProgramFields>(&command.fields);
   if (send == nullptr || !send->text) return {};
   const std::string path = host::NativePath(host::ProgramPath(files_, send->program));
-  if (WriteWhole(path, *send->text)) return {};
-  return "cannot write the program's text to " + Quoted(path);
+  const std::optional<std::string> why = host::WriteWhole(path, *send->text);
+  if (!why) return {};
+  return "cannot write the program's text to " + Quoted(path) + ": " + *why;
 }
 
 CommandResult CommandRunner::Run(const Command& command) {
@@ -165,7 +156,7 @@ CommandResult CommandRunner::Call(const Command& command) {
   result.messages = std::move(earlier);
   AddSentProgram(command, result);
   AddReceivedTexts(command, result);
-  NoteUnanswered(result, driver.Unanswered(), driver.Problem());
+  NoteUnanswered(result, driver.Unanswered(), driver.Declined(), driver.Problem());
   return result;
 }
 

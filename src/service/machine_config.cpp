@@ -21,14 +21,15 @@ struct Refusal {
   std::string text;
 };
 
-constexpr std::array<std::string_view, 11> kMachineKeys = {
-    "machine", "port",  "line",   "work_dir",  "program_dir",     "job_dir",
-    "extension", "name_format", "floppy", "comm_type", "software_version"};
+constexpr std::array<std::string_view, 12> kMachineKeys = {
+    "machine",     "port",   "line",      "work_dir",         "program_dir", "job_dir",
+    "create_dirs", "extension", "name_format", "floppy", "comm_type",   "software_version"};
 constexpr std::array<std::string_view, 5> kMqttKeys = {"url", "prefix", "username",
                                                        "password_file", "cafile"};
 constexpr std::array<std::string_view, 1> kJournalKeys = {"path"};
 constexpr std::array<std::string_view, 2> kServiceTables = {"mqtt", "journal"};
 constexpr std::string_view kDefaultJournal = "journal.sqlite";
+constexpr std::string_view kDefaultExtension = "NC";
 constexpr int kLargestLineCode = 8;
 
 // Reads one file's tables; each check throws a Refusal at the first fault.
@@ -94,15 +95,27 @@ class TableReader {
     return *node;
   }
 
+  // A NUL would cut the text short where it becomes a path or a name.
   std::string Text(const toml::node& node, std::string_view key) const {
     const auto* text = node.as_string();
     if (text == nullptr) reader_.Refuse(node.source(), Quoted(Name(key)) + " must be a string");
+    if (text->get().find('\0') != std::string::npos) {
+      reader_.Refuse(node.source(), Quoted(Name(key)) + " must not hold a NUL character");
+    }
     return text->get();
   }
   std::string RequiredText(std::string_view key) const { return Text(Require(key), key); }
   std::string OptionalText(std::string_view key, std::string_view otherwise) const {
     const toml::node* node = Find(key);
     return node == nullptr ? std::string(otherwise) : Text(*node, key);
+  }
+
+  bool OptionalFlag(std::string_view key) const {
+    const toml::node* node = Find(key);
+    if (node == nullptr) return false;
+    const auto* flag = node->as_boolean();
+    if (flag == nullptr) reader_.Refuse(node->source(), Quoted(Name(key)) + " must be true or false");
+    return flag->get();
   }
 
   int Integer(const toml::node& node, std::string_view key, long long lowest, long long highest,
@@ -173,7 +186,8 @@ MachineConfig ReadMachine(const TableReader& root) {
   config.work_dir = RequiredDirectory(root, "work_dir");
   config.program_dir = RequiredDirectory(root, "program_dir");
   config.job_dir = RequiredDirectory(root, "job_dir");
-  config.extension = root.OptionalText("extension", "");
+  config.create_dirs = root.OptionalFlag("create_dirs");
+  config.extension = root.OptionalText("extension", kDefaultExtension);
   if (config.extension.find_first_of("./\\") != std::string::npos) {
     root.RefuseValue("extension", "give the extension without a dot, e.g. \"NC\"");
   }
@@ -226,6 +240,16 @@ MqttConfig ReadMqtt(const Reader& reader, const toml::table& root) {
   return config;
 }
 
+// A ".." part of a relative path climbs out of the directory it is under.
+bool LeavesUpwards(std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (path.substr(start, slash - start) == "..") return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
 std::string ReadJournalPath(const Reader& reader, const toml::table& root,
                             const std::string& work_dir) {
   const toml::table* table = SubTable(reader, root, "journal");
@@ -236,6 +260,7 @@ std::string ReadJournalPath(const Reader& reader, const toml::table& root,
   if (path.empty() || path.starts_with('/') || path.ends_with('/')) {
     journal.RefuseValue("path", "give a file name relative to work_dir");
   }
+  if (LeavesUpwards(path)) journal.RefuseValue("path", "\"..\" would leave work_dir");
   return work_dir + path;
 }
 
@@ -271,6 +296,12 @@ std::optional<Secret> ReadPasswordFile(const std::string& path, std::string& why
   if ((status.permissions() & fs::perms::others_read) != fs::perms::none) {
     why = Quoted(path) + " may be read by others; let only its owner and group read it "
                          "(chmod o-rwx)";
+    return std::nullopt;
+  }
+  // Whoever may write it chooses the password the service logs in with.
+  if ((status.permissions() & (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none) {
+    why = Quoted(path) + " may be written by its group or others; let only its owner write it "
+                         "(chmod go-w)";
     return std::nullopt;
   }
   std::ifstream in(path);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "service/json_fault.h"
 #include "service/name_table.h"
 
 namespace tessaly::service {
@@ -102,6 +103,8 @@ std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Rea
     return read(Received(object, ""));
   } catch (const ordered_json::parse_error& error) {
     why = "not JSON (at byte " + std::to_string(error.byte) + ")";
+  } catch (const ordered_json::exception& error) {
+    why = JsonFault(error);
   } catch (const Unreadable& unreadable) {
     why = unreadable.why;
   }

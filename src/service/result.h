@@ -51,4 +51,9 @@ struct CommandResult {
   bool operator==(const CommandResult&) const = default;
 };
 
+// A result with its outcome and reason only, as a command that never ran
+// (refused, cancelled while it waited) has it.
+CommandResult BareResult(const std::string& id, const std::string& op, Outcome outcome,
+                     const std::string& reason);
+
 }  // namespace tessaly::service

@@ -11,11 +11,11 @@ void StatePublisher::Set(Link link, const Text& command, const Text& op, const T
     return;
   }
   last_ = StateEvent{machine_, link, command, op, reason, now_()};
-  send_(StatePayload(*last_));
+  send_(*last_);
 }
 
 void StatePublisher::Republish() {
-  if (last_) send_(StatePayload(*last_));
+  if (last_) send_(*last_);
 }
 
 std::string StatePublisher::Summary() const {

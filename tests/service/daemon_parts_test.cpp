@@ -1,11 +1,13 @@
 // The daemon's pieces that need no broker and no line: the queue and its
 // limit, the back-off and the line keeper on a clock the test moves, the
 // state published once per change, the answers a command gives to the
-// library's questions, the progress figures and their pace, and the reason
-// a result gives for what the command did not answer.
+// library's questions, the progress figures and their pace, the reason a
+// result gives for what the command did not answer, and a fault of the
+// service's own inside the library's event handlers.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "service/line_keeper.h"
 #include "service/progress_meter.h"
 #include "service/state_publisher.h"
+#include "support/temp_dir.h"
+#include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
 namespace tessaly::service {
@@ -140,7 +144,7 @@ TEST(LineKeeper, ALineThatNeverOpenedIsDownFromTheStart) {
 TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
   std::vector<std::string> sent;
   UtcSeconds now = 1798279200;  // 2026-12-26T10:00:00Z
-  StatePublisher state("press07", [&sent](const std::string& p) { sent.push_back(p); },
+  StatePublisher state("press07", [&sent](const StateEvent& s) { sent.push_back(StatePayload(s)); },
                        [&now] { return now; });
   state.Idle();
   now += 5;
@@ -151,7 +155,10 @@ TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
   state.Down("gone");
   state.Down("still gone");
   state.Offline();
-  ASSERT_EQ(sent.size(), 5u);
+  now += 60;
+  state.Republish();  // a new connection: the same state, from the same time
+  ASSERT_EQ(sent.size(), 6u);
+  EXPECT_EQ(sent[5], sent[4]);
   EXPECT_EQ(sent[0], R"({"machine":"press07","link":"idle","command":null,"op":null,"reason":null,)"
                      R"("since":"2026-12-26T10:00:00Z"})");
   EXPECT_EQ(sent[1], R"({"machine":"press07","link":"busy","command":"c-1",)"
@@ -170,6 +177,7 @@ struct AnswerCase {
   const char* question;
   unsigned type;
   std::optional<int> button;  // nothing: the command does not answer it
+  const char* given_by = "";  // what gave the answer
 };
 
 constexpr const char* kOverwrite = "O0042: File Already Exists.\nDo You Wish To Overwrite It?";
@@ -180,26 +188,34 @@ class CommandAnswers : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(CommandAnswers, ComeFromTheCommandsFieldsOnly) {
   const AnswerCase& c = GetParam();
-  EXPECT_EQ(CommandButton(c.command, c.question, c.type), c.button);
+  const std::optional<CommandAnswer> answer = CommandButton(c.command, c.question, c.type);
+  EXPECT_EQ(answer ? std::optional<int>(answer->button) : std::nullopt, c.button);
+  if (answer) {
+    EXPECT_EQ(answer->given_by, c.given_by);
+    EXPECT_EQ(answer->yes, answer->button == DNC_IDYES);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Questions, CommandAnswers,
     testing::Values(
         AnswerCase{"ReplaceAllowed", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
-                   kOverwrite, kYesNo, DNC_IDYES},
+                   kOverwrite, kYesNo, DNC_IDYES, "\"replace\": true"},
         AnswerCase{"ReplaceRefused", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, false}},
-                   kOverwrite, kYesNo, DNC_IDNO},
+                   kOverwrite, kYesNo, DNC_IDNO, "\"replace\": false"},
         AnswerCase{"ScheduleReplaceAllowed", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{true}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES,
+                   "\"replace\": true"},
         AnswerCase{"ScheduleReplaceRefused", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{false}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDNO},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDNO,
+                   "\"replace\": false"},
         AnswerCase{"ScheduleWrittenReplaces", {"c", Op::kWriteJobSchedule, WriteJobFields{42, {}, false}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES},
+                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES,
+                   "the op WriteJobSchedule"},
         AnswerCase{"DeleteOne", {"c", Op::kDeleteSingleProgramAndSetup, DeleteProgramFields{42}}, kDelete,
-                   kYesNo, DNC_IDYES},
+                   kYesNo, DNC_IDYES, "the op DeleteSingleProgramAndSetup"},
         AnswerCase{"DeleteSome", {"c", Op::kDeleteMutiProgramsAndSetup, DeleteProgramsFields{{"O0042"}}},
-                   kDelete, kYesNo, DNC_IDYES},
+                   kDelete, kYesNo, DNC_IDYES, "the op DeleteMutiProgramsAndSetup"},
         // A receive never agrees to a delete, nor a send to a replace.
         AnswerCase{"DeleteDuringReceive", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
                    kDelete, kYesNo, std::nullopt},
@@ -217,7 +233,7 @@ TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
   CommandResult result;
   result.outcome = Outcome::kCancelled;
   result.reason = "cancelled by the user";
-  NoteUnanswered(result, {"the question \"Overwrite?\"", "the dialog \"Job Files\""}, "");
+  NoteUnanswered(result, {"the question \"Overwrite?\"", "the dialog \"Job Files\""}, {}, "");
   EXPECT_EQ(result.reason,
             "the command does not answer the question \"Overwrite?\"; the dialog \"Job Files\"; it "
             "got the safe answer");
@@ -225,14 +241,33 @@ TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
   CommandResult failed;
   failed.outcome = Outcome::kFailed;
   failed.reason = "Data Not Received";
-  NoteUnanswered(failed, {"the dialog \"Edit Setup\""}, "");
+  NoteUnanswered(failed, {"the dialog \"Edit Setup\""}, {}, "");
   EXPECT_EQ(failed.reason, "Data Not Received");
   // Fields that did not fit make the command fail, with why.
   CommandResult missing;
   missing.outcome = Outcome::kCancelled;
-  NoteUnanswered(missing, {}, "no program O0777 in the directory");
+  NoteUnanswered(missing, {}, {}, "no program O0777 in the directory");
   EXPECT_EQ(missing.outcome, Outcome::kFailed);
   EXPECT_EQ(missing.reason, "no program O0777 in the directory");
+}
+
+// No user is there to cancel: the question and the field that answered No
+// say why the command ended so.
+TEST(NoteUnanswered, ACommandAFieldAnsweredNoSaysWhichQuestionAndField) {
+  const std::vector<std::string> declined = {
+      "the question \"O0001: File Already Exists.\\x0ADo You Wish To Overwrite It?\" got No from "
+      "\"replace\": false"};
+  CommandResult kept;
+  kept.outcome = Outcome::kCancelled;
+  kept.reason = "cancelled by the user";
+  NoteUnanswered(kept, {}, declined, "");
+  EXPECT_EQ(kept.outcome, Outcome::kCancelled);
+  EXPECT_EQ(kept.reason, declined[0]);
+  // One that went on (another program was received) keeps its own outcome.
+  CommandResult completed;
+  completed.outcome = Outcome::kCompleted;
+  NoteUnanswered(completed, {}, declined, "");
+  EXPECT_EQ(completed.reason, "");
 }
 
 // A meter whose bytes are what the test says the library counted.
@@ -317,6 +352,22 @@ TEST(ProgressMeter, EachStepEndsWithItsLastFiguresHeldBackByThePace) {
   // What went out already does not go again.
   EXPECT_FALSE(send.meter.End());
   EXPECT_EQ(send.meter.Look({"RECEIVING PART PROGRAM", "O1", 0}, 300).size(), 1u);
+}
+
+// The service's own code failing inside the library's event handlers (here
+// the hook that gives the broker its turn, in the job schedule editor,
+// which needs no line): nothing is thrown into the library, and the
+// command ends as failed with what went wrong.
+TEST(CommandRunner, AFaultOfTheServiceInAnEventFailsTheCommandAndThrowsNothingIntoTheLibrary) {
+  const test_support::TempDir dir;
+  ASSERT_EQ(DncSetWorkingDirectory(dir.path().c_str()), 1);
+  SetupConfig(dir.path().c_str(), dir.path().c_str(), "NC", 1, 0, 0, 0);
+  CommandRunner runner({dir.path(), "NC", dir.path(), dir.path()}, {[] { throw std::runtime_error("the broker's turn broke"); },
+                            nullptr, nullptr, [] { return std::int64_t{0}; }});
+  const CommandResult result = runner.Run({"c-1", Op::kWriteJobSchedule, WriteJobFields{42, {}, false}});
+  EXPECT_EQ(result.outcome, Outcome::kFailed);
+  EXPECT_EQ(result.reason, "the service failed while it answered the library: the broker's turn broke");
+  EXPECT_FALSE(dir.Exists("J0042.SKD"));
 }
 
 }  // namespace

@@ -141,6 +141,21 @@ const std::vector<Refused> kRefusals = {
                 "\"job\" must be from 0 to 9999, not 18446744073709551615", "c-1"},
         Refused{"FractionalNumber", R"({"id":"c-1","op":"SendJobSchedule","job":4.5})",
                 "\"job\" must be an integer from 0 to 9999", "c-1"},
+        // Numbers at and beyond the edges of what JSON readers hold.
+        Refused{"NumberBeyondADouble", R"({"id":"c-1","op":"SendJobSchedule","job":1e999})",
+                "the command cannot be read: a number beyond a double's range"},
+        Refused{"NegativeNumberBeyondADouble",
+                R"({"id":"c-1","op":"Mail","from":"a","to":"b","subject":"s","message":"m","x":-1e999})",
+                "the command cannot be read: a number beyond a double's range"},
+        Refused{"IdBeyondADouble", R"({"id":1e999,"op":"ReceiveDirectory"})",
+                "the command cannot be read: a number beyond a double's range"},
+        Refused{"LargestDouble", R"({"id":"c-1","op":"SendJobSchedule","job":1.7976931348623157e308})",
+                "\"job\" must be an integer from 0 to 9999", "c-1"},
+        Refused{"IntegerBeyond64Bits", R"({"id":"c-1","op":"SendJobSchedule","job":18446744073709551616})",
+                "\"job\" must be an integer from 0 to 9999", "c-1"},
+        Refused{"NegativeIntegerBeyond64Bits",
+                R"({"id":"c-1","op":"DeleteSingleProgramAndSetup","number":-9223372036854775809})",
+                "\"number\" must be an integer from 0 to 9999", "c-1"},
         Refused{"SlotOutOfRange",
                 R"({"id":"c-1","op":"WriteJobSchedule","job":1,"entries":[{"slot":19,)" + kEntry + "}]}",
                 "\"entries[0].slot\" must be from 1 to 18, not 19", "c-1"},
@@ -201,6 +216,8 @@ TEST(Cancel, NamesTheCommandToCancel) {
   EXPECT_EQ(reason, "unknown field \"command\"");
   EXPECT_FALSE(ParseCancel("c-1842", reason));
   EXPECT_EQ(reason, "the command is not JSON (at byte 1)");
+  EXPECT_FALSE(ParseCancel(R"({"id":1e999})", reason));
+  EXPECT_EQ(reason, "the command cannot be read: a number beyond a double's range");
 }
 
 TEST(Payloads, StateAndLastWill) {
@@ -361,6 +378,10 @@ TEST(PayloadReaders, AWrongShapeSaysWhichField) {
       {replaced(R"("bytes": 1185)", R"("bytes": "1185")"), "\"programs[0].bytes\" must be an integer"},
       {replaced(R"("started": "2026-12-26T10:00:00Z")", R"("started": "today")"),
        "\"started\" is not a UTC time"},
+      {replaced(R"("bytes": 1185)", R"("bytes": 1e999)"), "a number beyond a double's range"},
+      {replaced(R"("code": 41)", R"("code": -1.8e308)"), "a number beyond a double's range"},
+      {replaced(R"("bytes": 1185)", R"("bytes": 18446744073709551616)"),
+       "\"programs[0].bytes\" must be an integer"},
   };
   for (const auto& [payload, want] : cases) {
     std::string why;
@@ -370,6 +391,8 @@ TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   std::string why;
   EXPECT_FALSE(ParseProgressPayload(R"({"id":"c-1","op":"Mail","step":1})", why));
   EXPECT_EQ(why, "\"step\" must be a string");
+  EXPECT_FALSE(ParseProgressPayload(R"({"id":"c-1","op":"Mail","step":"S","bytes":1e400})", why));
+  EXPECT_EQ(why, "a number beyond a double's range");
 }
 
 // The JSON Schemas of docs/payloads/ against the parser and the writers:
@@ -451,7 +474,7 @@ TEST(PayloadSchemas, TakeWhatTheParserTakes) {
 std::vector<test::TopicPayload> Written() {
   std::vector<test::TopicPayload> written;
   StatePublisher state(
-      "press07", [&written](const std::string& p) { written.push_back({"state", p}); },
+      "press07", [&written](const StateEvent& s) { written.push_back({"state", StatePayload(s)}); },
       [] { return kBoxingDay; });
   state.Idle();
   state.Busy("c-1842", "SendProgramAndSetup");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "service/journal.h"
+#include "support/damaged_journal.h"
 #include "support/temp_dir.h"
 
 namespace tessaly::host {
@@ -115,6 +116,37 @@ TEST_F(JournalListing, SinceListsWhatWasReceivedFromThatTimeOn) {
             "2026-12-26T11:00:00Z  -  c-3\\x1B[2J  Mail  waiting (or stopped)\n"
             "2026-12-26T12:00:00Z  -  c-4  ReceiveDirectory  running (or stopped)\n");
   EXPECT_EQ(List({"--work-dir", dir_.path(), "--since", "2027-01-01"}).out, "");
+}
+
+// The clock was stepped back an hour after c-late: the listing keeps the
+// order the commands came in, and from a time on it shows every row after
+// the first one received then or later.
+TEST_F(JournalListing, AClockSteppedBackNeitherReordersNorHidesRows) {
+  {
+    std::string error;
+    const auto journal = service::Journal::Open(dir_.path() + "journal.sqlite", error);
+    ASSERT_NE(journal, nullptr) << error;
+    journal->Receive("c-late", "Mail", "{}", kBoxingDay + 3 * 3600);
+    journal->Receive("c-after", "Mail", "{}", kBoxingDay + 2 * 3600 + 60);
+    ASSERT_TRUE(journal->End(service::BareResult("c-after", "Mail", Outcome::kRefused, "\"from\" is missing")))
+        << journal->Error();
+  }
+  const Listing listing = List({"--work-dir", dir_.path(), "--since", "2026-12-26T12:30:00Z"});
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_EQ(listing.out,
+            "2026-12-26T13:00:00Z  -  c-late  Mail  waiting (or stopped)\n"
+            "2026-12-26T12:01:00Z  -  c-after  Mail  refused: \"from\" is missing\n");
+}
+
+// A damaged journal is an error, not an empty listing.
+TEST_F(JournalListing, ADamagedJournalIsAnError) {
+  dir_.MakeDirectory("damaged");
+  test_support::WriteDamagedJournal(dir_, "damaged/journal.sqlite");
+  const Listing listing = List({"--work-dir", dir_.path() + "damaged"});
+  EXPECT_EQ(listing.status, 1);
+  EXPECT_EQ(listing.err, "tessaly-dnc journal: " + dir_.path() +
+                             "damaged/journal.sqlite: database disk image is malformed\n");
+  EXPECT_EQ(listing.out, "");
 }
 
 // The machine's file names the journal; its [mqtt] table (whose password

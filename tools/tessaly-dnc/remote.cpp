@@ -190,7 +190,12 @@ class RemoteRun {
       return;
     }
     const auto result = service::ParseResultPayload(message.payload, why);
-    if (!result || result->id != request_.id) return;
+    // Whose it was cannot be told: the wait goes on, and says what it passed over.
+    if (!result) {
+      SayError("tessaly-dnc remote: passed over a result that cannot be read: " + Printable(why));
+      return;
+    }
+    if (result->id != request_.id) return;
     if (result->outcome != service::Outcome::kCompleted) progress_.Fail();
     result_ = result;
     result_payload_ = message.payload;

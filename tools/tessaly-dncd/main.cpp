@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "daemon.h"
+#include "process_lock.h"
+#include "service/directories.h"
+#include "systemd.h"
 #include "tessalydnc.h"
 
 namespace {
@@ -16,9 +19,14 @@ constexpr std::string_view kUsage =
     "usage: tessaly-dncd --config FILE [--time-scale F]\n"
     "  --config FILE    the machine's configuration (TOML)\n"
     "  --time-scale F   scale the library's time-outs and pauses (simulation)\n"
-    "exit status: 0 stopped by SIGTERM or SIGINT; 1 it could not start (the work\n"
-    "directory, the journal or the broker's options); 2 a usage error or a\n"
-    "configuration that is refused (FILE:LINE:COLUMN: what is wrong)\n";
+    "exit status: 0 stopped by SIGTERM or SIGINT; 1 it could not start (a missing\n"
+    "directory, a work directory another process holds, the journal or the\n"
+    "broker's options); 2 a usage error or a configuration that is refused\n"
+    "(FILE:LINE:COLUMN: what is wrong)\n";
+
+// Held for the service's life: a second service on the same work directory
+// ends its start before it touches the journal or the broker.
+constexpr std::string_view kServiceLock = "tessaly-dncd.lock";
 
 struct Arguments {
   std::string config;
@@ -42,6 +50,13 @@ bool ConfigureLibrary(const tessaly::service::MachineConfig& machine, double tim
   SetupConfig(machine.job_dir.c_str(), machine.program_dir.c_str(), machine.extension.c_str(),
               machine.name_format, machine.floppy, machine.comm_type, machine.software_version);
   return DncSetWorkingDirectory(machine.work_dir.c_str()) == 1;
+}
+
+// A write that finds the journal locked waits at most half the time between
+// two feeds of the watchdog, so the wait never starves it.
+std::int64_t JournalPatienceMs() {
+  const std::optional<std::int64_t> watchdog = tessaly::daemon::WatchdogIntervalMs();
+  return watchdog ? *watchdog / 2 : tessaly::service::Journal::kPatienceMs;
 }
 
 }  // namespace
@@ -70,13 +85,23 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const tessaly::service::ServiceConfig& config = *loaded.config;
+  if (const auto problem = tessaly::service::PrepareDirectories(config.machine)) {
+    std::cerr << "tessaly-dncd: " << *problem << "\n";
+    return kExitCannotStart;
+  }
   if (!ConfigureLibrary(config.machine, arguments.time_scale)) {
     std::cerr << "tessaly-dncd: work_dir " << config.machine.work_dir << ": not a directory\n";
     return kExitCannotStart;
   }
   std::string error;
+  const auto lock =
+      tessaly::host::ProcessLock::Take(config.machine.work_dir + std::string(kServiceLock), error);
+  if (lock == nullptr) {
+    std::cerr << "tessaly-dncd: work_dir " << config.machine.work_dir << ": " << error << "\n";
+    return kExitCannotStart;
+  }
   std::unique_ptr<tessaly::service::Journal> journal =
-      tessaly::service::Journal::Open(config.journal_path, error);
+      tessaly::service::Journal::Open(config.journal_path, error, JournalPatienceMs());
   if (journal == nullptr) {
     std::cerr << "tessaly-dncd: the journal: " << error << "\n";
     return kExitCannotStart;
