@@ -79,7 +79,7 @@ class TransferTest : public ::testing::Test, public test::SimWorld {
 
   // Gives `program` setup files of its own, as the editor would save them.
   void MakeSetupFiles(const std::string& program) {
-    CSetupData setup(TheSession().Config());
+    CSetupData setup(TheSession().Files(), TheSession().Config());
     setup.SetProgram(program);
     setup.Save(CSetupData::kFromRecord);
   }
@@ -466,7 +466,7 @@ class DriveLetterNameTest : public TransferTest {
     SetupConfig("", "", "NC", 1, 0, 0, 0);
     DncSetDriveRoot('C', drive_c_.path().c_str());
   }
-  ~DriveLetterNameTest() override { platform::ResetDriveMap(); }
+  ~DriveLetterNameTest() override { TheSession().Drives() = platform::DriveMap(); }
 
   test_support::TempDir drive_c_;
 };
@@ -562,7 +562,7 @@ TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile
     ASSERT_FALSE(script_.boxes.empty());
     EXPECT_EQ(script_.boxes.back(), Messages({34})[0]);
   }
-  const std::vector<std::string> left = platform::ListMatching(programs_.path(), "*");
+  const std::vector<std::string> left = TheSession().MachineFiles().ListMatching(programs_.path(), "*");
   if (c.former) {
     EXPECT_EQ(programs_.Read("O0012"), "O0012 (OLD)\r\n");
     EXPECT_EQ(left, std::vector<std::string>{"O0012"});
@@ -593,7 +593,7 @@ TEST_F(TransferTest, ReceivedProgramReplacesTheFormerOneWhole) {
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O0012"), "O0012 (NEW)\r\n");
-  EXPECT_EQ(platform::ListMatching(programs_.path(), "*"), std::vector<std::string>{"O0012"});
+  EXPECT_EQ(TheSession().MachineFiles().ListMatching(programs_.path(), "*"), std::vector<std::string>{"O0012"});
 }
 
 // A host killed while it received O1001 left its temporary file beside it.
@@ -602,7 +602,7 @@ TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
   sim_.store.Write("programs/O1001", "O1001 (NEW)\r\n");
   const std::string left = test::FileLeftByAKilledHost(programs_.path() + "O1001");
   ASSERT_FALSE(left.empty());
-  const std::string live = platform::CreateUniqueFileBeside(programs_.path() + "O1001");
+  const std::string live = TheSession().MachineFiles().CreateUniqueFileBeside(programs_.path() + "O1001");
   programs_.Write("O1001~2a29-1", "another program's");
   script_.OnOpen(kSelectDialog, [](DncWindow* w) {
     DncSelectLine(w, 1012, 0);
@@ -610,8 +610,8 @@ TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O1001"), "O1001 (NEW)\r\n");
-  EXPECT_FALSE(platform::PathExists(left));
-  EXPECT_TRUE(platform::PathExists(live));
+  EXPECT_FALSE(TheSession().MachineFiles().PathExists(left));
+  EXPECT_TRUE(TheSession().MachineFiles().PathExists(live));
   EXPECT_TRUE(programs_.Exists("O1001~2a29-1"));
   EXPECT_TRUE(script_.boxes.empty());
 }
