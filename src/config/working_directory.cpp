@@ -14,10 +14,12 @@ std::string WorkingDirectory::Record(platform::FileSystem& files) {
 
 bool WorkingDirectory::Set(platform::FileSystem& files, const std::string& directory) {
   if (directory.empty() || !files.IsDirectory(directory)) return false;
-  std::string absolute =
-      directory.front() == platform::kSeparator
-          ? directory
-          : files.CurrentDirectory() + platform::kSeparator + directory;
+  std::string absolute = directory;
+  if (directory.front() != platform::kSeparator) {
+    const std::string current = files.CurrentDirectory();
+    if (current.empty()) return false;
+    absolute = current + platform::kSeparator + directory;
+  }
   if (absolute.back() != platform::kSeparator) absolute += platform::kSeparator;
   m_szWorkDir = absolute;
   return true;

@@ -20,7 +20,8 @@ class WorkingDirectory {
   std::string Record(platform::FileSystem& files);
   // Makes `directory` the working directory, as an absolute path with a
   // trailing separator; false, with the path unchanged, when it is not a
-  // directory of `files`.
+  // directory of `files`, or is relative while the current directory cannot
+  // be read.
   bool Set(platform::FileSystem& files, const std::string& directory);
   // The working directory as messages name it: the path, or the current
   // directory of `files` (with its separator) while none is set.
