@@ -124,7 +124,9 @@ TEST(FaultSweep, EveryFailingFileCallWhileSendingIsToldOrHarmless) {
         call != platform::FileCall::kOpen) {
       EXPECT_FALSE(world.script.boxes.empty()) << "call " << nth << " cut the setup data in silence";
     }
-    if (!fired) EXPECT_TRUE(whole);
+    if (!fired) {
+      EXPECT_TRUE(whole);
+    }
     return fired;
   });
 }

@@ -126,7 +126,9 @@ TEST(ScheduleFaultSweep, EveryFailingFileCallWhileSendingIsToldOrHarmless) {
       EXPECT_FALSE(world.script.boxes.empty()) << "call " << nth << " failed in silence";
       EXPECT_FALSE(arrived) << "call " << nth << " sent a cut schedule";
     }
-    if (!fired) EXPECT_TRUE(whole);
+    if (!fired) {
+      EXPECT_TRUE(whole);
+    }
     return fired;
   });
 }
