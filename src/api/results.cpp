@@ -41,7 +41,8 @@ void ExportResults::OnUnanswered() { ++unanswered_; }
 
 void ExportResults::OnProgramEnded(const ui::ProgramEnd& end) {
   Session& session = TheSession();
-  const std::string path = end.path.empty() ? std::string() : session.Drives().ToNativePath(end.path);
+  const std::string path =
+      end.path.empty() ? std::string() : session.Drives().ToNativePath(end.path);
   programs_.push_back(
       {end.name, end.outcome, path, path.empty() ? -1 : session.Files().FileSize(path)});
 }

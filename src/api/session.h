@@ -46,7 +46,9 @@ class Session {
   // Puts `files` in the place of the machine's files (a test's fault
   // injection); nullptr puts the machine's back. The caller keeps `files`
   // alive while they are in place.
-  void UseFiles(platform::FileSystem* files) { files_ = files != nullptr ? files : &machine_files_; }
+  void UseFiles(platform::FileSystem* files) {
+    files_ = files != nullptr ? files : &machine_files_;
+  }
 
   // The lock on `directory`: the one held with the port when it guards that
   // directory (flock refuses a second open of the lock even within its own

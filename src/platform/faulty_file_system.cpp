@@ -22,7 +22,9 @@ class FaultyFileSystem::File final : public DosFile {
     error_ = true;
     return false;
   }
-  bool Seek(long offset) override { return !faults_.Fails(FileCall::kSeek) && inner_->Seek(offset); }
+  bool Seek(long offset) override {
+    return !faults_.Fails(FileCall::kSeek) && inner_->Seek(offset);
+  }
   long Tell() const override { return inner_->Tell(); }
   bool AtEnd() const override { return inner_->AtEnd(); }
   bool HasError() const override { return error_ || inner_->HasError(); }

@@ -115,8 +115,8 @@ void CJobSchedule::StoreToken(const std::string& key, const std::string& token,
 
 void CJobSchedule::Save() {
   m_record.Set(kEditDateSlot, "ED" + GetDateString());
-  const bool saved = platform::ReplaceFile(m_files, m_strPath, "w", [this](platform::DosFile& file) {
-    return file.Write(m_record.bytes.data(), m_record.bytes.size());
+  const bool saved = platform::ReplaceFile(m_files, m_strPath, "w", [this](platform::DosFile& f) {
+    return f.Write(m_record.bytes.data(), m_record.bytes.size());
   });
   if (!saved) ReportError(Error::kCanNotOpenFile);
 }

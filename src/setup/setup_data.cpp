@@ -224,7 +224,8 @@ void CSetupData::UpdateGmtFile(int kind) {
 }
 
 void CSetupData::WriteMachineParameters() {
-  WriteWhole(*m_pGmtFile, LoadMachineParameters(m_files, m_config, m_record.unit, m_record.clamp_type));
+  WriteWhole(*m_pGmtFile,
+             LoadMachineParameters(m_files, m_config, m_record.unit, m_record.clamp_type));
 }
 
 // Entry copies stop at the first entry the source no longer holds whole.

@@ -46,8 +46,9 @@ std::string ReadProgramDigits(platform::DosFile& file) {
 
 }  // namespace
 
-NumberSearch FindProgramNumber(platform::FileSystem& files, std::unique_ptr<platform::DosFile>& file,
-                               const std::string& path, std::string& number) {
+NumberSearch FindProgramNumber(platform::FileSystem& files,
+                               std::unique_ptr<platform::DosFile>& file, const std::string& path,
+                               std::string& number) {
   std::string found;
   if (file != nullptr && SkipToProgramLetter(*file)) found = ReadProgramDigits(*file);
   const bool read_failed = file == nullptr || file->HasError();

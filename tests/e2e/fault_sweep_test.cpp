@@ -122,7 +122,8 @@ TEST(FaultSweep, EveryFailingFileCallWhileSendingIsToldOrHarmless) {
                              world.sim_.store.Read("setup/S0042") == setup_text;
     if (whole && !setup_whole && world.sim_.store.Exists("setup/S0042") &&
         call != platform::FileCall::kOpen) {
-      EXPECT_FALSE(world.script.boxes.empty()) << "call " << nth << " cut the setup data in silence";
+      EXPECT_FALSE(world.script.boxes.empty())
+          << "call " << nth << " cut the setup data in silence";
     }
     if (!fired) {
       EXPECT_TRUE(whole);

@@ -611,7 +611,8 @@ TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile
     ASSERT_FALSE(script_.boxes.empty());
     EXPECT_EQ(script_.boxes.back(), Messages({34})[0]);
   }
-  const std::vector<std::string> left = TheSession().MachineFiles().ListMatching(programs_.path(), "*");
+  const std::vector<std::string> left =
+      TheSession().MachineFiles().ListMatching(programs_.path(), "*");
   if (c.former) {
     EXPECT_EQ(programs_.Read("O0012"), "O0012 (OLD)\r\n");
     EXPECT_EQ(left, std::vector<std::string>{"O0012"});
@@ -642,7 +643,8 @@ TEST_F(TransferTest, ReceivedProgramReplacesTheFormerOneWhole) {
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O0012"), "O0012 (NEW)\r\n");
-  EXPECT_EQ(TheSession().MachineFiles().ListMatching(programs_.path(), "*"), std::vector<std::string>{"O0012"});
+  EXPECT_EQ(TheSession().MachineFiles().ListMatching(programs_.path(), "*"),
+            std::vector<std::string>{"O0012"});
 }
 
 // A host killed while it received O1001 left its temporary file beside it.
@@ -651,7 +653,8 @@ TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
   sim_.store.Write("programs/O1001", "O1001 (NEW)\r\n");
   const std::string left = test::FileLeftByAKilledHost(programs_.path() + "O1001");
   ASSERT_FALSE(left.empty());
-  const std::string live = TheSession().MachineFiles().CreateUniqueFileBeside(programs_.path() + "O1001");
+  const std::string live =
+      TheSession().MachineFiles().CreateUniqueFileBeside(programs_.path() + "O1001");
   programs_.Write("O1001~2a29-1", "another program's");
   script_.OnOpen(kSelectDialog, [](DncWindow* w) {
     DncSelectLine(w, 1012, 0);

@@ -32,7 +32,8 @@ TEST(UniqueFileTest, HasAShortNameOfItsOwnInTheTargetsDirectoryWhateverTheTarget
   TempDir dir;
   test::TestFiles files;
   for (std::size_t length : {std::size_t{1}, std::size_t{245}, std::size_t{NAME_MAX}}) {
-    const std::string path = files.machine.CreateUniqueFileBeside(dir.path() + std::string(length, 'N'));
+    const std::string path =
+        files.machine.CreateUniqueFileBeside(dir.path() + std::string(length, 'N'));
     ASSERT_FALSE(path.empty()) << length;
     EXPECT_EQ(path.substr(0, dir.path().size()), dir.path()) << length;
     EXPECT_LE(NameOf(path).size(), 40u) << length;
