@@ -42,11 +42,6 @@ std::string Program() {
   return program;
 }
 
-// A temporary file whose removal was the call that failed stays behind: it
-// is named for this process, and a later run clears it once the process
-// has ended. Any other leftover is a fault.
-bool LeftoversAllowed(platform::FileCall call) { return call == platform::FileCall::kRemoveFile; }
-
 TEST(FaultSweep, EveryFailingFileCallWhileReceivingIsToldOrHarmless) {
   const std::string program = Program();
   test::SweepFileCalls(platform::kFileCalls, 500, [&](platform::FileCall call, int nth) {
@@ -66,10 +61,8 @@ TEST(FaultSweep, EveryFailingFileCallWhileReceivingIsToldOrHarmless) {
       EXPECT_FALSE(world.script.boxes.empty()) << "call " << nth << " failed in silence";
       EXPECT_FALSE(world.programs.Exists("O0042.NC")) << "call " << nth << " left a cut program";
     }
-    if (!LeftoversAllowed(call)) {
-      EXPECT_TRUE(TheSession().MachineFiles().ListMatching(world.programs.path(), "*~*").empty())
-          << nth;
-    }
+    EXPECT_TRUE(TheSession().MachineFiles().ListMatching(world.programs.path(), "*~*").empty())
+        << nth;
     if (!fired) {
       EXPECT_TRUE(whole);
       EXPECT_TRUE(world.script.boxes.empty());

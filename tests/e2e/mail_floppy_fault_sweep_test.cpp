@@ -125,20 +125,17 @@ struct FloppyWorld {
 constexpr char kFormer[] = "OLD\r\n";
 
 // Each of `names` in `dir` must hold its whole copy or its former content,
-// with no temporary file beside them (unless removing it was the call that
-// failed); true when all are whole.
+// with no temporary file beside them; true when all are whole.
 bool WholeOrAsBefore(const test_support::TempDir& dir, const std::vector<std::string>& names,
-                     const std::string& whole, platform::FileCall call, int nth) {
+                     const std::string& whole, int nth) {
   bool all_whole = true;
   for (const std::string& name : names) {
     const std::string content = dir.Read(name);
     EXPECT_TRUE(content == whole || content == kFormer) << name << " after fault " << nth;
     all_whole = all_whole && content == whole;
   }
-  if (call != platform::FileCall::kRemoveFile) {
-    EXPECT_EQ(TheSession().MachineFiles().ListMatching(dir.path(), "*").size(), names.size())
-        << "fault " << nth;
-  }
+  EXPECT_EQ(TheSession().MachineFiles().ListMatching(dir.path(), "*").size(), names.size())
+      << "fault " << nth;
   return all_whole;
 }
 
@@ -146,7 +143,7 @@ bool WholeOrAsBefore(const test_support::TempDir& dir, const std::vector<std::st
 // a run meets no fault.
 void SweepFloppyCopy(const std::function<void(FloppyWorld&)>& prepare,
                      const std::function<void(FloppyWorld&)>& copy,
-                     const std::function<bool(FloppyWorld&, platform::FileCall, int)>& whole) {
+                     const std::function<bool(FloppyWorld&, int)>& whole) {
   test::SweepFileCalls(platform::kFileCalls, 2000, [&](platform::FileCall call, int nth) {
     FloppyWorld world;
     world.script.BoxesOptional();  // its message depends on where the fault strikes
@@ -158,7 +155,7 @@ void SweepFloppyCopy(const std::function<void(FloppyWorld&)>& prepare,
       copy(world);
       fired = !files.faults.FaultPending();
     }
-    const bool all_whole = whole(world, call, nth);
+    const bool all_whole = whole(world, nth);
     // A drive that cannot be listed shows no files, as a drive without a
     // disk does: nothing is copied, and nothing is told.
     if (!all_whole && call != platform::FileCall::kListMatching) {
@@ -180,8 +177,8 @@ TEST_F(MailFloppySweep, EveryFailingFileCallOfACopyToFloppyIsToldOrHarmless) {
         w.floppy.Write("O0042.NCP", kFormer);
       },
       [](FloppyWorld& w) { RenameToVeldaii((w.programs.path() + "O0042.NC").c_str(), "O0042", 0); },
-      [&](FloppyWorld& w, platform::FileCall call, int nth) {
-        return WholeOrAsBefore(w.floppy, {"O0042.NCP"}, test::WithCrLf(text), call, nth);
+      [&](FloppyWorld& w, int nth) {
+        return WholeOrAsBefore(w.floppy, {"O0042.NCP"}, test::WithCrLf(text), nth);
       });
 }
 
@@ -200,9 +197,8 @@ TEST_F(MailFloppySweep, EveryFailingFileCallOfACopyFromFloppyIsToldOrHarmless) {
         });
       },
       [](FloppyWorld&) { RenameFromVeldaii(); },
-      [&](FloppyWorld& w, platform::FileCall call, int nth) {
-        return WholeOrAsBefore(w.programs, {"O0001.NC", "O0002.NC"}, test::WithCrLf(text), call,
-                               nth);
+      [&](FloppyWorld& w, int nth) {
+        return WholeOrAsBefore(w.programs, {"O0001.NC", "O0002.NC"}, test::WithCrLf(text), nth);
       });
 }
 

@@ -87,10 +87,7 @@ TEST(ScheduleFaultSweep, EveryFailingFileCallWhileReceivingIsToldOrHarmless) {
       EXPECT_TRUE(!world.script.boxes.empty() || kept) << "call " << nth << " failed in silence";
       EXPECT_FALSE(world.jobs.Exists("J0042.SKD")) << nth;
     }
-    if (call != platform::FileCall::kRemoveFile) {
-      EXPECT_EQ(TheSession().MachineFiles().ListMatching(world.jobs.path(), "*~*").size(), 0u)
-          << nth;
-    }
+    EXPECT_EQ(TheSession().MachineFiles().ListMatching(world.jobs.path(), "*~*").size(), 0u) << nth;
     if (!fired) {
       EXPECT_TRUE(whole);
       EXPECT_TRUE(world.script.boxes.empty());
