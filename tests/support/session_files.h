@@ -1,6 +1,6 @@
 // The session's files behind a wrapper that fails the calls a test tells it
-// to, for tests that go through the exports; the machine's files come back
-// when it goes.
+// to, for tests that go through the exports (the machine's files come back
+// when it goes), and the sweep that fails each call of each kind in turn.
 #pragma once
 
 #include <gtest/gtest.h>
