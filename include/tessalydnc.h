@@ -214,7 +214,8 @@ TESSALY_API void DncSetTimeScale(double factor);
 /* Makes `directory` the home of the exchange files in place of the current
    directory that GetCurrentWorkingDirectory records (a relative name is
    taken from the current directory). Give each machine's host a directory of
-   its own. 1 on success, 0 when it is not a directory (nothing changes). */
+   its own. 1 on success, 0 when it is not a directory, or is relative while
+   the current directory cannot be read (nothing changes). */
 TESSALY_API int DncSetWorkingDirectory(const char* directory);
 
 /* The process that held the working directory when the last fOpenComm or

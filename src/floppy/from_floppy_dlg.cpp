@@ -18,8 +18,8 @@ constexpr std::string_view kTransferring =
 
 }  // namespace
 
-CFromFloppyDlg::CFromFloppyDlg(const CDncConfig& config)
-    : ui::Dialog(Template(kFromFloppyTemplateId)), m_config(config) {
+CFromFloppyDlg::CFromFloppyDlg(platform::FileSystem& files, const CDncConfig& config)
+    : ui::Dialog(Template(kFromFloppyTemplateId)), m_files(files), m_config(config) {
   OnNotify(kIdFloppyDrive, ui::Notify::kSelEndOk, [this] { FillFileList(); });
   OnNotify(kIdFloppyFiles, ui::Notify::kSelChange, [this] { ToggleFile(); });
 }
@@ -36,7 +36,7 @@ bool CFromFloppyDlg::OnInitDialog() {
 void CFromFloppyDlg::FillFileList() {
   if (TransferRuns()) return;
   m_nDriveIndex = ComboGetCurSel(kIdFloppyDrive);
-  m_directory.ScanDrive(m_nDriveIndex);
+  m_directory.ScanDrive(m_files, m_nDriveIndex);
   ListResetContent(kIdFloppyFiles);
   for (int i = 0; i < m_directory.GetEntryCount(ProgramList::kLocal); ++i) {
     ListInsertString(kIdFloppyFiles, i, m_directory.FormatEntryLine(ProgramList::kLocal, i, true));
@@ -76,7 +76,7 @@ bool CFromFloppyDlg::CopyNextFile() {
   const std::string target = PcProgramPath(m_config, taken->name);
   // The file as listed: its extension in the case the disk has it.
   const std::string source = FloppyRoot(m_nDriveIndex) + taken->file_name;
-  ProgramTextCopy copy;
+  ProgramTextCopy copy(m_files);
   if (!copy.OpenTarget(target)) {
     ShowCannotOpen(target);
     return false;

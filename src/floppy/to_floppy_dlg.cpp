@@ -1,7 +1,6 @@
 #include "floppy/to_floppy_dlg.h"
 
 #include "floppy/floppy_messages.h"
-#include "platform/clock.h"
 #include "platform/ui/message_loop.h"
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
@@ -21,7 +20,8 @@ constexpr unsigned kCompletedPauseMs = 100;
 
 }  // namespace
 
-CToFloppyDlg::CToFloppyDlg() : ui::Dialog(Template(kToFloppyTemplateId)) {}
+CToFloppyDlg::CToFloppyDlg(platform::FileSystem& files, const platform::TimeScale& time)
+    : ui::Dialog(Template(kToFloppyTemplateId)), m_files(files), m_time(time) {}
 
 bool CToFloppyDlg::OnInitDialog() {
   m_strTargetPath = FloppyProgramPath(m_nDriveIndex, m_strTargetName);
@@ -29,7 +29,7 @@ bool CToFloppyDlg::OnInitDialog() {
   SetDlgItemText(kIdFloppyStatus, "File transfer...");
   SetDlgItemText(kIdFloppySource, m_strSourcePath);
   SetDlgItemText(kIdFloppyTarget, m_strTargetPath);
-  SetTimer(kStartTimer, kStartPeriodMs);
+  SetTimer(kStartTimer, m_time.Scaled(kStartPeriodMs));
   return true;
 }
 
@@ -54,7 +54,7 @@ void CToFloppyDlg::CopyToFloppy() {
     ShowCannotOpen(m_strTargetPath);
     return;
   }
-  ProgramTextCopy copy;
+  ProgramTextCopy copy(m_files);
   if (!copy.OpenTarget(m_strTargetPath)) {
     ShowCheckDriveReady(m_strTargetPath);
     return;
@@ -69,7 +69,7 @@ void CToFloppyDlg::CopyToFloppy() {
   });
   if (outcome == ProgramTextCopy::Outcome::kWriteFailed) ShowCheckDriveReady(m_strTargetPath);
   SetDlgItemText(kIdFloppyStatus, "Completed");
-  platform::Delay(kCompletedPauseMs);
+  platform::Delay(m_time, kCompletedPauseMs);
 }
 
 }  // namespace tessaly

@@ -105,7 +105,10 @@ class CLink {
   using State = tessaly::LinkState;
 
  public:
-  CLink(LinkHost& host, SerialLine& line) : host_(host), line_(line) {}
+  // Every time-out, timer period and pause of the link is multiplied by
+  // `time`, which outlives the link.
+  CLink(LinkHost& host, SerialLine& line, const platform::TimeScale& time)
+      : host_(host), line_(line), time_(time) {}
 
   // One step of the machine; true when it read or wrote a byte or changed
   // state (a step that changed nothing may be followed by a wait).
@@ -192,6 +195,7 @@ class CLink {
 
   LinkHost& host_;
   SerialLine& line_;
+  const platform::TimeScale& time_;
   State m_nLinkState = State::kIdle;
   LinkStatus m_nStatus = LinkStatus::kDone;
   int m_nReplyState = 0;

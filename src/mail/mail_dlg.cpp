@@ -36,8 +36,8 @@ const std::array<FieldPrompt, 4> kFields = {{
 
 }  // namespace
 
-CMailDlg::CMailDlg(std::string work_dir)
-    : ui::Dialog(Template(kMailTemplateId)), m_strWorkDir(std::move(work_dir)) {
+CMailDlg::CMailDlg(platform::FileSystem& files, std::string work_dir)
+    : ui::Dialog(Template(kMailTemplateId)), m_files(files), m_strWorkDir(std::move(work_dir)) {
   for (const FieldPrompt& field : kFields) {
     OnNotify(field.id, ui::Notify::kChanged,
              [this, field] { this->*field.member = GetDlgItemText(field.id); });
@@ -69,7 +69,7 @@ bool CMailDlg::PromptForEmptyField() {
 void CMailDlg::OnOK() {
   if (PromptForEmptyField()) return;
   const MailFields fields{m_strFrom, m_strTo, m_strSubject, m_strMessage};
-  if (!WriteMailFile(m_strWorkDir, fields, platform::Now())) {
+  if (!WriteMailFile(m_files, m_strWorkDir, fields, platform::Now())) {
     ReportError(Error::kCanNotOpenFile);
     EndDialog(ui::IDCANCEL);
     return;

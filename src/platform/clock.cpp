@@ -74,7 +74,6 @@ class PollSet {
 };
 
 Clock* g_installed = nullptr;
-double g_time_scale = 1.0;
 
 }  // namespace
 
@@ -184,14 +183,8 @@ Clock& TheClock() {
 
 void InstallClock(Clock* clock) { g_installed = clock; }
 
-void SetTimeScale(double factor) {
-  if (factor > 0) g_time_scale = factor;
-}
-
-double TimeScale() { return g_time_scale; }
-
-Millis Scaled(Millis ms) {
-  return static_cast<Millis>(std::llround(static_cast<double>(ms) * g_time_scale));
+Millis TimeScale::Scaled(Millis ms) const {
+  return static_cast<Millis>(std::llround(static_cast<double>(ms) * factor_));
 }
 
 namespace {
@@ -201,9 +194,9 @@ std::function<void()>& BeforeDelay() {
 }
 }  // namespace
 
-void Delay(unsigned ms) {
+void Delay(const TimeScale& scale, unsigned ms) {
   if (BeforeDelay()) BeforeDelay()();
-  TheClock().SleepMs(Scaled(ms));
+  TheClock().SleepMs(scale.Scaled(ms));
 }
 
 void SetBeforeDelay(std::function<void()> before) { BeforeDelay() = std::move(before); }

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace tessaly {
 
-// When a file can be opened for reading at `path`, asks whether to overwrite
-// it, showing `name`; true for Yes, false for No. True without asking when
-// no file is there.
-bool ConfirmOverwrite(const std::string& path, std::string_view name);
+// When a file of `files` can be opened for reading at `path`, asks whether
+// to overwrite it, showing `name`; true for Yes, false for No. True without
+// asking when no file is there.
+bool ConfirmOverwrite(platform::FileSystem& files, const std::string& path, std::string_view name);
 
 }  // namespace tessaly

@@ -58,9 +58,11 @@ std::string JobListLine(const JobBlock& job) {
   return line;
 }
 
-CJobScheduleDlg::CJobScheduleDlg(const CDncConfig& config, std::string work_dir)
+CJobScheduleDlg::CJobScheduleDlg(platform::FileSystem& files, const CDncConfig& config,
+                                 std::string work_dir)
     : ui::Dialog(resources::Template(ids::kJobScheduleTemplateId)),
-      m_schedule(config, std::move(work_dir)),
+      m_schedule(files, config, std::move(work_dir)),
+      m_files(files),
       m_config(config) {
   OnNotify(ids::kIdEditJobs, ui::Notify::kClicked, [this] { OnEditJobs(); });
   OnNotify(ids::kIdJobList, ui::Notify::kDoubleClicked, [this] { OnEditJobs(); });
@@ -140,15 +142,15 @@ bool CJobScheduleDlg::SaveReceived() {
     if (chooser.DoModal() != ui::IDOK) return false;
     name = chooser.m_szFileName;
   }
-  if (!ConfirmOverwrite(JobFilePath(m_config, name), name + ".SKD")) return false;
+  if (!ConfirmOverwrite(m_files, JobFilePath(m_config, name), name + ".SKD")) return false;
   m_schedule.SaveAs(name);
   return true;
 }
 
-void RunEditJobSchedule(const CDncConfig& config) {
+void RunEditJobSchedule(platform::FileSystem& files, const CDncConfig& config) {
   CJobFileDlg chooser(config);
   if (chooser.DoModal() != ui::IDOK) return;
-  CJobScheduleDlg editor(config);
+  CJobScheduleDlg editor(files, config);
   editor.m_szFileName = chooser.m_szFileName;
   editor.DoModal();
 }

@@ -81,10 +81,11 @@ constexpr long kTimePartMax = 59;
 
 }  // namespace
 
-CEditSetupDlg::CEditSetupDlg(const CDncConfig& config)
+CEditSetupDlg::CEditSetupDlg(platform::FileSystem& files, const CDncConfig& config)
     : ui::Dialog(resources::Template(ids::kEditSetupTemplateId)),
+      m_files(files),
       m_config(config),
-      m_setup(config) {
+      m_setup(files, config) {
   RegisterChangeHandlers();
 }
 
@@ -154,13 +155,14 @@ void CEditSetupDlg::OnOK() {
   FieldsIntoRecord(m_fields, m_setup.Record());
   m_setup.Save(CSetupData::kFromRecord);
   if (!m_fields.comments.empty()) {
-    InsertCommentLine(PcProgramPath(m_config, m_strProgramName), m_fields.comments);
+    InsertCommentLine(m_files, PcProgramPath(m_config, m_strProgramName), m_fields.comments);
   }
   EndDialog(ui::IDOK);
 }
 
-void RunEditSetup(const CDncConfig& config, const std::string& program_name) {
-  CEditSetupDlg dialog(config);
+void RunEditSetup(platform::FileSystem& files, const CDncConfig& config,
+                  const std::string& program_name) {
+  CEditSetupDlg dialog(files, config);
   dialog.SetProgramName(program_name);
   dialog.DoModal();
 }

@@ -48,14 +48,17 @@ bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg(SerialLine& line, TransferBytes& bytes, const CDncConfig& config,
-                   std::string work_dir, int operation, int direction, std::string host_name)
+CCommDlg::CCommDlg(SerialLine& line, platform::FileSystem& files, const platform::TimeScale& time,
+                   TransferBytes& bytes, const CDncConfig& config, std::string work_dir,
+                   int operation, int direction, std::string host_name)
     : ui::Dialog(resources::Template(kCommDialogTemplate)),
       m_nOperation(operation),
       m_nDirection(direction),
       m_szHostName(std::move(host_name)),
-      m_link(*this, line),
+      m_link(*this, line, time),
       m_line(line),
+      m_files(files),
+      m_time(time),
       m_bytes(bytes),
       m_config(config),
       m_szWorkDir(std::move(work_dir)) {
@@ -115,8 +118,8 @@ bool CCommDlg::OnInitDialog() {
   if (LabelsLines(m_config.GetCommType())) SetDlgItemText(kCounterLabelControl, "Line:");
   CenterWindow();
   ShowWindow();
-  if (m_nDirection == kToController) SetTimer(kSendTimer, kStartPeriodMs);
-  if (m_nDirection == kFromController) SetTimer(kReceiveTimer, kStartPeriodMs);
+  if (m_nDirection == kToController) SetTimer(kSendTimer, m_time.Scaled(kStartPeriodMs));
+  if (m_nDirection == kFromController) SetTimer(kReceiveTimer, m_time.Scaled(kStartPeriodMs));
   return true;
 }
 

@@ -25,14 +25,14 @@ void ReceiveSetupData(ExchangeHost& host, const std::string& program) {
   Transfer transfer{kOpSetupData, nullptr, host.CncName(), host.FileName()};
   transfer.cnc_name[0] = 'S';
   host.ShowNames(transfer);
-  transfer.file = platform::DosFile::Open(SetupDatPath(host.WorkDir()), "w");
+  transfer.file = host.Files().Open(SetupDatPath(host.WorkDir()), "w");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
   transfer.header = transfer.cnc_name;
   if (host.RunReceiveLoop(transfer) != kReceived) return;
-  CSetupData setup(host.Config(), host.WorkDir());
+  CSetupData setup(host.Files(), host.Config(), host.WorkDir());
   setup.SetProgram(program);
   setup.Save(CSetupData::kFromSetupDat);
 }
@@ -45,15 +45,15 @@ ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
     return ui::ProgramOutcome::kFailed;
   }
   const std::string path = PcProgramPath(host.Config(), name);
-  if (!ConfirmOverwrite(path, name)) return ui::ProgramOutcome::kCancelled;
+  if (!ConfirmOverwrite(host.Files(), path, name)) return ui::ProgramOutcome::kCancelled;
   Transfer transfer{kOpPartProgram, nullptr, name, name, name};
   host.ShowNames(transfer);
   // The program arrives beside the one it replaces and takes its place only
   // whole: a reception that fails or is cancelled leaves the former one. A
   // host killed while receiving could not remove its file; this one does.
-  platform::RemoveAbandonedFilesBeside(path);
-  platform::Replacement received(path);
-  if (!received.Path().empty()) transfer.file = platform::DosFile::Open(received.Path(), "wb");
+  platform::RemoveAbandonedFilesBeside(host.Files(), path);
+  platform::Replacement received(host.Files(), path);
+  if (!received.Path().empty()) transfer.file = host.Files().Open(received.Path(), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return ui::ProgramOutcome::kFailed;
@@ -69,7 +69,7 @@ ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
 }  // namespace
 
 bool OpenDirectoryFile(const ExchangeHost& host, Transfer& transfer) {
-  transfer.file = platform::DosFile::Open(CncDirectoryPath(host.WorkDir()), "wb");
+  transfer.file = host.Files().Open(CncDirectoryPath(host.WorkDir()), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return false;
@@ -84,7 +84,9 @@ void ReceiveAndShowDirectory(ExchangeHost& host) {
   if (!OpenDirectoryFile(host, transfer)) return;
   const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
-  if (result != kReceived || !host.Directory().ReadCncDirectory(host.WorkDir())) return;
+  if (result != kReceived || !host.Directory().ReadCncDirectory(host.Files(), host.WorkDir())) {
+    return;
+  }
   CDirViewDlg view(host.Directory());
   view.DoModal();
   host.Directory().FreeList(ProgramList::kCnc);
@@ -95,7 +97,7 @@ bool ReceiveDirectoryAndPick(ExchangeHost& host, Transfer& transfer, char mode) 
   const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return false;
-  if (!host.Directory().ReadCncDirectory(host.WorkDir())) return true;
+  if (!host.Directory().ReadCncDirectory(host.Files(), host.WorkDir())) return true;
   CDirSelectDlg select(host.Directory(), mode);
   return select.DoModal() == ui::IDOK;
 }
@@ -115,7 +117,7 @@ void ReceiveProgramsAndSetupData(ExchangeHost& host) {
     const std::string path = written ? PcProgramPath(host.Config(), name) : std::string();
     ui::TellProgramEnded({name, outcome, path});
     host.RepeatDone();
-    platform::Delay(kPauseBetweenProgramsMs);
+    platform::Delay(host.Time(), kPauseBetweenProgramsMs);
   }
 }
 

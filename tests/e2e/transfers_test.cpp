@@ -3,12 +3,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/error_table.h"
-#include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "setup/setup_data.h"
 #include "e2e/script.h"
@@ -79,7 +79,7 @@ class TransferTest : public ::testing::Test, public test::SimWorld {
 
   // Gives `program` setup files of its own, as the editor would save them.
   void MakeSetupFiles(const std::string& program) {
-    CSetupData setup(TheSession().Config());
+    CSetupData setup(TheSession().Files(), TheSession().Config());
     setup.SetProgram(program);
     setup.Save(CSetupData::kFromRecord);
   }
@@ -263,6 +263,55 @@ TEST_F(StalledLineTest, CancelIsSeenWhileTheWriteWaits) {
   EXPECT_TRUE(script_.boxes.empty());
   EXPECT_LT(sim_.clock.NowMs(), StalledAt() + 10000);
 }
+
+// ---- The time scale ---------------------------------------------------------
+
+// Runs a test at the time scale its parameter gives (DncSetTimeScale), and
+// puts 1 back after it.
+class AtTimeScale : public ::testing::WithParamInterface<double> {
+ protected:
+  AtTimeScale() { DncSetTimeScale(GetParam()); }
+  ~AtTimeScale() { DncSetTimeScale(1.0); }
+
+  static platform::Millis Scaled(platform::Millis ms) {
+    return static_cast<platform::Millis>(std::llround(static_cast<double>(ms) * GetParam()));
+  }
+};
+
+class ScaledTransferTest : public TransferTest, public AtTimeScale {};
+class ScaledBidTest : public UnansweredBidTest, public AtTimeScale {};
+class ScaledStallTest : public StalledLineTest, public AtTimeScale {};
+
+// The dialog's start, the pause after EOT and the one before the setup data.
+TEST_P(ScaledTransferTest, TheStartAndThePausesFollowTheScale) {
+  programs_.Write("O12", "O12\r\n");
+  MakeSetupFiles("O12");
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(PcByteTime(0), Scaled(10));
+  EXPECT_EQ(PcByteTime(20), PcByteTime(19) + Scaled(1000 + 3000));
+  EXPECT_EQ(sim_.store.Read("programs/O12"), "O12\r\n");
+}
+
+// The link's timers: 1 s for the acknowledgement and 11 extensions of it.
+TEST_P(ScaledBidTest, TheWaitForTheAcknowledgementFollowsTheScale) {
+  programs_.Write("O12", "O12\r\n");
+  script_.ExpectErrors({41, 36});
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(sim_.FromPc(), B({0x05, 0x10, 0x04}));
+  EXPECT_EQ(PcByteTime(2) - PcByteTime(0), Scaled(12000));
+}
+
+// A write's time-out, the link's reply time-out of the moment.
+TEST_P(ScaledStallTest, TheWriteTimeOutFollowsTheScale) {
+  script_.ExpectErrors({44, 36});
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  ASSERT_FALSE(script_.box_times.empty());
+  EXPECT_EQ(script_.box_times[0], StalledAt() + Scaled(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledTransferTest, ::testing::Values(1.0, 0.5, 3.0));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledBidTest, ::testing::Values(1.0, 0.5, 3.0));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledStallTest, ::testing::Values(1.0, 0.5, 3.0));
 
 // The cable is cut in the middle of a long program, as when a device server
 // goes away: the send ends at once with the message of a controller that
@@ -466,7 +515,7 @@ class DriveLetterNameTest : public TransferTest {
     SetupConfig("", "", "NC", 1, 0, 0, 0);
     DncSetDriveRoot('C', drive_c_.path().c_str());
   }
-  ~DriveLetterNameTest() override { platform::ResetDriveMap(); }
+  ~DriveLetterNameTest() override { TheSession().Drives() = platform::DriveMap(); }
 
   test_support::TempDir drive_c_;
 };
@@ -562,7 +611,8 @@ TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile
     ASSERT_FALSE(script_.boxes.empty());
     EXPECT_EQ(script_.boxes.back(), Messages({34})[0]);
   }
-  const std::vector<std::string> left = platform::ListMatching(programs_.path(), "*");
+  const std::vector<std::string> left =
+      TheSession().MachineFiles().ListMatching(programs_.path(), "*");
   if (c.former) {
     EXPECT_EQ(programs_.Read("O0012"), "O0012 (OLD)\r\n");
     EXPECT_EQ(left, std::vector<std::string>{"O0012"});
@@ -593,7 +643,8 @@ TEST_F(TransferTest, ReceivedProgramReplacesTheFormerOneWhole) {
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O0012"), "O0012 (NEW)\r\n");
-  EXPECT_EQ(platform::ListMatching(programs_.path(), "*"), std::vector<std::string>{"O0012"});
+  EXPECT_EQ(TheSession().MachineFiles().ListMatching(programs_.path(), "*"),
+            std::vector<std::string>{"O0012"});
 }
 
 // A host killed while it received O1001 left its temporary file beside it.
@@ -602,7 +653,8 @@ TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
   sim_.store.Write("programs/O1001", "O1001 (NEW)\r\n");
   const std::string left = test::FileLeftByAKilledHost(programs_.path() + "O1001");
   ASSERT_FALSE(left.empty());
-  const std::string live = platform::CreateUniqueFileBeside(programs_.path() + "O1001");
+  const std::string live =
+      TheSession().MachineFiles().CreateUniqueFileBeside(programs_.path() + "O1001");
   programs_.Write("O1001~2a29-1", "another program's");
   script_.OnOpen(kSelectDialog, [](DncWindow* w) {
     DncSelectLine(w, 1012, 0);
@@ -610,8 +662,8 @@ TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O1001"), "O1001 (NEW)\r\n");
-  EXPECT_FALSE(platform::PathExists(left));
-  EXPECT_TRUE(platform::PathExists(live));
+  EXPECT_FALSE(TheSession().MachineFiles().PathExists(left));
+  EXPECT_TRUE(TheSession().MachineFiles().PathExists(live));
   EXPECT_TRUE(programs_.Exists("O1001~2a29-1"));
   EXPECT_TRUE(script_.boxes.empty());
 }

@@ -101,7 +101,7 @@ TEST_F(FromFloppy, AListedFileGoneBeforeItsCopyIsToldByItsNameOnTheDisk) {
   drive_a.Write("O0042.ncp", "N42\n");
   script.OnOpen(kFromFloppy, [this](DncWindow* w) {
     DncSelectLine(w, kFiles, 0);
-    platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
+    TheSession().Drives().SetDriveRoot('A', drive_a.path() + "no-disk/");
     DncClick(w, 1);
   });
   script.Expect(DriveMessage("A:\\O0042.ncp"));
@@ -117,7 +117,7 @@ TEST_F(FromFloppy, ARemovedDiskIsToldOncePerMarkedFileInNameOrderAndChangesNothi
   script.OnOpen(kFromFloppy, [this](DncWindow* w) {
     DncSelectLine(w, kFiles, 1);
     DncSelectLine(w, kFiles, 0);
-    platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
+    TheSession().Drives().SetDriveRoot('A', drive_a.path() + "no-disk/");
     DncClick(w, 1);
   });
   script.Expect(DriveMessage("A:\\O0002.NCP"));
@@ -205,10 +205,10 @@ TEST_F(FromFloppy, AReadErrorShowsError38KeepsThatFilesFormerCopyAndGoesOn) {
   drive_a.Write("O0001.NCP", ProgramText("O0001", 50));
   drive_a.Write("O0002.NCP", "N2\n");
   programs.Write("O0001.NC", "OLD\r\n");
-  script.OnOpen(kFromFloppy, [](DncWindow* w) {
+  script.OnOpen(kFromFloppy, [this](DncWindow* w) {
     DncSelectLine(w, kFiles, 0);
     DncSelectLine(w, kFiles, 1);
-    platform::InjectFileReadFault(100);
+    files.FailCall(platform::FileCall::kRead, 100);
     DncClick(w, 1);
   });
   script.ExpectErrors({38});

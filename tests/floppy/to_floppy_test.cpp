@@ -59,7 +59,7 @@ TEST_F(ToFloppy, EveryOtherDriveIndexWritesDriveB) {
 
 TEST_F(ToFloppy, TheStatusEndsAsCompletedAfterAPause) {
   const std::string source = Source();
-  CToFloppyDlg dialog;
+  CToFloppyDlg dialog(TheSession().Files(), TheSession().Time());
   dialog.m_strSourcePath = source;
   dialog.m_strTargetName = "O0042";
   const platform::Millis opened = clock.NowMs();
@@ -86,7 +86,7 @@ TEST_F(ToFloppy, AMissingSourceIsShownWithItsPathAndLeavesTheFloppyFile) {
 }
 
 TEST_F(ToFloppy, NoDiskAsksToCheckTheDriveWithTheTargetPath) {
-  platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
+  TheSession().Drives().SetDriveRoot('A', drive_a.path() + "no-disk/");
   script.Expect(std::string("Can not Open File: A:\\O0042.NCP") + kDriveReady);
   RenameToVeldaii(Source().c_str(), "O0042", 0);
   EXPECT_EQ(script.boxes, std::vector<std::string>{std::string("Can not Open File: A:\\O0042.NCP") +
@@ -117,10 +117,10 @@ TEST_F(ToFloppy, CancelDuringTheCopyHidesTheDialogButTheCopyRunsToItsEnd) {
 TEST_F(ToFloppy, AReadErrorShowsError38AndKeepsTheFormerCopy) {
   drive_a.Write("O0042.NCP", "OLD\r\n");
   const std::string source = Source(ProgramText("A", 50));
-  platform::InjectFileReadFault(200);
+  files.FailCall(platform::FileCall::kRead, 200);
   script.ExpectErrors({38});
   RenameToVeldaii(source.c_str(), "O0042", 0);
-  EXPECT_FALSE(platform::FileFaultPending());
+  EXPECT_FALSE(files.FaultPending());
   EXPECT_EQ(script.boxes, test::ErrorTexts({38}));
   EXPECT_EQ(drive_a.Read("O0042.NCP"), "OLD\r\n");
   EXPECT_EQ(FilesOf(drive_a), std::vector<std::string>{"O0042.NCP"});
@@ -129,7 +129,7 @@ TEST_F(ToFloppy, AReadErrorShowsError38AndKeepsTheFormerCopy) {
 TEST_F(ToFloppy, AWriteErrorAsksToCheckTheDriveAndKeepsTheFormerCopy) {
   drive_a.Write("O0042.NCP", "OLD\r\n");
   const std::string source = Source(ProgramText("A", 50));
-  platform::InjectFileWriteFault(3);
+  files.FailCall(platform::FileCall::kWrite, 3);
   script.Expect(std::string("Can not Open File: A:\\O0042.NCP") + kDriveReady);
   RenameToVeldaii(source.c_str(), "O0042", 0);
   EXPECT_EQ(script.boxes, std::vector<std::string>{std::string("Can not Open File: A:\\O0042.NCP") +
@@ -200,8 +200,8 @@ TEST_F(ToFloppy, ANameThatWouldLeaveTheRootIsRefused) {
         << name;
   }
   EXPECT_EQ(FilesOf(drive_a), std::vector<std::string>{});
-  EXPECT_TRUE(platform::ListMatching(drive_a.path() + "SUB/", "*").empty());
-  EXPECT_TRUE(platform::ListMatching(drive_a.path() + "../", "*.NCP").empty());
+  EXPECT_TRUE(TheSession().MachineFiles().ListMatching(drive_a.path() + "SUB/", "*").empty());
+  EXPECT_TRUE(TheSession().MachineFiles().ListMatching(drive_a.path() + "../", "*.NCP").empty());
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ class LinkUnitTest : public ::testing::Test {
   std::unique_ptr<platform::SerialPort> far_ = line_->OpenEnd(platform::End::kFar);
   test::RecordingDriver messages_;
   FakeHost host_;
-  CLink link_{host_, serial_};
+  const platform::TimeScale time_;
+  CLink link_{host_, serial_, time_};
 };
 
 TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {

@@ -9,11 +9,12 @@
 #include "mail/mail_dlg.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/faulty_file_system.h"
 #include "platform/local_time.h"
 #include "support/error_texts.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly {
 namespace {
@@ -86,8 +87,10 @@ class MailTest : public ::testing::Test {
 
   platform::ManualClock clock{0};
   test_support::TempDir work;
+  test::TestFiles test_files;
+  platform::FaultyFileSystem& files = test_files.files;
   Composer composer;
-  CMailDlg dialog{work.path()};
+  CMailDlg dialog{files, work.path()};
 };
 
 TEST_F(MailTest, OpensWithTheDateAndTimeOfOpening) {
@@ -200,7 +203,7 @@ TEST_F(MailTest, TheFieldLimits) {
 
 TEST_F(MailTest, ASecondMailReplacesTheFirst) {
   for (const char* body : {"FIRST MAIL, A LONGER ONE", "SECOND"}) {
-    CMailDlg composer_dialog(work.path());
+    CMailDlg composer_dialog(files, work.path());
     composer.steps = {[body](ui::Dialog& d) {
       Fill(d, "ME", "YOU", "HI", body);
       d.QueueClick(ui::IDOK);
@@ -226,14 +229,14 @@ TEST_F(MailTest, AMailDatThatCannotBeWrittenIsError30AndNotToBeSent) {
   for (const bool missing_directory : {true, false}) {
     SCOPED_TRACE(missing_directory ? "no working directory" : "a write fails");
     composer.Clear();
-    if (!missing_directory) platform::InjectFileWriteFault(1);
-    CMailDlg composer_dialog(missing_directory ? work.path() + "missing/" : work.path());
+    if (!missing_directory) files.FailCall(platform::FileCall::kWrite, 1);
+    CMailDlg composer_dialog(files, missing_directory ? work.path() + "missing/" : work.path());
     composer.steps = {[](ui::Dialog& d) {
       Fill(d, "ME", "YOU", "HI", "THERE");
       d.QueueClick(ui::IDOK);
     }};
     EXPECT_EQ(composer_dialog.DoModal(), ui::IDCANCEL);
-    platform::InjectFileWriteFault(0);
+    files.FailCall(platform::FileCall::kWrite, 0);
     EXPECT_EQ(composer.Texts(), test::ErrorTexts({30}));
   }
 }

@@ -13,6 +13,7 @@
 #include "resources/program_dialog_ids.h"
 #include "resources/templates.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly {
 namespace {
@@ -30,7 +31,7 @@ class DirectoryDialogs : public test::ScriptedDialogs {
  protected:
   void Load(const std::string& entries) {
     work.Write("CNCDIR.DAT", kHeader + entries + "%");
-    ASSERT_TRUE(directory.ReadCncDirectory(work.path()));
+    ASSERT_TRUE(directory.ReadCncDirectory(files.files, work.path()));
   }
 
   std::vector<std::string> Taken() {
@@ -42,6 +43,7 @@ class DirectoryDialogs : public test::ScriptedDialogs {
   }
 
   test_support::TempDir work;
+  test::TestFiles files;
   CProgramDirectory directory;
 };
 

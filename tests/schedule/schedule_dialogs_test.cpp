@@ -46,7 +46,7 @@ class EditorTest : public ScheduleFixture {
  protected:
   // Runs the editor in file mode on `name`.
   int RunFileMode(const std::string& name = "J0042") {
-    CJobScheduleDlg editor(config_, work_.path());
+    CJobScheduleDlg editor(files_, config_, work_.path());
     editor.m_szFileName = name;
     return editor.DoModal();
   }
@@ -316,7 +316,7 @@ TEST_F(ChooserTest, ANumberOutOfRangeIsRefusedWithTheTextSelected) {
 }
 
 TEST_F(ChooserTest, BrowseAsksInTheJobDirectoryAndTakesTheNumberOfThePickedName) {
-  const std::string before = platform::CurrentDirectory();
+  const std::string before = files_.CurrentDirectory();
   op_.PickFile(jobs_.path() + "J0042.SKD");
   std::string after_browse;
   op_.OnIdle(kChooser, [&](ui::Dialog& d) {
@@ -327,7 +327,7 @@ TEST_F(ChooserTest, BrowseAsksInTheJobDirectoryAndTakesTheNumberOfThePickedName)
   EXPECT_EQ(after_browse, "42");
   EXPECT_EQ(op_.file_requests,
             (std::vector<std::pair<std::string, std::string>>{{jobs_.path(), "*.skd"}}));
-  EXPECT_EQ(platform::CurrentDirectory(), before);
+  EXPECT_EQ(files_.CurrentDirectory(), before);
 }
 
 TEST_F(ChooserTest, BrowseToANameWithoutANumberGivesZero) {
@@ -377,9 +377,9 @@ TEST_P(ReceivedTest, SavesUnderAValidNameOrOneTheUserChooses) {
       d.QueueClick(ui::IDOK);
     });
   }
-  CJobScheduleDlg editor(config_, work_.path());
+  CJobScheduleDlg editor(files_, config_, work_.path());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
-  CJobSchedule received(config_, work_.path());
+  CJobSchedule received(files_, config_, work_.path());
   ASSERT_TRUE(received.ReadScheduleFile());
   editor.m_szFileName = received.GetFileName();
   EXPECT_EQ(editor.DoModal(), ui::IDOK);
@@ -389,7 +389,7 @@ TEST_P(ReceivedTest, SavesUnderAValidNameOrOneTheUserChooses) {
   EXPECT_EQ(saved.substr(1128, 4), std::string("ST3") + '\0');
   EXPECT_EQ(complaint, c.complaint);
   EXPECT_TRUE(op_.boxes.empty());
-  EXPECT_FALSE(platform::PathExists(jobs_.path() + "../x.SKD"));
+  EXPECT_FALSE(files_.PathExists(jobs_.path() + "../x.SKD"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -413,7 +413,7 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
     op.boxes.clear();
     op.Answer(answer);
     op.OnOpen(kEditor, Click(ui::IDOK));
-    CJobScheduleDlg editor(config_, work_.path());
+    CJobScheduleDlg editor(files_, config_, work_.path());
     editor.m_nMode = CJobScheduleDlg::kReceivedMode;
     editor.m_szFileName = "J0042";
     EXPECT_EQ(editor.DoModal(), answer == ui::IDYES ? ui::IDOK : ui::IDCANCEL);
@@ -426,14 +426,14 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
 TEST_F(ScheduleFixture, EditJobScheduleAsksForTheFileFirstAndCancelOpensNoEditor) {
   Operator op;
   op.OnOpen(kChooser, Click(ui::IDCANCEL));
-  RunEditJobSchedule(config_);
+  RunEditJobSchedule(files_, config_);
   op.OnOpen(kChooser, Steps({Type(ids::kIdJobFileNumber, "42"), Click(ui::IDOK)}));
   std::string name;
   op.OnOpen(kEditor, [&](ui::Dialog& d) {
     name = Item(d, ids::kIdScheduleFileName);
     d.QueueClick(ui::IDCANCEL);
   });
-  RunEditJobSchedule(config_);
+  RunEditJobSchedule(files_, config_);
   EXPECT_EQ(op.opened, (std::vector<int>{kChooser, kChooser, kEditor}));
   EXPECT_EQ(name, "J0042");
 }

@@ -59,7 +59,7 @@ class SetupEditorTest : public SetupFixture {
 
   void Run(Session& session, const std::string& program = "O1234") {
     DncSetAutomation(AnswerBox, OperateDialog, nullptr, &session);
-    RunEditSetup(config_, program);
+    RunEditSetup(files_, config_, program);
     DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
   }
 
@@ -298,14 +298,14 @@ TEST_F(SetupEditorTest, EmptyCommentLeavesThePartProgramUntouched) {
 TEST_F(SetupEditorTest, FailureWhileCommentingKeepsThePartProgramAsItWas) {
   const struct {
     const char* name;
-    void (*inject)(int);
+    platform::FileCall call;
     int nth;  // counted from the click on Save
     std::vector<std::string> boxes;
   } cases[] = {
       // The ninth character read is the first of the second line.
-      {"read error", platform::InjectFileReadFault, 9, {kNoSetupFile, "Can not Read File"}},
+      {"read error", platform::FileCall::kRead, 9, {kNoSetupFile, "Can not Read File"}},
       // Writes 1 to 3 save the setup files; the fifth is the comment line.
-      {"write error", platform::InjectFileWriteFault, 5, {kNoSetupFile}},
+      {"write error", platform::FileCall::kWrite, 5, {kNoSetupFile}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,7 +314,7 @@ TEST_F(SetupEditorTest, FailureWhileCommentingKeepsThePartProgramAsItWas) {
     programs_.Write("O1234.NCP", "O1234\r\nG00\r\nM30\r\n");
     const auto boxes = RunNew([&](DncWindow* w) {
       DncSetItemText(w, 1036, "ABC");
-      c.inject(c.nth);
+      files_.FailCall(c.call, c.nth);
       DncClick(w, 1);
     });
     EXPECT_EQ(boxes, c.boxes);

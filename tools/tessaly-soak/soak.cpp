@@ -13,9 +13,10 @@
 #include <set>
 #include <vector>
 
+#include "api/session.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/faulty_file_system.h"
 #include "platform/local_time.h"
 #include "platform/memory_line.h"
 #include "sim/controller.h"
@@ -169,12 +170,9 @@ const char* OperationName(Operation operation) {
   return "";
 }
 
-// File faults fall on the PC's side: the simulator keeps its store on the
-// same file layer, so a fault is drawn only for the direction the simulator
-// does not use in that operation (it writes its store while taking a
-// program, and reads it while answering a request). A mail is written on
-// the PC before the simulator writes its copy: its write fault falls on the
-// composer's MAIL.DAT, the PC's only write.
+// File faults fall on the PC's files, in the direction the PC uses them in
+// that operation: it reads what it sends and writes what it receives. A
+// mail's write fault falls on the composer's MAIL.DAT, the PC's only write.
 enum class FileFault { kNone, kRead, kWrite };
 
 FileFault FileFaultFor(Rng& rng, Operation operation) {
@@ -543,14 +541,15 @@ Outcome RunOperation(std::uint64_t seed, long index) {
     SetupConfig(scratch.jobs().c_str(), scratch.programs().c_str(), "", 1, 0, 0, 0);
     DncSetAutomation(&Host::OnBox, &Host::OnDialog, nullptr, &host);
     fOpenComm("SIM", 7, 4, 0, 1);
-    if (fault.file == FileFault::kRead) platform::InjectFileReadFault(fault.nth);
-    if (fault.file == FileFault::kWrite) platform::InjectFileWriteFault(fault.nth);
+    platform::FaultyFileSystem files(TheSession().MachineFiles());
+    TheSession().UseFiles(&files);
+    if (fault.file == FileFault::kRead) files.FailCall(platform::FileCall::kRead, fault.nth);
+    if (fault.file == FileFault::kWrite) files.FailCall(platform::FileCall::kWrite, fault.nth);
     if (fault.line_end) line.line().FailWriteFrom(*fault.line_end, fault.nth);
     Run(stage);
-    if (fault.file != FileFault::kNone) outcome.fault_fired = !platform::FileFaultPending();
+    if (fault.file != FileFault::kNone) outcome.fault_fired = !files.FaultPending();
     if (fault.line_end) outcome.fault_fired = !line.line().WriteFaultPending(*fault.line_end);
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
+    TheSession().UseFiles(nullptr);
     DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
     platform::InstallFixedTime(std::nullopt);
   }

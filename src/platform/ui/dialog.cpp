@@ -259,7 +259,7 @@ std::vector<Dialog::Timer>::iterator Dialog::TimerSlot(unsigned id) {
 }
 
 void Dialog::SetTimer(unsigned id, platform::Millis period_ms) {
-  const platform::Millis period = std::max<platform::Millis>(platform::Scaled(period_ms), 1);
+  const platform::Millis period = std::max<platform::Millis>(period_ms, 1);
   const Timer timer{id, period, platform::TheClock().NowMs() + period};
   const auto slot = TimerSlot(id);
   if (slot != timers_.end() && slot->id == id) {

@@ -96,7 +96,7 @@ class Dialog {
   void ComboSetCurSel(int id, int index);
   int ComboGetCurSel(int id) const;
 
-  // Window timers: `period_ms` is multiplied by the library's time scale.
+  // Window timers: every `period_ms`, at least 1 ms.
   void SetTimer(unsigned id, platform::Millis period_ms);
   void KillTimer(unsigned id);
   bool HasTimers() const { return !timers_.empty(); }
