@@ -22,6 +22,10 @@ packages=(
   libsystemd-dev systemd                    # the service: journald, readiness, systemd-analyze
   jq sqlite3                                # the service's tests read its payloads and journal
   python3-jsonschema                        # the service's tests check its payloads against their schemas
+  libcpp-httplib-dev libssl-dev openssl     # the web console: HTTP and HTTPS; its tests' certificates
+  libsodium-dev                             # the web console: Argon2id password hashes, tokens, SHA-256
+  libpq-dev postgresql                      # the web console: its archive on PostgreSQL, and a server for its tests
+  chromium chromium-driver python3-selenium # the web console's page tested in a real browser
 )
 
 missing=()
