@@ -35,6 +35,11 @@ std::unique_ptr<httplib::Server> MakeServer(const HttpConfig& http) {
   return std::make_unique<httplib::Server>();
 }
 
+std::unique_ptr<SqlDatabase> OpenArchiveDatabase(const ArchiveConfig& archive, std::string& error) {
+  if (!archive.url.empty()) return OpenPostgres(archive.url, error);
+  return OpenSqlite(archive.path, error);
+}
+
 }  // namespace
 
 Console::Console(const ConsoleConfig& config, std::string static_dir, std::string client_id)
@@ -43,7 +48,8 @@ Console::Console(const ConsoleConfig& config, std::string static_dir, std::strin
       users_(config.users_file),
       sessions_(host::SteadyMs),
       guard_(host::SteadyMs),
-      intake_(config.mqtt.prefix, fleet_, hub_, [](const std::string&, const Json&) {},
+      intake_(config.mqtt.prefix, fleet_, hub_,
+              [this](const std::string& machine, const Json& result) { Archived(machine, result); },
               [this](const std::string& line) { Log(line); }),
       relay_(RelayOptions(config.mqtt, client_id),
              [this](const service::MqttMessage& message) { intake_.Take(message); },
@@ -58,13 +64,30 @@ Console::Console(const ConsoleConfig& config, std::string static_dir, std::strin
              [this](std::string topic, std::string payload) {
                relay_.Publish(std::move(topic), std::move(payload));
              },
-             [this] { return relay_.Connected(); }} {}
+             [this] { return relay_.Connected(); },
+             [this](const std::string& id) { return archive_->Result(id).value_or(Json()); },
+             [this](const std::string& text) {
+               if (!archive_->StoreText(text)) Log("the archive did not take a program's text: " + archive_->Error());
+             }} {}
 
 Console::~Console() { Stop(); }
 
 void Console::Log(const std::string& line) const { std::cerr << "tessaly-dnc-web: " + line + "\n"; }
 
+void Console::Archived(const std::string& machine, const Json& result) {
+  if (!archive_->Store(machine, result, service::NowUtc())) {
+    Log("the archive did not take the result " + machine + " " + result.value("id", std::string()) + ": " +
+        archive_->Error());
+  }
+}
+
 bool Console::Start(std::string& error) {
+  std::unique_ptr<SqlDatabase> database = OpenArchiveDatabase(config_.archive, error);
+  if (database) archive_ = Archive::Open(std::move(database), error);
+  if (!archive_) {
+    error = "the archive: " + error;
+    return false;
+  }
   server_ = MakeServer(config_.http);
   if (!server_->is_valid()) {
     error = "the certificate " + config_.http.certificate + " or the key " + config_.http.key +
@@ -83,6 +106,8 @@ bool Console::Start(std::string& error) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   AddApiRoutes(*server_, parts_);
+  history_.emplace(HistoryParts{*archive_, sessions_, users_});
+  AddHistoryRoutes(*server_, *history_);
   if (!static_dir_.empty() && !server_->set_mount_point("/", static_dir_)) {
     error = "--static " + static_dir_ + ": not a directory";
     return false;

@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "web/api_routes.h"
+#include "web/archive.h"
 #include "web/broker_relay.h"
 #include "web/console_config.h"
 #include "web/event_hub.h"
 #include "web/event_intake.h"
 #include "web/fleet.h"
+#include "web/history_routes.h"
 #include "web/login_guard.h"
 #include "web/sessions.h"
 #include "web/user_directory.h"
@@ -28,14 +30,16 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Listens and connects to the broker; false with `error` said when it
-  // cannot (the address taken, the certificate, the broker's options).
+  // Opens the archive, listens and connects to the broker; false with
+  // `error` said when it cannot (the archive, the address taken, the
+  // certificate, the broker's options).
   bool Start(std::string& error);
   // Ends the event streams, the server and the broker's session.
   void Stop();
 
  private:
   void Log(const std::string& line) const;
+  void Archived(const std::string& machine, const Json& result);
 
   ConsoleConfig config_;
   std::string static_dir_;
@@ -44,9 +48,11 @@ class Console {
   UserDirectory users_;
   Sessions sessions_;
   LoginGuard guard_;
+  std::unique_ptr<Archive> archive_;  // made by Start, before the relay runs
   EventIntake intake_;
   BrokerRelay relay_;
   ApiParts parts_;
+  std::optional<HistoryParts> history_;
   std::unique_ptr<httplib::Server> server_;
   std::thread serving_;
 };

@@ -7,17 +7,22 @@ user named in the result, event streams, /healthz and /metrics, HTTPS."""
 
 import json
 import os
+import shutil
 import socket
 import ssl
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from plant import PREFIX, Plant, wait_until  # noqa: E402
 
 BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class ConsoleApi(unittest.TestCase):
@@ -242,11 +247,102 @@ class ConsoleApi(unittest.TestCase):
         wait_until(lambda: nobody.get("/healthz").status == 200, 60, "/healthz to say 200 again")
 
 
+def publish(plant, topic, payload):
+    subprocess.run(["mosquitto_pub", "-p", str(plant.broker_port), "-q", "1", "-t", topic, "-m", payload], check=True)
+
+
+def start_postgres():
+    """A throwaway cluster's directory and URI; nothing without Debian's postgresql."""
+    directory = tempfile.mkdtemp(prefix="tessaly-pg-")
+    started = subprocess.run([os.path.join(HERE, "pg_cluster.sh"), "start", directory], capture_output=True, text=True)
+    if started.returncode == 77:
+        shutil.rmtree(directory, ignore_errors=True)
+        return None, None
+    assert started.returncode == 0, started.stderr
+    return directory, started.stdout.strip()
+
+
+class ConsoleArchive(unittest.TestCase):
+    """The archive behind the console, on SQLite and on PostgreSQL."""
+
+    def check_archive(self, plant):
+        client = plant.client("paula")
+        # A result delivered twice (the service publishes it again after a
+        # restart) is stored once.
+        twice = json.dumps({"id": "m-1", "op": "ReceiveDirectory", "outcome": "completed", "reason": "",
+                            "messages": [], "programs": [], "started": "2026-12-26T10:00:00Z",
+                            "ended": "2026-12-26T10:00:01Z", "user": "mes"})
+        publish(plant, PREFIX + "/press07/result", twice)
+        publish(plant, PREFIX + "/press07/result", twice)
+        text = "O0042 (BRACKET)\r\nG01 X10\r\nM30\r\n"
+        sent = client.post("/api/machines/press07/commands",
+                           {"op": "SendProgramAndSetup", "program": "O0042", "text": text}).json()["id"]
+        plant.wait_result(client, sent)
+        wait_until(lambda: client.get("/api/history?machine=press07").json()["total"] == 2, 30, "two results")
+        history = client.get("/api/history?machine=press07").json()
+        self.assertEqual([row["id"] for row in history["results"]], [sent, "m-1"])
+        program = history["results"][0]["programs"][0]
+        self.assertEqual((program["name"], program["archived"]), ("O0042", True))
+        self.assertEqual(client.get("/api/programs/" + program["sha256"]).body, text.encode())
+        self.assertEqual(client.get("/api/history?user=mes").json()["total"], 1)
+        self.assertEqual(client.get("/api/history?program=O0042&op=SendProgramAndSetup").json()["total"], 1)
+        self.assertEqual(client.get("/api/history?since=2026-12-27&machine=press07").json()["total"], 1)
+        csv = client.get("/api/history?machine=press07&format=csv")
+        self.assertTrue(csv.headers["Content-Type"].startswith("text/csv"))
+        lines = csv.body.decode().splitlines()
+        self.assertEqual(lines[0], "machine,id,op,outcome,reason,user,started,ended,programs,messages")
+        self.assertEqual(len(lines), 3)
+        self.assertIn("press07,m-1,ReceiveDirectory,completed,,mes,", lines[2])
+        # Results that come while the console is stopped wait in the broker.
+        self.assertEqual(plant.stop_console(), 0)
+        while_away = json.loads(twice)
+        while_away["id"] = "m-2"
+        publish(plant, PREFIX + "/press07/result", json.dumps(while_away))
+        plant.start_console(add_users=False)
+        client = plant.client("paula")
+        wait_until(lambda: client.get("/api/history?machine=press07").json()["total"] == 3, 30,
+                   "the result published while the console was away")
+        # A command's result after a restart comes from the archive.
+        self.assertEqual(client.get("/api/commands/" + sent).json()["outcome"], "completed")
+
+    def test_on_sqlite(self):
+        with Plant(BUILD, machines=["press07"]) as plant:
+            self.check_archive(plant)
+
+    def test_on_postgres(self):
+        directory, uri = start_postgres()
+        if not uri:
+            self.skipTest("Debian's postgresql is not installed")
+        try:
+            with Plant(BUILD, machines=["press07"], archive_url=uri) as plant:
+                self.check_archive(plant)
+        finally:
+            subprocess.run([os.path.join(HERE, "pg_cluster.sh"), "stop", directory])
+            shutil.rmtree(directory, ignore_errors=True)
+
+    def test_history_and_programs_refuse_what_they_cannot_answer(self):
+        with Plant(BUILD, machines=[]) as plant:
+            client = plant.client("vera")
+            for query, error in [("since=yesterday", '"since" must be a UTC time, 2026-12-26T10:00:00Z, or a day, 2026-12-26'),
+                                 ("until=2026-02-30", '"until" must be a UTC time, 2026-12-26T10:00:00Z, or a day, 2026-12-26'),
+                                 ("limit=-1", '"limit" must be a whole number from 0'),
+                                 ("offset=x", '"offset" must be a whole number from 0'),
+                                 ("format=xml", '"format" must be csv or json')]:
+                with self.subTest(query=query):
+                    answer = client.get("/api/history?" + query)
+                    self.assertEqual((answer.status, answer.json()), (400, {"error": error}))
+            self.assertEqual(client.get("/api/history").json(), {"results": [], "total": 0})
+            self.assertEqual(client.get("/api/programs/" + "0" * 64).status, 404)
+            self.assertEqual(client.get("/api/programs/not-a-digest").status, 404)
+            nobody = plant.client()
+            for path in ("/api/history", "/api/programs/" + "0" * 64):
+                self.assertEqual(nobody.get(path).status, 401, path)
+
+
 class ConsoleConfiguration(unittest.TestCase):
     def run_console(self, plant, toml):
         with open(plant.path("bad.toml"), "w") as text:
             text.write(toml)
-        import subprocess
         return subprocess.run([os.path.join(BUILD, "tessaly-dnc-web"), "--config", plant.path("bad.toml")],
                               capture_output=True, text=True, timeout=30)
 
@@ -260,7 +356,6 @@ class ConsoleConfiguration(unittest.TestCase):
     def test_https_only_with_a_secure_cookie(self):
         with Plant(BUILD, machines=[], https=True) as plant:
             context = ssl.create_default_context(cafile=plant.path("cert.pem"))
-            import urllib.request
             request = urllib.request.Request(plant.url + "/api/login", method="POST",
                                              data=json.dumps({"user": "vera", "password": plant.password("vera")}).encode())
             with urllib.request.urlopen(request, context=context, timeout=30) as answer:

@@ -233,16 +233,18 @@ class Plant:
     def password(name):
         return "pw-" + name + "-42"
 
-    def start_console(self):
+    def start_console(self, add_users=True):
         with open(self.path("console.toml"), "w") as toml:
             toml.write(self.console_config())
-        for name, role in self.users:
-            self.add_user(name, role)
+        if add_users:
+            for name, role in self.users:
+                self.add_user(name, role)
         self.console = self.spawn([os.path.join(self.build, "tessaly-dnc-web"), "--config",
                                    self.path("console.toml"), "--static",
                                    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")],
                                   "console")
-        wait_until(lambda: "listening on" in self.log("console.err"), 15, "the console to listen")
+        wait_until(lambda: listens(self.http_port) or self.console.poll() is not None, 15, "the console to listen")
+        assert self.console.poll() is None, self.log("console.err")
         if self.machines:
             self.wait_machines("idle")
 
