@@ -98,7 +98,7 @@ class Api {
     if (const auto* send = std::get_if<service::SendProgramFields>(&command->fields); send && send->text) {
       parts_.sent_text(*send->text);
     }
-    parts_.fleet.Sent(id, machine);
+    parts_.fleet.Sent(id, machine, std::string(service::OpName(command->op)), caller->user);
     parts_.publish(parts_.prefix + "/" + machine + "/cmd", payload);
     Reply(response, 202, Json{{"id", id}});
   }

@@ -155,12 +155,32 @@ std::optional<Json> Fleet::Machine(const std::string& machine) {
   const std::lock_guard lock(mutex_);
   const auto found = machines_.find(machine);
   if (found == machines_.end()) return std::nullopt;
-  return Row(found->second, true);
+  Json row = Row(found->second, true);
+  row["pending"] = Pending(machine);
+  return row;
 }
 
-void Fleet::Sent(const std::string& id, const std::string& machine) {
+bool Fleet::Running(const std::string& machine, const std::string& id) const {
+  const auto found = machines_.find(machine);
+  return found != machines_.end() && TextOf(found->second.state, "command") == id;
+}
+
+// In the order they were sent.
+Json Fleet::Pending(const std::string& machine) const {
+  Json pending = Json::array();
+  for (const std::string& id : sent_order_) {
+    const SentCommand& sent = sent_.at(id);
+    if (sent.machine != machine || !sent.result.is_null()) continue;
+    pending.push_back(Json{{"id", id}, {"op", sent.op}, {"user", sent.user},
+                           {"state", Running(machine, id) ? "running" : "sent"}});
+  }
+  return pending;
+}
+
+void Fleet::Sent(const std::string& id, const std::string& machine, const std::string& op,
+                 const std::string& user) {
   const std::lock_guard lock(mutex_);
-  sent_[id] = SentCommand{machine, nullptr};
+  sent_[id] = SentCommand{machine, op, user, nullptr};
   sent_order_.push_back(id);
   if (sent_order_.size() > kSentCommands) {
     sent_.erase(sent_order_.front());
@@ -173,9 +193,7 @@ std::optional<Json> Fleet::Command(const std::string& id) {
   const auto found = sent_.find(id);
   if (found == sent_.end()) return std::nullopt;
   if (!found->second.result.is_null()) return found->second.result;
-  const auto machine = machines_.find(found->second.machine);
-  const bool running = machine != machines_.end() && TextOf(machine->second.state, "command") == id;
-  return Json{{"id", id}, {"state", running ? "running" : "sent"}};
+  return Json{{"id", id}, {"state", Running(found->second.machine, id) ? "running" : "sent"}};
 }
 
 std::vector<MachineFigures> Fleet::Figures() {

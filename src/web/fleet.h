@@ -50,12 +50,13 @@ class Fleet {
   bool Known(const std::string& machine);
   // Every machine by name: {"machine","link","command","op","reason","since",
   // "progress","last_result","directory"}, the directory without its
-  // programs; one machine with its directory whole.
+  // programs; one machine with its directory whole and "pending".
   Json Machines();
   std::optional<Json> Machine(const std::string& machine);
 
-  // A command this console published.
-  void Sent(const std::string& id, const std::string& machine);
+  // A command this console published. The machine's view lists it under
+  // "pending" ({"id","op","user","state"}) until its result came.
+  void Sent(const std::string& id, const std::string& machine, const std::string& op, const std::string& user);
   // Its result once it came, else {"id","state":"sent"|"running"}; nothing
   // for an id this console did not send (or has forgotten).
   std::optional<Json> Command(const std::string& id);
@@ -78,12 +79,16 @@ class Fleet {
   };
   struct SentCommand {
     std::string machine;
+    std::string op;
+    std::string user;
     Json result;  // null until it came
   };
 
   bool ApplyResult(MachineView& view, const Json& result, service::UtcSeconds when);
   void Count(MachineView& view, const Json& result);
   Json Row(const MachineView& view, bool whole_directory) const;
+  Json Pending(const std::string& machine) const;
+  bool Running(const std::string& machine, const std::string& id) const;
   MachineView& ViewOf(const std::string& machine);
 
   std::mutex mutex_;

@@ -79,10 +79,14 @@ Json Result(const std::string& id, const std::string& op, const std::string& out
 TEST(Fleet, EachMachineShowsItsStateProgressResultAndDirectory) {
   Fleet fleet;
   EXPECT_FALSE(fleet.Known("press07"));
-  fleet.Sent("c-1", "press07");
+  fleet.Sent("c-1", "press07", "SendProgramAndSetup", "paula");
+  fleet.Sent("c-2", "press07", "ReceiveDirectory", "otto");
   EXPECT_EQ(fleet.Command("c-1"), (Json{{"id", "c-1"}, {"state", "sent"}}));
   ASSERT_TRUE(fleet.Apply("press07", Topic::kState, State("busy", "c-1"), kBoxingDay));
   EXPECT_EQ(fleet.Command("c-1"), (Json{{"id", "c-1"}, {"state", "running"}}));
+  EXPECT_EQ(fleet.Machine("press07")->at("pending"),
+            (Json::array({Json{{"id", "c-1"}, {"op", "SendProgramAndSetup"}, {"user", "paula"}, {"state", "running"}},
+                          Json{{"id", "c-2"}, {"op", "ReceiveDirectory"}, {"user", "otto"}, {"state", "sent"}}})));
   const Json progress = {{"id", "c-1"}, {"op", "SendProgramAndSetup"}, {"bytes", 512}, {"size", 1185}};
   fleet.Apply("press07", Topic::kProgress, progress, kBoxingDay);
   EXPECT_EQ(fleet.Machine("press07")->at("progress"), progress);
@@ -97,6 +101,7 @@ TEST(Fleet, EachMachineShowsItsStateProgressResultAndDirectory) {
   EXPECT_FALSE(machine["last_result"]["programs"][0].contains("text")) << "texts stay in the archive";
   EXPECT_EQ(machine["directory"], directory);
   EXPECT_EQ(fleet.Command("c-1")->at("outcome"), "completed");
+  EXPECT_EQ(machine["pending"].size(), 1u) << "c-1 has its result";
   const Json listed = fleet.Machines();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_FALSE(listed[0]["directory"].contains("programs"));
