@@ -54,7 +54,8 @@ function askToLogIn() {
   login.show(view, loggedIn);
 }
 
-api.whenLoggedOut(askToLogIn);
+// A session that ended (logged out elsewhere, the console restarted).
+api.whenLoggedOut(() => session && askToLogIn());
 window.addEventListener("hashchange", route);
 document.getElementById("logout").addEventListener("click", async () => {
   try {

@@ -165,20 +165,24 @@ export function show(view, name, session) {
     const file = el("input", {id: "send-file", type: "file", "aria-label": "Program file"});
     const text = el("textarea", {id: "send-text", rows: 6, placeholder: "or paste the program here", spellcheck: false});
     const program = el("input", {id: "send-name", placeholder: "O0042", "aria-label": "Program name", size: 10});
-    const named = () => {
-      program.value = programName(text.value, file.files.length ? file.files[0].name : "");
-    };
+    // A file's text goes as it is: the text box shows it, but would turn
+    // its CR LF line ends into LF. What is typed or pasted goes as typed.
+    let fileText = null;
     const take = async (chosen) => {
       try {
-        text.value = new TextDecoder("utf-8", {fatal: true}).decode(await chosen.arrayBuffer());
+        fileText = new TextDecoder("utf-8", {fatal: true}).decode(await chosen.arrayBuffer());
       } catch (error) {
         say(`${chosen.name} is not UTF-8 text: the console sends programs as text`);
         return;
       }
-      program.value = programName(text.value, chosen.name);
+      text.value = fileText;
+      program.value = programName(fileText, chosen.name);
     };
     file.addEventListener("change", () => file.files.length && take(file.files[0]));
-    text.addEventListener("input", named);
+    text.addEventListener("input", () => {
+      fileText = null;
+      program.value = programName(text.value);
+    });
     const drop = el("div", {id: "send-drop", class: "drop", text: "Drop a program file here, or choose one:"}, " ", file);
     drop.addEventListener("dragover", (event) => event.preventDefault());
     drop.addEventListener("drop", (event) => {
@@ -186,8 +190,9 @@ export function show(view, name, session) {
       if (event.dataTransfer.files.length) take(event.dataTransfer.files[0]);
     });
     const send = el("button", {id: "send", type: "button", text: "Send", onclick: () => {
-      if (!program.value || !text.value) return say("Choose a file or paste a program, and name it");
-      run({op: "SendProgramAndSetup", program: program.value, text: text.value});
+      const sent = fileText ?? text.value;
+      if (!program.value || !sent) return say("Choose a file or paste a program, and name it");
+      run({op: "SendProgramAndSetup", program: program.value, text: sent});
     }});
     return el("section", {id: "send-panel", class: "panel"}, el("h2", {text: "Send a program"}), drop, text,
               el("div", {class: "actions"}, el("label", {for: "send-name", text: "Program"}), program, send));
