@@ -37,6 +37,9 @@ class Browser:
         self.driver = webdriver.Chrome(service=Service(driver, log_output=os.path.join(self.profile, "driver.log")),
                                        options=options)
         self.driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.downloads})
+        # The page gets the whole size, whatever the window's frame takes.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
 
     def close(self):
         try:

@@ -126,6 +126,8 @@ class Plant:
         self.processes = []
         self.stores = {}
         self.program_dirs = {}
+        self.simulators = {}
+        self.services = {}
 
     # --- starting -----------------------------------------------------------
     def __enter__(self):
@@ -206,9 +208,10 @@ class Plant:
                        'prefix = "%s"\n'
                        % (machine, port, self.path(machine, "work"), programs, self.path(machine, "jobs"),
                           self.broker_port, PREFIX))
-        self.spawn([os.path.join(self.build, "tessaly-dncd"), "--config", self.path(machine, "machine.toml"),
-                    "--time-scale", "0.05"] + list(self.service_options.get(machine, [])), machine + "/service")
-        del sim
+        self.simulators[machine] = sim
+        self.services[machine] = self.spawn(
+            [os.path.join(self.build, "tessaly-dncd"), "--config", self.path(machine, "machine.toml"),
+             "--time-scale", "0.05"] + list(self.service_options.get(machine, [])), machine + "/service")
 
     def console_config(self):
         lines = ['[http]\nlisten = "127.0.0.1:%d"\n' % self.http_port]

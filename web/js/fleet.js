@@ -18,12 +18,12 @@ export function badge(machine) {
   return el("span", {class: `badge ${link}`, title, text: words});
 }
 
-// "512 B of 1185 B · 43% · 8.3 kB/s · 0 s left"
+// "43% · 512 B of 1185 B · 8.3 kB/s · 0 s left"
 export function progressWords(progress) {
   const parts = [];
   if (progress.size > 0) {
-    parts.push(`${format.bytes(progress.bytes)} of ${format.bytes(progress.size)}`,
-               `${Math.min(100, Math.floor((100 * progress.bytes) / progress.size))}%`);
+    parts.push(`${Math.min(100, Math.floor((100 * progress.bytes) / progress.size))}%`,
+               `${format.bytes(progress.bytes)} of ${format.bytes(progress.size)}`);
   } else {
     parts.push(format.bytes(progress.bytes));
   }
@@ -46,23 +46,40 @@ export function memoryBar(directory) {
                       value: directory.memory, title: `${format.bytes(directory.memory)} left`});
 }
 
+// Ops as a card has room to say them.
+const shortOps = {
+  SendProgramAndSetup: "send",
+  ReceiveDirectory: "directory",
+  ReceiveProgramAndSetup: "receive",
+  DeleteSingleProgramAndSetup: "delete",
+  DeleteMutiProgramsAndSetup: "delete",
+  SendJobSchedule: "send job",
+  ReceiveJobSchedule: "receive job",
+  WriteJobSchedule: "write job",
+  Mail: "mail",
+};
+
 function card(machine) {
   const body = [el("div", {class: "card-top"}, el("a", {class: "name", href: `#/machines/${encodeURIComponent(machine.machine)}`,
                                                        text: machine.machine}), badge(machine))];
   if (machine.link === "down" && machine.reason) body.push(el("div", {class: "reason", text: machine.reason}));
   if (machine.link === "offline") body.push(el("div", {class: "reason", text: `since ${format.when(machine.since)}`}));
   if (machine.link === "busy") {
-    body.push(el("div", {class: "running", text: [machine.op, machine.progress && machine.progress.program].filter(Boolean).join(" ")}));
-    if (machine.progress) {
-      body.push(progressBar(machine.progress), el("div", {class: "figures", text: progressWords(machine.progress)}));
+    const progress = machine.progress;
+    const doing = [shortOps[machine.op] || machine.op, progress && progress.program].filter(Boolean).join(" ");
+    body.push(el("div", {class: "running", title: progress ? progressWords(progress) : machine.op, text: doing}));
+    if (progress) {
+      body.push(progressBar(progress), el("div", {class: "figures", title: progressWords(progress),
+                                                   text: progressWords(progress)}));
     }
   }
   const result = machine.last_result;
   if (result) {
     const program = (result.programs || []).map((p) => p.name).join(" ");
+    const outcome = result.outcome === "completed" ? "\u2714" : result.outcome;
     body.push(el("div", {class: `last ${result.outcome}`,
-                         title: result.reason || "",
-                         text: `${result.outcome} ${program || result.op} ${format.ago(result.ended)}`}));
+                         title: `${result.op} ${result.outcome}${result.reason ? ": " + result.reason : ""}`,
+                         text: `${outcome} ${shortOps[result.op] || result.op} ${program} ${format.ago(result.ended)}`}));
   }
   const memory = memoryBar(machine.directory);
   if (memory) body.push(memory);

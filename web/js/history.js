@@ -4,6 +4,7 @@
 import * as api from "./api.js";
 import {el, fill, notice} from "./dom.js";
 import * as format from "./format.js";
+import * as live from "./live.js";
 import {download} from "./programs.js";
 
 const PAGE = 50;
@@ -97,7 +98,7 @@ export function show(view, query) {
   const results = el("section", {id: "history-results"});
   fill(view, el("h1", {text: "History"}), form, results);
 
-  (async () => {
+  const load = async () => {
     const shown = filter();
     shown.set("limit", String(PAGE));
     shown.set("offset", String(offset));
@@ -121,6 +122,26 @@ export function show(view, query) {
     } catch (error) {
       fill(results, notice(error.message));
     }
-  })();
-  return () => {};
+  };
+  load();
+  // The newest page follows the results as they come, a second after the
+  // last of a burst, keeping the rows that were opened.
+  let soon = null;
+  const stop = live.watch((kind) => {
+    if (kind !== "result" || offset > 0) return;
+    clearTimeout(soon);
+    soon = setTimeout(() => {
+      const opened = new Set([...results.querySelectorAll("tr.opened:not([hidden])")]
+        .map((row) => row.previousElementSibling.dataset.id));
+      load().then(() => {
+        for (const row of results.querySelectorAll("tr.result")) {
+          if (opened.has(row.dataset.id)) row.nextElementSibling.hidden = false;
+        }
+      });
+    }, 1000);
+  });
+  return () => {
+    clearTimeout(soon);
+    stop();
+  };
 }

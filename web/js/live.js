@@ -16,6 +16,12 @@ export function get(name) {
   return machines.get(name);
 }
 
+// One machine's row as /api/machines/NAME gives it (its directory whole).
+export function take(fresh) {
+  const {pending, ...row} = fresh;
+  machines.set(fresh.machine, row);
+}
+
 // handler(kind, machine, data): kind "load", "state", "progress", "result",
 // "directory" or "connection".
 export function watch(handler) {

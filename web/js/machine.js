@@ -24,12 +24,15 @@ export function show(view, name, session) {
   const head = el("section", {id: "machine-head", class: "machine-head"});
   const directory = el("section", {id: "directory", class: "panel"});
   const past = el("section", {id: "machine-history", class: "panel"});
-  const sections = [el("h1", {id: "machine-name", text: name}), notices, head, directory];
-  if (may(role, "SendProgramAndSetup")) sections.push(sendPanel());
-  if (may(role, "ReceiveJobSchedule") || may(role, "WriteJobSchedule")) sections.push(schedulePanel());
-  if (may(role, "Mail")) sections.push(mailPanel());
-  sections.push(past);
-  fill(view, sections);
+  // The directory and the history on the left; what the role may send
+  // on the right.
+  const tools = [];
+  if (may(role, "SendProgramAndSetup")) tools.push(sendPanel());
+  if (may(role, "ReceiveJobSchedule") || may(role, "WriteJobSchedule")) tools.push(schedulePanel());
+  if (may(role, "Mail")) tools.push(mailPanel());
+  fill(view, el("h1", {id: "machine-name", text: name}), notices, head,
+       el("div", {class: tools.length ? "machine-grid" : ""}, el("div", {}, directory, past),
+          tools.length ? el("div", {}, tools) : null));
 
   let pending = [];
   let sort = {key: "name", down: false};
@@ -251,9 +254,17 @@ export function show(view, name, session) {
                                     message: message.value})})));
   }
 
+  // The commands that wait, and the directory whole (the fleet's rows
+  // leave out its programs).
   async function refresh() {
     try {
-      pending = (await api.machine(name)).pending || [];
+      const fresh = await api.machine(name);
+      pending = fresh.pending || [];
+      const known = live.get(name);
+      if (!known || !known.directory || !known.directory.programs) {
+        live.take(fresh);
+        drawDirectory();
+      }
     } catch (error) {
       pending = [];
     }
