@@ -47,6 +47,25 @@ Json Parsed(const std::optional<std::string>& text) {
 
 std::optional<std::string> Column(const SqlRow& row, std::size_t column) { return row.at(column); }
 
+// The archive's tables in the database's own types.
+std::vector<std::string> Schema(const SqlDatabase::Types& types) {
+  return {
+      "CREATE TABLE IF NOT EXISTS results(seq " + types.serial_key +
+          ", machine TEXT NOT NULL, id TEXT NOT NULL, op TEXT NOT NULL, outcome TEXT NOT NULL, "
+          "reason TEXT NOT NULL, username TEXT NOT NULL, started " + types.time + ", ended " + types.time +
+          ", at " + types.time + " NOT NULL, messages TEXT NOT NULL, UNIQUE(machine, id))",
+      "CREATE INDEX IF NOT EXISTS results_machine_at ON results(machine, at)",
+      "CREATE INDEX IF NOT EXISTS results_at ON results(at)",
+      "CREATE INDEX IF NOT EXISTS results_id ON results(id)",
+      "CREATE TABLE IF NOT EXISTS programs(result_seq " + types.integer +
+          " NOT NULL REFERENCES results(seq), position INTEGER NOT NULL, name TEXT NOT NULL, "
+          "outcome TEXT NOT NULL, path TEXT, bytes " + types.integer + ", sha256 TEXT, "
+          "PRIMARY KEY(result_seq, position))",
+      "CREATE INDEX IF NOT EXISTS programs_name ON programs(name)",
+      "CREATE TABLE IF NOT EXISTS texts(sha256 TEXT PRIMARY KEY, text " + types.bytes + " NOT NULL)",
+  };
+}
+
 }  // namespace
 
 std::optional<std::string> ProgramBytes(const std::string& text, const std::string& sha256) {
@@ -57,7 +76,7 @@ std::optional<std::string> ProgramBytes(const std::string& text, const std::stri
 }
 
 std::unique_ptr<Archive> Archive::Open(std::unique_ptr<SqlDatabase> database, std::string& error) {
-  for (const std::string& statement : database->Schema()) {
+  for (const std::string& statement : Schema(database->SchemaTypes())) {
     if (!database->Run(statement, {})) {
       error = database->Error();
       return nullptr;

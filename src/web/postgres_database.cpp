@@ -6,36 +6,6 @@ namespace tessaly::web {
 
 namespace {
 
-const std::vector<std::string> kSchema = {
-    R"sql(CREATE TABLE IF NOT EXISTS results(
-  seq BIGSERIAL PRIMARY KEY,
-  machine TEXT NOT NULL,
-  id TEXT NOT NULL,
-  op TEXT NOT NULL,
-  outcome TEXT NOT NULL,
-  reason TEXT NOT NULL,
-  username TEXT NOT NULL,
-  started TIMESTAMPTZ,
-  ended TIMESTAMPTZ,
-  at TIMESTAMPTZ NOT NULL,
-  messages TEXT NOT NULL,
-  UNIQUE(machine, id)))sql",
-    "CREATE INDEX IF NOT EXISTS results_machine_at ON results(machine, at)",
-    "CREATE INDEX IF NOT EXISTS results_at ON results(at)",
-    "CREATE INDEX IF NOT EXISTS results_id ON results(id)",
-    R"sql(CREATE TABLE IF NOT EXISTS programs(
-  result_seq BIGINT NOT NULL REFERENCES results(seq),
-  position INTEGER NOT NULL,
-  name TEXT NOT NULL,
-  outcome TEXT NOT NULL,
-  path TEXT,
-  bytes BIGINT,
-  sha256 TEXT,
-  PRIMARY KEY(result_seq, position)))sql",
-    "CREATE INDEX IF NOT EXISTS programs_name ON programs(name)",
-    "CREATE TABLE IF NOT EXISTS texts(sha256 TEXT PRIMARY KEY, text BYTEA NOT NULL)",
-};
-
 class PostgresDatabase final : public SqlDatabase {
  public:
   explicit PostgresDatabase(PGconn* connection) : connection_(connection) {}
@@ -77,7 +47,7 @@ class PostgresDatabase final : public SqlDatabase {
   }
 
   const std::string& Error() const override { return error_; }
-  std::vector<std::string> Schema() const override { return kSchema; }
+  Types SchemaTypes() const override { return {"BIGSERIAL PRIMARY KEY", "TIMESTAMPTZ", "BYTEA", "BIGINT"}; }
   std::string TimeText(const std::string& column) const override {
     return "to_char(" + column + " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')";
   }

@@ -29,8 +29,15 @@ class SqlDatabase {
                    std::vector<SqlRow>* rows = nullptr) = 0;
   virtual const std::string& Error() const = 0;
 
-  // The schema, made when it is not there (several statements).
-  virtual std::vector<std::string> Schema() const = 0;
+  // The types the schema is written in: a key that numbers the rows, a
+  // time, bytes, a 64-bit integer.
+  struct Types {
+    std::string serial_key;
+    std::string time;
+    std::string bytes;
+    std::string integer;
+  };
+  virtual Types SchemaTypes() const = 0;
   // The SQL that reads the time column `column` as "2026-12-26T10:00:00Z".
   virtual std::string TimeText(const std::string& column) const = 0;
 };

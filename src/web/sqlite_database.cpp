@@ -6,37 +6,6 @@ namespace tessaly::web {
 
 namespace {
 
-// Times as ISO 8601 text: ordered as the times are, readable with sqlite3.
-const std::vector<std::string> kSchema = {
-    R"sql(CREATE TABLE IF NOT EXISTS results(
-  seq INTEGER PRIMARY KEY,
-  machine TEXT NOT NULL,
-  id TEXT NOT NULL,
-  op TEXT NOT NULL,
-  outcome TEXT NOT NULL,
-  reason TEXT NOT NULL,
-  username TEXT NOT NULL,
-  started TEXT,
-  ended TEXT,
-  at TEXT NOT NULL,
-  messages TEXT NOT NULL,
-  UNIQUE(machine, id)))sql",
-    "CREATE INDEX IF NOT EXISTS results_machine_at ON results(machine, at)",
-    "CREATE INDEX IF NOT EXISTS results_at ON results(at)",
-    "CREATE INDEX IF NOT EXISTS results_id ON results(id)",
-    R"sql(CREATE TABLE IF NOT EXISTS programs(
-  result_seq INTEGER NOT NULL REFERENCES results(seq),
-  position INTEGER NOT NULL,
-  name TEXT NOT NULL,
-  outcome TEXT NOT NULL,
-  path TEXT,
-  bytes INTEGER,
-  sha256 TEXT,
-  PRIMARY KEY(result_seq, position)))sql",
-    "CREATE INDEX IF NOT EXISTS programs_name ON programs(name)",
-    "CREATE TABLE IF NOT EXISTS texts(sha256 TEXT PRIMARY KEY, text BLOB NOT NULL)",
-};
-
 class SqliteDatabase final : public SqlDatabase {
  public:
   explicit SqliteDatabase(sqlite3* db) : db_(db) {}
@@ -59,7 +28,8 @@ class SqliteDatabase final : public SqlDatabase {
   }
 
   const std::string& Error() const override { return error_; }
-  std::vector<std::string> Schema() const override { return kSchema; }
+  // Times as ISO 8601 text: ordered as the times are, readable with sqlite3.
+  Types SchemaTypes() const override { return {"INTEGER PRIMARY KEY", "TEXT", "BLOB", "INTEGER"}; }
   std::string TimeText(const std::string& column) const override { return column; }
 
  private:

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/option_table.h"
 #include "user_command.h"
 #include "web/console.h"
 
@@ -16,28 +17,46 @@ namespace {
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kSynopsis =
     "usage: tessaly-dnc-web --config FILE [--static DIR]\n"
     "       tessaly-dnc-web --config FILE user add NAME --role viewer|operator|programmer\n"
     "       tessaly-dnc-web --config FILE user remove NAME\n"
-    "       tessaly-dnc-web --config FILE user list\n"
-    "  --config FILE   the console's configuration (TOML)\n"
-    "  --static DIR    the page's files (default " TESSALY_WEB_DIR ")\n"
-    "  user add        adds a login or sets its role and password; the password comes\n"
-    "                  from standard input, or is asked twice on a terminal\n"
+    "       tessaly-dnc-web --config FILE user list\n";
+constexpr std::string_view kAfterOptions =
+    "user add adds a login or gives it a new role and password, read from standard\n"
+    "input or asked twice on a terminal.\n"
     "exit status: 0 stopped by SIGTERM or SIGINT, or a user command done; 1 it could\n"
-    "not start (the address, the certificate, the broker's options) or the users\n"
-    "file could not be written; 2 a usage error or a configuration that is refused\n"
-    "(FILE:LINE:COLUMN: what is wrong)\n";
+    "not start (the archive, the address, the certificate, the broker's options) or\n"
+    "the users file could not be written; 2 a usage error or a configuration that is\n"
+    "refused (FILE:LINE:COLUMN: what is wrong)\n";
+constexpr std::size_t kHelpColumn = 18;
 
 struct Arguments {
   std::string config;
   std::string static_dir = TESSALY_WEB_DIR;
-  std::vector<std::string> user_words;  // "user" and what follows
+  bool help = false;
 };
 
-int Usage(const std::string& problem) {
-  std::cerr << "tessaly-dnc-web: " << problem << "\n" << kUsage;
+std::vector<tessaly::cli::OptionSpec> Options(Arguments& arguments) {
+  const auto text = [](std::string& target) {
+    return [&target](std::string_view value) {
+      target = std::string(value);
+      return true;
+    };
+  };
+  return {
+      {"--config", "FILE", "the console's configuration (TOML)", text(arguments.config)},
+      {"--static", "DIR", "the page's files (default " TESSALY_WEB_DIR ")", text(arguments.static_dir)},
+      {"--help", "", "this text", [&arguments](std::string_view) { return arguments.help = true; }, "-h", true},
+  };
+}
+
+std::string Usage(const std::vector<tessaly::cli::OptionSpec>& options) {
+  return std::string(kSynopsis) + tessaly::cli::OptionLines(options, kHelpColumn) + std::string(kAfterOptions);
+}
+
+int Refused(const std::string& problem, const std::vector<tessaly::cli::OptionSpec>& options) {
+  std::cerr << "tessaly-dnc-web: " << problem << "\n" << Usage(options);
   return kExitUsage;
 }
 
@@ -75,38 +94,29 @@ int Serve(const Arguments& arguments) {
   return 0;
 }
 
-int ManageUsers(const Arguments& arguments) {
+int ManageUsers(const Arguments& arguments, const std::vector<std::string>& words) {
   const auto loaded = tessaly::web::LoadUsersFilePath(arguments.config);
   if (!loaded.config) {
     std::cerr << loaded.error << "\n";
     return kExitUsage;
   }
-  return tessaly::web_tool::RunUserCommand(*loaded.config, arguments.user_words);
+  return tessaly::web_tool::RunUserCommand(*loaded.config, words);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Arguments arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (option == "user") {
-      arguments.user_words.assign(argv + i, argv + argc);
-      break;
-    }
-    if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
-    if (option == "--config") {
-      arguments.config = argv[++i];
-    } else if (option == "--static") {
-      arguments.static_dir = argv[++i];
-    } else {
-      return Usage("unknown option " + std::string(option));
-    }
+  const std::vector<tessaly::cli::OptionSpec> options = Options(arguments);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const tessaly::cli::ParseResult parsed = tessaly::cli::Parse(options, args, tessaly::cli::Words::kAfterOptions);
+  if (arguments.help) {
+    std::cout << Usage(options);
+    return 0;
   }
-  if (arguments.config.empty()) return Usage("--config FILE is required");
-  return arguments.user_words.empty() ? Serve(arguments) : ManageUsers(arguments);
+  if (!parsed.error.empty()) return Refused(parsed.error, options);
+  if (arguments.config.empty()) return Refused("--config FILE is required", options);
+  if (parsed.words.empty()) return Serve(arguments);
+  if (parsed.words.front() != "user") return Refused("unknown command " + parsed.words.front(), options);
+  return ManageUsers(arguments, parsed.words);
 }
