@@ -77,6 +77,16 @@ class ConsoleApi(unittest.TestCase):
         client.cookie = session
         self.assert_error(client.get("/api/session"), 401)
 
+    def test_a_user_removed_or_given_another_role_counts_at_the_next_request(self):
+        self.plant.add_user("tom", "programmer")
+        client = self.plant.client("tom")
+        self.plant.add_user("tom", "viewer")
+        self.assertEqual(client.get("/api/session").json(), {"user": "tom", "role": "viewer"})
+        self.assert_error(client.post("/api/machines/press07/commands", {"op": "ReceiveDirectory"}), 403)
+        subprocess.run([os.path.join(BUILD, "tessaly-dnc-web"), "--config", self.plant.path("console.toml"),
+                        "user", "remove", "tom"], check=True)
+        self.assert_error(client.get("/api/session"), 401, "log in first")
+
     def test_five_wrong_passwords_lock_the_user_out_for_a_minute_the_right_one_too(self):
         self.plant.add_user("lena", "viewer")
         client = self.plant.client()

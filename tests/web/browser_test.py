@@ -20,7 +20,7 @@ from plant import Plant, wait_until  # noqa: E402
 BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
 
 try:
-    from selenium.common.exceptions import NoAlertPresentException
+    from selenium.common.exceptions import NoAlertPresentException, StaleElementReferenceException
     from selenium.webdriver.common.by import By
     from browser import Browser, chromium_paths  # noqa: E402
 except ImportError:  # python3-selenium is missing
@@ -68,9 +68,24 @@ class ConsolePage(unittest.TestCase):
         return wait_until(lambda: (within or self.driver).find_elements(By.CSS_SELECTOR, css), 20,
                           "the page to show " + css)[0]
 
+    def click(self, css):
+        """Clicks what `css` finds, again should the page have drawn it anew meanwhile (a
+        machine's head is drawn again at every progress event)."""
+        def clicked():
+            try:
+                self.find(css).click()
+                return True
+            except StaleElementReferenceException:
+                return False
+        wait_until(clicked, 20, "a click on " + css)
+
     def wait_for(self, css, text, seconds=30):
-        return wait_until(lambda: [e for e in self.driver.find_elements(By.CSS_SELECTOR, css) if text in e.text],
-                          seconds, "%r in %s" % (text, css))[0]
+        def holding():
+            try:
+                return [e for e in self.driver.find_elements(By.CSS_SELECTOR, css) if text in e.text]
+            except StaleElementReferenceException:
+                return None
+        return wait_until(holding, seconds, "%r in %s" % (text, css))[0]
 
     def shown(self, css):
         return [e for e in self.driver.find_elements(By.CSS_SELECTOR, css) if e.is_displayed()]
@@ -92,7 +107,7 @@ class ConsolePage(unittest.TestCase):
         self.wait_for("#machine-name", machine)
 
     def read_directory(self):
-        self.find("#receive-directory").click()
+        self.click("#receive-directory")
         self.wait_for("#notices", "ReceiveDirectory completed")
 
     def row(self, program):
@@ -111,7 +126,7 @@ class ConsolePage(unittest.TestCase):
         program = long_program("O0042", 6).replace(b"(LONG)", b"(BRACKET 7)")
         self.choose_file("O0042.NC", program)
         self.assertEqual(self.find("#send-name").get_attribute("value"), "O0042")
-        self.find("#send").click()
+        self.click("#send")
         seen = set()
 
         def moved():
@@ -127,7 +142,7 @@ class ConsolePage(unittest.TestCase):
         self.read_directory()
         self.assertEqual(self.row("O0042").find_element(By.CSS_SELECTOR, ".comment").text, "BRACKET 7")
         self.row("O0042").find_element(By.CSS_SELECTOR, "input.pick").click()
-        self.find("#download").click()
+        self.click("#download")
         self.wait_for("#notices", "ReceiveProgramAndSetup completed", 120)
         downloaded = os.path.join(self.browser.downloads, "O0042")
         wait_until(lambda: os.path.exists(downloaded) and os.path.getsize(downloaded) == len(program), 30,
@@ -140,8 +155,8 @@ class ConsolePage(unittest.TestCase):
         self.open("paula")
         self.open_machine("press08")
         self.choose_file("O0100.NC", long_program("O0100", 40))
-        self.find("#send").click()
-        self.find("#cancel-running").click()
+        self.click("#send")
+        self.click("#cancel-running")
         self.wait_for("#notices", "SendProgramAndSetup cancelled", 120)
         self.assertFalse(os.path.exists(os.path.join(self.plant.stores["press08"], "O0100")))
         self.no_script_faults()
