@@ -16,6 +16,7 @@
 // [mqtt] is required; the rest have the values shown.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
