@@ -41,14 +41,15 @@ std::string SystemReason() { return std::strerror(errno); }
 
 // A file of a fresh name beside `path`, open for writing, with its path;
 // -1 (errno set) when none could be made.
-int CreateBeside(const std::string& path, std::string& made) {
+int CreateBeside(const std::string& path, unsigned mode, std::string& made) {
   const std::filesystem::path target(path);
   std::random_device random;
   for (int i = 0; i < kNameTries; ++i) {
     const std::filesystem::path name = "." + target.filename().string() + "." +
                                        std::to_string(random()) + ".part";
     made = (target.has_parent_path() ? target.parent_path() / name : name).string();
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -66,9 +67,10 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> WriteWhole(const std::string& path, std::string_view text) {
+std::optional<std::string> WriteWhole(const std::string& path, std::string_view text,
+                                      unsigned mode) {
   std::string part;
-  const int fd = CreateBeside(path, part);
+  const int fd = CreateBeside(path, mode, part);
   if (fd < 0) return SystemReason();
   // On the disk before it replaces the old file: a crash leaves one or the other.
   std::optional<std::string> why;

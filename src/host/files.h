@@ -28,7 +28,9 @@ bool ReadPieces(const std::string& path, const std::function<void(std::string_vi
 // and never through a link, so that nothing planted in the directory can
 // aim the write elsewhere), which is then renamed over `path`. Nothing when
 // it was written; else the system's reason ("No space left on device").
-std::optional<std::string> WriteWhole(const std::string& path, std::string_view text);
+// The new file gets `mode` (less the umask) from its creation on.
+std::optional<std::string> WriteWhole(const std::string& path, std::string_view text,
+                                      unsigned mode = 0666);
 
 // Files of `directory` (ending in '/') that match the DOS wildcard `pattern`,
 // with their paths, in name order; directories are left out.

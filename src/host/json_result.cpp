@@ -125,7 +125,10 @@ std::string ToJson(const ExportResult& result) {
   const std::string id = result.command ? Field("id", JsonString(result.command->id)) + ", " : "";
   const std::string times = result.command
                                 ? ", " + Field("started", OrNull(result.command->started, string)) +
-                                      ", " + Field("ended", OrNull(result.command->ended, string))
+                                      ", " + Field("ended", OrNull(result.command->ended, string)) +
+                                      (result.command->user
+                                           ? ", " + Field("user", JsonString(*result.command->user))
+                                           : "")
                                 : "";
   return "{" + id + Field("op", JsonString(result.op)) + ", " +
          Field("outcome", JsonString(result.outcome)) + ", " +

@@ -7,7 +7,8 @@
 // The service publishes the same object for a command, with the command's
 // id in front and its start and end behind:
 //   {"id": "c-1842", "op": ..., "programs": [...],
-//    "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z"}
+//    "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z",
+//    "user": "alice"}   (the user only when the command named one)
 #pragma once
 
 #include <optional>
@@ -38,6 +39,8 @@ struct CommandFrame {
   std::string id;
   std::optional<std::string> started;  // null for a command that never ran
   std::optional<std::string> ended;
+  // Who sent the command, when it said ("user", last); no field otherwise.
+  std::optional<std::string> user{};
 };
 
 struct ExportResult {

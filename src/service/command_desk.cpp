@@ -65,6 +65,7 @@ void CommandDesk::EndUnfinished(const std::vector<JournalEntry>& unfinished) {
         BareResult(entry.id, entry.op, Outcome::kFailed, "the service stopped before the command ended");
     result.started = entry.started;
     result.ended = now_();
+    result.user = entry.user;
     Finish(result);
   }
 }
@@ -76,7 +77,7 @@ void CommandDesk::Received(std::string_view payload) {
     return;
   }
   const Command& command = *parsed.command;
-  switch (journal_.Receive(command.id, OpOf(command), std::string(payload), now_())) {
+  switch (journal_.Receive(command.id, OpOf(command), std::string(payload), now_(), command.user)) {
     case Journal::Receipt::kSeen:
       AnswerAgain(command.id);
       return;
@@ -148,7 +149,9 @@ void CommandDesk::CancelAsked(std::string_view payload) {
   }
   const std::optional<JournalEntry> entry = journal_.Find(*id);
   if (entry && queue_.Remove(*id)) {
-    Finish(BareResult(*id, entry->op, Outcome::kCancelled, "cancelled before it ran"));
+    CommandResult cancelled = BareResult(*id, entry->op, Outcome::kCancelled, "cancelled before it ran");
+    cancelled.user = entry->user;
+    Finish(cancelled);
   } else if (entry && entry->result) {
     // Too late to cancel: what it came to.
     Publish(*entry->result);
@@ -263,7 +266,10 @@ void CommandDesk::ShowState() {
 
 void CommandDesk::Stop() {
   while (const std::optional<Command> waiting = queue_.Pop()) {
-    Finish(BareResult(waiting->id, OpOf(*waiting), Outcome::kCancelled, "the service stopped before it ran"));
+    CommandResult cancelled =
+        BareResult(waiting->id, OpOf(*waiting), Outcome::kCancelled, "the service stopped before it ran");
+    cancelled.user = waiting->user;
+    Finish(cancelled);
   }
   CatchUp();
   for (const CommandResult& result : unwritten_) {

@@ -98,6 +98,7 @@ CommandResult CommandRunner::Run(const Command& command) {
   }
   result.id = command.id;
   result.op = std::string(OpName(command.op));
+  result.user = command.user;
   result.started = started;
   result.ended = NowUtc();
   return result;

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <utility>
+
 namespace tessaly::service {
 
 namespace {
@@ -19,7 +22,8 @@ CREATE TABLE IF NOT EXISTS commands(
   ended TEXT,
   outcome TEXT,
   reason TEXT NOT NULL DEFAULT '',
-  outbox INTEGER NOT NULL DEFAULT 0);
+  outbox INTEGER NOT NULL DEFAULT 0,
+  user TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS commands_received ON commands(received);
 CREATE TABLE IF NOT EXISTS messages(
   command_id TEXT NOT NULL REFERENCES commands(id),
@@ -38,11 +42,13 @@ CREATE TABLE IF NOT EXISTS programs(
   PRIMARY KEY(command_id, position));
 )sql";
 
-// A journal made before results waited in it for the broker gets the
-// column; its rows count as delivered.
-constexpr const char* kOutboxColumn =
-    "SELECT COUNT(*) FROM pragma_table_info('commands') WHERE name = 'outbox'";
-constexpr const char* kAddOutbox = "ALTER TABLE commands ADD COLUMN outbox INTEGER NOT NULL DEFAULT 0";
+// Columns a journal made by an older service lacks: results that waited in
+// it for the broker (its rows count as delivered), and who sent each
+// command (nobody said).
+constexpr std::array<std::pair<const char*, const char*>, 2> kLaterColumns = {{
+    {"outbox", "ALTER TABLE commands ADD COLUMN outbox INTEGER NOT NULL DEFAULT 0"},
+    {"user", "ALTER TABLE commands ADD COLUMN user TEXT NOT NULL DEFAULT ''"},
+}};
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -111,10 +117,13 @@ Outcome StoredOutcome(const std::string& name) {
   return OutcomeNamed(name).value_or(Outcome::kFailed);
 }
 
-bool AddOutboxColumn(sqlite3* db) {
-  Statement count(db, kOutboxColumn);
-  if (!count.NextRow()) return false;
-  return count.Integer(0) == 1 || Execute(db, kAddOutbox);
+bool AddLaterColumns(sqlite3* db) {
+  for (const auto& [column, add] : kLaterColumns) {
+    Statement count(db, "SELECT COUNT(*) FROM pragma_table_info('commands') WHERE name = ?");
+    if (!count.Bind(std::string(column)).NextRow()) return false;
+    if (count.Integer(0) == 0 && !Execute(db, add)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -132,7 +141,7 @@ std::unique_ptr<Journal> Journal::Open(const std::string& path, std::string& err
   journal->SetPatience(patience_ms);
   // The journal is an audit record: every commit reaches the disk.
   if (!Execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") || !Execute(db, kSchema) ||
-      !AddOutboxColumn(db)) {
+      !AddLaterColumns(db)) {
     error = path + ": " + sqlite3_errmsg(db);
     return nullptr;
   }
@@ -147,11 +156,12 @@ void Journal::SetPatience(std::int64_t patience_ms) {
 }
 
 Journal::Receipt Journal::Receive(const std::string& id, const std::string& op,
-                                  const std::string& command, UtcSeconds received) {
+                                  const std::string& command, UtcSeconds received,
+                                  const std::string& user) {
   Statement insert(db_,
-                   "INSERT INTO commands(id, op, command, received) VALUES(?, ?, ?, ?) "
+                   "INSERT INTO commands(id, op, command, received, user) VALUES(?, ?, ?, ?, ?) "
                    "ON CONFLICT(id) DO NOTHING");
-  insert.Bind(id).Bind(op).Bind(command).Bind(IsoUtc(received));
+  insert.Bind(id).Bind(op).Bind(command).Bind(IsoUtc(received)).Bind(user);
   if (!insert.Run()) {
     error_ = sqlite3_errmsg(db_);
     return Receipt::kFailed;
@@ -244,7 +254,8 @@ std::optional<std::vector<JournalEntry>> Journal::Outbox() {
 std::optional<std::vector<JournalEntry>> Journal::Entries(
     const std::string& where, const std::optional<std::string>& parameter) {
   const std::string sql =
-      "SELECT id, op, command, received, started, ended, outcome, reason FROM commands " + where +
+      "SELECT id, op, command, received, started, ended, outcome, reason, user FROM commands " +
+      where +
       " ORDER BY seq";
   Statement select(db_, sql.c_str());
   if (parameter) select.Bind(*parameter);
@@ -256,6 +267,7 @@ std::optional<std::vector<JournalEntry>> Journal::Entries(
     entry.command = select.Text(2);
     entry.received = select.Time(3).value_or(0);
     entry.started = select.Time(4);
+    entry.user = select.Text(8);
     // A command has ended once it has an outcome; one refused or cancelled
     // before it ran has no time of its own.
     if (!select.Text(6).empty()) {
@@ -266,6 +278,7 @@ std::optional<std::vector<JournalEntry>> Journal::Entries(
       result.ended = select.Time(5);
       result.outcome = StoredOutcome(select.Text(6));
       result.reason = select.Text(7);
+      result.user = entry.user;
       entry.result = std::move(result);
     }
     entries.push_back(std::move(entry));

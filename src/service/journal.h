@@ -26,6 +26,7 @@ struct JournalEntry {
   std::string command;  // the payload as received
   UtcSeconds received = 0;
   std::optional<UtcSeconds> started;
+  std::string user{};  // who sent it, when it said
   std::optional<CommandResult> result;  // once the command ended (it has an outcome)
   bool operator==(const JournalEntry&) const = default;
 };
@@ -48,7 +49,7 @@ class Journal {
   // Journals a command on receipt: kNew for a new id, kSeen (nothing
   // written) for an id journaled before, kFailed when the file refused.
   Receipt Receive(const std::string& id, const std::string& op, const std::string& command,
-                  UtcSeconds received);
+                  UtcSeconds received, const std::string& user = "");
   bool Start(const std::string& id, UtcSeconds started);
   // Its outcome, reason, messages, programs and end (and its start, when
   // the result has one) for the row of `result.id`, which goes into the

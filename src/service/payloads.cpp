@@ -53,6 +53,10 @@ class Received {
     if (!value.is_number_integer()) throw Unreadable{Named(key) + " must be an integer"};
     return value.get<std::int64_t>();
   }
+  // A text the writer leaves out when there is none: read as "".
+  std::string OptionalText(std::string_view key) const {
+    return object_.contains(key) ? Text(key) : std::string();
+  }
   // A text the writer leaves null when there is none: read as "".
   std::string TextOrNull(std::string_view key) const {
     if (Field(key).is_null()) return {};
@@ -133,6 +137,7 @@ std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::s
     });
     result.started = fields.TimeOrNull("started");
     result.ended = fields.TimeOrNull("ended");
+    result.user = fields.OptionalText("user");
     return result;
   });
 }
@@ -180,6 +185,7 @@ host::ExportResult AsExportResult(const CommandResult& result) {
   };
   host::ExportResult out;
   out.command = host::CommandFrame{result.id, time(result.started), time(result.ended)};
+  if (!result.user.empty()) out.command->user = result.user;
   out.op = result.op;
   out.outcome = std::string(OutcomeName(result.outcome));
   out.reason = result.reason;

@@ -48,6 +48,7 @@ struct CommandResult {
   std::vector<ProgramResult> programs;
   std::optional<UtcSeconds> started;  // nothing for a command that never ran
   std::optional<UtcSeconds> ended;
+  std::string user{};  // who sent the command, when it named them
   bool operator==(const CommandResult&) const = default;
 };
 

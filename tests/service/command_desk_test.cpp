@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,32 @@ TEST_F(CommandDeskTest, AStopEndsTheWaitingCommandsAndSaysOffline) {
   EXPECT_EQ(Row("c-3"), "cancelled");
   EXPECT_EQ(runner_.ran, std::vector<std::string>{"c-1"});
   EXPECT_EQ(sink_.states.back().link, Link::kOffline);
+}
+
+// Whoever ends a command that names its user (a cancel while it waits, the
+// service stopping, a start after the service died on it), its result says
+// who sent it, and so does the same result answered again.
+TEST_F(CommandDeskTest, EveryResultOfACommandNamesTheUserWhoSentIt) {
+  const auto from = [](const std::string& id, const std::string& user) {
+    return R"({"id":")" + id + R"(","op":"ReceiveDirectory","user":")" + user + R"("})";
+  };
+  line_.Start();
+  runner_.during = [&] {
+    desk_->Received(from("c-waits", "bob"));
+    desk_->CancelAsked(R"({"id":"c-waits"})");
+    desk_->Received(from("c-stopped", "carol"));
+  };
+  desk_->Received(Directory("c-runs"));
+  desk_->RunNext();
+  desk_->Stop();
+  journal_->Receive("c-died", "ReceiveDirectory", "{}", kBoxingDay, "dave");
+  Open();
+  desk_->Received(from("c-waits", "bob"));
+  std::map<std::string, std::set<std::string>> users;
+  for (const CommandResult& result : sink_.results) users[result.id].insert(result.user);
+  users.erase("c-runs");
+  EXPECT_EQ(users, (std::map<std::string, std::set<std::string>>{
+                       {"c-waits", {"bob"}}, {"c-stopped", {"carol"}}, {"c-died", {"dave"}}}));
 }
 
 }  // namespace

@@ -89,6 +89,19 @@ TEST(Journal, ARepeatedIdIsJournaledOnceAndKeepsItsResult) {
   EXPECT_EQ(journal->Since(0)->size(), 1u);
 }
 
+TEST(Journal, KeepsTheUserWhoSentACommandForEachOfItsResults) {
+  TempDir dir;
+  auto journal = OpenIn(dir);
+  ASSERT_EQ(journal->Receive("c-1842", "SendProgramAndSetup", "{}", kBoxingDay, "alice"),
+            Journal::Receipt::kNew);
+  EXPECT_EQ(journal->Find("c-1842")->user, "alice");
+  CommandResult result = SentResult();
+  result.user = "alice";
+  ASSERT_TRUE(journal->End(result)) << journal->Error();
+  EXPECT_EQ(journal->Find("c-1842")->result->user, "alice");
+  EXPECT_EQ(journal->Outbox()->front().result->user, "alice");
+}
+
 std::vector<std::string> Ids(const std::optional<std::vector<JournalEntry>>& entries) {
   std::vector<std::string> ids;
   for (const JournalEntry& entry : entries.value()) ids.push_back(entry.id);
@@ -248,6 +261,7 @@ TEST(Journal, AJournalFromBeforeTheOutboxGetsIt) {
   journal->Receive("c-new", "Mail", "{}", kBoxingDay);
   ASSERT_TRUE(journal->End(BareResult("c-new", "Mail", Outcome::kCompleted, ""))) << journal->Error();
   EXPECT_EQ(Ids(journal->Outbox()), std::vector<std::string>{"c-new"});
+  EXPECT_EQ(journal->Find("c-old")->user, "");
 }
 
 // A damaged file is an error, never an empty journal.

@@ -62,6 +62,15 @@ TEST(Command, EachOpIsTypedWithItsFields) {
             (Command{"c-11", Op::kMail, MailFields{"MES", "press 7", "Next", "Run O0042\nthen O0043"}}));
 }
 
+TEST(Command, EveryOpTakesTheUserWhoSentIt) {
+  for (const std::string op : {R"("op":"ReceiveDirectory")", R"("op":"SendJobSchedule","job":1)",
+                               R"("op":"Mail","from":"a","to":"b","subject":"c","message":"d")"}) {
+    const Command command = Parsed(R"({"id":"c-1",)" + op + R"(,"user":"alice"})");
+    EXPECT_EQ(command.user, "alice") << op;
+  }
+  EXPECT_EQ(Parsed(R"({"id":"c-1","op":"ReceiveDirectory"})").user, "");
+}
+
 struct Refused {
   const char* name;
   std::string payload;
@@ -101,6 +110,10 @@ const std::vector<Refused> kRefusals = {
         Refused{"NumberAsId", R"({"id":42,"op":"ReceiveDirectory"})",
                 "\"id\" must be a string of 1 to 256 characters without control characters"},
         Refused{"WithoutOp", R"({"id":"c-1"})", "\"op\" is missing", "c-1"},
+        Refused{"EmptyUser", R"({"id":"c-1","op":"ReceiveDirectory","user":""})",
+                "\"user\" must be a string of 1 to 256 characters without control characters", "c-1"},
+        Refused{"UserWithANewline", R"({"id":"c-1","op":"ReceiveDirectory","user":"al\nice"})",
+                "\"user\" must be a string of 1 to 256 characters without control characters", "c-1"},
         Refused{"UnknownOp", R"({"id":"c-1","op":"FormatDisk"})", "unknown op \"FormatDisk\"", "c-1"},
         Refused{"UnknownField", R"({"id":"c-1","op":"ReceiveDirectory","force":true})",
                 "unknown field \"force\"", "c-1"},
@@ -288,6 +301,15 @@ TEST(Payloads, ResultWithMessagesAndPrograms) {
             R"("programs": [{"name": "O0042", "outcome": "failed", "path": "/srv/nc/press07/O0042.NC", )"
             R"("bytes": 1185, "sha256": "ab12"}], )"
             R"("started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z"})");
+  ExpectRoundTrip(result);
+}
+
+TEST(Payloads, TheUserWhoSentTheCommandComesLastOnlyWhenNamed) {
+  CommandResult result = RefusedMail();
+  result.user = "alice";
+  EXPECT_EQ(ResultPayload(result),
+            R"({"id": "c-7", "op": "Mail", "outcome": "refused", "reason": "\"message\" is empty", )"
+            R"("messages": [], "programs": [], "started": null, "ended": null, "user": "alice"})");
   ExpectRoundTrip(result);
 }
 
