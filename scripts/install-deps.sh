@@ -22,6 +22,7 @@ packages=(
   libsystemd-dev systemd                    # the service: journald, readiness, systemd-analyze
   jq sqlite3 curl                           # the service's tests read its payloads and journal; the fleet demo asks the console
   python3-jsonschema                        # the service's tests check its payloads against their schemas
+  libgit2-dev git                           # the program library: a git repository, and git in its tests
   libcpp-httplib-dev libssl-dev openssl     # the web console: HTTP and HTTPS; its tests' certificates
   libsodium-dev                             # the web console: Argon2id password hashes, tokens, SHA-256
   libpq-dev postgresql                      # the web console: its archive on PostgreSQL, and a server for its tests
