@@ -35,14 +35,30 @@ std::string MessageJson(const MessageResult& message) {
          ", " + Field("text", JsonString(message.text)) + "}";
 }
 
+std::string ComparisonJson(const Comparison& compare) {
+  const auto string = [](const std::string& s) { return JsonString(s); };
+  return "{" + Field("verdict", JsonString(compare.verdict)) + ", " +
+         Field("released", OrNull(compare.released, string)) + ", " +
+         Field("added", std::to_string(compare.added)) + ", " +
+         Field("removed", std::to_string(compare.removed)) + ", " + Field("diff", JsonString(compare.diff)) +
+         ", " + Field("cut", compare.cut ? "true" : "false") + "}";
+}
+
+// ", NAME: JSON" for a field that is there; nothing for one that is not.
+template <typename T, typename Show>
+std::string IfGiven(std::string_view name, const std::optional<T>& value, Show show) {
+  return value ? ", " + Field(name, show(*value)) : "";
+}
+
 std::string ProgramJson(const ProgramResult& program) {
   const auto string = [](const std::string& s) { return JsonString(s); };
   return "{" + Field("name", JsonString(program.name)) + ", " +
          Field("outcome", JsonString(program.outcome)) + ", " +
          Field("path", OrNull(program.path, string)) + ", " +
          Field("bytes", OrNull(program.bytes, [](long long b) { return std::to_string(b); })) +
-         ", " + Field("sha256", OrNull(program.sha256, string)) +
-         (program.text ? ", " + Field("text", JsonString(*program.text)) : "") + "}";
+         ", " + Field("sha256", OrNull(program.sha256, string)) + IfGiven("text", program.text, string) +
+         IfGiven("commit", program.commit, string) + IfGiven("revision", program.revision, string) +
+         IfGiven("compare", program.compare, ComparisonJson) + "}";
 }
 
 template <typename Item, typename Show>

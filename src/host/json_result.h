@@ -23,6 +23,18 @@ struct MessageResult {
   std::string text;
 };
 
+// How a program on the controller compares with its released version in
+// the program library.
+struct Comparison {
+  std::string verdict;  // "identical", "differs", "not released", "not on the machine"
+  std::optional<std::string> released;  // the released version's commit
+  int added = 0;        // lines the controller's has that the released lacks
+  int removed = 0;      // and the other way round
+  std::string diff;     // unified, released against the controller's; "" unless it differs
+  bool cut = false;     // the diff stops at 64 KB
+  bool operator==(const Comparison&) const = default;
+};
+
 struct ProgramResult {
   std::string name;
   std::string outcome;
@@ -32,6 +44,12 @@ struct ProgramResult {
   // The file's text, when the service's command asked for it; no "text"
   // field when none.
   std::optional<std::string> text{};
+  // With a program library: the commit that recorded the transfer or the
+  // release, the commit a sent version came from, and a compare's verdict;
+  // each field only when there is one.
+  std::optional<std::string> commit{};
+  std::optional<std::string> revision{};
+  std::optional<Comparison> compare{};
 };
 
 // The command of the service that ran the export.

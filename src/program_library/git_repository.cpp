@@ -242,11 +242,12 @@ GitRepository::Try GitRepository::CommitOnce(const CommitRequest& request, std::
   }
   const std::string ref = BranchRef(request.branch);
   git_reference* moved = nullptr;
-  const std::optional<git_oid> expected = tip ? OidOf(*tip) : std::nullopt;
-  const int updated =
-      expected ? git_reference_create_matching(&moved, repository_, ref.c_str(), &commit, 1, &*expected,
-                                               request.message.c_str())
-               : git_reference_create(&moved, repository_, ref.c_str(), &commit, 0, request.message.c_str());
+  // The tip it was made on, or for a new branch the zero id: libgit2 then
+  // checks under the branch's lock that no other writer made it meanwhile
+  // (the plain create checks before taking the lock, and would overwrite).
+  const git_oid expected = tip ? *OidOf(*tip) : git_oid{};
+  const int updated = git_reference_create_matching(&moved, repository_, ref.c_str(), &commit, 1, &expected,
+                                                    request.message.c_str());
   git_reference_free(moved);
   if (updated == 0) {
     id = Hex(commit);

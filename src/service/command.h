@@ -23,15 +23,24 @@ enum class Op {
   kReceiveJobSchedule,
   kWriteJobSchedule,
   kMail,
+  // The program library's: a release on this PC alone, and a receive into
+  // a scratch directory compared with the released versions.
+  kRelease,
+  kCompareProgram,
 };
 
 // The export's name, e.g. "SendProgramAndSetup".
 std::string_view OpName(Op op);
 std::optional<Op> OpNamed(std::string_view name);
+// Whether the op uses the line (a release does not).
+bool NeedsLine(Op op);
 
 struct SendProgramFields {
   std::string program;
   std::optional<std::string> text;  // written whole into the program directory first
+  // The program library's version to send instead ("released", a tag or a
+  // commit id), written into the program directory first; never with text.
+  std::optional<std::string> revision{};
   bool operator==(const SendProgramFields&) const = default;
 };
 struct ReceiveDirectoryFields {
@@ -86,10 +95,24 @@ struct MailFields {
   bool operator==(const MailFields&) const = default;
 };
 
+// The program directory's file (and its setup files) released: committed
+// to the library's main.
+struct ReleaseFields {
+  std::string program;
+  std::string message;              // the release's own words; may be empty
+  std::optional<std::string> text;  // written whole into the program directory first
+  bool operator==(const ReleaseFields&) const = default;
+};
+struct CompareFields {
+  bool all = false;                   // "programs":"all": the controller's and the released
+  std::vector<std::string> programs;  // otherwise, by name
+  bool operator==(const CompareFields&) const = default;
+};
+
 using CommandFields =
     std::variant<SendProgramFields, ReceiveDirectoryFields, ReceiveProgramsFields,
                  DeleteProgramFields, DeleteProgramsFields, SendJobFields, ReceiveJobFields,
-                 WriteJobFields, MailFields>;
+                 WriteJobFields, MailFields, ReleaseFields, CompareFields>;
 
 struct Command {
   std::string id;

@@ -163,13 +163,13 @@ void CommandDesk::CancelAsked(std::string_view payload) {
 void CommandDesk::RunNext() {
   CatchUp();
   if (running_) return;
-  while (!queue_.Empty() && !line_.Up()) {
-    const Command command = *queue_.Pop();
-    journal_.Forget(command.id);
-    RefusePassing(command.id, OpOf(command), "the line is down: " + line_.Reason());
+  std::optional<Command> next;
+  while ((next = queue_.Pop()) && NeedsLine(next->op) && !line_.Up()) {
+    journal_.Forget(next->id);
+    RefusePassing(next->id, OpOf(*next), "the line is down: " + line_.Reason());
   }
-  if (queue_.Empty()) return;
-  running_ = queue_.Pop();
+  if (!next) return;
+  running_ = std::move(next);
   if (!journal_.Start(running_->id, now_())) {
     sink_.Note("the journal did not take the start of " + running_->id + ": " + journal_.Error());
   }
@@ -178,9 +178,10 @@ void CommandDesk::RunNext() {
     const Impatient impatient(journal_);
     return runner_.Run(*running_);
   }();
+  const bool used_line = NeedsLine(running_->op);
   running_.reset();
   Finish(result);
-  if (result.outcome == Outcome::kFailed) line_.Failed();
+  if (result.outcome == Outcome::kFailed && used_line) line_.Failed();
   ShowState();
 }
 

@@ -79,9 +79,9 @@ class CommandDesk {
   void ReceivedOversize(std::size_t bytes);
 
   // Runs the next waiting command to its end (refusing those that wait
-  // while the line is down), after writing what the journal did not take
-  // before. While it runs, no write waits for a journal another process
-  // holds.
+  // for the line while it is down), after writing what the journal did
+  // not take before. While it runs, no write waits for a journal another
+  // process holds.
   void RunNext();
   bool Waiting() const { return !queue_.Empty(); }
   bool Running() const { return running_.has_value(); }

@@ -203,24 +203,37 @@ bool CommandDriver::Answer(DncWindow* window, int visit) {
 }
 
 bool CommandDriver::AnswerSelection(DncWindow* window) {
+  std::vector<std::string> names;
+  for (const std::string& line : Lines(window, DNC_ID_PROGRAM_LIST)) {
+    names.push_back(host::LineProgramName(line));
+  }
   host::Selection selection;
+  const auto* compare = std::get_if<CompareFields>(&command_.fields);
   if (const auto* receive = std::get_if<ReceiveProgramsFields>(&command_.fields)) {
     selection.all = receive->all;
     selection.names = receive->programs;
   } else if (const auto* remove = std::get_if<DeleteProgramsFields>(&command_.fields)) {
     selection.names = remove->programs;
+  } else if (compare != nullptr) {
+    // What the controller lacks is compared as missing there, not refused.
+    selection.all = compare->all;
+    for (const std::string& program : compare->programs) {
+      const bool listed =
+          std::ranges::any_of(names, [&](const std::string& name) { return SameProgramName(name, program); });
+      (listed ? selection.names : absent_).push_back(program);
+    }
   } else {
     unanswered_.push_back("the dialog " + Quoted(Title(window)));
     return false;
-  }
-  std::vector<std::string> names;
-  for (const std::string& line : Lines(window, DNC_ID_PROGRAM_LIST)) {
-    names.push_back(host::LineProgramName(line));
   }
   std::string why;
   const std::optional<std::vector<int>> lines = host::ResolveSelection(selection, names, why);
   if (!lines) {
     NoteProblem(why);
+    return false;
+  }
+  if (compare != nullptr && lines->empty()) {
+    nothing_to_receive_ = true;
     return false;
   }
   for (const int line : *lines) DncSelectLine(window, DNC_ID_PROGRAM_LIST, line);

@@ -51,6 +51,10 @@ class CommandDriver {
   const std::vector<std::string>& Declined() const { return declined_; }
   // Why the command's fields did not fit a dialog; "" when they did.
   const std::string& Problem() const { return problem_; }
+  // A compare's programs that the controller's directory lacks, and
+  // whether it lacked them all (the selection was cancelled for it).
+  const std::vector<std::string>& Absent() const { return absent_; }
+  bool NothingToReceive() const { return nothing_to_receive_; }
 
  private:
   static int OnMessageBox(void* context, const char* text, unsigned type);
@@ -85,6 +89,8 @@ class CommandDriver {
   std::vector<std::string> unanswered_;
   std::vector<std::string> declined_;
   std::string problem_;
+  std::vector<std::string> absent_;
+  bool nothing_to_receive_ = false;
 };
 
 }  // namespace tessaly::service

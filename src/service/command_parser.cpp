@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <set>
@@ -23,8 +24,10 @@ constexpr int kHighestNumber = 9999;  // program and job schedule numbers
 constexpr int kSlots = 18;
 constexpr std::size_t kLongestMailLine = 79;
 constexpr std::size_t kLongestMailMessage = 1027;
+constexpr std::size_t kLongestReleaseMessage = 4096;
+constexpr std::size_t kLongestRevision = 100;
 
-constexpr NameTable<Op, 9> kOpNames = {{
+constexpr NameTable<Op, 11> kOpNames = {{
     {Op::kSendProgramAndSetup, "SendProgramAndSetup"},
     {Op::kReceiveDirectory, "ReceiveDirectory"},
     {Op::kReceiveProgramAndSetup, "ReceiveProgramAndSetup"},
@@ -34,6 +37,8 @@ constexpr NameTable<Op, 9> kOpNames = {{
     {Op::kReceiveJobSchedule, "ReceiveJobSchedule"},
     {Op::kWriteJobSchedule, "WriteJobSchedule"},
     {Op::kMail, "Mail"},
+    {Op::kRelease, "Release"},
+    {Op::kCompareProgram, "CompareProgram"},
 }};
 
 // Why the payload is refused.
@@ -119,6 +124,14 @@ class Fields {
     return names;
   }
 
+  // "all" (nothing), or a list of at least one program name.
+  std::optional<std::vector<std::string>> ProgramsOrAll(std::string_view key) const {
+    const json& programs = Require(key);
+    if (programs == "all") return std::nullopt;
+    if (!programs.is_array()) throw Refusal{Quoted(Name(key)) + " must be \"all\" or a list of program names"};
+    return ProgramNames(key);
+  }
+
   std::string Name(std::string_view key) const { return prefix_ + std::string(key); }
 
  private:
@@ -135,10 +148,33 @@ class Fields {
   std::string prefix_;
 };
 
+// "released", a commit id of 4 to 40 hexadecimal digits, or a tag's name:
+// nothing else of git's revision syntax (ranges, reflogs, searches of
+// messages) reaches the library.
+std::optional<std::string> RevisionProblem(const std::string& revision) {
+  const auto tag_character = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '/';
+  };
+  if (revision.empty() || revision.size() > kLongestRevision) {
+    return "give \"released\", a commit id or a tag of 1 to 100 characters";
+  }
+  if (!std::ranges::all_of(revision, tag_character) || revision.starts_with('-') ||
+      revision.starts_with('/') || revision.ends_with('/') || revision.ends_with(".lock") ||
+      revision.find("..") != std::string::npos || revision.find("//") != std::string::npos) {
+    return "give \"released\", a commit id or a tag of letters, digits, '.', '_', '-' and '/'";
+  }
+  return std::nullopt;
+}
+
 CommandFields SendProgram(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "user", "program", "text"});
-  return SendProgramFields{fields.ProgramName(fields.Require("program"), "program"),
-                           fields.OptionalText("text")};
+  fields.RefuseUnknown({"id", "op", "user", "program", "text", "revision"});
+  SendProgramFields send{fields.ProgramName(fields.Require("program"), "program"),
+                         fields.OptionalText("text"), fields.OptionalText("revision")};
+  if (send.revision) {
+    if (send.text) throw Refusal{"\"text\" and \"revision\" exclude each other"};
+    if (const auto problem = RevisionProblem(*send.revision)) throw Refusal{"\"revision\": " + *problem};
+  }
+  return send;
 }
 
 CommandFields ReceiveDirectory(const Fields& fields) {
@@ -149,12 +185,9 @@ CommandFields ReceiveDirectory(const Fields& fields) {
 CommandFields ReceivePrograms(const Fields& fields) {
   fields.RefuseUnknown({"id", "op", "user", "programs", "replace", "include_text"});
   ReceiveProgramsFields receive;
-  const json& programs = fields.Require("programs");
-  receive.all = programs == "all";
-  if (!receive.all) {
-    if (!programs.is_array()) throw Refusal{"\"programs\" must be \"all\" or a list of program names"};
-    receive.programs = fields.ProgramNames("programs");
-  }
+  const std::optional<std::vector<std::string>> programs = fields.ProgramsOrAll("programs");
+  receive.all = !programs;
+  receive.programs = programs.value_or(std::vector<std::string>{});
   receive.replace = fields.Flag("replace");
   receive.include_text = fields.OptionalFlag("include_text");
   return receive;
@@ -222,10 +255,29 @@ CommandFields Mail(const Fields& fields) {
                     fields.BoundedText("message", kLongestMailMessage)};
 }
 
+CommandFields Release(const Fields& fields) {
+  fields.RefuseUnknown({"id", "op", "user", "program", "message", "text"});
+  ReleaseFields release{fields.ProgramName(fields.Require("program"), "program"),
+                        fields.OptionalText("message").value_or(""), fields.OptionalText("text")};
+  if (release.message.size() > kLongestReleaseMessage) {
+    throw Refusal{"\"message\" is longer than " + std::to_string(kLongestReleaseMessage) + " characters"};
+  }
+  // A commit's message ends at its first NUL.
+  if (release.message.find('\0') != std::string::npos) throw Refusal{"\"message\" holds a NUL"};
+  return release;
+}
+
+CommandFields Compare(const Fields& fields) {
+  fields.RefuseUnknown({"id", "op", "user", "programs"});
+  const std::optional<std::vector<std::string>> programs = fields.ProgramsOrAll("programs");
+  return CompareFields{!programs, programs.value_or(std::vector<std::string>{})};
+}
+
 using FieldsReader = CommandFields (*)(const Fields&);
-constexpr std::array<FieldsReader, 9> kReaders = {SendProgram,    ReceiveDirectory, ReceivePrograms,
-                                                  DeleteProgram,  DeletePrograms,   SendJob,
-                                                  ReceiveJob,     WriteJob,         Mail};
+constexpr std::array<FieldsReader, 11> kReaders = {SendProgram,   ReceiveDirectory, ReceivePrograms,
+                                                   DeleteProgram, DeletePrograms,   SendJob,
+                                                   ReceiveJob,    WriteJob,         Mail,
+                                                   Release,       Compare};
 
 json ParseObject(std::string_view payload) {
   if (payload.size() > kLargestCommand) throw Refusal{OversizeReason(payload.size())};
@@ -282,6 +334,8 @@ std::string OversizeReason(std::size_t size) {
 std::string_view OpName(Op op) { return NameIn(kOpNames, op); }
 
 std::optional<Op> OpNamed(std::string_view name) { return ValueNamed(kOpNames, name); }
+
+bool NeedsLine(Op op) { return op != Op::kRelease; }
 
 ParsedCommand ParseCommand(std::string_view payload) {
   ParsedCommand parsed;

@@ -22,6 +22,10 @@ std::vector<std::string_view> ExportsOf(const Command& command) {
     if (std::get<WriteJobFields>(command.fields).send) return {"EditJobSchedule", "SendJobSchedule"};
     return {"EditJobSchedule"};
   }
+  // A compare receives; what it receives into and compares with is the
+  // program library's part.
+  if (command.op == Op::kCompareProgram) return {"ReceiveProgramAndSetup"};
+  if (command.op == Op::kRelease) return {};
   return {OpName(command.op)};
 }
 
@@ -43,6 +47,17 @@ void AddReceivedTexts(const Command& command, CommandResult& result) {
     if (program.outcome == Outcome::kCompleted && !program.path.empty()) {
       program.text = host::ReadFile(program.path);
     }
+  }
+}
+
+// A compare's programs the controller lacks, as programs with no file; one
+// that lacked them all completed, its selection cancelled for nothing to
+// receive.
+void AddAbsent(const CommandDriver& driver, CommandResult& result) {
+  for (const std::string& program : driver.Absent()) result.programs.push_back({program, Outcome::kCompleted, "", 0, ""});
+  if (driver.NothingToReceive() && !driver.CancelAsked() && result.outcome == Outcome::kCancelled) {
+    result.outcome = Outcome::kCompleted;
+    result.reason.clear();
   }
 }
 
@@ -87,21 +102,27 @@ std::string CommandRunner::Prepare(const Command& command) const {
   return "cannot write the program's text to " + Quoted(path) + ": " + *why;
 }
 
-CommandResult CommandRunner::Run(const Command& command) {
+CommandResult Stamped(const Command& command, const std::function<CommandResult()>& body) {
   const UtcSeconds started = NowUtc();
-  CommandResult result;
-  if (std::string problem = Prepare(command); !problem.empty()) {
-    result.outcome = Outcome::kFailed;
-    result.reason = std::move(problem);
-  } else {
-    result = Call(command);
-  }
+  CommandResult result = body();
   result.id = command.id;
   result.op = std::string(OpName(command.op));
   result.user = command.user;
   result.started = started;
   result.ended = NowUtc();
   return result;
+}
+
+CommandResult CommandRunner::Run(const Command& command) {
+  return Stamped(command, [&] {
+    if (std::string problem = Prepare(command); !problem.empty()) {
+      CommandResult failed;
+      failed.outcome = Outcome::kFailed;
+      failed.reason = std::move(problem);
+      return failed;
+    }
+    return Call(command);
+  });
 }
 
 std::int64_t CommandRunner::ListedSize(const std::string& name) const {
@@ -157,6 +178,7 @@ CommandResult CommandRunner::Call(const Command& command) {
   result.messages = std::move(earlier);
   AddSentProgram(command, result);
   AddReceivedTexts(command, result);
+  AddAbsent(driver, result);
   NoteUnanswered(result, driver.Unanswered(), driver.Declined(), driver.Problem());
   return result;
 }

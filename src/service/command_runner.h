@@ -53,6 +53,10 @@ class CommandRunner final : public CommandRunning {
   std::map<std::string, std::int64_t> listed_;
 };
 
+// What `body` gives for `command`, with the command's id, op and user, and
+// the times it began and ended.
+CommandResult Stamped(const Command& command, const std::function<CommandResult()>& body);
+
 // The reason a result gives for what the command did not answer (a
 // question answered safely, a dialog cancelled) or what did not fit, the
 // library's own reason when the export failed; for a command that a

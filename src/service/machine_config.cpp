@@ -19,9 +19,10 @@ using Refusal = TomlRefusal;
 using Reader = TomlReader;
 using TableReader = TomlTableReader;
 
-constexpr std::array<std::string_view, 12> kMachineKeys = {
+constexpr std::array<std::string_view, 13> kMachineKeys = {
     "machine",     "port",   "line",      "work_dir",         "program_dir", "job_dir",
-    "create_dirs", "extension", "name_format", "floppy", "comm_type",   "software_version"};
+    "create_dirs", "extension", "name_format", "floppy", "comm_type",   "software_version",
+    "library"};
 constexpr std::array<std::string_view, 5> kMqttKeys = {"url", "prefix", "username",
                                                        "password_file", "cafile"};
 constexpr std::array<std::string_view, 1> kJournalKeys = {"path"};
@@ -79,6 +80,7 @@ MachineConfig ReadMachine(const TableReader& root) {
   config.software_version = root.OptionalInteger("software_version", 0, 0,
                                                  std::numeric_limits<int>::max(),
                                                  "from 0 to 2147483647");
+  config.library = root.OptionalText("library", "");
   return config;
 }
 
@@ -202,6 +204,10 @@ std::optional<Secret> ReadPasswordFile(const std::string& path, std::string& why
     return std::nullopt;
   }
   return Secret(std::move(line));
+}
+
+host::LibraryFiles LibraryFilesOf(const MachineConfig& machine) {
+  return {machine.program_dir, machine.extension, machine.job_dir, machine.work_dir};
 }
 
 LoadedConfig<ServiceConfig> LoadServiceConfig(const std::string& path) {

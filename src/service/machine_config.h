@@ -14,6 +14,7 @@
 //   floppy = 0
 //   comm_type = 0
 //   software_version = 0
+//   library = "/srv/nc/library"    # optional: the program library, a git repository
 //   [mqtt]
 //   url = "mqtt://broker:1883"     # mqtts:// for TLS
 //   prefix = "plant1/dnc"
@@ -32,6 +33,7 @@
 #include <string>
 
 #include "host/line_codes.h"
+#include "library_files.h"
 #include "service/broker_url.h"
 #include "service/secret.h"
 
@@ -54,6 +56,7 @@ struct MachineConfig {
   int floppy = 0;
   int comm_type = 0;
   int software_version = 0;
+  std::string library;  // the program library's repository; empty: none
   bool operator==(const MachineConfig&) const = default;
 };
 
@@ -72,6 +75,9 @@ struct ServiceConfig {
   MqttConfig mqtt;
   std::string journal_path;  // work_dir joined with journal.path
 };
+
+// Where the library keeps the machine's files, as its file configures it.
+host::LibraryFiles LibraryFilesOf(const MachineConfig& machine);
 
 template <typename Config>
 struct LoadedConfig {

@@ -119,4 +119,6 @@ std::optional<std::string> TopicPrefixProblem(std::string_view prefix) {
          " must be topic levels joined by '/', without '+', '#' or an empty level";
 }
 
+bool SameProgramName(std::string_view a, std::string_view b) { return AsciiLowered(a) == AsciiLowered(b); }
+
 }  // namespace tessaly::service

@@ -34,6 +34,10 @@ std::string Quoted(std::string_view text);
 // `text` with ASCII letters in lower case (schemes are case-insensitive).
 std::string AsciiLowered(std::string_view text);
 
+// Whether two program names are the same program: the controller's
+// directory is read whatever the case of its letters.
+bool SameProgramName(std::string_view a, std::string_view b);
+
 // A decimal port number 1 to 65535 with nothing else; nothing otherwise.
 std::optional<int> TcpPortNumber(std::string_view digits);
 

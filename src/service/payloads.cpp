@@ -197,6 +197,9 @@ host::ExportResult AsExportResult(const CommandResult& result) {
     host::ProgramResult& entry = out.programs.emplace_back();
     entry.name = program.name;
     entry.outcome = std::string(OutcomeName(program.outcome));
+    if (!program.commit.empty()) entry.commit = program.commit;
+    if (!program.revision.empty()) entry.revision = program.revision;
+    entry.compare = program.compare;
     if (program.path.empty()) continue;
     entry.path = program.path;
     entry.bytes = program.bytes;
@@ -217,7 +220,8 @@ CommandResult AsCommandResult(const host::ExportResult& result) {
   for (const host::ProgramResult& program : result.programs) {
     out.programs.push_back({program.name, OutcomeNamed(program.outcome).value_or(Outcome::kFailed),
                             program.path.value_or(""), program.bytes.value_or(-1),
-                            program.sha256.value_or(""), program.text});
+                            program.sha256.value_or(""), program.text, program.commit.value_or(""),
+                            program.revision.value_or(""), program.compare});
   }
   return out;
 }

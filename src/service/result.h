@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/json_result.h"
 #include "service/utc_time.h"
 
 namespace tessaly::service {
@@ -36,6 +37,12 @@ struct ProgramResult {
   // The text received, when the command asked for it ("include_text"); the
   // journal keeps its digest only.
   std::optional<std::string> text{};
+  // The program library's (the journal keeps none of them, the library's
+  // commits name the command): the commit that recorded the transfer or
+  // release, the commit a sent version came from, a compare's verdict.
+  std::string commit{};
+  std::string revision{};
+  std::optional<host::Comparison> compare{};
   bool operator==(const ProgramResult&) const = default;
 };
 

@@ -16,7 +16,7 @@ constexpr service::NameTable<Role, 3> kNames = {{
 
 // What reaches into the controller's memory is the programmer's; what only
 // reads it, or writes to the operator's screen, the operator's.
-constexpr std::array<std::pair<Op, Role>, 9> kOpRoles = {{
+constexpr std::array<std::pair<Op, Role>, 11> kOpRoles = {{
     {Op::kSendProgramAndSetup, Role::kProgrammer},
     {Op::kReceiveDirectory, Role::kOperator},
     {Op::kReceiveProgramAndSetup, Role::kOperator},
@@ -26,6 +26,8 @@ constexpr std::array<std::pair<Op, Role>, 9> kOpRoles = {{
     {Op::kReceiveJobSchedule, Role::kOperator},
     {Op::kWriteJobSchedule, Role::kProgrammer},
     {Op::kMail, Role::kOperator},
+    {Op::kRelease, Role::kProgrammer},
+    {Op::kCompareProgram, Role::kOperator},
 }};
 
 }  // namespace

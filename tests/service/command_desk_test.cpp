@@ -79,7 +79,7 @@ class FakeRunner final : public CommandRunning {
     CommandResult result;
     result.id = command.id;
     result.op = std::string(OpName(command.op));
-    result.outcome = cancelled_ ? Outcome::kCancelled : Outcome::kCompleted;
+    result.outcome = fail ? Outcome::kFailed : cancelled_ ? Outcome::kCancelled : Outcome::kCompleted;
     result.reason = cancelled_ ? "cancelled by the user" : "";
     result.started = kBoxingDay;
     result.ended = kBoxingDay + 1;
@@ -89,6 +89,7 @@ class FakeRunner final : public CommandRunning {
 
   std::vector<std::string> ran;
   std::function<void()> during;
+  bool fail = false;  // every command fails
 
  private:
   bool cancelled_ = false;
@@ -213,6 +214,28 @@ TEST_F(CommandDeskTest, APassingRefusalKeepsNothingUnderTheId) {
   RunAll();
   EXPECT_EQ(runner_.ran.back(), "c-down");
   EXPECT_EQ(Row("c-down"), "completed");
+}
+
+// A release needs only this PC: it runs while the line is down, and its
+// failure is no fault of the line's.
+TEST_F(CommandDeskTest, AReleaseRunsWhileTheLineIsDown) {
+  line_down_ = "127.0.0.1:4001: Connection refused";
+  line_.Start();
+  runner_.fail = true;
+  desk_->Received(Directory("c-dir"));
+  desk_->Received(R"({"id":"c-rel","op":"Release","program":"O0042"})");
+  RunAll();
+  EXPECT_EQ(sink_.Said(), (std::vector<std::string>{
+                              "c-dir refused: the line is down: 127.0.0.1:4001: Connection refused",
+                              "c-rel failed"}));
+  EXPECT_EQ(runner_.ran, std::vector<std::string>{"c-rel"});
+  line_down_.reset();
+  now_ms_ += 1000;
+  line_.Serve();
+  EXPECT_TRUE(line_.Up());
+  desk_->Received(R"({"id":"c-rel2","op":"Release","program":"O0042"})");
+  RunAll();
+  EXPECT_TRUE(line_.Up()) << "a failed release took the line down";
 }
 
 struct CancelCase {

@@ -103,6 +103,7 @@ TEST_F(ConfigFile, LeftOutKeysTakeTheTerminalHostsDefaults) {
   EXPECT_EQ(machine.floppy, 0);
   EXPECT_EQ(machine.comm_type, 0);
   EXPECT_EQ(machine.software_version, 0);
+  EXPECT_EQ(machine.library, "") << "no program library unless the file names one";
   EXPECT_EQ(loaded.config->mqtt.broker, (BrokerUrl{false, "127.0.0.1", 1883}));
   EXPECT_EQ(loaded.config->journal_path, "w/journal.sqlite");
 }
@@ -121,6 +122,17 @@ TEST_F(ConfigFile, TheServiceMakesMissingDirectoriesWhenTheFileSaysSo) {
                                                        "create_dirs = true\nextension")));
   ASSERT_TRUE(loaded.config) << loaded.error;
   EXPECT_TRUE(loaded.config->create_dirs);
+}
+
+TEST_F(ConfigFile, TheProgramLibraryIsARepositoryTheFileNames) {
+  const auto loaded = LoadMachineConfig(Write(Replaced(std::string(kMachinePart), "extension",
+                                                       "library = \"/srv/nc/library\"\nextension")));
+  ASSERT_TRUE(loaded.config) << loaded.error;
+  EXPECT_EQ(loaded.config->library, "/srv/nc/library");
+  const auto wrong = LoadMachineConfig(Write(Replaced(std::string(kMachinePart), "extension",
+                                                      "library = 7\nextension")));
+  EXPECT_FALSE(wrong.config);
+  EXPECT_NE(wrong.error.find(":7:"), std::string::npos) << wrong.error;
 }
 
 // Whoever may write the file chooses the password; whoever may read it

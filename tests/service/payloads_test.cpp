@@ -60,6 +60,18 @@ TEST(Command, EachOpIsTypedWithItsFields) {
   EXPECT_EQ(Parsed(R"({"id":"c-11","op":"Mail","from":"MES","to":"press 7",)"
                    R"("subject":"Next","message":"Run O0042\nthen O0043"})"),
             (Command{"c-11", Op::kMail, MailFields{"MES", "press 7", "Next", "Run O0042\nthen O0043"}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-12","op":"SendProgramAndSetup","program":"O7","revision":"released"})"),
+            (Command{"c-12", Op::kSendProgramAndSetup, SendProgramFields{"O7", std::nullopt, "released"}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-13","op":"SendProgramAndSetup","program":"O7","revision":"v2.1/press-07"})"),
+            (Command{"c-13", Op::kSendProgramAndSetup, SendProgramFields{"O7", std::nullopt, "v2.1/press-07"}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-14","op":"Release","program":"O7","message":"feed lowered"})"),
+            (Command{"c-14", Op::kRelease, ReleaseFields{"O7", "feed lowered", std::nullopt}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-15","op":"Release","program":"O7","text":"O7\nM30\n"})"),
+            (Command{"c-15", Op::kRelease, ReleaseFields{"O7", "", "O7\nM30\n"}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-16","op":"CompareProgram","programs":"all"})"),
+            (Command{"c-16", Op::kCompareProgram, CompareFields{true, {}}}));
+  EXPECT_EQ(Parsed(R"({"id":"c-17","op":"CompareProgram","programs":["O1","O2"]})"),
+            (Command{"c-17", Op::kCompareProgram, CompareFields{false, {"O1", "O2"}}}));
 }
 
 TEST(Command, EveryOpTakesTheUserWhoSentIt) {
@@ -203,6 +215,40 @@ const std::vector<Refused> kRefusals = {
                 R"({"id":"c-1","op":"Mail","from":")" + Repeated("\xC3\xA9", 40) +
                     R"(","to":"b","subject":"s","message":"m"})",
                 "\"from\" is longer than 79 characters", "c-1"},
+        // The program library's fields: only the revisions it names, never
+        // git's wider syntax.
+        Refused{"RevisionWithText",
+                R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1","text":"O1","revision":"released"})",
+                "\"text\" and \"revision\" exclude each other", "c-1"},
+        Refused{"RevisionRange", R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1","revision":"v1..v2"})",
+                "\"revision\": give \"released\", a commit id or a tag of letters, digits, '.', '_', '-' and '/'",
+                "c-1"},
+        Refused{"RevisionOfAReflog",
+                R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1","revision":"main@{1}"})",
+                "\"revision\": give \"released\", a commit id or a tag of letters, digits, '.', '_', '-' and '/'",
+                "c-1"},
+        Refused{"RevisionSearchingMessages",
+                R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1","revision":":/feed"})",
+                "\"revision\": give \"released\", a commit id or a tag of letters, digits, '.', '_', '-' and '/'",
+                "c-1"},
+        Refused{"RevisionAsAnOption",
+                R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1","revision":"--all"})",
+                "\"revision\": give \"released\", a commit id or a tag of letters, digits, '.', '_', '-' and '/'",
+                "c-1"},
+        Refused{"EmptyRevision", R"({"id":"c-1","op":"SendProgramAndSetup","program":"O1","revision":""})",
+                "\"revision\": give \"released\", a commit id or a tag of 1 to 100 characters", "c-1"},
+        Refused{"ReleaseMessageWithANul",
+                R"({"id":"c-1","op":"Release","program":"O1","message":"a\u0000Outcome: forged"})",
+                "\"message\" holds a NUL", "c-1"},
+        Refused{"ReleaseMessageTooLong",
+                R"({"id":"c-1","op":"Release","program":"O1","message":")" + std::string(4097, 'm') + "\"}",
+                "\"message\" is longer than 4096 characters", "c-1"},
+        Refused{"ReleaseOfNoProgram", R"({"id":"c-1","op":"Release","program":"../O1"})",
+                "\"program\": the program name \"../O1\" would leave the program directory", "c-1"},
+        Refused{"CompareOfNothing", R"({"id":"c-1","op":"CompareProgram","programs":[]})",
+                "\"programs\" is empty", "c-1"},
+        Refused{"CompareWithReplace", R"({"id":"c-1","op":"CompareProgram","programs":"all","replace":true})",
+                "unknown field \"replace\"", "c-1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFault, RefusedCommand, ::testing::ValuesIn(kRefusals),
@@ -334,6 +380,44 @@ TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
             R"("programs": [{"name": "O0042", "outcome": "completed", "path": null, "bytes": null, )"
             R"("sha256": null}], "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:00Z"})");
   ExpectRoundTrip(result);
+}
+
+const std::string kCommit = "3f2a9c1e4b5d6a7f8091a2b3c4d5e6f708192a3b";
+
+// A compare's programs: one that differs, with its diff, and one that is
+// missing on the controller.
+CommandResult Compared() {
+  CommandResult result = ResultOf("c-5", "CompareProgram", Outcome::kCompleted);
+  ProgramResult differs{"O0042", Outcome::kCompleted, "", -1, ""};
+  differs.commit = kCommit;
+  differs.compare = host::Comparison{"differs", kCommit, 1, 1, "--- a\n+++ b\n@@ -1 +1 @@\n-X1\n+X2\n", false};
+  ProgramResult missing{"O0043", Outcome::kCompleted, "", -1, ""};
+  missing.compare = host::Comparison{"not on the machine", std::nullopt, 0, 0, "", false};
+  result.programs = {differs, missing};
+  return result;
+}
+
+TEST(Payloads, TheProgramLibrarysFieldsFollowTheDigestOnlyWhenThere) {
+  const CommandResult compared = Compared();
+  EXPECT_EQ(ResultPayload(compared),
+            R"({"id": "c-5", "op": "CompareProgram", "outcome": "completed", "reason": "", "messages": [], )"
+            R"("programs": [{"name": "O0042", "outcome": "completed", "path": null, "bytes": null, "sha256": null, )"
+            R"("commit": "3f2a9c1e4b5d6a7f8091a2b3c4d5e6f708192a3b", "compare": {"verdict": "differs", )"
+            R"("released": "3f2a9c1e4b5d6a7f8091a2b3c4d5e6f708192a3b", "added": 1, "removed": 1, )"
+            R"("diff": "--- a\n+++ b\n@@ -1 +1 @@\n-X1\n+X2\n", "cut": false}}, )"
+            R"({"name": "O0043", "outcome": "completed", "path": null, "bytes": null, "sha256": null, )"
+            R"("compare": {"verdict": "not on the machine", "released": null, "added": 0, "removed": 0, )"
+            R"("diff": "", "cut": false}}], "started": null, "ended": null})");
+  ExpectRoundTrip(compared);
+  CommandResult sent = ResultOf("c-6", "SendProgramAndSetup", Outcome::kCompleted);
+  sent.programs = {{"O0042", Outcome::kCompleted, "/srv/nc/O0042.NC", 9, "cd"}};
+  sent.programs.front().commit = kCommit;
+  sent.programs.front().revision = kCommit;
+  EXPECT_NE(ResultPayload(sent).find(R"("sha256": "cd", "commit": ")" + kCommit + R"(", "revision": ")" + kCommit +
+                                     R"("}])"),
+            std::string::npos)
+      << ResultPayload(sent);
+  ExpectRoundTrip(sent);
 }
 
 TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
@@ -475,6 +559,15 @@ TEST(PayloadSchemas, TakeWhatTheParserTakes) {
                R"("subject":"Next","message":")" + std::string(1027, 'm') + "\"}"},
        true},
       {{"cmd", R"({"id":")" + std::string(256, 'i') + R"(","op":"ReceiveDirectory"})"}, true},
+      {{"cmd", R"({"id":"c-12","op":"SendProgramAndSetup","program":"O1","revision":"3f2a9c1"})"}, true},
+      {{"cmd", R"({"id":"c-13","op":"SendProgramAndSetup","program":"O1","revision":"v1.lock"})"}, false},
+      {{"cmd", R"({"id":"c-14","op":"Release","program":"O1","message":")" + std::string(4096, 'm') +
+                   R"(","text":"O1\nM30\n"})"},
+       true},
+      {{"cmd", R"({"id":"c-15","op":"Release","program":"O1"})"}, true},
+      {{"cmd", R"({"id":"c-16","op":"Release","message":"no program"})"}, false},
+      {{"cmd", R"({"id":"c-17","op":"CompareProgram","programs":["O1"]})"}, true},
+      {{"cmd", R"({"id":"c-18","op":"CompareProgram","programs":"some"})"}, false},
       {{"cancel", R"({"id":"c-1842"})"}, true},
       {{"cancel", R"({"command":"c-1842"})"}, false},
       {{"cancel", R"({"id":"c-1842","op":"Mail"})"}, false},
@@ -522,8 +615,16 @@ std::vector<test::TopicPayload> Written() {
   received.started = received.ended = kBoxingDay;
   // Refusals without an id or of an unknown op, and a command cancelled
   // before it ran.
+  CommandResult released = ResultOf("c-4", "Release", Outcome::kCompleted);
+  released.programs = {{"O0042", Outcome::kCompleted, "/srv/nc/O0042.NC", 12, digest}};
+  released.programs.front().commit = kCommit;
+  released.programs.front().revision = kCommit;
+  CommandResult compared = Compared();
+  ProgramResult cut{"O0044", Outcome::kCompleted, "", 0, ""};
+  cut.compare = host::Comparison{"differs", kCommit, 5000, 4000, std::string(65000, 'x'), true};
+  compared.programs.push_back(cut);
   for (const CommandResult& result :
-       {failed, received, RefusedMail(), ResultOf("", "", Outcome::kRefused),
+       {failed, received, released, compared, RefusedMail(), ResultOf("", "", Outcome::kRefused),
         ResultOf("c-8", "Format", Outcome::kRefused), ResultOf("c-9", "Mail", Outcome::kCancelled)}) {
     written.push_back({"result", ResultPayload(result)});
   }

@@ -62,25 +62,23 @@ service::MqttOptions LinkOptions(const service::ServiceConfig& config) {
   return options;
 }
 
-host::LibraryFiles FilesOf(const service::MachineConfig& machine) {
-  return {machine.program_dir, machine.extension, machine.job_dir, machine.work_dir};
-}
-
 }  // namespace
 
-Daemon::Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Journal> journal)
+Daemon::Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Journal> journal,
+               std::unique_ptr<program_library::ProgramLibrary> library)
     : config_(config),
       journal_(std::move(journal)),
       log_(config.machine.machine),
       link_(LinkOptions(config), host::SteadyMs),
       line_([this] { return OpenLine(config_.machine); }, [] { fCloseComm(); }, LineGone,
             host::SteadyMs),
-      runner_(FilesOf(config.machine),
+      runner_(service::LibraryFilesOf(config.machine),
               {[this] { Serve(0); },
                [this](const service::ProgressEvent& progress) { desk_.Progress(progress); },
                [this](const service::DirectoryEvent& directory) { desk_.Directory(directory); },
                host::SteadyMs}),
-      desk_(config.machine.machine, *journal_, line_, runner_, *this, service::NowUtc),
+      library_runner_(runner_, config.machine, std::move(library)),
+      desk_(config.machine.machine, *journal_, line_, library_runner_, *this, service::NowUtc),
       watchdog_ms_(WatchdogIntervalMs()) {}
 
 service::DeskSink::Ticket Daemon::PublishResult(const CommandResult& result) {

@@ -12,7 +12,9 @@
 
 #include "service/command_desk.h"
 #include "service/command_runner.h"
+#include "program_library/program_library.h"
 #include "service/journal.h"
+#include "service/library_runner.h"
 #include "service/line_keeper.h"
 #include "service/machine_config.h"
 #include "service/mqtt_link.h"
@@ -22,7 +24,9 @@ namespace tessaly::daemon {
 
 class Daemon final : private service::DeskSink {
  public:
-  Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Journal> journal);
+  // `library` is null for a machine without a program library.
+  Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Journal> journal,
+         std::unique_ptr<program_library::ProgramLibrary> library);
 
   // Runs until SIGTERM or SIGINT: 0 after a clean stop, 1 when the broker
   // cannot be used at all, the working directory is held by another
@@ -57,6 +61,7 @@ class Daemon final : private service::DeskSink {
   service::MqttLink link_;
   service::LineKeeper line_;
   service::CommandRunner runner_;
+  service::LibraryRunner library_runner_;
   service::CommandDesk desk_;
   std::optional<std::int64_t> watchdog_ms_;
   std::int64_t watchdog_due_ = 0;

@@ -20,9 +20,9 @@ constexpr std::string_view kUsage =
     "  --config FILE    the machine's configuration (TOML)\n"
     "  --time-scale F   scale the library's time-outs and pauses (simulation)\n"
     "exit status: 0 stopped by SIGTERM or SIGINT; 1 it could not start (a missing\n"
-    "directory, a work directory another process holds, the journal or the\n"
-    "broker's options); 2 a usage error or a configuration that is refused\n"
-    "(FILE:LINE:COLUMN: what is wrong)\n";
+    "directory, a work directory another process holds, the journal, the program\n"
+    "library or the broker's options); 2 a usage error or a configuration that is\n"
+    "refused (FILE:LINE:COLUMN: what is wrong)\n";
 
 // Held for the service's life: a second service on the same work directory
 // ends its start before it touches the journal or the broker.
@@ -106,6 +106,15 @@ int main(int argc, char** argv) {
     std::cerr << "tessaly-dncd: the journal: " << error << "\n";
     return kExitCannotStart;
   }
-  tessaly::daemon::Daemon daemon(config, std::move(journal));
+  std::unique_ptr<tessaly::program_library::ProgramLibrary> library;
+  if (!config.machine.library.empty()) {
+    library = tessaly::program_library::ProgramLibrary::Open(config.machine.library, config.machine.machine,
+                                                              "tessaly-dncd", error);
+    if (library == nullptr) {
+      std::cerr << "tessaly-dncd: the program library: " << error << "\n";
+      return kExitCannotStart;
+    }
+  }
+  tessaly::daemon::Daemon daemon(config, std::move(journal), std::move(library));
   return daemon.Run();
 }
