@@ -37,22 +37,19 @@ void Append(std::string& line, const std::string& part) {
 
 CommView CommViewOf(DncWindow* window) {
   CommView view;
+  view.step_code = DncItemCode(window, DNC_ID_COMM_CAPTION);
+  view.status_code = DncItemCode(window, DNC_ID_COMM_LINK_STATUS);
+  view.reply_code = DncItemCode(window, DNC_ID_COMM_REPLY);
   view.caption = Printable(Trim(Text(window, DNC_ID_COMM_CAPTION)));
-  const std::string file = Trim(Text(window, DNC_ID_COMM_FILE_NAME));
-  const std::string cnc = Trim(Text(window, DNC_ID_COMM_CNC_NAME));
-  view.names = Printable(view.caption.rfind("RECEIVING", 0) == 0 ? Arrow(cnc, file)
-                                                                 : Arrow(file, cnc));
+  view.file = Trim(Text(window, DNC_ID_COMM_FILE_NAME));
+  view.cnc = Trim(Text(window, DNC_ID_COMM_CNC_NAME));
+  view.names = Printable(Receives(view.step_code) ? Arrow(view.cnc, view.file)
+                                                  : Arrow(view.file, view.cnc));
   view.status = Printable(Trim(Text(window, DNC_ID_COMM_LINK_STATUS)));
   view.reply = Printable(Trim(Text(window, DNC_ID_COMM_REPLY)));
   view.counter = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER)));
   view.counter_label = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER_LABEL)));
-  view.file = file;
   return view;
-}
-
-// The file name and the controller's name the dialog shows.
-std::vector<std::string> CommNames(DncWindow* window) {
-  return {Trim(Text(window, DNC_ID_COMM_FILE_NAME)), Trim(Text(window, DNC_ID_COMM_CNC_NAME))};
 }
 
 // The program number dialog takes 0 to 9999 in at most four characters.
@@ -180,12 +177,12 @@ std::optional<std::size_t> ConsoleDriver::ListedSize(const std::string& name) co
   return found->second;
 }
 
-void ConsoleDriver::NoteError(const std::string& text) {
+void ConsoleDriver::NoteError(const LibraryMessage& message) {
   progress_.Fail();
   const std::vector<std::string> details =
-      error_details_ ? error_details_(text, *this) : std::vector<std::string>{};
+      error_details_ ? error_details_(message, *this) : std::vector<std::string>{};
   for (const std::string& detail : details) SayIndented("  " + Printable(detail));
-  outcome_.Error(text, details);
+  outcome_.Error(message.text, details);
 }
 
 ConsoleDriver::~ConsoleDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
@@ -215,7 +212,8 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
     SayIndented((i == 0 ? (question ? "? " : "! ") : "  ") + lines[i]);
   }
   // The library recorded the box before it asked.
-  if (IsErrorShown(DncResultMessageCount() - 1)) NoteError(text);
+  const int shown = DncResultMessageCount() - 1;
+  if (IsErrorShown(shown)) NoteError({DncResultMessageCode(shown), text});
   if (!question) return DNC_IDOK;
   if (StopSignal() != 0) {
     SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (interrupted)");
@@ -299,9 +297,8 @@ void ConsoleDriver::Idle(DncWindow* window) {
 void ConsoleDriver::ShowProgress(DncWindow* window) {
   if (DncWindowTemplate(window) == DNC_TEMPLATE_COMM) {
     const CommView view = CommViewOf(window);
-    for (const std::string& name : CommNames(window)) {
-      NoteProgram(name);
-    }
+    NoteProgram(view.file);
+    NoteProgram(view.cnc);
     NoteSend(view);
     progress_.Update(view);
     return;
@@ -319,9 +316,13 @@ void ConsoleDriver::NoteProgram(const std::string& name) {
 }
 
 void ConsoleDriver::NoteSend(const CommView& view) {
-  if (view.caption == "SENDING PART PROGRAM" && view.status == "COMPLETED") program_sent_ = true;
-  // The setup data go under the program's name with S for its first letter.
-  if (view.caption == "SENDING SETUP DATA" && view.names.find("-> S") != std::string::npos) {
+  if (view.step_code == DNC_STEP_SENDING_PROGRAM) {
+    program_cnc_ = view.cnc;
+    if (view.status_code == DNC_LINK_COMPLETED) program_sent_ = true;
+  }
+  // The setup data go under a name of their own; until it is shown, the
+  // step still shows the program's.
+  if (view.step_code == DNC_STEP_SENDING_SETUP && !view.cnc.empty() && view.cnc != program_cnc_) {
     setup_sent_ = true;
   }
 }

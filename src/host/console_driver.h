@@ -22,7 +22,7 @@ class ConsoleDriver {
  public:
   // What the host knows about an error message: lines such as a file's path
   // and the system's reason.
-  using ErrorDetails = std::function<std::vector<std::string>(const std::string& message,
+  using ErrorDetails = std::function<std::vector<std::string>(const LibraryMessage& message,
                                                                const ConsoleDriver& driver)>;
   // What the host can tell of the bytes a transfer step moves.
   using MeasureOf =
@@ -79,7 +79,7 @@ class ConsoleDriver {
   std::string ApplySelection(DncWindow* window, const Answer& answer);
   std::string ApplyJobs(DncWindow* window, const Answer& answer);
   std::string ApplyNumber(DncWindow* window, const Answer& answer);
-  void NoteError(const std::string& text);
+  void NoteError(const LibraryMessage& message);
   void NoteSend(const CommView& view);
   void NoteProgram(const std::string& name);
   int AnswerFileOpen(const std::string& directory, const std::string& pattern, char* out,
@@ -96,6 +96,7 @@ class ConsoleDriver {
   std::set<std::string> programs_;
   std::map<std::string, std::size_t> listed_sizes_;
   bool program_sent_ = false;
+  std::string program_cnc_;  // the name the program went under
   bool setup_sent_ = false;
   // The dialogs already told of the interruption.
   std::set<DncWindow*> cancelled_;

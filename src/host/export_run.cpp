@@ -7,6 +7,7 @@
 #include "program_check.h"
 #include "terminal.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::host {
 
@@ -91,11 +92,14 @@ std::optional<int> RunExport(const LibraryFiles& files, const ExportCommand& com
 
 StepMeasure MeasureStep(const LibraryFiles& files, const CommView& view,
                         const ConsoleDriver& driver) {
-  if (view.caption == "SENDING PART PROGRAM") return {FileSize(ProgramPath(files, view.file)), {}};
-  if (view.caption == "SENDING SETUP DATA") return {FileSize(ExchangePath(files, "SETUP.DAT")), {}};
-  if (view.caption != "RECEIVING PART PROGRAM") return {};
-  return {driver.ListedSize(view.file),
-          [] { return static_cast<std::size_t>(std::max(DncTransferBytes(), 0LL)); }};
+  switch (view.step_code) {
+    case DNC_STEP_SENDING_PROGRAM: return {FileSize(ProgramPath(files, view.file)), {}};
+    case DNC_STEP_SENDING_SETUP: return {FileSize(ExchangePath(files, "SETUP.DAT")), {}};
+    case DNC_STEP_RECEIVING_PROGRAM:
+      return {driver.ListedSize(view.file),
+              [] { return static_cast<std::size_t>(std::max(DncTransferBytes(), 0LL)); }};
+    default: return {};
+  }
 }
 
 std::optional<std::string> TooLargeForController(const LibraryFiles& files,

@@ -21,12 +21,23 @@ std::string_view ExitStatusText() {
 
 bool IsErrorShown(int index) { return DncResultMessageKind(index) == DNC_MESSAGE_ERROR; }
 
+namespace {
+
+// The export's index-th message, as the library's record holds it.
+LibraryMessage MessageAt(int index) {
+  std::string text(static_cast<std::size_t>(DncResultMessageText(index, nullptr, 0)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(
+      DncResultMessageText(index, text.data(), static_cast<int>(text.size()))));
+  return {DncResultMessageCode(index), std::move(text)};
+}
+
+}  // namespace
+
 void TakeShownMessages(Outcome& outcome, const MessageDetails& details) {
   for (int index = 0; index < DncResultMessageCount(); ++index) {
-    std::string text(static_cast<std::size_t>(DncResultMessageText(index, nullptr, 0)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(
-        DncResultMessageText(index, text.data(), static_cast<int>(text.size()))));
-    if (IsErrorShown(index)) outcome.Error(text, details(text));
+    if (!IsErrorShown(index)) continue;
+    const LibraryMessage message = MessageAt(index);
+    outcome.Error(message.text, details(message));
   }
   if (DncResultUnanswered() > 0) outcome.Unanswered();
 }

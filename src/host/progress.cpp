@@ -11,8 +11,8 @@ namespace {
 
 // A send fills every block but the last with this many bytes.
 constexpr std::size_t kSendBlockBytes = 512;
+// The words of the last line of a step that completed unseen.
 constexpr std::string_view kCompleted = "COMPLETED";
-constexpr std::string_view kLinkActive = "LINK ACTIVE";
 const std::string kIndent = "   ";
 
 std::string Join(std::initializer_list<std::string> parts) {
@@ -26,10 +26,8 @@ std::string Join(std::initializer_list<std::string> parts) {
 }
 
 // Waiting for the controller and its acknowledgement alternate with every
-// block; any other reply (a NAK) is drawn at once.
-bool Unusual(const std::string& reply) {
-  return !reply.empty() && reply != "ACK_RESP" && reply != "NO_RESP";
-}
+// block; a NAK is drawn at once.
+bool Unusual(int reply_code) { return reply_code == DNC_REPLY_NOT_ACKNOWLEDGED; }
 
 std::size_t BlockCount(const CommView& view) {
   std::size_t count = 0;
@@ -41,6 +39,14 @@ std::size_t BlockCount(const CommView& view) {
 }
 
 }  // namespace
+
+bool Receives(int step_code) {
+  return step_code >= DNC_STEP_RECEIVING_PROGRAM && step_code <= DNC_STEP_RECEIVING_DIRECTORY;
+}
+
+bool Sends(int step_code) {
+  return step_code >= DNC_STEP_SENDING_PROGRAM && step_code <= DNC_STEP_SENDING_DIRECTORY;
+}
 
 std::string ByteFigures(std::size_t done, std::optional<std::size_t> total) {
   if (!total) return std::to_string(done) + " bytes";
@@ -69,7 +75,7 @@ void ProgressReport::Update(const CommView& view) {
     // are drawn before the line moves on.
     if (stage_.measure.received) ShowCompletion();
     if (mode_ == ProgressMode::kInPlace) EndStatusLine();
-    stage_ = Stage{key, now, measure_of_(view), view.caption.starts_with("SENDING")};
+    stage_ = Stage{key, now, measure_of_(view), Sends(view.step_code)};
     tenths_shown_ = 0;
   }
   if (const std::size_t blocks = BlockCount(view)) stage_.blocks = blocks;
@@ -110,12 +116,14 @@ void ProgressReport::ShowCompletion() {
     LookAtReceived();
     const std::optional<std::size_t>& total = stage_.measure.total;
     if (stage_.blocks == 0 || !total || stage_.received < *total) return;
-  } else if (!stage_.sending || shown_.status != kLinkActive) {
+  } else if (!stage_.sending || shown_.status_code != DNC_LINK_ACTIVE) {
     return;
   }
   CommView completed = shown_;
   completed.status = std::string(kCompleted);
+  completed.status_code = DNC_LINK_COMPLETED;
   completed.reply.clear();
+  completed.reply_code = 0;
   completed.counter.clear();
   const std::string line = Line(completed, SteadyMs());
   if (line != drawn_) Draw(line);
@@ -135,7 +143,7 @@ bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
     case ProgressMode::kVerbose:
       return true;
     case ProgressMode::kInPlace:
-      return status_changed || (view.reply != shown_.reply && Unusual(view.reply)) ||
+      return status_changed || (view.reply != shown_.reply && Unusual(view.reply_code)) ||
              now - drawn_at_ >= kRedrawMs;
     case ProgressMode::kLines: {
       if (!total || *total == 0 || !CountsBytes()) return status_changed;
@@ -156,7 +164,9 @@ std::size_t ProgressReport::Done(const CommView& view) const {
   const std::optional<std::size_t>& measured_total = stage_.measure.total;
   const std::size_t total = measured_total.value_or(SIZE_MAX);
   if (stage_.measure.received) return std::min(stage_.received, total);
-  if (view.status == kCompleted) return measured_total.value_or(stage_.blocks * kSendBlockBytes);
+  if (view.status_code == DNC_LINK_COMPLETED) {
+    return measured_total.value_or(stage_.blocks * kSendBlockBytes);
+  }
   return std::min(stage_.blocks * kSendBlockBytes, total);
 }
 

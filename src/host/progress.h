@@ -11,10 +11,13 @@
 #include <string>
 
 #include "steady_clock.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::host {
 
-// What the communication dialog shows.
+// What the communication dialog shows: its words for the person, and the
+// codes of its step, link status and reply (tessalydnc_ids.h) for the
+// host's decisions.
 struct CommView {
   std::string caption;  // "SENDING PART PROGRAM"
   std::string names;    // "O0042 -> O0042"
@@ -23,8 +26,17 @@ struct CommView {
   std::string counter_label;  // "Block:"
   std::string counter;        // "12"
   std::string file;           // the file name as the dialog has it, not shown
+  std::string cnc;            // the controller's name as the dialog has it, not shown
+  int step_code = DNC_STEP_NONE;
+  int status_code = 0;  // DNC_LINK_*; 0 while none is shown
+  int reply_code = 0;   // DNC_REPLY_*; 0 while none is shown
   bool operator==(const CommView&) const = default;
 };
+
+// Steps that bring the controller's data to the PC, and steps that take the
+// PC's to the controller.
+bool Receives(int step_code);
+bool Sends(int step_code);
 
 enum class ProgressMode { kInPlace, kLines, kVerbose };
 

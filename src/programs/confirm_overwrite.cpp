@@ -1,8 +1,8 @@
 #include "programs/confirm_overwrite.h"
 
+#include "config/questions.h"
 #include "platform/dos_file.h"
 #include "platform/ui/automation.h"
-#include "platform/ui/message_box.h"
 
 namespace tessaly {
 
@@ -12,11 +12,8 @@ bool FileIsThere(const std::string& path) { return platform::DosFile::Open(path,
 
 }  // namespace
 
-bool ConfirmOverwrite(const std::string& path, std::string_view name) {
-  if (!FileIsThere(path)) return true;
-  const std::string question =
-      std::string(name) + ": File Already Exists.\nDo You Wish To Overwrite It?";
-  return ui::MessageBox(question, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+bool ConfirmOverwrite(const std::string& path, std::string_view name, int question) {
+  return !FileIsThere(path) || Ask(question, name) == ui::IDYES;
 }
 
 }  // namespace tessaly

@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "tessalydnc_ids.h"
+
 namespace tessaly {
 
-// When a file can be opened for reading at `path`, asks whether to overwrite
-// it, showing `name`; true for Yes, false for No. True without asking when
-// no file is there.
-bool ConfirmOverwrite(const std::string& path, std::string_view name);
+// When a file can be opened for reading at `path`, asks `question`
+// (DNC_QUESTION_OVERWRITE_PROGRAM or DNC_QUESTION_OVERWRITE_SCHEDULE) about
+// `name`; true for Yes, false for No. True without asking when no file is
+// there.
+bool ConfirmOverwrite(const std::string& path, std::string_view name, int question);
 
 }  // namespace tessaly

@@ -140,7 +140,7 @@ bool CJobScheduleDlg::SaveReceived() {
     if (chooser.DoModal() != ui::IDOK) return false;
     name = chooser.m_szFileName;
   }
-  if (!ConfirmOverwrite(JobFilePath(m_config, name), name + ".SKD")) return false;
+  if (!ConfirmOverwrite(JobFilePath(m_config, name), name + ".SKD", DNC_QUESTION_OVERWRITE_SCHEDULE)) return false;
   m_schedule.SaveAs(name);
   return true;
 }

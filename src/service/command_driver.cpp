@@ -118,7 +118,8 @@ int CommandDriver::OnFileOpen(void* context, const char*, const char*, char*, in
 int CommandDriver::AnswerBox(const std::string& text, unsigned type) {
   if (host::IsInformation(type)) return DNC_IDOK;
   if (!cancel_) {
-    if (const std::optional<CommandAnswer> answer = CommandButton(command_, text, type)) {
+    if (const std::optional<CommandAnswer> answer =
+            CommandButton(command_, DncMessageBoxQuestion(), type)) {
       if (!answer->yes) declined_.push_back("the question " + Quoted(text) + " got No from " + answer->given_by);
       return answer->button;
     }
@@ -140,8 +141,8 @@ void CommandDriver::Event(DncWindow* window, int event) {
   const int visit = event == DNC_DIALOG_OPENED ? 0 : ++visits_[window];
   const bool comm = DncWindowTemplate(window) == DNC_TEMPLATE_COMM;
   if (comm && hooks_.on_step) {
-    hooks_.on_step({Trim(Text(window, DNC_ID_COMM_CAPTION)), Trim(Text(window, DNC_ID_COMM_FILE_NAME)),
-                    Number(Text(window, DNC_ID_COMM_COUNTER))});
+    hooks_.on_step({DncItemCode(window, DNC_ID_COMM_CAPTION), Trim(Text(window, DNC_ID_COMM_CAPTION)),
+                    Trim(Text(window, DNC_ID_COMM_FILE_NAME)), Number(Text(window, DNC_ID_COMM_COUNTER))});
   }
   // Cancel is pressed once: a transfer's dialog then ends its exchange.
   if (cancel_) {

@@ -11,6 +11,7 @@
 #include "service/names.h"
 #include "sha256.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::service {
 
@@ -112,11 +113,11 @@ std::int64_t CommandRunner::ListedSize(const std::string& name) const {
 // directory gave.
 std::optional<std::int64_t> CommandRunner::StepSize(const CommStep& step) const {
   std::int64_t size = -1;
-  if (step.caption == "SENDING PART PROGRAM") {
+  if (step.code == DNC_STEP_SENDING_PROGRAM) {
     size = FileBytes(host::NativePath(host::ProgramPath(files_, step.program)));
-  } else if (step.caption == "SENDING SETUP DATA") {
+  } else if (step.code == DNC_STEP_SENDING_SETUP) {
     size = FileBytes(host::NativePath(host::ExchangePath(files_, "SETUP.DAT")));
-  } else if (step.caption == "RECEIVING PART PROGRAM") {
+  } else if (step.code == DNC_STEP_RECEIVING_PROGRAM) {
     size = ListedSize(step.program);
   }
   if (size < 0) return std::nullopt;

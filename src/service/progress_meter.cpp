@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tessalydnc_ids.h"
+
 namespace tessaly::service {
 
 ProgressMeter::ProgressMeter(std::string id, std::string op, SizeOf size_of, BytesDone bytes_done)
@@ -28,8 +30,8 @@ bool ProgressMeter::Published(const ProgressEvent& event) const {
 
 std::vector<ProgressEvent> ProgressMeter::Look(const CommStep& step, std::int64_t now_ms) {
   std::vector<ProgressEvent> events;
-  if (step.caption.empty()) return events;
-  if (step.caption != step_.caption || step.program != step_.program) {
+  if (step.code == DNC_STEP_NONE) return events;
+  if (step.code != step_.code || step.program != step_.program) {
     if (std::optional<ProgressEvent> ended = End()) events.push_back(*ended);
     size_ = size_of_ ? size_of_(step) : std::nullopt;
     started_ms_ = now_ms;

@@ -16,7 +16,8 @@ namespace tessaly::service {
 
 // What the communication dialog shows of a step.
 struct CommStep {
-  std::string caption;  // "SENDING PART PROGRAM"
+  int code = 0;         // DNC_STEP_*, which the service decides by
+  std::string caption;  // "SENDING PART PROGRAM", which it publishes
   std::string program;  // the file name it shows
   std::int64_t block = 0;
   bool operator==(const CommStep&) const = default;

@@ -45,7 +45,7 @@ ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
     return ui::ProgramOutcome::kFailed;
   }
   const std::string path = PcProgramPath(host.Config(), name);
-  if (!ConfirmOverwrite(path, name)) return ui::ProgramOutcome::kCancelled;
+  if (!ConfirmOverwrite(path, name, DNC_QUESTION_OVERWRITE_PROGRAM)) return ui::ProgramOutcome::kCancelled;
   Transfer transfer{kOpPartProgram, nullptr, name, name, name};
   host.ShowNames(transfer);
   // The program arrives beside the one it replaces and takes its place only

@@ -178,6 +178,8 @@ TEST_F(ScheduleTransferTest, AnExistingFileIsReplacedOnlyAfterYes) {
   EXPECT_EQ(jobs_.Read("J0042.SKD"), Record("J0042"));
   const std::string question = "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?";
   EXPECT_EQ(script_.boxes, (std::vector<std::string>{question, question}));
+  EXPECT_EQ(script_.questions,
+            (std::vector<int>{DNC_QUESTION_OVERWRITE_SCHEDULE, DNC_QUESTION_OVERWRITE_SCHEDULE}));
 }
 
 TEST_F(ScheduleTransferTest, ScheduleDatThatCannotBeCreatedIsError30) {
@@ -185,6 +187,7 @@ TEST_F(ScheduleTransferTest, ScheduleDatThatCannotBeCreatedIsError30) {
   script_.ExpectErrors({30});
   ReceiveJobSchedule();
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
+  EXPECT_EQ(script_.questions, std::vector<int>{DNC_QUESTION_NONE});  // it only informs
   EXPECT_TRUE(sim_.FromPc().empty());
 }
 

@@ -328,6 +328,8 @@ TEST_F(TransferTest, FirstOfTwoDeclinedAtTheOverwriteQuestionOnlyTheSecondIsRequ
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   ASSERT_EQ(script_.boxes.size(), 1u);
   EXPECT_EQ(script_.boxes[0], "O0001: File Already Exists.\nDo You Wish To Overwrite It?");
+  EXPECT_EQ(script_.questions, std::vector<int>{DNC_QUESTION_OVERWRITE_PROGRAM});
+  EXPECT_EQ(DncMessageBoxQuestion(), DNC_QUESTION_NONE);  // no box is up now
   EXPECT_EQ(programs_.Read("O0001"), "OLD 1\r\n");
   EXPECT_EQ(programs_.Read("O0002"), "NEW 2\r\n");
   const Bytes from_pc = sim_.FromPc();
@@ -628,6 +630,7 @@ TEST_F(TransferTest, DeletingOneProgramSendsItsWholeName) {
   DeleteSingleProgramAndSetup();
   EXPECT_EQ(script_.boxes,
             std::vector<std::string>{"Are you sure? You want to delete Part Program: O0042?"});
+  EXPECT_EQ(script_.questions, std::vector<int>{DNC_QUESTION_DELETE_PROGRAM});
   EXPECT_EQ(sim_.FromPc(),
             Concat({B({0x05}), B({0x01, 'D', 'N', 'P', 0x02, 0x03, 'D' ^ 'N' ^ 'P' ^ 0x02 ^ 0x03}),
                     Data("O0042"), B({0x04})}));

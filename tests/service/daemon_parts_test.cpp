@@ -174,14 +174,14 @@ TEST(StatePublisher, PublishesEachChangeOnceWithItsTime) {
 struct AnswerCase {
   const char* name;
   Command command;
-  const char* question;
+  int question;
   unsigned type;
   std::optional<int> button;  // nothing: the command does not answer it
   const char* given_by = "";  // what gave the answer
 };
 
-constexpr const char* kOverwrite = "O0042: File Already Exists.\nDo You Wish To Overwrite It?";
-constexpr const char* kDelete = "Are you sure? You want to delete Part Program: O0042?";
+constexpr int kOverwrite = DNC_QUESTION_OVERWRITE_PROGRAM;
+constexpr int kDelete = DNC_QUESTION_DELETE_PROGRAM;
 constexpr unsigned kYesNo = DNC_MB_YESNO | DNC_MB_ICONQUESTION;
 
 class CommandAnswers : public testing::TestWithParam<AnswerCase> {};
@@ -204,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"ReplaceRefused", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, false}},
                    kOverwrite, kYesNo, DNC_IDNO, "\"replace\": false"},
         AnswerCase{"ScheduleReplaceAllowed", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{true}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES,
+                   DNC_QUESTION_OVERWRITE_SCHEDULE, kYesNo, DNC_IDYES,
                    "\"replace\": true"},
         AnswerCase{"ScheduleReplaceRefused", {"c", Op::kReceiveJobSchedule, ReceiveJobFields{false}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDNO,
+                   DNC_QUESTION_OVERWRITE_SCHEDULE, kYesNo, DNC_IDNO,
                    "\"replace\": false"},
         AnswerCase{"ScheduleWrittenReplaces", {"c", Op::kWriteJobSchedule, WriteJobFields{42, {}, false}},
-                   "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?", kYesNo, DNC_IDYES,
+                   DNC_QUESTION_OVERWRITE_SCHEDULE, kYesNo, DNC_IDYES,
                    "the op WriteJobSchedule"},
         AnswerCase{"DeleteOne", {"c", Op::kDeleteSingleProgramAndSetup, DeleteProgramFields{42}}, kDelete,
                    kYesNo, DNC_IDYES, "the op DeleteSingleProgramAndSetup"},
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"OverwriteDuringSend", {"c", Op::kSendProgramAndSetup, SendProgramFields{"O0042", {}}},
                    kOverwrite, kYesNo, std::nullopt},
         AnswerCase{"UnknownQuestion", {"c", Op::kReceiveProgramAndSetup, ReceiveProgramsFields{true, {}, true}},
-                   "Setup data has been updated.\nDo You Want To Overwite Data?",
+                   DNC_QUESTION_OVERWRITE_SETUP,
                    DNC_MB_YESNOCANCEL | DNC_MB_ICONQUESTION, std::nullopt},
         // Yes on a box without Yes is no answer at all.
         AnswerCase{"NoYesButton", {"c", Op::kDeleteSingleProgramAndSetup, DeleteProgramFields{42}}, kDelete,
@@ -295,22 +295,22 @@ struct MeteredStep {
 
 TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
   MeteredStep send("SendProgramAndSetup", 1185);
-  const CommStep start{"SENDING PART PROGRAM", "O0042", 0};
+  const CommStep start{DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 0};
   ASSERT_TRUE(send.Look(start, 1000));
   send.done = 512;
-  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O0042", 1}, 1100));  // too soon
-  const std::optional<ProgressEvent> later = send.Look({"SENDING PART PROGRAM", "O0042", 1}, 1250);
+  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1}, 1100));  // too soon
+  const std::optional<ProgressEvent> later = send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1}, 1250);
   ASSERT_TRUE(later);
   EXPECT_EQ(later->bytes, 512);
   EXPECT_EQ(later->size, 1185);
   EXPECT_EQ(later->rate, 2048);
   EXPECT_EQ(later->eta_s, 0);
-  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O0042", 1}, 2000));  // nothing changed
+  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1}, 2000));  // nothing changed
   // The bytes are the library's count, never a guess from the blocks.
   send.done = 1185;
-  EXPECT_EQ(send.Look({"SENDING PART PROGRAM", "O0042", 3}, 2000)->bytes, 1185);
+  EXPECT_EQ(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 3}, 2000)->bytes, 1185);
   send.done = 0;
-  const std::vector<ProgressEvent> setup = send.meter.Look({"SENDING SETUP DATA", "O0042", 1}, 2300);
+  const std::vector<ProgressEvent> setup = send.meter.Look({DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O0042", 1}, 2300);
   ASSERT_EQ(setup.size(), 1u);
   EXPECT_EQ(setup[0].rate, 0);  // a new step starts its own figures
   EXPECT_EQ(send.measured, 2);
@@ -318,9 +318,9 @@ TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
 
 TEST(ProgressMeter, AReceiveCountsTheBytesWrittenAndKnowsNoTimeLeftWithoutASize) {
   MeteredStep receive("ReceiveProgramAndSetup", std::nullopt);
-  ASSERT_TRUE(receive.Look({"RECEIVING PART PROGRAM", "O0001", 0}, 0));
+  ASSERT_TRUE(receive.Look({DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O0001", 0}, 0));
   receive.done = 3000;
-  const std::optional<ProgressEvent> event = receive.Look({"RECEIVING PART PROGRAM", "O0001", 12}, 1000);
+  const std::optional<ProgressEvent> event = receive.Look({DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O0001", 12}, 1000);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->bytes, 3000);
   EXPECT_EQ(event->size, 0);
@@ -332,26 +332,26 @@ TEST(ProgressMeter, AReceiveCountsTheBytesWrittenAndKnowsNoTimeLeftWithoutASize)
 // follows at once, or the command ends.
 TEST(ProgressMeter, EachStepEndsWithItsLastFiguresHeldBackByThePace) {
   MeteredStep send("SendProgramAndSetup", 1100);
-  ASSERT_TRUE(send.Look({"SENDING PART PROGRAM", "O12", 0}, 0));
+  ASSERT_TRUE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 0}, 0));
   send.done = 1100;
-  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O12", 3}, 100));
-  EXPECT_FALSE(send.Look({"SENDING PART PROGRAM", "O12", 0}, 120));  // cleared after EOT
+  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 3}, 100));
+  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 0}, 120));  // cleared after EOT
   send.done = 0;
-  const std::vector<ProgressEvent> next = send.meter.Look({"SENDING SETUP DATA", "O12", 0}, 150);
+  const std::vector<ProgressEvent> next = send.meter.Look({DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O12", 0}, 150);
   ASSERT_EQ(next.size(), 1u);  // the new step's own figures wait for the pace
   EXPECT_EQ(next[0].step, "SENDING PART PROGRAM");
   EXPECT_EQ(next[0].bytes, 1100);
   EXPECT_EQ(next[0].size, 1100);
   EXPECT_EQ(next[0].block, 3);
   send.done = 170;
-  EXPECT_FALSE(send.Look({"SENDING SETUP DATA", "O12", 1}, 200));
+  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O12", 1}, 200));
   const std::optional<ProgressEvent> last = send.meter.End();
   ASSERT_TRUE(last);
   EXPECT_EQ(last->step, "SENDING SETUP DATA");
   EXPECT_EQ(last->bytes, 170);
   // What went out already does not go again.
   EXPECT_FALSE(send.meter.End());
-  EXPECT_EQ(send.meter.Look({"RECEIVING PART PROGRAM", "O1", 0}, 300).size(), 1u);
+  EXPECT_EQ(send.meter.Look({DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O1", 0}, 300).size(), 1u);
 }
 
 // The service's own code failing inside the library's event handlers (here

@@ -19,12 +19,15 @@
 #include "sha256.h"
 #include "stop_signal.h"
 #include "terminal.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::host {
 
 namespace {
 
 constexpr int kNoDialog = -1;
+// What DncResultMessageCode gives for a message without a number.
+constexpr int kNoErrorNumber = -1;
 // A process ended by a signal exits with 128 plus its number, as shells do.
 constexpr int kSignalExitBase = 128;
 
@@ -66,9 +69,9 @@ class FileReasons {
   // The file messages, and a receive that failed (a full disk shows so);
   // only the files with a problem are named, by their path on this machine.
   // `met` are the names the run met besides the one given to the export.
-  std::vector<std::string> operator()(const std::string& message,
+  std::vector<std::string> operator()(const LibraryMessage& message,
                                       std::set<std::string> met) const {
-    if (!message.starts_with("Can not ") && message != "Data Not Received") return {};
+    if (!IsAboutFiles(message)) return {};
     std::vector<std::string> reasons;
     const auto check = [&reasons](const std::string& library_path, bool must_exist) {
       const std::string path = NativePath(library_path);
@@ -101,6 +104,22 @@ class FileReasons {
   }
 
  private:
+  // The table's file errors and a failed receive; a floppy copy's own
+  // errors, which have no number, are all files that did not open.
+  bool IsAboutFiles(const LibraryMessage& message) const {
+    switch (message.code) {
+      case DNC_ERROR_CAN_NOT_OPEN_FILE:
+      case DNC_ERROR_CAN_NOT_READ_FILE:
+      case DNC_ERROR_CAN_NOT_CLOSE_FILE:
+      case DNC_ERROR_DATA_NOT_RECEIVED:
+        return true;
+      case kNoErrorNumber:
+        return UsesDrive(options_, 'A') || UsesDrive(options_, 'B');
+      default:
+        return false;
+    }
+  }
+
   std::string FloppyTarget() const {
     return std::string(UsesDrive(options_, 'A') ? "A:\\" : "B:\\") + options_.arguments[1] +
            ".NCP";
@@ -116,10 +135,10 @@ class RefusalNote {
  public:
   explicit RefusalNote(const HostOptions& options) : options_(options) {}
 
-  std::optional<std::string> operator()(const std::string& message) {
+  std::optional<std::string> operator()(const LibraryMessage& message) {
     if (options_.command != "SendProgramAndSetup") return std::nullopt;
-    if (message == "Link Fail - CNC EOT Respond") refused_ = true;
-    if (message != "Data Not Sent" || !refused_) return std::nullopt;
+    if (message.code == DNC_ERROR_CNC_EOT_RESPONSE) refused_ = true;
+    if (message.code != DNC_ERROR_DATA_NOT_SENT || !refused_) return std::nullopt;
     const std::string& name = options_.arguments.front();
     return RefusedForMemory(name, TooLargeForController(FilesOf(options_), name));
   }
@@ -133,7 +152,7 @@ class RefusalNote {
 // be about, and what a refusal of the controller may mean.
 auto ErrorNotes(const HostOptions& options) {
   return [reasons = FileReasons(options), refusal = RefusalNote(options)](
-             const std::string& message, std::set<std::string> met) mutable {
+             const LibraryMessage& message, std::set<std::string> met) mutable {
     std::vector<std::string> details = reasons(message, std::move(met));
     if (std::optional<std::string> note = refusal(message)) details.push_back(std::move(*note));
     return details;
@@ -148,7 +167,7 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
   setup.measure_of = [&options](const CommView& view, const ConsoleDriver& driver) {
     return MeasureStep(FilesOf(options), view, driver);
   };
-  setup.error_details = [notes = ErrorNotes(options)](const std::string& message,
+  setup.error_details = [notes = ErrorNotes(options)](const LibraryMessage& message,
                                                       const ConsoleDriver& driver) mutable {
     return notes(message, driver.Programs());
   };
@@ -295,7 +314,7 @@ int RunHost(const HostOptions& options) {
       RunExport(FilesOf(options), command, options.arguments, driver ? &*driver : nullptr);
   // The windows answer to a person; what they showed is in the library's record.
   if (!driver) {
-    TakeShownMessages(outcome, [notes = ErrorNotes(options)](const std::string& message) mutable {
+    TakeShownMessages(outcome, [notes = ErrorNotes(options)](const LibraryMessage& message) mutable {
       return notes(message, {});
     });
   }

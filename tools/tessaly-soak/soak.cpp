@@ -250,8 +250,10 @@ struct Host {
   std::vector<std::string> errors;
   std::map<std::string, bool> overwrite;  // program name -> answered Yes
   std::vector<int> select;                // lines to mark in a selection
+  std::vector<std::string> selected;      // the programs of those lines, in order
   std::string number;                     // for the number dialog
   MailFields mail;                        // for the composer
+  std::string surprise;                   // what the library asked that it should not
 
   static int OnBox(void* context, const char* text, unsigned type) {
     auto* host = static_cast<Host*>(context);
@@ -259,11 +261,17 @@ struct Host {
       host->errors.emplace_back(text);
       return DNC_IDOK;
     }
-    const std::string question = text;
-    const std::size_t colon = question.find(": File Already Exists");
-    if (colon == std::string::npos) return DNC_IDYES;  // delete, or a schedule to replace
+    // A delete, or a schedule to replace.
+    if (DncMessageBoxQuestion() != DNC_QUESTION_OVERWRITE_PROGRAM) return DNC_IDYES;
+    // The programs are received in the order they were marked, each
+    // recorded when it ended: the one asked about is the next.
+    const auto asked = static_cast<std::size_t>(DncResultProgramCount());
+    if (asked >= host->selected.size()) {
+      host->surprise = "asked to overwrite a program that was not marked";
+      return DNC_IDNO;
+    }
     const bool yes = Chance(*host->rng, 70);
-    host->overwrite[question.substr(0, colon)] = yes;
+    host->overwrite[host->selected[asked]] = yes;
     return yes ? DNC_IDYES : DNC_IDNO;
   }
   static void OnDialog(void* context, DncWindow* window, int event) {
@@ -373,6 +381,7 @@ Stage Prepare(Rng& rng, Operation operation, Host& host) {
   for (std::size_t line = 0; line < names.size(); ++line) {
     if (line == 0 || Chance(rng, 50)) {
       host.select.push_back(static_cast<int>(line));
+      host.selected.push_back(names[line]);
       stage.chosen.insert(names[line]);
     }
     if (operation == Operation::kReceivePrograms && Chance(rng, 40)) {
@@ -555,7 +564,8 @@ Outcome RunOperation(std::uint64_t seed, long index) {
     platform::InstallFixedTime(std::nullopt);
   }
   outcome.failed = !host.errors.empty();
-  outcome.broken = Check(stage, scratch, host, options, outcome.failed);
+  outcome.broken =
+      host.surprise.empty() ? Check(stage, scratch, host, options, outcome.failed) : host.surprise;
   return outcome;
 }
 
