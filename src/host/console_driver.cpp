@@ -156,9 +156,9 @@ std::string Problem(const Answer& answer, const std::string& why) {
 
 }  // namespace
 
-ConsoleDriver::ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setup)
+ConsoleDriver::ConsoleDriver(AnswerSource& answers, ExitReport& report, Setup setup)
     : answers_(answers),
-      outcome_(outcome),
+      report_(report),
       error_details_(std::move(setup.error_details)),
       progress_(setup.progress,
                 [this, measure_of = std::move(setup.measure_of)](const CommView& view) {
@@ -182,7 +182,7 @@ void ConsoleDriver::NoteError(const LibraryMessage& message) {
   const std::vector<std::string> details =
       error_details_ ? error_details_(message, *this) : std::vector<std::string>{};
   for (const std::string& detail : details) SayIndented("  " + Printable(detail));
-  outcome_.Error(message.text, details);
+  report_.Error(message.text, details);
 }
 
 ConsoleDriver::~ConsoleDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
@@ -224,7 +224,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
     const AnswerBatch batch = answers_.Next(Prompt::kMessageBox, prompt);
     if (batch.origin == Origin::kNobody) {
       SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (nobody to ask)");
-      outcome_.Unanswered();
+      report_.Unanswered();
       return SafeButton(type);
     }
     const Answer& answer = batch.answers.front();
@@ -236,7 +236,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
         Problem(answer, "does not answer a " + std::string(ButtonChoices(type)) + " question");
     if (batch.origin == Origin::kScript) {
       SayIndented("  -> " + problem + "; answering " + std::string(ButtonName(SafeButton(type))));
-      outcome_.Unanswered();
+      report_.Unanswered();
       return SafeButton(type);
     }
     SayIndented("  " + problem);
@@ -410,7 +410,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
       SayIndented("-> cancel (nobody to ask)");
-      outcome_.Unanswered();
+      report_.Unanswered();
       DncClick(window, DNC_IDCANCEL);
       return;
     }
@@ -425,7 +425,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
       }
       if (batch.origin == Origin::kScript) {
         SayIndented("-> " + problem + "; cancelling");
-        outcome_.Unanswered();
+        report_.Unanswered();
         DncClick(window, DNC_IDCANCEL);
         return;
       }
@@ -564,7 +564,7 @@ int ConsoleDriver::AnswerFileOpen(const std::string& directory, const std::strin
     const AnswerBatch batch = answers_.Next(Prompt::kFile, kIndent + "path, or cancel > ");
     if (batch.origin == Origin::kNobody) {
       SayIndented("-> cancel (nobody to ask)");
-      outcome_.Unanswered();
+      report_.Unanswered();
       return 0;
     }
     const Answer& answer = batch.answers.front();
@@ -584,7 +584,7 @@ int ConsoleDriver::AnswerFileOpen(const std::string& directory, const std::strin
     }
     if (batch.origin == Origin::kScript) {
       SayIndented("-> " + problem + "; cancelling");
-      outcome_.Unanswered();
+      report_.Unanswered();
       return 0;
     }
     SayIndented(problem);

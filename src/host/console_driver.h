@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "answer_source.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "progress.h"
 #include "tessalydnc.h"
 
@@ -34,8 +34,8 @@ class ConsoleDriver {
   };
 
   // Installs itself as the library's automation driver; what happens is
-  // noted in `outcome`.
-  ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setup);
+  // noted in `report`.
+  ConsoleDriver(AnswerSource& answers, ExitReport& report, Setup setup);
   ~ConsoleDriver();
   ConsoleDriver(const ConsoleDriver&) = delete;
   ConsoleDriver& operator=(const ConsoleDriver&) = delete;
@@ -86,7 +86,7 @@ class ConsoleDriver {
                      int size);
 
   AnswerSource& answers_;
-  Outcome& outcome_;
+  ExitReport& report_;
   ErrorDetails error_details_;
   ProgressReport progress_;
   std::string floppy_shown_;  // the last line of the copy to floppy

@@ -41,7 +41,7 @@ void AddReceivedTexts(const Command& command, CommandResult& result) {
   const auto* receive = std::get_if<ReceiveProgramsFields>(&command.fields);
   if (receive == nullptr || !receive->include_text) return;
   for (ProgramResult& program : result.programs) {
-    if (program.outcome == Outcome::kCompleted && !program.path.empty()) {
+    if (program.outcome == ProgramOutcome::kCompleted && !program.path.empty()) {
       program.text = host::ReadFile(program.path);
     }
   }
@@ -58,16 +58,16 @@ std::string Listed(const std::vector<std::string>& items) {
 
 void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unanswered,
                     const std::vector<std::string>& declined, const std::string& problem) {
-  if (result.outcome == Outcome::kRefused) return;
+  if (result.outcome == ExportOutcome::kRefused) return;
   if (!problem.empty()) {
-    result.outcome = Outcome::kFailed;
+    result.outcome = ExportOutcome::kFailed;
     result.reason = problem;
     return;
   }
-  if (result.outcome == Outcome::kFailed) return;
+  if (result.outcome == ExportOutcome::kFailed) return;
   if (!unanswered.empty()) {
     result.reason = "the command does not answer " + Listed(unanswered) + "; it got the safe answer";
-  } else if (!declined.empty() && result.outcome == Outcome::kCancelled) {
+  } else if (!declined.empty() && result.outcome == ExportOutcome::kCancelled) {
     result.reason = Listed(declined);
   }
 }
@@ -92,7 +92,7 @@ CommandResult CommandRunner::Run(const Command& command) {
   const UtcSeconds started = NowUtc();
   CommandResult result;
   if (std::string problem = Prepare(command); !problem.empty()) {
-    result.outcome = Outcome::kFailed;
+    result.outcome = ExportOutcome::kFailed;
     result.reason = std::move(problem);
   } else {
     result = Call(command);
@@ -150,7 +150,7 @@ CommandResult CommandRunner::Call(const Command& command) {
     host::FindExport(name)->call(ArgumentsOf(command));
     result = AsCommandResult(host::ReadExportResult(name));
     earlier.insert(earlier.end(), result.messages.begin(), result.messages.end());
-    if (result.outcome != Outcome::kCompleted) break;
+    if (result.outcome != ExportOutcome::kCompleted) break;
   }
   driver_ = nullptr;
   if (const std::optional<ProgressEvent> last = meter.End()) publish(*last);
@@ -167,7 +167,7 @@ void CommandRunner::AddSentProgram(const Command& command, CommandResult& result
   if (send == nullptr) return;
   const std::string path = host::NativePath(host::ProgramPath(files_, send->program));
   const std::int64_t bytes = FileBytes(path);
-  result.programs.push_back({send->program, result.outcome, bytes < 0 ? "" : path, bytes,
+  result.programs.push_back({send->program, ProgramOutcomeOf(result.outcome), bytes < 0 ? "" : path, bytes,
                              host::FileSha256(path).value_or("")});
 }
 

@@ -62,10 +62,11 @@ class Received {
     if (Field(key).is_null()) return std::nullopt;
     return Integer(key);
   }
-  Outcome OutcomeField(std::string_view key) const {
-    const std::optional<Outcome> outcome = OutcomeNamed(Text(key));
-    if (!outcome) throw Unreadable{Named(key) + " is not an outcome"};
-    return *outcome;
+  ExportOutcome OutcomeField(std::string_view key) const {
+    return Known(host::ExportOutcomeNamed(Text(key)), key);
+  }
+  ProgramOutcome ProgramOutcomeField(std::string_view key) const {
+    return Known(host::ProgramOutcomeNamed(Text(key)), key);
   }
   std::optional<UtcSeconds> TimeOrNull(std::string_view key) const {
     if (Field(key).is_null()) return std::nullopt;
@@ -89,6 +90,11 @@ class Received {
 
  private:
   std::string Named(std::string_view key) const { return "\"" + name_ + std::string(key) + "\""; }
+  template <typename Outcome>
+  Outcome Known(const std::optional<Outcome>& outcome, std::string_view key) const {
+    if (!outcome) throw Unreadable{Named(key) + " is not an outcome"};
+    return *outcome;
+  }
 
   const ordered_json& object_;
   std::string name_;
@@ -127,7 +133,7 @@ std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::s
                            message.Text("text")};
     });
     result.programs = fields.List<ProgramResult>("programs", [](const Received& program) {
-      return ProgramResult{program.Text("name"), program.OutcomeField("outcome"),
+      return ProgramResult{program.Text("name"), program.ProgramOutcomeField("outcome"),
                            program.TextOrNull("path"), program.IntegerOrNull("bytes").value_or(-1),
                            program.TextOrNull("sha256")};
     });
@@ -181,7 +187,7 @@ host::ExportResult AsExportResult(const CommandResult& result) {
   host::ExportResult out;
   out.command = host::CommandFrame{result.id, time(result.started), time(result.ended)};
   out.op = result.op;
-  out.outcome = std::string(OutcomeName(result.outcome));
+  out.outcome = result.outcome;
   out.reason = result.reason;
   for (const ResultMessage& message : result.messages) {
     out.messages.push_back({message.code < 0 ? std::nullopt : std::optional<int>(message.code),
@@ -190,7 +196,7 @@ host::ExportResult AsExportResult(const CommandResult& result) {
   for (const ProgramResult& program : result.programs) {
     host::ProgramResult& entry = out.programs.emplace_back();
     entry.name = program.name;
-    entry.outcome = std::string(OutcomeName(program.outcome));
+    entry.outcome = program.outcome;
     if (program.path.empty()) continue;
     entry.path = program.path;
     entry.bytes = program.bytes;
@@ -203,13 +209,13 @@ host::ExportResult AsExportResult(const CommandResult& result) {
 CommandResult AsCommandResult(const host::ExportResult& result) {
   CommandResult out;
   out.op = result.op;
-  out.outcome = OutcomeNamed(result.outcome).value_or(Outcome::kFailed);
+  out.outcome = result.outcome;
   out.reason = result.reason;
   for (const host::MessageResult& message : result.messages) {
     out.messages.push_back({message.code.value_or(-1), message.text});
   }
   for (const host::ProgramResult& program : result.programs) {
-    out.programs.push_back({program.name, OutcomeNamed(program.outcome).value_or(Outcome::kFailed),
+    out.programs.push_back({program.name, program.outcome,
                             program.path.value_or(""), program.bytes.value_or(-1),
                             program.sha256.value_or(""), program.text});
   }

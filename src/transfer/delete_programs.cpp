@@ -24,9 +24,9 @@ void DeleteProgram(ExchangeHost& host, const std::string& program) {
   host.RunDeleteLoop(transfer);
   const LinkStatus status = host.ExchangeStatus();
   ui::TellProgramEnded({program,
-                        status == LinkStatus::kDone        ? ui::ProgramOutcome::kCompleted
-                        : status == LinkStatus::kCancelled ? ui::ProgramOutcome::kCancelled
-                                                           : ui::ProgramOutcome::kFailed,
+                        status == LinkStatus::kDone        ? ProgramOutcome::kCompleted
+                        : status == LinkStatus::kCancelled ? ProgramOutcome::kCancelled
+                                                           : ProgramOutcome::kFailed,
                         {}});
 }
 

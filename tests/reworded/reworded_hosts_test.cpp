@@ -9,7 +9,7 @@
 
 #include "answer_source.h"
 #include "console_driver.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "service/command_runner.h"
 #include "simulated_line.h"
 #include "support/schedule_texts.h"
@@ -83,10 +83,10 @@ TEST_P(ServiceReplaces, TheFileAsTheCommandSaysWhateverTheQuestionsWords) {
   ASSERT_FALSE(result.messages.empty());
   EXPECT_EQ(result.messages.front().text, c.question);
   if (c.replace) {
-    EXPECT_EQ(result.outcome, service::Outcome::kCompleted) << result.reason;
+    EXPECT_EQ(result.outcome, ExportOutcome::kCompleted) << result.reason;
     EXPECT_NE(dir_.Read(c.file), former);
   } else {
-    EXPECT_EQ(result.outcome, service::Outcome::kCancelled);
+    EXPECT_EQ(result.outcome, ExportOutcome::kCancelled);
     EXPECT_EQ(result.reason, "the question \"" + std::string(c.question) +
                                  "\" got No from \"replace\": false");
     EXPECT_EQ(dir_.Read(c.file), former);
@@ -112,7 +112,7 @@ TEST_F(RewordedLibraryTest, TheServiceDeletesTheProgramItsCommandNames) {
       Run({"c-2", service::Op::kDeleteSingleProgramAndSetup, service::DeleteProgramFields{1}});
   ASSERT_FALSE(result.messages.empty());
   EXPECT_EQ(result.messages.front().text, "Remove O0001 from the controller? (reworded)");
-  EXPECT_EQ(result.outcome, service::Outcome::kCompleted) << result.reason;
+  EXPECT_EQ(result.outcome, ExportOutcome::kCompleted) << result.reason;
   EXPECT_FALSE(dir_.Exists("store/programs/O0001"));
 }
 
@@ -125,13 +125,13 @@ TEST_F(RewordedLibraryTest, TheTerminalHostAnswersFromItsScript) {
     dir_.Write("programs/O0001", "OLD\r\n");
     host::AnswerSource answers(
         host::ParseAnswers(std::string("select=O0001;") + (yes ? "yes" : "no")).answers, false);
-    host::Outcome outcome;
+    host::ExitReport report;
     {
-      host::ConsoleDriver driver(answers, outcome, {});
+      host::ConsoleDriver driver(answers, report, {});
       ReceiveProgramAndSetup();
     }
     EXPECT_TRUE(answers.Unused().empty());
-    EXPECT_EQ(outcome.Status(), host::kExitDone);
+    EXPECT_EQ(report.Status(), host::kExitDone);
     EXPECT_EQ(dir_.Read("programs/O0001"), yes ? "NEW\r\n" : "OLD\r\n");
   }
 }

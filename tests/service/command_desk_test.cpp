@@ -51,7 +51,7 @@ class RecordingSink final : public DeskSink {
   std::vector<std::string> Said() const {
     std::vector<std::string> said;
     for (const CommandResult& result : results) {
-      said.push_back(result.id + " " + std::string(OutcomeName(result.outcome)) +
+      said.push_back(result.id + " " + std::string(host::OutcomeName(result.outcome)) +
                      (result.reason.empty() ? "" : ": " + result.reason));
     }
     return said;
@@ -78,7 +78,7 @@ class FakeRunner final : public CommandRunning {
     CommandResult result;
     result.id = command.id;
     result.op = std::string(OpName(command.op));
-    result.outcome = cancelled_ ? Outcome::kCancelled : Outcome::kCompleted;
+    result.outcome = cancelled_ ? ExportOutcome::kCancelled : ExportOutcome::kCompleted;
     result.reason = cancelled_ ? "cancelled by the user" : "";
     result.started = kBoxingDay;
     result.ended = kBoxingDay + 1;
@@ -127,7 +127,7 @@ class CommandDeskTest : public ::testing::Test {
   std::string Row(const std::string& id) {
     const std::optional<JournalEntry> entry = journal_->Find(id);
     if (!entry) return "none";
-    return entry->result ? std::string(OutcomeName(entry->result->outcome)) : "";
+    return entry->result ? std::string(host::OutcomeName(entry->result->outcome)) : "";
   }
 
   TempDir dir_;

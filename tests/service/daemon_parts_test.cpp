@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
   CommandResult result;
-  result.outcome = Outcome::kCancelled;
+  result.outcome = ExportOutcome::kCancelled;
   result.reason = "cancelled by the user";
   NoteUnanswered(result, {"the question \"Overwrite?\"", "the dialog \"Job Files\""}, {}, "");
   EXPECT_EQ(result.reason,
@@ -239,15 +239,15 @@ TEST(NoteUnanswered, TheResultSaysWhichQuestionGotTheSafeAnswer) {
             "got the safe answer");
   // An error says more than the question did.
   CommandResult failed;
-  failed.outcome = Outcome::kFailed;
+  failed.outcome = ExportOutcome::kFailed;
   failed.reason = "Data Not Received";
   NoteUnanswered(failed, {"the dialog \"Edit Setup\""}, {}, "");
   EXPECT_EQ(failed.reason, "Data Not Received");
   // Fields that did not fit make the command fail, with why.
   CommandResult missing;
-  missing.outcome = Outcome::kCancelled;
+  missing.outcome = ExportOutcome::kCancelled;
   NoteUnanswered(missing, {}, {}, "no program O0777 in the directory");
-  EXPECT_EQ(missing.outcome, Outcome::kFailed);
+  EXPECT_EQ(missing.outcome, ExportOutcome::kFailed);
   EXPECT_EQ(missing.reason, "no program O0777 in the directory");
 }
 
@@ -258,14 +258,14 @@ TEST(NoteUnanswered, ACommandAFieldAnsweredNoSaysWhichQuestionAndField) {
       "the question \"O0001: File Already Exists.\\x0ADo You Wish To Overwrite It?\" got No from "
       "\"replace\": false"};
   CommandResult kept;
-  kept.outcome = Outcome::kCancelled;
+  kept.outcome = ExportOutcome::kCancelled;
   kept.reason = "cancelled by the user";
   NoteUnanswered(kept, {}, declined, "");
-  EXPECT_EQ(kept.outcome, Outcome::kCancelled);
+  EXPECT_EQ(kept.outcome, ExportOutcome::kCancelled);
   EXPECT_EQ(kept.reason, declined[0]);
   // One that went on (another program was received) keeps its own outcome.
   CommandResult completed;
-  completed.outcome = Outcome::kCompleted;
+  completed.outcome = ExportOutcome::kCompleted;
   NoteUnanswered(completed, {}, declined, "");
   EXPECT_EQ(completed.reason, "");
 }
@@ -365,7 +365,7 @@ TEST(CommandRunner, AFaultOfTheServiceInAnEventFailsTheCommandAndThrowsNothingIn
   CommandRunner runner({dir.path(), "NC", dir.path(), dir.path()}, {[] { throw std::runtime_error("the broker's turn broke"); },
                             nullptr, nullptr, [] { return std::int64_t{0}; }});
   const CommandResult result = runner.Run({"c-1", Op::kWriteJobSchedule, WriteJobFields{42, {}, false}});
-  EXPECT_EQ(result.outcome, Outcome::kFailed);
+  EXPECT_EQ(result.outcome, ExportOutcome::kFailed);
   EXPECT_EQ(result.reason, "the service failed while it answered the library: the broker's turn broke");
   EXPECT_FALSE(dir.Exists("J0042.SKD"));
 }

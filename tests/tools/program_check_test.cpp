@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "outcome.h"
+#include "exit_report.h"
 #include "program_check.h"
 
 namespace tessaly::host {
@@ -73,19 +73,19 @@ TEST(ProgramCheckTest, AProgramTooLargeIsToldInFigures) {
 }
 
 TEST(OutcomeTest, AnErrorOutweighsAnUnansweredQuestion) {
-  Outcome nothing;
+  ExitReport nothing;
   EXPECT_EQ(nothing.Status(), kExitDone);
-  Outcome unanswered;
+  ExitReport unanswered;
   unanswered.Unanswered();
   EXPECT_EQ(unanswered.Status(), kExitUnanswered);
-  Outcome both;
+  ExitReport both;
   both.Unanswered();
   both.Error("Can not Open File");
   both.AddDetail("parts/O1.NC: No such file or directory");
   EXPECT_EQ(both.Status(), kExitFailed);
   EXPECT_EQ(both.LastError(), "Can not Open File: parts/O1.NC: No such file or directory");
   // A message of two lines keeps its line break and takes its detail below.
-  Outcome lines;
+  ExitReport lines;
   lines.Error("Can not Open File: A:\\O1.NCP.\nCheck If Drive Ready.");
   lines.AddDetail("floppy/O1.NCP: Is a directory");
   EXPECT_EQ(lines.LastError(),

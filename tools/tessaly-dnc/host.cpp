@@ -12,7 +12,7 @@
 #include "file_check.h"
 #include "json_result.h"
 #include "local_paths.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "port_doctor.h"
 #include "program_check.h"
 #include "session.h"
@@ -175,7 +175,7 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
 }
 
 // Nothing when the program may go on the line; else why not, said.
-bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
+bool ProgramMayBeSent(const HostOptions& options, ExitReport& report) {
   if (options.force || options.command != "SendProgramAndSetup") return true;
   const std::string path = ProgramPath(FilesOf(options), options.arguments.front());
   ProgramCheck check;
@@ -183,7 +183,7 @@ bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
   if (!ReadPieces(path, [&check](std::string_view piece) { check.Look(piece); })) return true;
   const std::optional<std::string> problem = check.Problem();
   if (!problem) return true;
-  outcome.Error(Printable(path) + " " + *problem + ": not sent (--force sends it anyway)");
+  report.Error(Printable(path) + " " + *problem + ": not sent (--force sends it anyway)");
   return false;
 }
 
@@ -218,7 +218,7 @@ std::vector<std::pair<std::string, std::string>> DirectoriesUsed(const HostOptio
 
 // Nothing when every directory the export needs is there; else which is
 // not, said before the export could lose a person's typing on it.
-bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
+bool DirectoriesThere(const HostOptions& options, ExitReport& report) {
   for (const auto& [option, prefix] : DirectoriesUsed(options)) {
     const std::string directory = DirectoryOfPrefix(prefix);
     if (IsDirectory(directory)) continue;
@@ -226,7 +226,7 @@ bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
     const std::string which = directory == prefix ? "" : " " + shown;
     // "jobs/" of a file named jobs is not there; "jobs" is.
     const bool taken = PathExists(directory.substr(0, directory.size() - 1));
-    outcome.Error(Printable(option) + (taken
+    report.Error(Printable(option) + (taken
                                            ? ": not a directory" + which
                                            : ": no such directory" + which + "; mkdir -p " +
                                                  shown + " makes it"));
@@ -253,7 +253,7 @@ class JsonReport {
     if (options_.command == "SendProgramAndSetup") {
       const std::string& name = options_.arguments.front();
       const std::string path = NativePath(ProgramPath(FilesOf(options_), name));
-      ProgramResult program{name, result.outcome, path, std::nullopt, FileSha256(path)};
+      ProgramResult program{name, ProgramOutcomeOf(result.outcome), path, std::nullopt, FileSha256(path)};
       if (const std::optional<FileState> state = StateOf(path)) {
         program.bytes = static_cast<long long>(state->size);
       }
@@ -268,9 +268,9 @@ class JsonReport {
 
 }  // namespace
 
-void SayLastError(const Outcome& outcome) {
+void SayLastError(const ExitReport& report) {
   std::string text = "tessaly-dnc: ";
-  for (const char c : outcome.LastError()) {
+  for (const char c : report.LastError()) {
     text += c;
     if (c == '\n') text += "  ";
   }
@@ -281,11 +281,11 @@ int RunHost(const HostOptions& options) {
   if (IsPortTool(options.command)) return RunPortTool(options);
   const ExportCommand& command = *FindExport(options.command);
   const JsonReport json(options);
-  Outcome outcome;
-  if (!ProgramMayBeSent(options, outcome) || !DirectoriesThere(options, outcome)) {
-    SayLastError(outcome);
-    json.Refused(outcome.LastError());
-    return outcome.Status();
+  ExitReport report;
+  if (!ProgramMayBeSent(options, report) || !DirectoriesThere(options, report)) {
+    SayLastError(report);
+    json.Refused(report.LastError());
+    return report.Status();
   }
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
   std::optional<ConsoleDriver> driver;
@@ -293,7 +293,7 @@ int RunHost(const HostOptions& options) {
     // Asked for windows, a missing display or backend is said, not skipped.
     setenv("TESSALY_UI", "windowed", 0);
   } else {
-    driver.emplace(answers, outcome, DriverSetup(options));
+    driver.emplace(answers, report, DriverSetup(options));
     // The console driver turns Ctrl-C and SIGTERM into Cancel; with windows
     // they keep ending the process at once.
     CatchStopSignals();
@@ -314,7 +314,7 @@ int RunHost(const HostOptions& options) {
       RunExport(FilesOf(options), command, options.arguments, driver ? &*driver : nullptr);
   // The windows answer to a person; what they showed is in the library's record.
   if (!driver) {
-    TakeShownMessages(outcome, [notes = ErrorNotes(options)](const LibraryMessage& message) mutable {
+    TakeShownMessages(report, [notes = ErrorNotes(options)](const LibraryMessage& message) mutable {
       return notes(message, {});
     });
   }
@@ -326,8 +326,8 @@ int RunHost(const HostOptions& options) {
     return kSignalExitBase + signal;
   }
   if (command.needs_line && result == kNoDialog) return kExitNoPort;
-  if (!outcome.LastError().empty()) SayLastError(outcome);
-  return outcome.Status();
+  if (!report.LastError().empty()) SayLastError(report);
+  return report.Status();
 }
 
 }  // namespace tessaly::host

@@ -9,7 +9,7 @@
 
 #include "cli/option_table.h"
 #include "export_table.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "service/machine_config.h"
 #include "sim/command_line.h"
 

@@ -7,7 +7,7 @@
 
 #include "console_text.h"
 #include "host.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "platform/clock.h"
 #include "progress.h"
 #include "service/mqtt_link.h"
@@ -83,22 +83,22 @@ CommView ViewOf(const service::ProgressEvent& progress) {
 
 // The exit status of the terminal host for the same outcome: an error
 // shown (or a refusal) is 3, a Cancel or a question nobody answered 4.
-Outcome HostOutcomeOf(const service::CommandResult& result) {
-  Outcome outcome;
+ExitReport ExitReportOf(const service::CommandResult& result) {
+  ExitReport report;
   switch (result.outcome) {
-    case service::Outcome::kCompleted:
+    case ExportOutcome::kCompleted:
       break;
-    case service::Outcome::kFailed:
-    case service::Outcome::kRefused:
-      outcome.Error(PrintableMessage(result.reason.empty()
-                                         ? std::string(service::OutcomeName(result.outcome))
+    case ExportOutcome::kFailed:
+    case ExportOutcome::kRefused:
+      report.Error(PrintableMessage(result.reason.empty()
+                                         ? std::string(OutcomeName(result.outcome))
                                          : result.reason));
       break;
-    case service::Outcome::kCancelled:
-      outcome.Unanswered();
+    case ExportOutcome::kCancelled:
+      report.Unanswered();
       break;
   }
-  return outcome;
+  return report;
 }
 
 void ShowResult(const std::string& machine, const service::CommandResult& result) {
@@ -108,14 +108,14 @@ void ShowResult(const std::string& machine, const service::CommandResult& result
   }
   for (const service::ProgramResult& program : result.programs) {
     std::string line = kIndent + Printable(program.name) + "  " +
-                       std::string(service::OutcomeName(program.outcome));
+                       std::string(OutcomeName(program.outcome));
     if (!program.path.empty()) {
       line += "  " + Printable(program.path) + "  " + std::to_string(program.bytes) + " bytes";
     }
     Say(line);
   }
   std::string end = "== " + machine + ": " + Printable(result.op) + " " +
-                    std::string(service::OutcomeName(result.outcome));
+                    std::string(OutcomeName(result.outcome));
   if (!result.reason.empty()) end += ": " + PrintableMessage(result.reason);
   Say(end);
 }
@@ -150,9 +150,9 @@ class RemoteRun {
     if (request_.json) WriteResult(result_payload_);
     ShowResult(request_.machine, *result_);
     if (const int signal = StopSignal(); signal != 0) return kSignalExitBase + signal;
-    const Outcome outcome = HostOutcomeOf(*result_);
-    if (!outcome.LastError().empty()) SayLastError(outcome);
-    return outcome.Status();
+    const ExitReport report = ExitReportOf(*result_);
+    if (!report.LastError().empty()) SayLastError(report);
+    return report.Status();
   }
 
  private:
@@ -196,7 +196,7 @@ class RemoteRun {
       return;
     }
     if (result->id != request_.id) return;
-    if (result->outcome != service::Outcome::kCompleted) progress_.Fail();
+    if (result->outcome != ExportOutcome::kCompleted) progress_.Fail();
     result_ = result;
     result_payload_ = message.payload;
   }

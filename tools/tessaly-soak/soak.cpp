@@ -521,7 +521,7 @@ std::string Check(const Stage& stage, const Scratch& scratch, const Host& host,
 
 }  // namespace
 
-Outcome RunOperation(std::uint64_t seed, long index) {
+OperationReport RunOperation(std::uint64_t seed, long index) {
   std::seed_seq mix{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
                     static_cast<std::uint32_t>(index)};
   Rng rng(mix);
@@ -542,9 +542,9 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   }
   if (stage.former_record) Write(scratch.jobs() + stage.schedule + ".SKD", *stage.former_record);
   for (const auto& [name, text] : stage.local) Write(scratch.programs() + name, text);
-  Outcome outcome;
-  outcome.operation = OperationName(operation);
-  outcome.fault = fault.name;
+  OperationReport report;
+  report.operation = OperationName(operation);
+  report.fault = fault.name;
   {
     Line line(options, scratch.store());
     if (stage.moment) platform::InstallFixedTime(stage.moment);
@@ -556,17 +556,17 @@ Outcome RunOperation(std::uint64_t seed, long index) {
     if (fault.file == FileFault::kWrite) platform::InjectFileWriteFault(fault.nth);
     if (fault.line_end) line.line().FailWriteFrom(*fault.line_end, fault.nth);
     Run(stage);
-    if (fault.file != FileFault::kNone) outcome.fault_fired = !platform::FileFaultPending();
-    if (fault.line_end) outcome.fault_fired = !line.line().WriteFaultPending(*fault.line_end);
+    if (fault.file != FileFault::kNone) report.fault_fired = !platform::FileFaultPending();
+    if (fault.line_end) report.fault_fired = !line.line().WriteFaultPending(*fault.line_end);
     platform::InjectFileReadFault(0);
     platform::InjectFileWriteFault(0);
     DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
     platform::InstallFixedTime(std::nullopt);
   }
-  outcome.failed = !host.errors.empty();
-  outcome.broken =
-      host.surprise.empty() ? Check(stage, scratch, host, options, outcome.failed) : host.surprise;
-  return outcome;
+  report.failed = !host.errors.empty();
+  report.broken =
+      host.surprise.empty() ? Check(stage, scratch, host, options, report.failed) : host.surprise;
+  return report;
 }
 
 }  // namespace tessaly::soak

@@ -1,4 +1,4 @@
-#include "outcome.h"
+#include "exit_report.h"
 
 #include "console_text.h"
 #include "tessalydnc.h"
@@ -33,29 +33,29 @@ LibraryMessage MessageAt(int index) {
 
 }  // namespace
 
-void TakeShownMessages(Outcome& outcome, const MessageDetails& details) {
+void TakeShownMessages(ExitReport& report, const MessageDetails& details) {
   for (int index = 0; index < DncResultMessageCount(); ++index) {
     if (!IsErrorShown(index)) continue;
     const LibraryMessage message = MessageAt(index);
-    outcome.Error(message.text, details(message));
+    report.Error(message.text, details(message));
   }
-  if (DncResultUnanswered() > 0) outcome.Unanswered();
+  if (DncResultUnanswered() > 0) report.Unanswered();
 }
 
-void Outcome::Error(std::string text) { last_error_ = std::move(text); }
+void ExitReport::Error(std::string text) { last_error_ = std::move(text); }
 
-void Outcome::Error(const std::string& message, const std::vector<std::string>& details) {
+void ExitReport::Error(const std::string& message, const std::vector<std::string>& details) {
   Error(PrintableMessage(message));
   for (const std::string& detail : details) AddDetail(Printable(detail));
 }
 
 // A message of several lines gets its details on lines of their own.
-void Outcome::AddDetail(const std::string& detail) {
+void ExitReport::AddDetail(const std::string& detail) {
   last_error_ += last_error_.find('\n') == std::string::npos ? ": " : "\n";
   last_error_ += detail;
 }
 
-int Outcome::Status() const {
+int ExitReport::Status() const {
   if (!last_error_.empty()) return kExitFailed;
   return unanswered_ ? kExitUnanswered : kExitDone;
 }

@@ -34,7 +34,7 @@ struct LibraryMessage {
   std::string text;
 };
 
-class Outcome;
+class ExitReport;
 
 // What the host knows about an error message, such as a file's path and the
 // system's reason.
@@ -43,9 +43,9 @@ using MessageDetails = std::function<std::vector<std::string>(const LibraryMessa
 // What the library's own windows showed and what nobody answered in the
 // last export, read from the library's record of it, each error with what
 // the host knows about it.
-void TakeShownMessages(Outcome& outcome, const MessageDetails& details);
+void TakeShownMessages(ExitReport& report, const MessageDetails& details);
 
-class Outcome {
+class ExitReport {
  public:
   // An error shown (or found by the host); `detail` is what the host knows
   // about it, such as a file's path and the system's reason.
