@@ -8,7 +8,7 @@ namespace tessaly {
 std::string WorkingDirectory::Record() {
   const std::string current = platform::CurrentDirectory();
   if (current.empty()) return {};
-  m_szWorkDir = current + platform::kSeparator;
+  m_strWorkDir = current + platform::kSeparator;
   if (current.size() > 80) return {};
   return current;
 }
@@ -20,12 +20,12 @@ bool WorkingDirectory::Set(const std::string& directory) {
           ? directory
           : platform::CurrentDirectory() + platform::kSeparator + directory;
   if (absolute.back() != platform::kSeparator) absolute += platform::kSeparator;
-  m_szWorkDir = absolute;
+  m_strWorkDir = absolute;
   return true;
 }
 
 std::string WorkingDirectory::Name() const {
-  return m_szWorkDir.empty() ? platform::CurrentDirectory() + platform::kSeparator : m_szWorkDir;
+  return m_strWorkDir.empty() ? platform::CurrentDirectory() + platform::kSeparator : m_strWorkDir;
 }
 
 }  // namespace tessaly

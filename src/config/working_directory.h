@@ -11,7 +11,7 @@ class WorkingDirectory {
  public:
   // With a trailing separator; empty until Record or Set ran (the exchange
   // files then land in the process's current directory).
-  const std::string& Path() const { return m_szWorkDir; }
+  const std::string& Path() const { return m_strWorkDir; }
   // Records the current directory; the directory without the separator, or
   // an empty text when it is longer than 80 characters or cannot be read.
   std::string Record();
@@ -24,7 +24,7 @@ class WorkingDirectory {
   std::string Name() const;
 
  private:
-  std::string m_szWorkDir;
+  std::string m_strWorkDir;
 };
 
 }  // namespace tessaly

@@ -22,46 +22,18 @@ constexpr Millis kIdleLookMs = kRedrawMs;
 
 void SayIndented(const std::string& line) { Say(kIndent + line); }
 
-// "from -> to", or whichever of the two is known, or the one name both have.
-std::string Arrow(const std::string& from, const std::string& to) {
-  if (from == to) return from;
-  if (from.empty() || to.empty()) return from + to;
-  return from + " -> " + to;
-}
-
 void Append(std::string& line, const std::string& part) {
   if (part.empty()) return;
   if (!line.empty()) line += "  ";
   line += part;
 }
 
-CommView CommViewOf(DncWindow* window) {
-  CommView view;
-  view.step_code = DncItemCode(window, DNC_ID_COMM_CAPTION);
-  view.status_code = DncItemCode(window, DNC_ID_COMM_LINK_STATUS);
-  view.reply_code = DncItemCode(window, DNC_ID_COMM_REPLY);
-  view.caption = Printable(Trim(Text(window, DNC_ID_COMM_CAPTION)));
-  view.file = Trim(Text(window, DNC_ID_COMM_FILE_NAME));
-  view.cnc = Trim(Text(window, DNC_ID_COMM_CNC_NAME));
-  view.names = Printable(Receives(view.step_code) ? Arrow(view.cnc, view.file)
-                                                  : Arrow(view.file, view.cnc));
-  view.status = Printable(Trim(Text(window, DNC_ID_COMM_LINK_STATUS)));
-  view.reply = Printable(Trim(Text(window, DNC_ID_COMM_REPLY)));
-  view.counter = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER)));
-  view.counter_label = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER_LABEL)));
-  return view;
-}
-
 // The program number dialog takes 0 to 9999 in at most four characters.
 constexpr int kLargestProgramNumber = 9999;
 
 // The size at the end of a directory list line ("name\tnumber\tcomment\tsize").
-std::optional<std::size_t> LineSize(const std::string& line) {
-  const std::string size = Trim(line.substr(line.rfind('\t') + 1));
-  if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(std::stoull(size));
+std::optional<std::int64_t> LineSize(const std::string& line) {
+  return WholeNumber(line.substr(line.rfind('\t') + 1));
 }
 
 std::string FloppyProgress(DncWindow* window) {
@@ -171,7 +143,7 @@ ConsoleDriver::ConsoleDriver(AnswerSource& answers, ExitReport& report, Setup se
   DncSetIdleEvents(static_cast<int>(kIdleLookMs), 0);
 }
 
-std::optional<std::size_t> ConsoleDriver::ListedSize(const std::string& name) const {
+std::optional<std::int64_t> ConsoleDriver::ListedSize(const std::string& name) const {
   const auto found = listed_sizes_.find(name);
   if (found == listed_sizes_.end()) return std::nullopt;
   return found->second;
@@ -296,7 +268,7 @@ void ConsoleDriver::Idle(DncWindow* window) {
 
 void ConsoleDriver::ShowProgress(DncWindow* window) {
   if (DncWindowTemplate(window) == DNC_TEMPLATE_COMM) {
-    const CommView view = CommViewOf(window);
+    const CommView view = ReadCommView(window);
     NoteProgram(view.file);
     NoteProgram(view.cnc);
     NoteSend(view);
@@ -335,7 +307,7 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
   const std::vector<std::string> lines = Lines(window, DNC_ID_PROGRAM_LIST);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SayIndented(LineNumber(i) + DirectoryColumns(lines[i]));
-    if (const std::optional<std::size_t> size = LineSize(lines[i])) {
+    if (const std::optional<std::int64_t> size = LineSize(lines[i])) {
       listed_sizes_[LineProgramName(lines[i])] = *size;
     }
   }

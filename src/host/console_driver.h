@@ -48,7 +48,7 @@ class ConsoleDriver {
     on_program_ = std::move(on_program);
   }
   // The size the controller's directory lists for `name`.
-  std::optional<std::size_t> ListedSize(const std::string& name) const;
+  std::optional<std::int64_t> ListedSize(const std::string& name) const;
   // True when a program went to the controller and no setup data followed.
   bool SentProgramAlone() const { return program_sent_ && !setup_sent_; }
   // The export returned: its last status line stays.
@@ -94,7 +94,7 @@ class ConsoleDriver {
   std::map<DncWindow*, std::string> schedule_shown_;
   std::function<void(const std::string&)> on_program_;
   std::set<std::string> programs_;
-  std::map<std::string, std::size_t> listed_sizes_;
+  std::map<std::string, std::int64_t> listed_sizes_;
   bool program_sent_ = false;
   std::string program_cnc_;  // the name the program went under
   bool setup_sent_ = false;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "files.h"
+#include "local_paths.h"
 #include "sha256.h"
 #include "tessalydnc.h"
 
@@ -136,6 +138,20 @@ ExportResult ReadExportResult(std::string_view op) {
   }
   for (int i = 0; i < DncResultProgramCount(); ++i) result.programs.push_back(ProgramAt(i));
   return result;
+}
+
+ProgramResult SentProgram(const LibraryFiles& files, const std::string& name,
+                          ExportOutcome send) {
+  ProgramResult program;
+  program.name = name;
+  program.outcome = ProgramOutcomeOf(send);
+  const std::string path = NativePath(ProgramPath(files, name));
+  const std::optional<FileState> state = StateOf(path);
+  if (!state) return program;
+  program.path = path;
+  program.bytes = static_cast<long long>(state->size);
+  program.sha256 = FileSha256(path);
+  return program;
 }
 
 ExportResult RefusedResult(std::string_view op, std::string reason) {

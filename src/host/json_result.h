@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library_files.h"
 #include "tessalydnc_outcome.hpp"
 
 namespace tessaly::host {
@@ -56,6 +57,11 @@ struct ExportResult {
 ExportResult ReadExportResult(std::string_view op);
 // A refusal of the host itself, before the export ran.
 ExportResult RefusedResult(std::string_view op, std::string reason);
+// The one program a send names, with the send's outcome: the file it went
+// from, on this machine, with its size and digest; path, bytes and digest
+// null when there is no such file.
+ProgramResult SentProgram(const LibraryFiles& files, const std::string& name,
+                          ExportOutcome send);
 
 // "completed", "failed", "cancelled", "refused": an outcome as results,
 // payloads and the journal name it.

@@ -9,9 +9,8 @@
 #include "local_paths.h"
 #include "service/command_driver.h"
 #include "service/names.h"
-#include "sha256.h"
+#include "step_size.h"
 #include "tessalydnc.h"
-#include "tessalydnc_ids.h"
 
 namespace tessaly::service {
 
@@ -29,11 +28,6 @@ std::vector<std::string_view> ExportsOf(const Command& command) {
 std::vector<std::string> ArgumentsOf(const Command& command) {
   if (const auto* send = std::get_if<SendProgramFields>(&command.fields)) return {send->program};
   return {};
-}
-
-std::int64_t FileBytes(const std::string& path) {
-  const std::optional<host::FileState> state = host::StateOf(path);
-  return state ? static_cast<std::int64_t>(state->size) : -1;
 }
 
 // "include_text": each program received whole, with its text.
@@ -104,38 +98,27 @@ CommandResult CommandRunner::Run(const Command& command) {
   return result;
 }
 
-std::int64_t CommandRunner::ListedSize(const std::string& name) const {
+std::optional<std::int64_t> CommandRunner::ListedSize(const std::string& name) const {
   const auto found = listed_.find(name);
-  return found == listed_.end() ? -1 : found->second;
-}
-
-// A send's file is there to measure; a receive's program has the size the
-// directory gave.
-std::optional<std::int64_t> CommandRunner::StepSize(const CommStep& step) const {
-  std::int64_t size = -1;
-  if (step.code == DNC_STEP_SENDING_PROGRAM) {
-    size = FileBytes(host::NativePath(host::ProgramPath(files_, step.program)));
-  } else if (step.code == DNC_STEP_SENDING_SETUP) {
-    size = FileBytes(host::NativePath(host::ExchangePath(files_, "SETUP.DAT")));
-  } else if (step.code == DNC_STEP_RECEIVING_PROGRAM) {
-    size = ListedSize(step.program);
-  }
-  if (size < 0) return std::nullopt;
-  return size;
+  if (found == listed_.end()) return std::nullopt;
+  return found->second;
 }
 
 CommandResult CommandRunner::Call(const Command& command) {
   const std::string op(OpName(command.op));
   ProgressMeter meter(
-      command.id, op, [this](const CommStep& step) { return StepSize(step); },
+      command.id, op,
+      [this](const host::CommView& view) {
+        return host::StepSize(files_, view, [this](const std::string& name) { return ListedSize(name); });
+      },
       [] { return static_cast<std::int64_t>(DncTransferBytes()); });
   const auto publish = [this](const ProgressEvent& event) {
     if (hooks_.on_progress) hooks_.on_progress(event);
   };
   CommandDriver::Hooks hooks;
   hooks.on_event = hooks_.on_event;
-  hooks.on_step = [this, &meter, &publish](const CommStep& step) {
-    for (const ProgressEvent& event : meter.Look(step, hooks_.now_ms())) publish(event);
+  hooks.on_step = [this, &meter, &publish](const host::CommView& view) {
+    for (const ProgressEvent& event : meter.Look(view, hooks_.now_ms())) publish(event);
   };
   hooks.on_directory = [this](const DirectoryEvent& directory) {
     listed_.clear();
@@ -165,10 +148,8 @@ CommandResult CommandRunner::Call(const Command& command) {
 void CommandRunner::AddSentProgram(const Command& command, CommandResult& result) const {
   const auto* send = std::get_if<SendProgramFields>(&command.fields);
   if (send == nullptr) return;
-  const std::string path = host::NativePath(host::ProgramPath(files_, send->program));
-  const std::int64_t bytes = FileBytes(path);
-  result.programs.push_back({send->program, ProgramOutcomeOf(result.outcome), bytes < 0 ? "" : path, bytes,
-                             host::FileSha256(path).value_or("")});
+  result.programs.push_back(
+      AsProgramResult(host::SentProgram(files_, send->program, result.outcome)));
 }
 
 }  // namespace tessaly::service

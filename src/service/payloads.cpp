@@ -16,11 +16,11 @@ std::string Written(const ordered_json& payload) {
   return payload.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-constexpr NameTable<Link, 4> kLinkNames = {{
-    {Link::kIdle, "idle"},
-    {Link::kBusy, "busy"},
-    {Link::kDown, "down"},
-    {Link::kOffline, "offline"},
+constexpr NameTable<LineState, 4> kLineStateNames = {{
+    {LineState::kIdle, "idle"},
+    {LineState::kBusy, "busy"},
+    {LineState::kDown, "down"},
+    {LineState::kOffline, "offline"},
 }};
 
 template <typename Value>
@@ -119,7 +119,7 @@ std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Rea
 
 }  // namespace
 
-std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
+std::string LineStateName(LineState state) { return std::string(NameIn(kLineStateNames, state)); }
 
 std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::string& why) {
   return ReadPayload<CommandResult>(payload, why, [](const Received& fields) {
@@ -154,7 +154,7 @@ std::optional<ProgressEvent> ParseProgressPayload(std::string_view payload, std:
 
 std::string StatePayload(const StateEvent& state) {
   return Written({{"machine", state.machine},
-                  {"link", LinkName(state.link)},
+                  {"link", LineStateName(state.link)},
                   {"command", OrNull(state.command)},
                   {"op", OrNull(state.op)},
                   {"reason", OrNull(state.reason)},
@@ -162,7 +162,7 @@ std::string StatePayload(const StateEvent& state) {
 }
 
 std::string LastWillPayload(const std::string& machine, UtcSeconds made) {
-  return StatePayload({machine, Link::kOffline, std::nullopt, std::nullopt,
+  return StatePayload({machine, LineState::kOffline, std::nullopt, std::nullopt,
                        "the broker lost the connection to the service", made});
 }
 
@@ -215,11 +215,14 @@ CommandResult AsCommandResult(const host::ExportResult& result) {
     out.messages.push_back({message.code.value_or(-1), message.text});
   }
   for (const host::ProgramResult& program : result.programs) {
-    out.programs.push_back({program.name, program.outcome,
-                            program.path.value_or(""), program.bytes.value_or(-1),
-                            program.sha256.value_or(""), program.text});
+    out.programs.push_back(AsProgramResult(program));
   }
   return out;
+}
+
+ProgramResult AsProgramResult(const host::ProgramResult& program) {
+  return {program.name,          program.outcome,      program.path.value_or(""),
+          program.bytes.value_or(-1), program.sha256.value_or(""), program.text};
 }
 
 std::string DirectoryPayload(const DirectoryEvent& directory) {

@@ -296,7 +296,7 @@ TEST_F(CommandDeskTest, TheJournalIsTheOutboxAcrossConnectionsAndRestarts) {
   desk_->Connected();
   EXPECT_EQ(sink_.results.size(), 3u);
   ASSERT_EQ(sink_.states.size(), states + 1);
-  EXPECT_EQ(sink_.states.back().link, Link::kIdle);
+  EXPECT_EQ(sink_.states.back().link, LineState::kIdle);
   Open();
   EXPECT_EQ(sink_.Said(), (std::vector<std::string>{"c-1 completed", "c-3 completed"}));
   desk_->Acknowledged(sink_.result_tickets[0]);
@@ -388,7 +388,7 @@ TEST_F(CommandDeskTest, AStopEndsTheWaitingCommandsAndSaysOffline) {
                                                     "c-3 cancelled: the service stopped before it ran"}));
   EXPECT_EQ(Row("c-3"), "cancelled");
   EXPECT_EQ(runner_.ran, std::vector<std::string>{"c-1"});
-  EXPECT_EQ(sink_.states.back().link, Link::kOffline);
+  EXPECT_EQ(sink_.states.back().link, LineState::kOffline);
 }
 
 }  // namespace

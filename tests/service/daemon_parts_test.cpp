@@ -270,6 +270,16 @@ TEST(NoteUnanswered, ACommandAFieldAnsweredNoSaysWhichQuestionAndField) {
   EXPECT_EQ(completed.reason, "");
 }
 
+// What the communication dialog shows of a step.
+host::CommView Step(int code, const char* caption, const char* file, std::int64_t block) {
+  host::CommView view;
+  view.step_code = code;
+  view.caption = caption;
+  view.file = file;
+  view.block = block;
+  return view;
+}
+
 // A meter whose bytes are what the test says the library counted.
 struct MeteredStep {
   std::int64_t done = 0;
@@ -278,14 +288,14 @@ struct MeteredStep {
 
   MeteredStep(const std::string& op, std::optional<std::int64_t> size)
       : meter("c-1", op,
-              [this, size](const CommStep&) {
+              [this, size](const host::CommView&) {
                 ++measured;
                 return size;
               },
               [this] { return done; }) {}
 
   // The one event a look gives; nothing when it gives none.
-  std::optional<ProgressEvent> Look(const CommStep& step, std::int64_t now_ms) {
+  std::optional<ProgressEvent> Look(const host::CommView& step, std::int64_t now_ms) {
     const std::vector<ProgressEvent> events = meter.Look(step, now_ms);
     EXPECT_LE(events.size(), 1u);
     if (events.empty()) return std::nullopt;
@@ -295,22 +305,22 @@ struct MeteredStep {
 
 TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
   MeteredStep send("SendProgramAndSetup", 1185);
-  const CommStep start{DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 0};
+  const host::CommView start = Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 0);
   ASSERT_TRUE(send.Look(start, 1000));
   send.done = 512;
-  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1}, 1100));  // too soon
-  const std::optional<ProgressEvent> later = send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1}, 1250);
+  EXPECT_FALSE(send.Look(Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1), 1100));  // too soon
+  const std::optional<ProgressEvent> later = send.Look(Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1), 1250);
   ASSERT_TRUE(later);
   EXPECT_EQ(later->bytes, 512);
   EXPECT_EQ(later->size, 1185);
   EXPECT_EQ(later->rate, 2048);
   EXPECT_EQ(later->eta_s, 0);
-  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1}, 2000));  // nothing changed
+  EXPECT_FALSE(send.Look(Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 1), 2000));  // nothing changed
   // The bytes are the library's count, never a guess from the blocks.
   send.done = 1185;
-  EXPECT_EQ(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 3}, 2000)->bytes, 1185);
+  EXPECT_EQ(send.Look(Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O0042", 3), 2000)->bytes, 1185);
   send.done = 0;
-  const std::vector<ProgressEvent> setup = send.meter.Look({DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O0042", 1}, 2300);
+  const std::vector<ProgressEvent> setup = send.meter.Look(Step(DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O0042", 1), 2300);
   ASSERT_EQ(setup.size(), 1u);
   EXPECT_EQ(setup[0].rate, 0);  // a new step starts its own figures
   EXPECT_EQ(send.measured, 2);
@@ -318,9 +328,9 @@ TEST(ProgressMeter, FiguresOfASendAtMostFourTimesASecond) {
 
 TEST(ProgressMeter, AReceiveCountsTheBytesWrittenAndKnowsNoTimeLeftWithoutASize) {
   MeteredStep receive("ReceiveProgramAndSetup", std::nullopt);
-  ASSERT_TRUE(receive.Look({DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O0001", 0}, 0));
+  ASSERT_TRUE(receive.Look(Step(DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O0001", 0), 0));
   receive.done = 3000;
-  const std::optional<ProgressEvent> event = receive.Look({DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O0001", 12}, 1000);
+  const std::optional<ProgressEvent> event = receive.Look(Step(DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O0001", 12), 1000);
   ASSERT_TRUE(event);
   EXPECT_EQ(event->bytes, 3000);
   EXPECT_EQ(event->size, 0);
@@ -332,26 +342,26 @@ TEST(ProgressMeter, AReceiveCountsTheBytesWrittenAndKnowsNoTimeLeftWithoutASize)
 // follows at once, or the command ends.
 TEST(ProgressMeter, EachStepEndsWithItsLastFiguresHeldBackByThePace) {
   MeteredStep send("SendProgramAndSetup", 1100);
-  ASSERT_TRUE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 0}, 0));
+  ASSERT_TRUE(send.Look(Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 0), 0));
   send.done = 1100;
-  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 3}, 100));
-  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 0}, 120));  // cleared after EOT
+  EXPECT_FALSE(send.Look(Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 3), 100));
+  EXPECT_FALSE(send.Look(Step(DNC_STEP_SENDING_PROGRAM, "SENDING PART PROGRAM", "O12", 0), 120));  // cleared after EOT
   send.done = 0;
-  const std::vector<ProgressEvent> next = send.meter.Look({DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O12", 0}, 150);
+  const std::vector<ProgressEvent> next = send.meter.Look(Step(DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O12", 0), 150);
   ASSERT_EQ(next.size(), 1u);  // the new step's own figures wait for the pace
   EXPECT_EQ(next[0].step, "SENDING PART PROGRAM");
   EXPECT_EQ(next[0].bytes, 1100);
   EXPECT_EQ(next[0].size, 1100);
   EXPECT_EQ(next[0].block, 3);
   send.done = 170;
-  EXPECT_FALSE(send.Look({DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O12", 1}, 200));
+  EXPECT_FALSE(send.Look(Step(DNC_STEP_SENDING_SETUP, "SENDING SETUP DATA", "O12", 1), 200));
   const std::optional<ProgressEvent> last = send.meter.End();
   ASSERT_TRUE(last);
   EXPECT_EQ(last->step, "SENDING SETUP DATA");
   EXPECT_EQ(last->bytes, 170);
   // What went out already does not go again.
   EXPECT_FALSE(send.meter.End());
-  EXPECT_EQ(send.meter.Look({DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O1", 0}, 300).size(), 1u);
+  EXPECT_EQ(send.meter.Look(Step(DNC_STEP_RECEIVING_PROGRAM, "RECEIVING PART PROGRAM", "O1", 0), 300).size(), 1u);
 }
 
 // The service's own code failing inside the library's event handlers (here

@@ -221,11 +221,11 @@ TEST(Cancel, NamesTheCommandToCancel) {
 }
 
 TEST(Payloads, StateAndLastWill) {
-  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
                           kBoxingDay}),
             R"({"machine":"press07","link":"busy","command":"c-1842","op":"SendProgramAndSetup",)"
             R"("reason":null,"since":"2026-12-26T10:00:00Z"})");
-  EXPECT_EQ(StatePayload({"press07", Link::kDown, std::nullopt, std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kDown, std::nullopt, std::nullopt,
                           "127.0.0.1:4001: Connection refused", kBoxingDay + 61}),
             R"({"machine":"press07","link":"down","command":null,"op":null,)"
             R"("reason":"127.0.0.1:4001: Connection refused","since":"2026-12-26T10:01:01Z"})");

@@ -10,13 +10,12 @@
 #include "console_text.h"
 #include "export_run.h"
 #include "file_check.h"
+#include "exit_report.h"
 #include "json_result.h"
 #include "local_paths.h"
-#include "exit_report.h"
 #include "port_doctor.h"
 #include "program_check.h"
 #include "session.h"
-#include "sha256.h"
 #include "stop_signal.h"
 #include "terminal.h"
 #include "tessalydnc_ids.h"
@@ -251,13 +250,8 @@ class JsonReport {
     if (!options_.json) return;
     ExportResult result = ReadExportResult(options_.command);
     if (options_.command == "SendProgramAndSetup") {
-      const std::string& name = options_.arguments.front();
-      const std::string path = NativePath(ProgramPath(FilesOf(options_), name));
-      ProgramResult program{name, ProgramOutcomeOf(result.outcome), path, std::nullopt, FileSha256(path)};
-      if (const std::optional<FileState> state = StateOf(path)) {
-        program.bytes = static_cast<long long>(state->size);
-      }
-      result.programs.push_back(std::move(program));
+      result.programs.push_back(
+          SentProgram(FilesOf(options_), options_.arguments.front(), result.outcome));
     }
     WriteResult(ToJson(result));
   }

@@ -22,6 +22,7 @@
 #include "sim/directory_listing.h"
 #include "sim/drivers.h"
 #include "sim/store.h"
+#include "support/schedule_texts.h"
 #include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
@@ -92,39 +93,8 @@ std::string Program(Rng& rng, const std::string& name) {
   return text;
 }
 
-// A job schedule as SCHEDULE.DAT carries it over the line, and as its .SKD
-// record file holds it.
-std::string ScheduleText(const std::string& name, int sheets) {
-  std::string text = "SN" + name + "\nST0\nED04/09/97\nCD04/09/97%";
-  for (int job = 1; job <= 18; ++job) {
-    text += "JN" + std::to_string(job) + "\nPNO0000\nJP0\nSR" + std::to_string(job == 1 ? sheets : 0) +
-            "\nSD0\nSF0\nTE0\nTA0\nJS0%";
-  }
-  return text;
-}
-
-constexpr std::size_t kScheduleRecordSize = 1166;
-
-std::string ScheduleRecord(const std::string& name, int sheets) {
-  std::string record(kScheduleRecordSize, '\0');
-  const auto place = [&record](std::size_t at, const std::string& text) { record.replace(at, text.size(), text); };
-  place(0, "SN" + name);
-  for (int job = 1; job <= 18; ++job) {
-    const std::size_t at = 12 + 62 * static_cast<std::size_t>(job - 1);
-    place(at, "JN" + std::to_string(job));
-    place(at + 6, "PNO0000");
-    place(at + 14, "JP0");
-    place(at + 18, "SR" + std::to_string(job == 1 ? sheets : 0));
-    for (const auto& [offset, text] : {std::pair<std::size_t, const char*>{26, "SD0"},
-                                       {34, "SF0"}, {38, "TE0"}, {48, "TA0"}, {58, "JS0"}}) {
-      place(at + offset, text);
-    }
-  }
-  place(1128, "ST0");
-  place(1138, "ED04/09/97");
-  place(1152, "CD04/09/97");
-  return record;
-}
+// The sheets required of a schedule's first job, as its SR line says them.
+std::string Sheets(Rng& rng) { return "SR" + std::to_string(Pick(rng, 0, 500)); }
 
 // Printable characters as typed into one of the composer's fields.
 std::string Typed(Rng& rng, int shortest, int longest) {
@@ -351,10 +321,10 @@ Stage PrepareSchedule(Rng& rng, Operation operation, Host& host) {
   stage.schedule = "J" + Name(number).substr(1);
   host.number = std::to_string(number);
   if (operation == Operation::kSendSchedule || Chance(rng, 40)) {
-    stage.former_record = ScheduleRecord(stage.schedule, Pick(rng, 0, 500));
+    stage.former_record = test::Record(stage.schedule, Sheets(rng));
   }
   if (operation == Operation::kReceiveSchedule) {
-    stage.store["schedule.dat"] = ScheduleText(stage.schedule, Pick(rng, 0, 500));
+    stage.store["schedule.dat"] = test::ScheduleText(stage.schedule, Sheets(rng));
   }
   return stage;
 }
@@ -499,7 +469,7 @@ std::string CheckReceivedSchedule(const Stage& stage, const Scratch& scratch, bo
   const std::optional<std::string> now = Read(scratch.jobs() + stage.schedule + ".SKD");
   std::string name;
   if (LeftTemporaryFile(scratch.jobs(), name)) return "a temporary file was left: " + name;
-  if (now && now != stage.former_record && now->size() != kScheduleRecordSize) {
+  if (now && now != stage.former_record && now->size() != test::kScheduleRecordBytes) {
     return stage.schedule + ".SKD is cut";
   }
   if (!failed && !now) return "no message, yet " + stage.schedule + ".SKD is missing";
