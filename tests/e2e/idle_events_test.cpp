@@ -17,8 +17,6 @@
 namespace tessaly {
 namespace {
 
-constexpr int kSelectDialog = 133;
-constexpr int kProgramList = 1012;
 
 // What the communication dialog shows, as a driver reads it: the words, and
 // the codes a driver decides by.
@@ -113,8 +111,8 @@ TEST_F(IdleEventsTest, EachStepOfAReceiveAndADeleteHasItsCode) {
   RecordCommDialog();
   sim_.store.Write("programs/O0003", "G01\r\n");
   sim_.store.Write("setup/S0003", "setup of O0003\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, kProgramList, 0);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
     DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
@@ -164,9 +162,9 @@ TEST_F(IdleEventsTest, WithNeitherIdleNorChangeEventsAReceiveRunsWithoutOneCall)
   ASSERT_EQ(DncSetIdleEvents(0, DNC_NO_CHANGE_EVENTS), 1);
   RecordCommDialog();
   sim_.store.Write("programs/O0003", "G01\r\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, kProgramList, 0);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(DncResultOutcome(), DNC_COMPLETED);

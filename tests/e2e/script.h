@@ -90,7 +90,7 @@ class Script {
       if (IsQuestion(type) && !script->questions_optional_) {
         ADD_FAILURE() << "a question the test did not answer: " << text;
       }
-      return 1;
+      return DNC_IDOK;
     }
     const int answer = script->answers_.front();
     script->answers_.pop_front();

@@ -17,9 +17,6 @@ namespace tessaly::schedule_test {
 namespace {
 
 
-constexpr int kChooser = 148;
-constexpr int kEditor = 149;
-constexpr int kEntry = 150;
 const std::string kDefaultLine = "O0000\t0\t   0\t   0\tN\t00:00:00\t00:00:00\t-      -";
 const std::string kNoJobSelected = "No Job Selected. Please select one or more jobs from the list.";
 
@@ -54,7 +51,7 @@ class EditorTest : public ScheduleFixture {
 
 TEST_F(EditorTest, ANewScheduleShowsEighteenDefaultLinesAndSaveAtOnceWritesNothing) {
   std::vector<std::string> shown;
-  op_.OnOpen(kEditor, [&](ui::Dialog& d) {
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
     shown = Lines(d, DNC_ID_SCHEDULE_JOBS);
     for (const int id : {DNC_ID_SCHEDULE_FILE_NAME, DNC_ID_SCHEDULE_REMAINING_SHEETS, DNC_ID_SCHEDULE_EDIT_DATE,
                          DNC_ID_SCHEDULE_CURRENT_DATE}) {
@@ -72,23 +69,23 @@ TEST_F(EditorTest, ANewScheduleShowsEighteenDefaultLinesAndSaveAtOnceWritesNothi
 }
 
 TEST_F(EditorTest, EditJobsBeforeTheListWasTouchedSaysNoJobIsSelected) {
-  op_.OnOpen(kEditor, Steps({Click(DNC_ID_SCHEDULE_EDIT_JOBS), Click(ui::IDCANCEL)}));
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Steps({Click(DNC_ID_SCHEDULE_EDIT_JOBS), Click(ui::IDCANCEL)}));
   RunFileMode();
   EXPECT_EQ(op_.Texts(), std::vector<std::string>{kNoJobSelected});
-  EXPECT_EQ(op_.opened, std::vector<int>{kEditor});
+  EXPECT_EQ(op_.opened, std::vector<int>{DNC_TEMPLATE_JOB_SCHEDULE});
 }
 
 TEST_F(EditorTest, TwoSelectedLinesOpenTwoEntryEditorsInOrderCancelOnTheFirstStillOpensTheSecond) {
   std::vector<std::string> entry_names;
-  op_.OnOpen(kEditor, Steps({Select({4, 1}), Click(DNC_ID_SCHEDULE_EDIT_JOBS)}));
-  op_.OnOpen(kEntry, [&](ui::Dialog& d) {
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Steps({Select({4, 1}), Click(DNC_ID_SCHEDULE_EDIT_JOBS)}));
+  op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, [&](ui::Dialog& d) {
     entry_names.push_back(Item(d, DNC_ID_ENTRY_FILE_NAME));
     d.QueueClick(ui::IDCANCEL);
   });
-  op_.OnOpen(kEntry, Steps({Type(DNC_ID_ENTRY_PROGRAM, "42"), Type(DNC_ID_ENTRY_SHEETS_REQUIRED, "12"),
+  op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, Steps({Type(DNC_ID_ENTRY_PROGRAM, "42"), Type(DNC_ID_ENTRY_SHEETS_REQUIRED, "12"),
                             Click(ui::IDOK)}));
   std::vector<std::string> after;
-  op_.OnIdle(kEditor, [&](ui::Dialog& d) {
+  op_.OnIdle(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
     after = Lines(d, DNC_ID_SCHEDULE_JOBS);
     after.push_back(Item(d, DNC_ID_SCHEDULE_REMAINING_SHEETS));
     after.push_back(std::to_string(d.ListGetSel(DNC_ID_SCHEDULE_JOBS, 1)) +
@@ -99,7 +96,7 @@ TEST_F(EditorTest, TwoSelectedLinesOpenTwoEntryEditorsInOrderCancelOnTheFirstSti
   });
   EXPECT_EQ(RunFileMode(), ui::IDOK);
   EXPECT_EQ(entry_names, std::vector<std::string>{"J0042"});
-  EXPECT_EQ(op_.opened, (std::vector<int>{kEditor, kEntry, kEntry}));
+  EXPECT_EQ(op_.opened, (std::vector<int>{DNC_TEMPLATE_JOB_SCHEDULE, DNC_TEMPLATE_JOB_ENTRY, DNC_TEMPLATE_JOB_ENTRY}));
   std::vector<std::string> expected(18, kDefaultLine);
   expected[4] = "O0042\t0\t  12\t   0\tN\t00:00:00\t00:00:00\t-      -";
   expected.insert(expected.end(), {"12", "00"});
@@ -114,7 +111,7 @@ TEST_F(EditorTest, TwoSelectedLinesOpenTwoEntryEditorsInOrderCancelOnTheFirstSti
 
 TEST_F(EditorTest, SelectingAndDeselectingThenSaveWritesWithANewEditDate) {
   jobs_.Write("J0042.SKD", DefaultRecord("J0042", "01/02/95"));
-  op_.OnOpen(kEditor, Steps({Select({2, 2}), Click(ui::IDOK)}));
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Steps({Select({2, 2}), Click(ui::IDOK)}));
   EXPECT_EQ(RunFileMode(), ui::IDOK);
   Bytes expected = DefaultRecord("J0042", "04/09/97");
   EXPECT_EQ(jobs_.Read("J0042.SKD"), expected);
@@ -127,17 +124,17 @@ TEST_F(EditorTest, HoursOverNinetyNineShowWithThreeDigitsAndCannotBeConfirmed) {
   jobs_.Write("J0042.SKD", record);
   std::string line;
   std::string hours;
-  op_.OnOpen(kEditor, [&](ui::Dialog& d) {
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
     line = Lines(d, DNC_ID_SCHEDULE_JOBS).at(0);
     d.QueueSelectLine(DNC_ID_SCHEDULE_JOBS, 0);
     d.QueueClick(DNC_ID_SCHEDULE_EDIT_JOBS);
   });
-  op_.OnOpen(kEntry, [&](ui::Dialog& d) {
+  op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, [&](ui::Dialog& d) {
     hours = Item(d, DNC_ID_ENTRY_HOURS);
     d.QueueClick(ui::IDOK);
   });
-  op_.OnIdle(kEntry, Click(ui::IDCANCEL));
-  op_.OnIdle(kEditor, Click(ui::IDCANCEL));
+  op_.OnIdle(DNC_TEMPLATE_JOB_ENTRY, Click(ui::IDCANCEL));
+  op_.OnIdle(DNC_TEMPLATE_JOB_SCHEDULE, Click(ui::IDCANCEL));
   RunFileMode();
   EXPECT_EQ(line, "O0000\t0\t   0\t   0\tN\t100:00:00\t01:02:03\t-      -");
   EXPECT_EQ(hours, "100");
@@ -154,7 +151,7 @@ class EntryTest : public ScheduleFixture {
     CJobEntryDlg entry;
     entry.m_szFileName = "J0042";
     entry.m_job = job;
-    op_.OnOpen(kEntry, [this, act](ui::Dialog& d) {
+    op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, [this, act](ui::Dialog& d) {
       for (const int id : {DNC_ID_ENTRY_PROGRAM, DNC_ID_ENTRY_PRIORITY, DNC_ID_ENTRY_SHEETS_REQUIRED,
                            DNC_ID_ENTRY_SHEETS_DONE, DNC_ID_ENTRY_STOP, DNC_ID_ENTRY_HOURS, DNC_ID_ENTRY_MINUTES,
                            DNC_ID_ENTRY_SECONDS, DNC_ID_ENTRY_TIME_ACTUAL, DNC_ID_ENTRY_STATUS}) {
@@ -249,7 +246,7 @@ TEST_F(EntryTest, FieldsOutOfRangeOrNotNumbersAreRefusedAndTheJobStays) {
     const JobBlock before = Job({{JobField::kProgram, "PNO0042"}});
     JobBlock job = before;
     int focus = 0;
-    op_.OnIdle(kEntry, [&](ui::Dialog& d) {
+    op_.OnIdle(DNC_TEMPLATE_JOB_ENTRY, [&](ui::Dialog& d) {
       focus = d.GetFocusId();
       d.QueueClick(ui::IDCANCEL);
     });
@@ -269,7 +266,7 @@ class ChooserTest : public ScheduleFixture {
   std::string Run(Operator::Action act, const std::string& rejected = {}) {
     CJobFileDlg chooser(config_);
     chooser.m_szFileName = rejected;
-    op_.OnOpen(kChooser, [this, act](ui::Dialog& d) {
+    op_.OnOpen(DNC_TEMPLATE_JOB_FILE, [this, act](ui::Dialog& d) {
       shown_ = Item(d, DNC_ID_JOB_FILE_NUMBER);
       complaint_ = Item(d, DNC_ID_JOB_FILE_COMPLAINT);
       act(d);
@@ -299,7 +296,7 @@ TEST_F(ChooserTest, OpensWithZeroAndOkGivesJ0000) {
 TEST_F(ChooserTest, ANumberOutOfRangeIsRefusedWithTheTextSelected) {
   int typed = 0;
   const ui::Control* number = nullptr;
-  op_.OnIdle(kChooser, [&](ui::Dialog& d) {
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, [&](ui::Dialog& d) {
     number = d.Find(DNC_ID_JOB_FILE_NUMBER);
     EXPECT_EQ(d.GetFocusId(), DNC_ID_JOB_FILE_NUMBER);
     EXPECT_EQ(number->sel_start, 0);
@@ -318,7 +315,7 @@ TEST_F(ChooserTest, BrowseAsksInTheJobDirectoryAndTakesTheNumberOfThePickedName)
   const std::string before = platform::CurrentDirectory();
   op_.PickFile(jobs_.path() + "J0042.SKD");
   std::string after_browse;
-  op_.OnIdle(kChooser, [&](ui::Dialog& d) {
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, [&](ui::Dialog& d) {
     after_browse = Item(d, DNC_ID_JOB_FILE_NUMBER);
     d.QueueClick(ui::IDOK);
   });
@@ -331,12 +328,12 @@ TEST_F(ChooserTest, BrowseAsksInTheJobDirectoryAndTakesTheNumberOfThePickedName)
 
 TEST_F(ChooserTest, BrowseToANameWithoutANumberGivesZero) {
   op_.PickFile("X.SKD");
-  op_.OnIdle(kChooser, Click(ui::IDOK));
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, Click(ui::IDOK));
   EXPECT_EQ(Run(Click(DNC_ID_JOB_FILE_BROWSE)), "J0000");
 }
 
 TEST_F(ChooserTest, ACancelledBrowseChangesNothing) {
-  op_.OnIdle(kChooser, Click(ui::IDOK));
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, Click(ui::IDOK));
   EXPECT_EQ(Run(Steps({Type(DNC_ID_JOB_FILE_NUMBER, "17"), Click(DNC_ID_JOB_FILE_BROWSE)})), "J0017");
   EXPECT_EQ(op_.file_requests.size(), 1u);
 }
@@ -367,10 +364,10 @@ class ReceivedTest : public ScheduleFixture, public ::testing::WithParamInterfac
 TEST_P(ReceivedTest, SavesUnderAValidNameOrOneTheUserChooses) {
   const ReceivedCase& c = GetParam();
   work_.Write("SCHEDULE.DAT", std::string(c.sn) + "\r\nJN2\r\nSR3\r\n");
-  op_.OnOpen(kEditor, Click(ui::IDOK));
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Click(ui::IDOK));
   std::string complaint;
   if (c.chooser != nullptr) {
-    op_.OnOpen(kChooser, [&](ui::Dialog& d) {
+    op_.OnOpen(DNC_TEMPLATE_JOB_FILE, [&](ui::Dialog& d) {
       complaint = Item(d, DNC_ID_JOB_FILE_COMPLAINT);
       d.QueueSetText(DNC_ID_JOB_FILE_NUMBER, c.chooser);
       d.QueueClick(ui::IDOK);
@@ -411,7 +408,7 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
     work_.Write("SCHEDULE.DAT", "SNJ0042\r\nJN1\r\nSR4\r\n");
     op.boxes.clear();
     op.Answer(answer);
-    op.OnOpen(kEditor, Click(ui::IDOK));
+    op.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Click(ui::IDOK));
     CJobScheduleDlg editor(config_, work_.path());
     editor.m_nMode = CJobScheduleDlg::kReceivedMode;
     editor.m_szFileName = "J0042";
@@ -424,16 +421,16 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
 
 TEST_F(ScheduleFixture, EditJobScheduleAsksForTheFileFirstAndCancelOpensNoEditor) {
   Operator op;
-  op.OnOpen(kChooser, Click(ui::IDCANCEL));
+  op.OnOpen(DNC_TEMPLATE_JOB_FILE, Click(ui::IDCANCEL));
   RunEditJobSchedule(config_);
-  op.OnOpen(kChooser, Steps({Type(DNC_ID_JOB_FILE_NUMBER, "42"), Click(ui::IDOK)}));
+  op.OnOpen(DNC_TEMPLATE_JOB_FILE, Steps({Type(DNC_ID_JOB_FILE_NUMBER, "42"), Click(ui::IDOK)}));
   std::string name;
-  op.OnOpen(kEditor, [&](ui::Dialog& d) {
+  op.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
     name = Item(d, DNC_ID_SCHEDULE_FILE_NAME);
     d.QueueClick(ui::IDCANCEL);
   });
   RunEditJobSchedule(config_);
-  EXPECT_EQ(op.opened, (std::vector<int>{kChooser, kChooser, kEditor}));
+  EXPECT_EQ(op.opened, (std::vector<int>{DNC_TEMPLATE_JOB_FILE, DNC_TEMPLATE_JOB_FILE, DNC_TEMPLATE_JOB_SCHEDULE}));
   EXPECT_EQ(name, "J0042");
 }
 

@@ -340,7 +340,8 @@ bool TakesInput(ui::ControlKind kind) {
 }
 
 TEST_F(WindowsTest, TabReachesOnlyControlsThatTakeInput) {
-  for (int id : {130, 131, 148, 150}) {
+  for (int id : {DNC_TEMPLATE_COMM, DNC_TEMPLATE_PROGRAM_NUMBER, DNC_TEMPLATE_JOB_FILE,
+                 DNC_TEMPLATE_JOB_ENTRY}) {
     SCOPED_TRACE("template " + std::to_string(id));
     const ui::DialogTemplate& tpl = resources::Template(id);
     std::set<int> input_ids;
