@@ -371,7 +371,8 @@ TESSALY_API int DncResultReason(char* buf, int size);
    questions alike, answered or not. */
 TESSALY_API int DncResultMessageCount(void);
 /* The error number (0 to 45) of the index-th message, as the library's error
-   table gives it, e.g. 27 for "Link Fail - CNC EOT Respond"; -1 for a message
+   table gives it, e.g. 27 (DNC_ERROR_CNC_EOT_RESPONSE of tessalydnc_ids.h)
+   for "Link Fail - CNC EOT Respond"; -1 for a message
    that is not in the table ("Can not Open File: A:\O1.NCP. Check If Drive
    Ready.", a question) and for an index out of range. */
 TESSALY_API int DncResultMessageCode(int index);

@@ -201,6 +201,31 @@ TEST_F(AutomationTest, ClosedDialogHandleIsRefused) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(DncClick(kept, DNC_IDOK), -1);
   EXPECT_EQ(DncWindowTemplate(kept), -1);
+  EXPECT_EQ(DncItemCode(kept, kShown), -1);
+}
+
+// A box that only informs asks no question, and no box is asked about
+// outside the handler; a control whose text stands for nothing has no code,
+// and one that is not there gives -1.
+TEST_F(AutomationTest, ABoxOrAControlWithoutACodeSaysSo) {
+  DncSetAutomation(
+      [](void* context, const char*, unsigned) {
+        static_cast<Recorder*>(context)->log.push_back(std::to_string(DncMessageBoxQuestion()));
+        return 1;
+      },
+      [](void* context, DncWindow* w, int event) {
+        if (event != 0) return;
+        auto* log = &static_cast<Recorder*>(context)->log;
+        log->push_back(std::to_string(DncItemCode(w, kShown)));
+        log->push_back(std::to_string(DncItemCode(w, 4242)));
+        DncClick(w, DNC_IDCANCEL);
+      },
+      nullptr, &recorder);
+  EXPECT_EQ(VeldaFrom(), 1);
+  EXPECT_EQ(DncMessageBoxQuestion(), DNC_QUESTION_NONE);
+  SampleDialog dialog;
+  dialog.DoModal();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"0", "0", "-1"}));
 }
 
 }  // namespace
