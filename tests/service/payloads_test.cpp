@@ -234,11 +234,11 @@ TEST(Cancel, NamesTheCommandToCancel) {
 }
 
 TEST(Payloads, StateAndLastWill) {
-  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
                           kBoxingDay}),
             R"({"machine":"press07","link":"busy","command":"c-1842","op":"SendProgramAndSetup",)"
             R"("reason":null,"since":"2026-12-26T10:00:00Z"})");
-  EXPECT_EQ(StatePayload({"press07", Link::kDown, std::nullopt, std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kDown, std::nullopt, std::nullopt,
                           "127.0.0.1:4001: Connection refused", kBoxingDay + 61}),
             R"({"machine":"press07","link":"down","command":null,"op":null,)"
             R"("reason":"127.0.0.1:4001: Connection refused","since":"2026-12-26T10:01:01Z"})");
@@ -261,7 +261,7 @@ TEST(Payloads, Progress) {
 }
 
 // A result of command `id` with its op and outcome, the rest to be filled in.
-CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
+CommandResult ResultOf(std::string id, std::string op, ExportOutcome outcome) {
   CommandResult result;
   result.id = std::move(id);
   result.op = std::move(op);
@@ -270,17 +270,17 @@ CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
 }
 
 CommandResult FailedSend() {
-  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", Outcome::kFailed);
+  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", ExportOutcome::kFailed);
   result.reason = "Link Fail - CNC Fails to Respond";
   result.messages = {{41, "Link Fail - CNC Fails to Respond"}};
-  result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
+  result.programs = {{"O0042", ProgramOutcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
   result.started = kBoxingDay;
   result.ended = kBoxingDay + 5;
   return result;
 }
 
 CommandResult RefusedMail() {
-  CommandResult refused = ResultOf("c-7", "Mail", Outcome::kRefused);
+  CommandResult refused = ResultOf("c-7", "Mail", ExportOutcome::kRefused);
   refused.reason = "\"message\" is empty";
   return refused;
 }
@@ -314,8 +314,8 @@ TEST(Payloads, TheUserWhoSentTheCommandComesLastOnlyWhenNamed) {
 }
 
 TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
-  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
-  result.programs = {{"O0001", Outcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
+  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", ExportOutcome::kCompleted);
+  result.programs = {{"O0001", ProgramOutcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
   EXPECT_NE(ResultPayload(result).find(
                 R"("bytes": 9, "sha256": "cd", "text": "O0001\u000d\nM30\u000d\n"}])"),
             std::string::npos);
@@ -323,9 +323,9 @@ TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
 }
 
 TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
-  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", Outcome::kCompleted);
+  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", ExportOutcome::kCompleted);
   result.messages = {{-1, "Are you sure?"}};
-  result.programs = {{"O0042", Outcome::kCompleted, "", -1, ""}};
+  result.programs = {{"O0042", ProgramOutcome::kCompleted, "", -1, ""}};
   result.started = kBoxingDay;
   result.ended = kBoxingDay;
   EXPECT_EQ(ResultPayload(result),
@@ -351,7 +351,7 @@ TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
 TEST(PayloadReaders, ResultsReadBackAsWritten) {
   CommandResult several = FailedSend();
   several.messages.push_back({-1, "two\nlines"});
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
+  several.programs.push_back({"O0043", ProgramOutcome::kCancelled, "", -1, ""});
   for (const CommandResult& result : {several, RefusedMail()}) {
     std::string why;
     const std::optional<CommandResult> read = ParseResultPayload(ResultPayload(result), why);
@@ -382,7 +382,7 @@ TEST(PayloadReaders, ProgressReadsBackAsWritten) {
 
 TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   CommandResult several = FailedSend();
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
+  several.programs.push_back({"O0043", ProgramOutcome::kCancelled, "", -1, ""});
   const std::string good = ResultPayload(several);
   const auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string payload = good;
@@ -515,16 +515,16 @@ std::vector<test::TopicPayload> Written() {
   CommandResult failed = FailedSend();
   failed.programs.front().sha256 = digest;
   failed.messages.push_back({-1, "Are you sure?"});
-  failed.programs.push_back({"O0043", Outcome::kFailed, "", -1, ""});
-  CommandResult received = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
+  failed.programs.push_back({"O0043", ProgramOutcome::kFailed, "", -1, ""});
+  CommandResult received = ResultOf("c-3", "ReceiveProgramAndSetup", ExportOutcome::kCompleted);
   received.programs = {
-      {"O0001", Outcome::kCompleted, "/srv/nc/O0001", 12, digest, "O0001\r\nM30\r\n"}};
+      {"O0001", ProgramOutcome::kCompleted, "/srv/nc/O0001", 12, digest, "O0001\r\nM30\r\n"}};
   received.started = received.ended = kBoxingDay;
   // Refusals without an id or of an unknown op, and a command cancelled
   // before it ran.
   for (const CommandResult& result :
-       {failed, received, RefusedMail(), ResultOf("", "", Outcome::kRefused),
-        ResultOf("c-8", "Format", Outcome::kRefused), ResultOf("c-9", "Mail", Outcome::kCancelled)}) {
+       {failed, received, RefusedMail(), ResultOf("", "", ExportOutcome::kRefused),
+        ResultOf("c-8", "Format", ExportOutcome::kRefused), ResultOf("c-9", "Mail", ExportOutcome::kCancelled)}) {
     written.push_back({"result", ResultPayload(result)});
   }
 
