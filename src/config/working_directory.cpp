@@ -7,7 +7,7 @@ namespace tessaly {
 std::string WorkingDirectory::Record(platform::FileSystem& files) {
   const std::string current = files.CurrentDirectory();
   if (current.empty()) return {};
-  m_szWorkDir = current + platform::kSeparator;
+  m_strWorkDir = current + platform::kSeparator;
   if (current.size() > 80) return {};
   return current;
 }
@@ -21,12 +21,12 @@ bool WorkingDirectory::Set(platform::FileSystem& files, const std::string& direc
     absolute = current + platform::kSeparator + directory;
   }
   if (absolute.back() != platform::kSeparator) absolute += platform::kSeparator;
-  m_szWorkDir = absolute;
+  m_strWorkDir = absolute;
   return true;
 }
 
 std::string WorkingDirectory::Name(platform::FileSystem& files) const {
-  return m_szWorkDir.empty() ? files.CurrentDirectory() + platform::kSeparator : m_szWorkDir;
+  return m_strWorkDir.empty() ? files.CurrentDirectory() + platform::kSeparator : m_strWorkDir;
 }
 
 }  // namespace tessaly

@@ -13,7 +13,7 @@ class WorkingDirectory {
  public:
   // With a trailing separator; empty until Record or Set ran (the exchange
   // files then land in the process's current directory).
-  const std::string& Path() const { return m_szWorkDir; }
+  const std::string& Path() const { return m_strWorkDir; }
   // Records the current directory of `files`; the directory without the
   // separator, or an empty text when it is longer than 80 characters or
   // cannot be read.
@@ -28,7 +28,7 @@ class WorkingDirectory {
   std::string Name(platform::FileSystem& files) const;
 
  private:
-  std::string m_szWorkDir;
+  std::string m_strWorkDir;
 };
 
 }  // namespace tessaly

@@ -5,7 +5,7 @@
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
 #include "programs/program_text_copy.h"
-#include "resources/floppy_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 
 namespace tessaly {
@@ -21,14 +21,14 @@ constexpr unsigned kCompletedPauseMs = 100;
 }  // namespace
 
 CToFloppyDlg::CToFloppyDlg(platform::FileSystem& files, const platform::TimeScale& time)
-    : ui::Dialog(Template(kToFloppyTemplateId)), m_files(files), m_time(time) {}
+    : ui::Dialog(Template(DNC_TEMPLATE_TO_FLOPPY)), m_files(files), m_time(time) {}
 
 bool CToFloppyDlg::OnInitDialog() {
   m_strTargetPath = FloppyProgramPath(m_nDriveIndex, m_strTargetName);
   CenterWindow();
-  SetDlgItemText(kIdFloppyStatus, "File transfer...");
-  SetDlgItemText(kIdFloppySource, m_strSourcePath);
-  SetDlgItemText(kIdFloppyTarget, m_strTargetPath);
+  SetDlgItemText(DNC_ID_FLOPPY_STATUS, "File transfer...");
+  SetDlgItemText(DNC_ID_FLOPPY_SOURCE, m_strSourcePath);
+  SetDlgItemText(DNC_ID_FLOPPY_TARGET, m_strTargetPath);
   SetTimer(kStartTimer, m_time.Scaled(kStartPeriodMs));
   return true;
 }
@@ -68,7 +68,7 @@ void CToFloppyDlg::CopyToFloppy() {
     return true;
   });
   if (outcome == ProgramTextCopy::Outcome::kWriteFailed) ShowCheckDriveReady(m_strTargetPath);
-  SetDlgItemText(kIdFloppyStatus, "Completed");
+  SetDlgItemText(DNC_ID_FLOPPY_STATUS, "Completed");
   platform::Delay(m_time, kCompletedPauseMs);
 }
 

@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "library_files.h"
+#include "tessalydnc_outcome.hpp"
+
 namespace tessaly::host {
 
 struct MessageResult {
@@ -37,7 +40,7 @@ struct Comparison {
 
 struct ProgramResult {
   std::string name;
-  std::string outcome;
+  ProgramOutcome outcome = ProgramOutcome::kFailed;
   std::optional<std::string> path;
   std::optional<long long> bytes;
   std::optional<std::string> sha256;
@@ -64,7 +67,7 @@ struct CommandFrame {
 struct ExportResult {
   std::optional<CommandFrame> command;  // none for the terminal host
   std::string op;
-  std::string outcome;  // completed, failed, cancelled or refused
+  ExportOutcome outcome = ExportOutcome::kFailed;
   std::string reason;
   std::vector<MessageResult> messages;
   std::vector<ProgramResult> programs;
@@ -75,8 +78,19 @@ struct ExportResult {
 ExportResult ReadExportResult(std::string_view op);
 // A refusal of the host itself, before the export ran.
 ExportResult RefusedResult(std::string_view op, std::string reason);
-// The name of a DNC_COMPLETED ... DNC_REFUSED outcome.
-std::string OutcomeName(int outcome);
+// The one program a send names, with the send's outcome: the file it went
+// from, on this machine, with its size and digest; path, bytes and digest
+// null when there is no such file.
+ProgramResult SentProgram(const LibraryFiles& files, const std::string& name,
+                          ExportOutcome send);
+
+// "completed", "failed", "cancelled", "refused": an outcome as results,
+// payloads and the journal name it.
+std::string_view OutcomeName(ExportOutcome outcome);
+std::string_view OutcomeName(ProgramOutcome outcome);
+// The outcome of that name; nothing for any other text.
+std::optional<ExportOutcome> ExportOutcomeNamed(std::string_view name);
+std::optional<ProgramOutcome> ProgramOutcomeNamed(std::string_view name);
 
 std::string ToJson(const ExportResult& result);
 // `text` as a JSON string: quoted, with escapes; UTF-8 stays as it is, and

@@ -305,7 +305,7 @@ bool CLink::StepWaitAck0() {
     m_nLinkState = State::kLinked;
     return true;
   }
-  host_.ShowLinkStatus(kNoResponse);
+  host_.ShowNoResponse();
   if (TimerExpired(kEnqTimer)) {
     if (m_nEnqRetries <= kMaxEnqExtensions) {
       ++m_nEnqRetries;
@@ -333,7 +333,7 @@ bool CLink::StepWaitBlockReply() {
   const int reply_state = m_nReplyState;
   switch (ReadReply()) {
     case Reply::kAcknowledged:
-      host_.ShowReply(kAckResp);
+      host_.ShowReply(Reply::kAcknowledged);
       m_nNoReplyRetries = 0;
       m_nNakRetries = 0;
       m_nBlockLen = 0;
@@ -342,7 +342,7 @@ bool CLink::StepWaitBlockReply() {
       m_nLinkState = State::kBlockAcked;
       return true;
     case Reply::kIncomplete:
-      host_.ShowReply(kNoResp);
+      host_.ShowReply(Reply::kIncomplete);
       if (!TimerExpired(kBlockTimer)) return m_nReplyState != reply_state;
       if (m_nNoReplyRetries <= kMaxReplyExtensions) {
         ++m_nNoReplyRetries;
@@ -359,7 +359,7 @@ bool CLink::StepWaitBlockReply() {
       m_nLinkState = State::kIdle;
       return true;
     case Reply::kNotAcknowledged:
-      host_.ShowReply(kNakResp);
+      host_.ShowReply(Reply::kNotAcknowledged);
       if (m_nNakRetries <= kMaxNakRepeats) {
         WriteBlock();
         StartTimer(kBlockTimer, kBlockReplyMs);

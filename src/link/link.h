@@ -65,7 +65,7 @@ enum class ExchangeNeed { kRequired, kOptional };
 
 enum class Reply { kAcknowledged, kIncomplete, kRefused, kInterrupt, kNotAcknowledged, kOther };
 
-// Link status and reply texts.
+// Link status and reply texts, as the dialog shows them.
 inline constexpr std::string_view kNoResponse = "NO RESPONSE";
 inline constexpr std::string_view kAckResp = "ACK_RESP";
 inline constexpr std::string_view kNoResp = "NO_RESP";
@@ -77,10 +77,11 @@ inline constexpr std::string_view kNakResp = "NAK_RESP";
 class LinkHost {
  public:
   virtual ~LinkHost() = default;
-  // The state of the link in words (kNoResponse while the bid is unanswered).
-  virtual void ShowLinkStatus(std::string_view text) = 0;
-  // The controller's reply to the last block (kAckResp, kNoResp, kNakResp).
-  virtual void ShowReply(std::string_view text) = 0;
+  // The bid is unanswered so far.
+  virtual void ShowNoResponse() = 0;
+  // The controller's reply to the last block: kAcknowledged, kIncomplete
+  // (none yet) or kNotAcknowledged.
+  virtual void ShowReply(Reply reply) = 0;
   // The block counter's text: three spaces when the link starts afresh.
   virtual void ShowBlockCount(std::string_view text) = 0;
   virtual void StartLinkTimer(unsigned id, platform::Millis period_ms) = 0;

@@ -1,7 +1,7 @@
 #include "programs/confirm_overwrite.h"
 
+#include "config/questions.h"
 #include "platform/ui/automation.h"
-#include "platform/ui/message_box.h"
 
 namespace tessaly {
 
@@ -13,11 +13,9 @@ bool FileIsThere(platform::FileSystem& files, const std::string& path) {
 
 }  // namespace
 
-bool ConfirmOverwrite(platform::FileSystem& files, const std::string& path, std::string_view name) {
-  if (!FileIsThere(files, path)) return true;
-  const std::string question =
-      std::string(name) + ": File Already Exists.\nDo You Wish To Overwrite It?";
-  return ui::MessageBox(question, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+bool ConfirmOverwrite(platform::FileSystem& files, const std::string& path, std::string_view name,
+                      int question) {
+  return !FileIsThere(files, path) || Ask(question, name) == ui::IDYES;
 }
 
 }  // namespace tessaly

@@ -1,12 +1,12 @@
 // What a command answers to the library's questions, from its own fields,
-// never from a person: the overwrite question from `replace` (a schedule
-// the command writes may be replaced), the delete question with Yes for a
-// command that deletes. Any other question the command does not answer.
+// never from a person, and by the question's code, never by its words: the
+// overwrite questions from `replace` (a schedule the command writes may be
+// replaced), the delete question with Yes for a command that deletes. Any
+// other question the command does not answer.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "service/command.h"
 
@@ -21,10 +21,9 @@ struct CommandAnswer {
   bool operator==(const CommandAnswer&) const = default;
 };
 
-// The answer to a question (a message box with more than OK) of `type`;
-// nothing when the command does not answer it, and the caller gives the
-// safe answer.
-std::optional<CommandAnswer> CommandButton(const Command& command, std::string_view question,
-                                           unsigned type);
+// The answer to `question` (a DNC_QUESTION_* code) asked in a message box of
+// `type`; nothing when the command does not answer it, and the caller gives
+// the safe answer.
+std::optional<CommandAnswer> CommandButton(const Command& command, int question, unsigned type);
 
 }  // namespace tessaly::service

@@ -62,7 +62,7 @@ bool CommandDesk::Start() {
 void CommandDesk::EndUnfinished(const std::vector<JournalEntry>& unfinished) {
   for (const JournalEntry& entry : unfinished) {
     CommandResult result =
-        BareResult(entry.id, entry.op, Outcome::kFailed, "the service stopped before the command ended");
+        BareResult(entry.id, entry.op, ExportOutcome::kFailed, "the service stopped before the command ended");
     result.started = entry.started;
     result.ended = now_();
     result.user = entry.user;
@@ -94,14 +94,14 @@ void CommandDesk::Received(std::string_view payload) {
 }
 
 void CommandDesk::ReceivedOversize(std::size_t bytes) {
-  Tell(BareResult("", "", Outcome::kRefused, OversizeReason(bytes)));
+  Tell(BareResult("", "", ExportOutcome::kRefused, OversizeReason(bytes)));
 }
 
 // A refusal of the command itself is kept under its id like any command,
 // so the same id gets the same answer; an id seen before is answered from
 // the journal.
 void CommandDesk::Refuse(const ParsedCommand& parsed, std::string_view payload) {
-  const CommandResult refused = BareResult(parsed.id, parsed.op, Outcome::kRefused, parsed.reason);
+  const CommandResult refused = BareResult(parsed.id, parsed.op, ExportOutcome::kRefused, parsed.reason);
   // Without an id there is nothing to keep it under.
   if (parsed.id.empty()) {
     Tell(refused);
@@ -122,7 +122,7 @@ void CommandDesk::Refuse(const ParsedCommand& parsed, std::string_view payload) 
 
 void CommandDesk::RefusePassing(const std::string& id, const std::string& op,
                                 const std::string& reason) {
-  Tell(BareResult(id, op, Outcome::kRefused, reason));
+  Tell(BareResult(id, op, ExportOutcome::kRefused, reason));
 }
 
 void CommandDesk::Tell(const CommandResult& result) {
@@ -149,7 +149,8 @@ void CommandDesk::CancelAsked(std::string_view payload) {
   }
   const std::optional<JournalEntry> entry = journal_.Find(*id);
   if (entry && queue_.Remove(*id)) {
-    CommandResult cancelled = BareResult(*id, entry->op, Outcome::kCancelled, "cancelled before it ran");
+    CommandResult cancelled =
+        BareResult(*id, entry->op, ExportOutcome::kCancelled, "cancelled before it ran");
     cancelled.user = entry->user;
     Finish(cancelled);
   } else if (entry && entry->result) {
@@ -181,7 +182,7 @@ void CommandDesk::RunNext() {
   const bool used_line = NeedsLine(running_->op);
   running_.reset();
   Finish(result);
-  if (result.outcome == Outcome::kFailed && used_line) line_.Failed();
+  if (result.outcome == ExportOutcome::kFailed && used_line) line_.Failed();
   ShowState();
 }
 
@@ -267,8 +268,8 @@ void CommandDesk::ShowState() {
 
 void CommandDesk::Stop() {
   while (const std::optional<Command> waiting = queue_.Pop()) {
-    CommandResult cancelled =
-        BareResult(waiting->id, OpOf(*waiting), Outcome::kCancelled, "the service stopped before it ran");
+    CommandResult cancelled = BareResult(waiting->id, OpOf(*waiting), ExportOutcome::kCancelled,
+                                         "the service stopped before it ran");
     cancelled.user = waiting->user;
     Finish(cancelled);
   }

@@ -25,11 +25,7 @@ using host::Trim;
 constexpr int kIdleEventMs = 250;
 constexpr int kEveryChange = 0;
 
-std::int64_t Number(const std::string& text) {
-  const std::string digits = Trim(text);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoll(digits);
-}
+std::int64_t Number(const std::string& text) { return host::WholeNumber(text).value_or(0); }
 
 // The tab-separated columns of a list line, each trimmed.
 std::vector<std::string> Columns(const std::string& line) {
@@ -118,7 +114,8 @@ int CommandDriver::OnFileOpen(void* context, const char*, const char*, char*, in
 int CommandDriver::AnswerBox(const std::string& text, unsigned type) {
   if (host::IsInformation(type)) return DNC_IDOK;
   if (!cancel_) {
-    if (const std::optional<CommandAnswer> answer = CommandButton(command_, text, type)) {
+    if (const std::optional<CommandAnswer> answer =
+            CommandButton(command_, DncMessageBoxQuestion(), type)) {
       if (!answer->yes) declined_.push_back("the question " + Quoted(text) + " got No from " + answer->given_by);
       return answer->button;
     }
@@ -140,8 +137,7 @@ void CommandDriver::Event(DncWindow* window, int event) {
   const int visit = event == DNC_DIALOG_OPENED ? 0 : ++visits_[window];
   const bool comm = DncWindowTemplate(window) == DNC_TEMPLATE_COMM;
   if (comm && hooks_.on_step) {
-    hooks_.on_step({Trim(Text(window, DNC_ID_COMM_CAPTION)), Trim(Text(window, DNC_ID_COMM_FILE_NAME)),
-                    Number(Text(window, DNC_ID_COMM_COUNTER))});
+    hooks_.on_step(host::ReadCommView(window));
   }
   // Cancel is pressed once: a transfer's dialog then ends its exchange.
   if (cancel_) {

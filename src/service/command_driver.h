@@ -27,7 +27,7 @@ class CommandDriver {
  public:
   struct Hooks {
     std::function<void()> on_event;  // at every event of the library
-    std::function<void(const CommStep&)> on_step;
+    std::function<void(const host::CommView&)> on_step;
     std::function<void(const DirectoryEvent&)> on_directory;
   };
 

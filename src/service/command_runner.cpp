@@ -9,7 +9,7 @@
 #include "local_paths.h"
 #include "service/command_driver.h"
 #include "service/names.h"
-#include "sha256.h"
+#include "step_size.h"
 #include "tessalydnc.h"
 
 namespace tessaly::service {
@@ -34,17 +34,12 @@ std::vector<std::string> ArgumentsOf(const Command& command) {
   return {};
 }
 
-std::int64_t FileBytes(const std::string& path) {
-  const std::optional<host::FileState> state = host::StateOf(path);
-  return state ? static_cast<std::int64_t>(state->size) : -1;
-}
-
 // "include_text": each program received whole, with its text.
 void AddReceivedTexts(const Command& command, CommandResult& result) {
   const auto* receive = std::get_if<ReceiveProgramsFields>(&command.fields);
   if (receive == nullptr || !receive->include_text) return;
   for (ProgramResult& program : result.programs) {
-    if (program.outcome == Outcome::kCompleted && !program.path.empty()) {
+    if (program.outcome == ProgramOutcome::kCompleted && !program.path.empty()) {
       program.text = host::ReadFile(program.path);
     }
   }
@@ -54,9 +49,9 @@ void AddReceivedTexts(const Command& command, CommandResult& result) {
 // that lacked them all completed, its selection cancelled for nothing to
 // receive.
 void AddAbsent(const CommandDriver& driver, CommandResult& result) {
-  for (const std::string& program : driver.Absent()) result.programs.push_back({program, Outcome::kCompleted, "", 0, ""});
-  if (driver.NothingToReceive() && !driver.CancelAsked() && result.outcome == Outcome::kCancelled) {
-    result.outcome = Outcome::kCompleted;
+  for (const std::string& program : driver.Absent()) result.programs.push_back({program, ProgramOutcome::kCompleted, "", 0, ""});
+  if (driver.NothingToReceive() && !driver.CancelAsked() && result.outcome == ExportOutcome::kCancelled) {
+    result.outcome = ExportOutcome::kCompleted;
     result.reason.clear();
   }
 }
@@ -72,16 +67,16 @@ std::string Listed(const std::vector<std::string>& items) {
 
 void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unanswered,
                     const std::vector<std::string>& declined, const std::string& problem) {
-  if (result.outcome == Outcome::kRefused) return;
+  if (result.outcome == ExportOutcome::kRefused) return;
   if (!problem.empty()) {
-    result.outcome = Outcome::kFailed;
+    result.outcome = ExportOutcome::kFailed;
     result.reason = problem;
     return;
   }
-  if (result.outcome == Outcome::kFailed) return;
+  if (result.outcome == ExportOutcome::kFailed) return;
   if (!unanswered.empty()) {
     result.reason = "the command does not answer " + Listed(unanswered) + "; it got the safe answer";
-  } else if (!declined.empty() && result.outcome == Outcome::kCancelled) {
+  } else if (!declined.empty() && result.outcome == ExportOutcome::kCancelled) {
     result.reason = Listed(declined);
   }
 }
@@ -117,7 +112,7 @@ CommandResult CommandRunner::Run(const Command& command) {
   return Stamped(command, [&] {
     if (std::string problem = Prepare(command); !problem.empty()) {
       CommandResult failed;
-      failed.outcome = Outcome::kFailed;
+      failed.outcome = ExportOutcome::kFailed;
       failed.reason = std::move(problem);
       return failed;
     }
@@ -125,38 +120,27 @@ CommandResult CommandRunner::Run(const Command& command) {
   });
 }
 
-std::int64_t CommandRunner::ListedSize(const std::string& name) const {
+std::optional<std::int64_t> CommandRunner::ListedSize(const std::string& name) const {
   const auto found = listed_.find(name);
-  return found == listed_.end() ? -1 : found->second;
-}
-
-// A send's file is there to measure; a receive's program has the size the
-// directory gave.
-std::optional<std::int64_t> CommandRunner::StepSize(const CommStep& step) const {
-  std::int64_t size = -1;
-  if (step.caption == "SENDING PART PROGRAM") {
-    size = FileBytes(host::NativePath(host::ProgramPath(files_, step.program)));
-  } else if (step.caption == "SENDING SETUP DATA") {
-    size = FileBytes(host::NativePath(host::ExchangePath(files_, "SETUP.DAT")));
-  } else if (step.caption == "RECEIVING PART PROGRAM") {
-    size = ListedSize(step.program);
-  }
-  if (size < 0) return std::nullopt;
-  return size;
+  if (found == listed_.end()) return std::nullopt;
+  return found->second;
 }
 
 CommandResult CommandRunner::Call(const Command& command) {
   const std::string op(OpName(command.op));
   ProgressMeter meter(
-      command.id, op, [this](const CommStep& step) { return StepSize(step); },
+      command.id, op,
+      [this](const host::CommView& view) {
+        return host::StepSize(files_, view, [this](const std::string& name) { return ListedSize(name); });
+      },
       [] { return static_cast<std::int64_t>(DncTransferBytes()); });
   const auto publish = [this](const ProgressEvent& event) {
     if (hooks_.on_progress) hooks_.on_progress(event);
   };
   CommandDriver::Hooks hooks;
   hooks.on_event = hooks_.on_event;
-  hooks.on_step = [this, &meter, &publish](const CommStep& step) {
-    for (const ProgressEvent& event : meter.Look(step, hooks_.now_ms())) publish(event);
+  hooks.on_step = [this, &meter, &publish](const host::CommView& view) {
+    for (const ProgressEvent& event : meter.Look(view, hooks_.now_ms())) publish(event);
   };
   hooks.on_directory = [this](const DirectoryEvent& directory) {
     listed_.clear();
@@ -171,7 +155,7 @@ CommandResult CommandRunner::Call(const Command& command) {
     host::FindExport(name)->call(ArgumentsOf(command));
     result = AsCommandResult(host::ReadExportResult(name));
     earlier.insert(earlier.end(), result.messages.begin(), result.messages.end());
-    if (result.outcome != Outcome::kCompleted) break;
+    if (result.outcome != ExportOutcome::kCompleted) break;
   }
   driver_ = nullptr;
   if (const std::optional<ProgressEvent> last = meter.End()) publish(*last);
@@ -187,10 +171,8 @@ CommandResult CommandRunner::Call(const Command& command) {
 void CommandRunner::AddSentProgram(const Command& command, CommandResult& result) const {
   const auto* send = std::get_if<SendProgramFields>(&command.fields);
   if (send == nullptr) return;
-  const std::string path = host::NativePath(host::ProgramPath(files_, send->program));
-  const std::int64_t bytes = FileBytes(path);
-  result.programs.push_back({send->program, result.outcome, bytes < 0 ? "" : path, bytes,
-                             host::FileSha256(path).value_or("")});
+  result.programs.push_back(
+      AsProgramResult(host::SentProgram(files_, send->program, result.outcome)));
 }
 
 }  // namespace tessaly::service

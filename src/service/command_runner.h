@@ -43,8 +43,7 @@ class CommandRunner final : public CommandRunning {
   std::string Prepare(const Command& command) const;
   CommandResult Call(const Command& command);
   void AddSentProgram(const Command& command, CommandResult& result) const;
-  std::int64_t ListedSize(const std::string& name) const;
-  std::optional<std::int64_t> StepSize(const CommStep& step) const;
+  std::optional<std::int64_t> ListedSize(const std::string& name) const;
 
   host::LibraryFiles files_;
   Hooks hooks_;

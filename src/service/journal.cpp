@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "host/json_result.h"
+
 namespace tessaly::service {
 
 namespace {
@@ -113,8 +115,14 @@ bool Execute(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-Outcome StoredOutcome(const std::string& name) {
-  return OutcomeNamed(name).value_or(Outcome::kFailed);
+// What the journal holds is read as written; a name it never writes counts
+// as failed, never as completed.
+ExportOutcome StoredOutcome(const std::string& name) {
+  return host::ExportOutcomeNamed(name).value_or(ExportOutcome::kFailed);
+}
+
+ProgramOutcome StoredProgramOutcome(const std::string& name) {
+  return host::ProgramOutcomeNamed(name).value_or(ProgramOutcome::kFailed);
 }
 
 bool AddLaterColumns(sqlite3* db) {
@@ -185,7 +193,7 @@ bool Journal::End(const CommandResult& result) {
   Statement update(db_,
                    "UPDATE commands SET started = COALESCE(?, started), ended = ?, outcome = ?, "
                    "reason = ?, outbox = 1 WHERE id = ?");
-  update.Bind(result.started).Bind(result.ended).Bind(std::string(OutcomeName(result.outcome)))
+  update.Bind(result.started).Bind(result.ended).Bind(std::string(host::OutcomeName(result.outcome)))
       .Bind(result.reason).Bind(result.id);
   bool written = update.Run() && update.Changes() == 1;
   for (const char* clear : {"DELETE FROM messages WHERE command_id = ?",
@@ -203,7 +211,7 @@ bool Journal::End(const CommandResult& result) {
     const ProgramResult& program = result.programs[i];
     Statement insert(db_, "INSERT INTO programs VALUES(?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(result.id).Bind(static_cast<std::int64_t>(i)).Bind(program.name)
-        .Bind(std::string(OutcomeName(program.outcome))).Bind(program.path).Bind(program.bytes)
+        .Bind(std::string(host::OutcomeName(program.outcome))).Bind(program.path).Bind(program.bytes)
         .Bind(program.sha256);
     written = insert.Run();
   }
@@ -303,7 +311,7 @@ bool Journal::ReadOutcomes(CommandResult& result) {
                      "ORDER BY position");
   programs.Bind(result.id);
   while (programs.NextRow()) {
-    result.programs.push_back({programs.Text(0), StoredOutcome(programs.Text(1)), programs.Text(2),
+    result.programs.push_back({programs.Text(0), StoredProgramOutcome(programs.Text(1)), programs.Text(2),
                                programs.Integer(3), programs.Text(4)});
   }
   return !messages.Failed() && !programs.Failed();

@@ -22,7 +22,7 @@ namespace lib = program_library;
 // service holds for itself: made empty for each compare and removed after.
 constexpr const char* kScratch = "compare.tmp/";
 
-CommandResult Ended(Outcome outcome, std::string reason) {
+CommandResult Ended(ExportOutcome outcome, std::string reason) {
   CommandResult result;
   result.outcome = outcome;
   result.reason = std::move(reason);
@@ -68,7 +68,7 @@ host::Comparison AsComparison(const lib::Comparison& comparison) {
 ProgramResult ProgramFile(const host::LibraryFiles& files, const std::string& program) {
   const std::string path = host::NativePath(host::ProgramPath(files, program));
   const std::optional<host::FileState> state = host::StateOf(path);
-  return {program, Outcome::kCompleted, path, state ? static_cast<std::int64_t>(state->size) : -1,
+  return {program, ProgramOutcome::kCompleted, path, state ? static_cast<std::int64_t>(state->size) : -1,
           host::FileSha256(path).value_or("")};
 }
 
@@ -98,7 +98,7 @@ LibraryRunner::LibraryRunner(CommandRunning& line, MachineConfig machine,
 CommandResult LibraryRunner::Run(const Command& command) {
   if (NeedsLibrary(command) && library_ == nullptr) {
     return Stamped(command, [] {
-      return Ended(Outcome::kRefused,
+      return Ended(ExportOutcome::kRefused,
                    "the machine has no program library: name its repository with library = \"...\" in "
                    "the machine's file");
     });
@@ -125,7 +125,7 @@ CommandResult LibraryRunner::Send(const Command& command, const SendProgramField
       lib::WriteRevision(*library_, LibraryFilesOf(machine_), send.program, *send.revision, error);
   if (!commit) {
     return Stamped(command, [&] {
-      return Ended(Outcome::kFailed, "the revision " + Quoted(*send.revision) + " cannot be sent: " + error);
+      return Ended(ExportOutcome::kFailed, "the revision " + Quoted(*send.revision) + " cannot be sent: " + error);
     });
   }
   CommandResult result = line_.Run(command);
@@ -139,7 +139,7 @@ void LibraryRunner::Record(const Command& command, CommandResult& result) {
   if (library_ == nullptr || (!sent && command.op != Op::kReceiveProgramAndSetup)) return;
   const host::LibraryFiles files = LibraryFilesOf(machine_);
   for (ProgramResult& program : result.programs) {
-    if (program.outcome != Outcome::kCompleted || program.path.empty()) continue;
+    if (program.outcome != ProgramOutcome::kCompleted || program.path.empty()) continue;
     std::string error;
     std::optional<std::vector<lib::FileChange>> changes = lib::ProgramFilesIn(files, program.name, error);
     lib::ChangeFacts facts = FactsOf(command, program.name);
@@ -160,7 +160,7 @@ CommandResult LibraryRunner::Release(const Command& command, const ReleaseFields
   const std::string path = host::NativePath(host::ProgramPath(files, release.program));
   if (release.text) {
     if (const std::optional<std::string> why = host::WriteWhole(path, *release.text)) {
-      return Ended(Outcome::kFailed, "cannot write the program's text to " + Quoted(path) + ": " + *why);
+      return Ended(ExportOutcome::kFailed, "cannot write the program's text to " + Quoted(path) + ": " + *why);
     }
   }
   std::string error;
@@ -169,8 +169,8 @@ CommandResult LibraryRunner::Release(const Command& command, const ReleaseFields
   facts.message = release.message;
   const std::optional<std::string> commit =
       changes ? library_->Commit(lib::Change::kReleased, *changes, facts, error) : std::nullopt;
-  if (!commit) return Ended(Outcome::kFailed, release.program + " was not released: " + error);
-  CommandResult result = Ended(Outcome::kCompleted, "");
+  if (!commit) return Ended(ExportOutcome::kFailed, release.program + " was not released: " + error);
+  CommandResult result = Ended(ExportOutcome::kCompleted, "");
   result.programs.push_back(ProgramFile(files, release.program));
   result.programs.back().commit = *commit;
   return result;
@@ -183,14 +183,14 @@ CommandResult LibraryRunner::Compare(const Command& command, const CompareFields
   std::filesystem::create_directory(scratch, error);
   if (error) {
     return Stamped(command, [&] {
-      return Ended(Outcome::kFailed, "cannot make " + Quoted(scratch) + " to receive into: " + error.message());
+      return Ended(ExportOutcome::kFailed, "cannot make " + Quoted(scratch) + " to receive into: " + error.message());
     });
   }
   CommandResult result = [&] {
     const ProgramDirectoryAs receiving(machine_, scratch);
     return line_.Run(command);
   }();
-  if (result.outcome != Outcome::kCancelled) CompareReceived(command, compare, scratch, result);
+  if (result.outcome != ExportOutcome::kCancelled) CompareReceived(command, compare, scratch, result);
   std::filesystem::remove_all(scratch, error);
   return result;
 }
@@ -203,11 +203,11 @@ void LibraryRunner::CompareReceived(const Command& command, const CompareFields&
     for (const std::string& program : ReleasedPrograms(*library_, received)) {
       const bool listed = std::ranges::any_of(
           result.programs, [&](const ProgramResult& on_machine) { return SameProgramName(on_machine.name, program); });
-      if (!listed) result.programs.push_back({program, Outcome::kCompleted, "", 0, ""});
+      if (!listed) result.programs.push_back({program, ProgramOutcome::kCompleted, "", 0, ""});
     }
   }
   for (ProgramResult& program : result.programs) {
-    if (program.outcome != Outcome::kCompleted) continue;
+    if (program.outcome != ProgramOutcome::kCompleted) continue;
     const std::string file = lib::ProgramFileName(received, program.name);
     std::optional<std::string> text;
     if (!program.path.empty()) text = host::ReadFile(program.path);

@@ -10,14 +10,9 @@
 
 #include "host/json_result.h"
 #include "service/utc_time.h"
+#include "tessalydnc_outcome.hpp"
 
 namespace tessaly::service {
-
-enum class Outcome { kCompleted, kFailed, kCancelled, kRefused };
-
-// "completed", "failed", "cancelled", "refused".
-std::string_view OutcomeName(Outcome outcome);
-std::optional<Outcome> OutcomeNamed(std::string_view name);
 
 // A message the export showed: its number in the library's error table (-1
 // for one that is not there) and its text.
@@ -30,7 +25,7 @@ struct ResultMessage {
 // One program the command sent, received or deleted.
 struct ProgramResult {
   std::string name;
-  Outcome outcome = Outcome::kFailed;
+  ProgramOutcome outcome = ProgramOutcome::kFailed;
   std::string path;    // the file on this PC; empty when none
   std::int64_t bytes = 0;
   std::string sha256;  // of the file sent or received, lower-case hex; empty when none
@@ -49,7 +44,7 @@ struct ProgramResult {
 struct CommandResult {
   std::string id;
   std::string op;
-  Outcome outcome = Outcome::kFailed;
+  ExportOutcome outcome = ExportOutcome::kFailed;
   std::string reason;
   std::vector<ResultMessage> messages;
   std::vector<ProgramResult> programs;
@@ -61,7 +56,7 @@ struct CommandResult {
 
 // A result with its outcome and reason only, as a command that never ran
 // (refused, cancelled while it waited) has it.
-CommandResult BareResult(const std::string& id, const std::string& op, Outcome outcome,
-                     const std::string& reason);
+CommandResult BareResult(const std::string& id, const std::string& op, ExportOutcome outcome,
+                         const std::string& reason);
 
 }  // namespace tessaly::service

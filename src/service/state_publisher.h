@@ -19,10 +19,10 @@ class StatePublisher {
 
   StatePublisher(std::string machine, Send send, Clock now);
 
-  void Idle() { Set(Link::kIdle, {}, {}, {}); }
-  void Busy(const std::string& command, const std::string& op) { Set(Link::kBusy, command, op, {}); }
-  void Down(const std::string& reason) { Set(Link::kDown, {}, {}, reason); }
-  void Offline() { Set(Link::kOffline, {}, {}, {}); }
+  void Idle() { Set(LineState::kIdle, {}, {}, {}); }
+  void Busy(const std::string& command, const std::string& op) { Set(LineState::kBusy, command, op, {}); }
+  void Down(const std::string& reason) { Set(LineState::kDown, {}, {}, reason); }
+  void Offline() { Set(LineState::kOffline, {}, {}, {}); }
   // The last state again, with the time it began; nothing before the first.
   void Republish();
   // The last state in words for systemd's status: "idle", "busy: c-1842
@@ -30,9 +30,9 @@ class StatePublisher {
   std::string Summary() const;
 
  private:
-  // Nothing is what does not apply to the link's state.
+  // Nothing is what does not apply to the line's state.
   using Text = std::optional<std::string>;
-  void Set(Link link, const Text& command, const Text& op, const Text& reason);
+  void Set(LineState link, const Text& command, const Text& op, const Text& reason);
 
   std::string machine_;
   Send send_;

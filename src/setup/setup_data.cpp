@@ -4,9 +4,9 @@
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
+#include "config/questions.h"
 #include "platform/local_time.h"
 #include "platform/ui/automation.h"
-#include "platform/ui/message_box.h"
 #include "setup/machine_parameters.h"
 #include "setup/record_io.h"
 #include "setup/units.h"
@@ -14,13 +14,6 @@
 namespace tessaly {
 
 namespace {
-
-constexpr std::string_view kSetupUpdated =
-    "Setup data has been updated.\nDo You Want To Overwite Data?";
-
-std::string NoSetupFileQuestion(const std::string& program_name) {
-  return "No Setup File for Part Program: " + program_name + ".\nDo you want to make a new one?";
-}
 
 std::string RightAligned(int value, std::size_t width) {
   std::string text = std::to_string(value);
@@ -55,8 +48,7 @@ bool CSetupData::LoadForEdit(const std::string& program_name) {
   m_pSetFile = m_files.Open(m_strSetPath, "rb");
   bool go_on = true;
   if (!m_pGmtFile && !m_pSetFile) {
-    go_on = ui::MessageBox(NoSetupFileQuestion(program_name),
-                           ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDNO;
+    go_on = Ask(DNC_QUESTION_MAKE_SETUP, program_name) != ui::IDNO;
   } else if (!m_pSetFile) {
     RecordFromGmtHeader(program_name);
   } else if (!m_pGmtFile) {
@@ -64,7 +56,7 @@ bool CSetupData::LoadForEdit(const std::string& program_name) {
   } else if (IsNotOlder(*m_pSetFile, *m_pGmtFile)) {
     ReadRecordAndHeader();
   } else {
-    const int answer = ui::MessageBox(kSetupUpdated, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+    const int answer = Ask(DNC_QUESTION_OVERWRITE_SETUP, {});
     if (answer == ui::IDYES) {
       RecordFromGmtHeader(program_name);
     } else if (answer == ui::IDNO) {

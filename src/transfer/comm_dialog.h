@@ -121,8 +121,8 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   void SetHeaderData(std::string_view text);
 
   // LinkHost
-  void ShowLinkStatus(std::string_view text) override;
-  void ShowReply(std::string_view text) override;
+  void ShowNoResponse() override;
+  void ShowReply(Reply reply) override;
   void ShowBlockCount(std::string_view text) override;
   void StartLinkTimer(unsigned id, platform::Millis period_ms) override;
   void StopLinkTimer(unsigned id) override;

@@ -39,13 +39,14 @@ void ReceiveSetupData(ExchangeHost& host, const std::string& program) {
 
 // Receives one marked program into the part program directory; how it
 // ended.
-ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
+ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
   if (!StaysInItsDirectory(name)) {
     ReportError(Error::kCanNotOpenFile);
-    return ui::ProgramOutcome::kFailed;
+    return ProgramOutcome::kFailed;
   }
   const std::string path = PcProgramPath(host.Config(), name);
-  if (!ConfirmOverwrite(host.Files(), path, name)) return ui::ProgramOutcome::kCancelled;
+  if (!ConfirmOverwrite(host.Files(), path, name, DNC_QUESTION_OVERWRITE_PROGRAM))
+    return ProgramOutcome::kCancelled;
   Transfer transfer{kOpPartProgram, nullptr, name, name, name};
   host.ShowNames(transfer);
   // The program arrives beside the one it replaces and takes its place only
@@ -56,14 +57,14 @@ ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
   if (!received.Path().empty()) transfer.file = host.Files().Open(received.Path(), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
-    return ui::ProgramOutcome::kFailed;
+    return ProgramOutcome::kFailed;
   }
   int result = host.RunReceiveLoop(transfer);
   if (result == kReceived && !received.Commit()) result = kReceiveFailed;
   if (result == kReceived) ReceiveSetupData(host, name);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
-  if (result == kReceiveCancelled) return ui::ProgramOutcome::kCancelled;
-  return result == kReceived ? ui::ProgramOutcome::kCompleted : ui::ProgramOutcome::kFailed;
+  if (result == kReceiveCancelled) return ProgramOutcome::kCancelled;
+  return result == kReceived ? ProgramOutcome::kCompleted : ProgramOutcome::kFailed;
 }
 
 }  // namespace
@@ -112,8 +113,8 @@ void ReceiveProgramsAndSetupData(ExchangeHost& host) {
   while (host.Repeating()) {
     host.ShowCaption(kCaptionReceivingPartProgram);
     const std::string name = host.Directory().TakeNextSelected(ProgramList::kCnc);
-    const ui::ProgramOutcome outcome = ReceiveProgram(host, name);
-    const bool written = outcome == ui::ProgramOutcome::kCompleted;
+    const ProgramOutcome outcome = ReceiveProgram(host, name);
+    const bool written = outcome == ProgramOutcome::kCompleted;
     const std::string path = written ? PcProgramPath(host.Config(), name) : std::string();
     ui::TellProgramEnded({name, outcome, path});
     host.RepeatDone();

@@ -76,8 +76,8 @@ void BrokerRelay::Serve() {
   for (const service::MqttMessage& message : link_.TakeMessages()) received_(message);
   link_.TakeAcknowledged();
   // Each loss and refusal is said once, however often it is tried again.
-  for (const service::LinkEvent& event : link_.TakeEvents()) {
-    connected_ = event.kind == service::LinkEvent::Kind::kConnected;
+  for (const service::BrokerEvent& event : link_.TakeEvents()) {
+    connected_ = event.kind == service::BrokerEvent::Kind::kConnected;
     const std::string said = connected_ ? "broker connected" : "broker: " + event.reason;
     if (said != last_said_) log_(said);
     last_said_ = said;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "service/mqtt_link.h"
+#include "service/broker_link.h"
 #include "service/wake_signal.h"
 
 namespace tessaly::web {
@@ -41,7 +41,7 @@ class BrokerRelay {
   void Run();
   void Serve();
 
-  service::MqttLink link_;
+  service::BrokerLink link_;
   Received received_;
   Log log_;
   service::WakeSignal wake_;

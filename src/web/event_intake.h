@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "service/mqtt_link.h"
+#include "service/broker_link.h"
 #include "web/event_hub.h"
 #include "web/fleet.h"
 

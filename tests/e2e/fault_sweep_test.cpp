@@ -18,7 +18,6 @@
 namespace tessaly {
 namespace {
 
-constexpr int kSelectDialog = 133;
 
 // One transfer's world: a simulated controller, the PC's directories and a
 // host that answers every dialog the same way.
@@ -26,9 +25,9 @@ struct World : test::SimWorld {
   World() {
     ConfigureLibrary({"", programs.path(), "NC"});
     Open();
-    script.OnOpen(kSelectDialog, [](DncWindow* w) {
-      DncSelectLine(w, 1012, 0);
-      DncClick(w, 1);
+    script.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+      DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+      DncClick(w, DNC_IDOK);
     });
   }
 

@@ -43,14 +43,14 @@ struct MailWorld : test::SimWorld {
     platform::InstallFixedTime(platform::LocalDateTime{{1997, 3, 11}, 16, 0, 0, 0});
     ConfigureLibrary({"", work_.path(), ""});
     Open();
-    script.OnOpen(140, [](DncWindow* w) {
-      DncSetItemText(w, 1050, "OFFICE");
-      DncSetItemText(w, 1051, "MACHINE 7");
-      DncSetItemText(w, 1052, "NEXT JOB");
+    script.OnOpen(DNC_TEMPLATE_MAIL, [](DncWindow* w) {
+      DncSetItemText(w, DNC_ID_MAIL_FROM, "OFFICE");
+      DncSetItemText(w, DNC_ID_MAIL_TO, "MACHINE 7");
+      DncSetItemText(w, DNC_ID_MAIL_SUBJECT, "NEXT JOB");
       std::string body;
       for (int i = 0; i < 40; ++i) body += "LINE " + std::to_string(i) + "\r\n";
-      DncSetItemText(w, 1053, body.c_str());
-      DncClick(w, 1);
+      DncSetItemText(w, DNC_ID_MAIL_MESSAGE, body.c_str());
+      DncClick(w, DNC_IDOK);
     });
   }
 
@@ -190,10 +190,10 @@ TEST_F(MailFloppySweep, EveryFailingFileCallOfACopyFromFloppyIsToldOrHarmless) {
           w.floppy.Write(std::string(name) + ".NCP", text);
           w.programs.Write(std::string(name) + ".NC", kFormer);
         }
-        w.script.OnOpen(142, [](DncWindow* window) {
-          DncSelectLine(window, 1064, 0);
-          DncSelectLine(window, 1064, 1);
-          DncClick(window, 1);
+        w.script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [](DncWindow* window) {
+          DncSelectLine(window, DNC_ID_FLOPPY_FILES, 0);
+          DncSelectLine(window, DNC_ID_FLOPPY_FILES, 1);
+          DncClick(window, DNC_IDOK);
         });
       },
       [](FloppyWorld&) { RenameFromVeldaii(); },

@@ -19,8 +19,6 @@
 namespace tessaly {
 namespace {
 
-constexpr int kChooser = 148;
-constexpr int kEditor = 149;
 
 // One transfer's world: a simulated controller, the PC's directories and a
 // host that chooses J0042 and saves what the editor shows.
@@ -29,11 +27,11 @@ struct World : test::SimWorld {
     platform::InstallFixedDate(platform::LocalDate{1997, 4, 9});
     ConfigureLibrary({jobs.path(), "", ""});
     Open();
-    script.OnOpen(kChooser, [](DncWindow* w) {
-      DncSetItemText(w, 1071, "42");
-      DncClick(w, 1);
+    script.OnOpen(DNC_TEMPLATE_JOB_FILE, [](DncWindow* w) {
+      DncSetItemText(w, DNC_ID_JOB_FILE_NUMBER, "42");
+      DncClick(w, DNC_IDOK);
     });
-    script.OnOpen(kEditor, [](DncWindow* w) { DncClick(w, 1); });
+    script.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [](DncWindow* w) { DncClick(w, DNC_IDOK); });
   }
   ~World() { platform::InstallFixedDate(std::nullopt); }
 

@@ -12,6 +12,7 @@
 #include "programs/program_paths.h"
 #include "support/error_texts.h"
 #include "support/killed_host.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 using test::ProgramText;
 using test::WithCrLf;
 
-constexpr int kToFloppy = 141;
 constexpr char kDriveReady[] = ".\nCheck If Drive Ready.";
 
 class ToFloppy : public test::FloppyTest {
@@ -34,8 +34,8 @@ class ToFloppy : public test::FloppyTest {
 TEST_F(ToFloppy, DriveZeroWritesDriveAWithCrLfLineEndsAndShowsThePaths) {
   const std::string source = Source();
   std::vector<std::string> shown;
-  script.OnOpen(kToFloppy, [&](DncWindow* w) {
-    for (int id : {1060, 1061, 1062}) shown.push_back(test::Script::Item(w, id));
+  script.OnOpen(DNC_TEMPLATE_TO_FLOPPY, [&](DncWindow* w) {
+    for (int id : {DNC_ID_FLOPPY_STATUS, DNC_ID_FLOPPY_SOURCE, DNC_ID_FLOPPY_TARGET}) shown.push_back(test::Script::Item(w, id));
   });
   RenameToVeldaii(source.c_str(), "O0042", 0);
   EXPECT_EQ(drive_a.Read("O0042.NCP"), "O0042 (BRACKET)\r\nG01 X1.0\r\n");
@@ -44,7 +44,7 @@ TEST_F(ToFloppy, DriveZeroWritesDriveAWithCrLfLineEndsAndShowsThePaths) {
   std::string upper_source = source;
   for (char& c : upper_source) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(shown, (std::vector<std::string>{"FILE TRANSFER...", upper_source, "A:\\O0042.NCP"}));
-  EXPECT_EQ(script.opened, std::vector<int>{kToFloppy});
+  EXPECT_EQ(script.opened, std::vector<int>{DNC_TEMPLATE_TO_FLOPPY});
   EXPECT_TRUE(script.boxes.empty());
 }
 
@@ -64,7 +64,7 @@ TEST_F(ToFloppy, TheStatusEndsAsCompletedAfterAPause) {
   dialog.m_strTargetName = "O0042";
   const platform::Millis opened = clock.NowMs();
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
-  EXPECT_EQ(dialog.GetDlgItemText(1060), "Completed");
+  EXPECT_EQ(dialog.GetDlgItemText(DNC_ID_FLOPPY_STATUS), "Completed");
   EXPECT_GE(clock.NowMs() - opened, 10 + 100);
 }
 
@@ -95,7 +95,7 @@ TEST_F(ToFloppy, NoDiskAsksToCheckTheDriveWithTheTargetPath) {
 }
 
 TEST_F(ToFloppy, CancelBeforeTheStartCopiesNothing) {
-  script.OnOpen(kToFloppy, [](DncWindow* w) { DncClick(w, 2); });
+  script.OnOpen(DNC_TEMPLATE_TO_FLOPPY, [](DncWindow* w) { DncClick(w, DNC_IDCANCEL); });
   RenameToVeldaii(Source().c_str(), "O0042", 0);
   EXPECT_TRUE(FilesOf(drive_a).empty());
   EXPECT_TRUE(script.boxes.empty());
@@ -104,9 +104,9 @@ TEST_F(ToFloppy, CancelBeforeTheStartCopiesNothing) {
 TEST_F(ToFloppy, CancelDuringTheCopyHidesTheDialogButTheCopyRunsToItsEnd) {
   const std::string text = ProgramText("A", 300);
   bool cancelled = false;
-  script.OnIdle(kToFloppy, [&](DncWindow* w) {
+  script.OnIdle(DNC_TEMPLATE_TO_FLOPPY, [&](DncWindow* w) {
     if (cancelled || !CopyUnderWay(drive_a)) return;
-    DncClick(w, 2);
+    DncClick(w, DNC_IDCANCEL);
     cancelled = true;
   });
   RenameToVeldaii(Source(text).c_str(), "O0042", 0);
@@ -145,9 +145,9 @@ TEST_F(ToFloppy, LongSourcePathsAndTargetNamesAreHeldWhole) {
   ASSERT_GT(source.size(), 130u);
   const std::string name(110, 'N');
   std::string shown_source;
-  script.OnOpen(kToFloppy, [&](DncWindow* w) {
+  script.OnOpen(DNC_TEMPLATE_TO_FLOPPY, [&](DncWindow* w) {
     char buf[512];
-    DncItemText(w, 1061, buf, sizeof buf);
+    DncItemText(w, DNC_ID_FLOPPY_SOURCE, buf, sizeof buf);
     shown_source = buf;
   });
   RenameToVeldaii(source.c_str(), name.c_str(), 0);

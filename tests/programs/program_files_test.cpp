@@ -15,6 +15,7 @@
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -75,17 +76,20 @@ class ConfirmOverwriteTest : public ::testing::Test {
 
 TEST_F(ConfirmOverwriteTest, AsksOnlyWhenTheFileIsThereAndFollowsTheAnswer) {
   const std::string path = dir.path() + "O0042.PRG";
-  EXPECT_TRUE(ConfirmOverwrite(files.files, path, "O0042"));
+  EXPECT_TRUE(ConfirmOverwrite(files.files, path, "O0042", DNC_QUESTION_OVERWRITE_PROGRAM));
   EXPECT_TRUE(driver.Messages().empty());
 
   dir.Write("O0042.PRG", "%\n");
   driver.Answer(ui::IDYES);
   driver.Answer(ui::IDNO);
-  EXPECT_TRUE(ConfirmOverwrite(files.files, path, "O0042"));
-  EXPECT_FALSE(ConfirmOverwrite(files.files, path, "O0042"));
+  EXPECT_TRUE(ConfirmOverwrite(files.files, path, "O0042", DNC_QUESTION_OVERWRITE_PROGRAM));
+  EXPECT_FALSE(ConfirmOverwrite(files.files, path, "O0042", DNC_QUESTION_OVERWRITE_SCHEDULE));
   const test::ShownMessage question{"O0042: File Already Exists.\nDo You Wish To Overwrite It?",
                                     ui::MB_YESNO | ui::MB_ICONQUESTION};
   EXPECT_EQ(driver.Messages(), (std::vector<test::ShownMessage>{question, question}));
+  // The same words, each with the code of what it is about.
+  EXPECT_EQ(driver.Questions(), (std::vector<int>{DNC_QUESTION_OVERWRITE_PROGRAM,
+                                                  DNC_QUESTION_OVERWRITE_SCHEDULE}));
 }
 
 class TextCopy : public ::testing::Test {

@@ -91,7 +91,7 @@ class Operator : public ui::AutomationDriver {
     return texts;
   }
 
-  int OnMessageBox(std::string_view text, unsigned type) override {
+  int OnMessageBox(std::string_view text, unsigned type, int /*question*/) override {
     boxes.push_back({std::string(text), type});
     if (answers_.empty()) return ui::IDOK;
     const int answer = answers_.front();

@@ -52,7 +52,7 @@ class RecordingSink final : public DeskSink {
   std::vector<std::string> Said() const {
     std::vector<std::string> said;
     for (const CommandResult& result : results) {
-      said.push_back(result.id + " " + std::string(OutcomeName(result.outcome)) +
+      said.push_back(result.id + " " + std::string(host::OutcomeName(result.outcome)) +
                      (result.reason.empty() ? "" : ": " + result.reason));
     }
     return said;
@@ -79,7 +79,9 @@ class FakeRunner final : public CommandRunning {
     CommandResult result;
     result.id = command.id;
     result.op = std::string(OpName(command.op));
-    result.outcome = fail ? Outcome::kFailed : cancelled_ ? Outcome::kCancelled : Outcome::kCompleted;
+    result.outcome = fail              ? ExportOutcome::kFailed
+                     : cancelled_      ? ExportOutcome::kCancelled
+                                       : ExportOutcome::kCompleted;
     result.reason = cancelled_ ? "cancelled by the user" : "";
     result.started = kBoxingDay;
     result.ended = kBoxingDay + 1;
@@ -129,7 +131,7 @@ class CommandDeskTest : public ::testing::Test {
   std::string Row(const std::string& id) {
     const std::optional<JournalEntry> entry = journal_->Find(id);
     if (!entry) return "none";
-    return entry->result ? std::string(OutcomeName(entry->result->outcome)) : "";
+    return entry->result ? std::string(host::OutcomeName(entry->result->outcome)) : "";
   }
 
   TempDir dir_;
@@ -320,7 +322,7 @@ TEST_F(CommandDeskTest, TheJournalIsTheOutboxAcrossConnectionsAndRestarts) {
   desk_->Connected();
   EXPECT_EQ(sink_.results.size(), 3u);
   ASSERT_EQ(sink_.states.size(), states + 1);
-  EXPECT_EQ(sink_.states.back().link, Link::kIdle);
+  EXPECT_EQ(sink_.states.back().link, LineState::kIdle);
   Open();
   EXPECT_EQ(sink_.Said(), (std::vector<std::string>{"c-1 completed", "c-3 completed"}));
   desk_->Acknowledged(sink_.result_tickets[0]);
@@ -412,7 +414,7 @@ TEST_F(CommandDeskTest, AStopEndsTheWaitingCommandsAndSaysOffline) {
                                                     "c-3 cancelled: the service stopped before it ran"}));
   EXPECT_EQ(Row("c-3"), "cancelled");
   EXPECT_EQ(runner_.ran, std::vector<std::string>{"c-1"});
-  EXPECT_EQ(sink_.states.back().link, Link::kOffline);
+  EXPECT_EQ(sink_.states.back().link, LineState::kOffline);
 }
 
 // Whoever ends a command that names its user (a cancel while it waits, the

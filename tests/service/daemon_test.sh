@@ -348,6 +348,11 @@ start_daemon
 wait_new "^$topic/state .*\"link\":\"idle\""
 command '{"id":"c-term","op":"SendProgramAndSetup","program":"O0100"}'
 wait_long sub.txt "^$topic/progress {\"id\":\"c-term\""
+# While it runs, each event measures the file's bytes against its size.
+term_size=$(stat -c %s programs/O0100.NC)
+first=$(grep "^$topic/progress {\"id\":\"c-term\"" sub.txt | head -n 1 | cut -d' ' -f2-)
+[[ $(jq '.size' <<< "$first") == "$term_size" ]] || fail "c-term: the progress's size is not the file's: $first"
+(($(jq '.bytes' <<< "$first") <= term_size)) || fail "c-term: the progress's bytes are beyond its size: $first"
 for n in $(seq 101); do echo "{\"id\":\"w-$n\",\"op\":\"ReceiveDirectory\"}"; done |
   mosquitto_pub -p "$broker_port" -q 1 -t "$topic/cmd" -l
 expect w-101 refused "queue full"

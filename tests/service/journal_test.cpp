@@ -25,10 +25,10 @@ CommandResult SentResult() {
   CommandResult result;
   result.id = "c-1842";
   result.op = "SendProgramAndSetup";
-  result.outcome = Outcome::kFailed;
+  result.outcome = ExportOutcome::kFailed;
   result.reason = "the controller stopped answering";
   result.messages = {{41, "Link Fail - CNC Fails to Respond"}, {-1, "Data Not Sent"}};
-  result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185,
+  result.programs = {{"O0042", ProgramOutcome::kFailed, "/srv/nc/press07/O0042.NC", 1185,
                       "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"}};
   result.started = kBoxingDay + 1;
   result.ended = kBoxingDay + 9;
@@ -121,7 +121,7 @@ TEST(Journal, ListsCommandsInTheOrderReceivedAndThoseThatNeverEnded) {
   CommandResult ended;
   ended.id = "c-1";
   ended.op = "ReceiveDirectory";
-  ended.outcome = Outcome::kCompleted;
+  ended.outcome = ExportOutcome::kCompleted;
   ended.ended = kBoxingDay + 5;
   ASSERT_TRUE(journal->End(ended));
 
@@ -133,7 +133,7 @@ TEST(Journal, ListsCommandsInTheOrderReceivedAndThoseThatNeverEnded) {
   EXPECT_EQ(Ids(journal->Since(kBoxingDay + 15)), (std::vector<std::string>{"c-3", "c-1", "c-2", "c-2b", "c-4"}));
   const auto first = journal->Since(0)->at(1);
   ASSERT_TRUE(first.result);
-  EXPECT_EQ(first.result->outcome, Outcome::kCompleted);
+  EXPECT_EQ(first.result->outcome, ExportOutcome::kCompleted);
   EXPECT_FALSE(first.result->started);
 }
 
@@ -147,9 +147,9 @@ TEST(Journal, ACommandThatNeverRanHasEndedWithItsOutcome) {
       ASSERT_EQ(journal->Receive(id, "ReceiveDirectory", "{}", kBoxingDay), Journal::Receipt::kNew);
     }
     const CommandResult refused =
-        BareResult("c-refused", "ReceiveDirectory", Outcome::kRefused, "unknown field \"x\"");
+        BareResult("c-refused", "ReceiveDirectory", ExportOutcome::kRefused, "unknown field \"x\"");
     const CommandResult cancelled =
-        BareResult("c-cancelled", "ReceiveDirectory", Outcome::kCancelled, "cancelled before it ran");
+        BareResult("c-cancelled", "ReceiveDirectory", ExportOutcome::kCancelled, "cancelled before it ran");
     ASSERT_TRUE(journal->End(refused)) << journal->Error();
     ASSERT_TRUE(journal->End(cancelled)) << journal->Error();
   }
@@ -158,8 +158,8 @@ TEST(Journal, ACommandThatNeverRanHasEndedWithItsOutcome) {
   const auto refused = journal->Find("c-refused");
   ASSERT_TRUE(refused && refused->result);
   EXPECT_EQ(*refused->result,
-            BareResult("c-refused", "ReceiveDirectory", Outcome::kRefused, "unknown field \"x\""));
-  EXPECT_EQ(journal->Find("c-cancelled")->result->outcome, Outcome::kCancelled);
+            BareResult("c-refused", "ReceiveDirectory", ExportOutcome::kRefused, "unknown field \"x\""));
+  EXPECT_EQ(journal->Find("c-cancelled")->result->outcome, ExportOutcome::kCancelled);
 }
 
 TEST(Journal, KeepsEachResultInTheOutboxUntilTheBrokerHasIt) {
@@ -167,13 +167,13 @@ TEST(Journal, KeepsEachResultInTheOutboxUntilTheBrokerHasIt) {
   {
     auto journal = OpenIn(dir);
     for (const char* id : {"c-1", "c-2", "c-3"}) journal->Receive(id, "Mail", "{}", kBoxingDay);
-    for (const char* id : {"c-2", "c-1"}) ASSERT_TRUE(journal->End(BareResult(id, "Mail", Outcome::kCompleted, "")));
+    for (const char* id : {"c-2", "c-1"}) ASSERT_TRUE(journal->End(BareResult(id, "Mail", ExportOutcome::kCompleted, "")));
     EXPECT_EQ(Ids(journal->Outbox()), (std::vector<std::string>{"c-1", "c-2"}));
     ASSERT_TRUE(journal->Acknowledged("c-1")) << journal->Error();
   }
   auto reopened = OpenIn(dir);
   EXPECT_EQ(Ids(reopened->Outbox()), std::vector<std::string>{"c-2"});
-  EXPECT_EQ(reopened->Outbox()->front().result->outcome, Outcome::kCompleted);
+  EXPECT_EQ(reopened->Outbox()->front().result->outcome, ExportOutcome::kCompleted);
 }
 
 // The row of a command refused for a passing reason goes, so that the same
@@ -183,7 +183,7 @@ TEST(Journal, ForgetsOnlyACommandThatHasNotEnded) {
   auto journal = OpenIn(dir);
   journal->Receive("c-1", "Mail", "{}", kBoxingDay);
   journal->Receive("c-2", "Mail", "{}", kBoxingDay);
-  ASSERT_TRUE(journal->End(BareResult("c-2", "Mail", Outcome::kCompleted, "")));
+  ASSERT_TRUE(journal->End(BareResult("c-2", "Mail", ExportOutcome::kCompleted, "")));
   ASSERT_TRUE(journal->Forget("c-1")) << journal->Error();
   ASSERT_TRUE(journal->Forget("c-2")) << journal->Error();
   EXPECT_EQ(Ids(journal->Since(0)), std::vector<std::string>{"c-2"});
@@ -231,13 +231,13 @@ TEST(Journal, AFileHeldLockedRefusesWritesUntilItIsFree) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir.path() + "journal.sqlite").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_FALSE(journal->End(BareResult("c-1", "Mail", Outcome::kCompleted, "")));
+  EXPECT_FALSE(journal->End(BareResult("c-1", "Mail", ExportOutcome::kCompleted, "")));
   EXPECT_EQ(journal->Error(), "database is locked");
   EXPECT_EQ(journal->Receive("c-2", "Mail", "{}", kBoxingDay), Journal::Receipt::kFailed);
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
-  EXPECT_TRUE(journal->End(BareResult("c-1", "Mail", Outcome::kCompleted, ""))) << journal->Error();
-  EXPECT_EQ(journal->Find("c-1")->result->outcome, Outcome::kCompleted);
+  EXPECT_TRUE(journal->End(BareResult("c-1", "Mail", ExportOutcome::kCompleted, ""))) << journal->Error();
+  EXPECT_EQ(journal->Find("c-1")->result->outcome, ExportOutcome::kCompleted);
 }
 
 // A journal written before results waited in it: its rows count as
@@ -259,7 +259,7 @@ TEST(Journal, AJournalFromBeforeTheOutboxGetsIt) {
   auto journal = OpenIn(dir);
   EXPECT_EQ(Ids(journal->Outbox()), std::vector<std::string>{});
   journal->Receive("c-new", "Mail", "{}", kBoxingDay);
-  ASSERT_TRUE(journal->End(BareResult("c-new", "Mail", Outcome::kCompleted, ""))) << journal->Error();
+  ASSERT_TRUE(journal->End(BareResult("c-new", "Mail", ExportOutcome::kCompleted, ""))) << journal->Error();
   EXPECT_EQ(Ids(journal->Outbox()), std::vector<std::string>{"c-new"});
   EXPECT_EQ(journal->Find("c-old")->user, "");
 }

@@ -280,11 +280,11 @@ TEST(Cancel, NamesTheCommandToCancel) {
 }
 
 TEST(Payloads, StateAndLastWill) {
-  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
                           kBoxingDay}),
             R"({"machine":"press07","link":"busy","command":"c-1842","op":"SendProgramAndSetup",)"
             R"("reason":null,"since":"2026-12-26T10:00:00Z"})");
-  EXPECT_EQ(StatePayload({"press07", Link::kDown, std::nullopt, std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kDown, std::nullopt, std::nullopt,
                           "127.0.0.1:4001: Connection refused", kBoxingDay + 61}),
             R"({"machine":"press07","link":"down","command":null,"op":null,)"
             R"("reason":"127.0.0.1:4001: Connection refused","since":"2026-12-26T10:01:01Z"})");
@@ -307,7 +307,7 @@ TEST(Payloads, Progress) {
 }
 
 // A result of command `id` with its op and outcome, the rest to be filled in.
-CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
+CommandResult ResultOf(std::string id, std::string op, ExportOutcome outcome) {
   CommandResult result;
   result.id = std::move(id);
   result.op = std::move(op);
@@ -316,17 +316,17 @@ CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
 }
 
 CommandResult FailedSend() {
-  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", Outcome::kFailed);
+  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", ExportOutcome::kFailed);
   result.reason = "Link Fail - CNC Fails to Respond";
   result.messages = {{41, "Link Fail - CNC Fails to Respond"}};
-  result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
+  result.programs = {{"O0042", ProgramOutcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
   result.started = kBoxingDay;
   result.ended = kBoxingDay + 5;
   return result;
 }
 
 CommandResult RefusedMail() {
-  CommandResult refused = ResultOf("c-7", "Mail", Outcome::kRefused);
+  CommandResult refused = ResultOf("c-7", "Mail", ExportOutcome::kRefused);
   refused.reason = "\"message\" is empty";
   return refused;
 }
@@ -360,8 +360,8 @@ TEST(Payloads, TheUserWhoSentTheCommandComesLastOnlyWhenNamed) {
 }
 
 TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
-  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
-  result.programs = {{"O0001", Outcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
+  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", ExportOutcome::kCompleted);
+  result.programs = {{"O0001", ProgramOutcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
   EXPECT_NE(ResultPayload(result).find(
                 R"("bytes": 9, "sha256": "cd", "text": "O0001\u000d\nM30\u000d\n"}])"),
             std::string::npos);
@@ -369,9 +369,9 @@ TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
 }
 
 TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
-  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", Outcome::kCompleted);
+  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", ExportOutcome::kCompleted);
   result.messages = {{-1, "Are you sure?"}};
-  result.programs = {{"O0042", Outcome::kCompleted, "", -1, ""}};
+  result.programs = {{"O0042", ProgramOutcome::kCompleted, "", -1, ""}};
   result.started = kBoxingDay;
   result.ended = kBoxingDay;
   EXPECT_EQ(ResultPayload(result),
@@ -387,11 +387,11 @@ const std::string kCommit = "3f2a9c1e4b5d6a7f8091a2b3c4d5e6f708192a3b";
 // A compare's programs: one that differs, with its diff, and one that is
 // missing on the controller.
 CommandResult Compared() {
-  CommandResult result = ResultOf("c-5", "CompareProgram", Outcome::kCompleted);
-  ProgramResult differs{"O0042", Outcome::kCompleted, "", -1, ""};
+  CommandResult result = ResultOf("c-5", "CompareProgram", ExportOutcome::kCompleted);
+  ProgramResult differs{"O0042", ProgramOutcome::kCompleted, "", -1, ""};
   differs.commit = kCommit;
   differs.compare = host::Comparison{"differs", kCommit, 1, 1, "--- a\n+++ b\n@@ -1 +1 @@\n-X1\n+X2\n", false};
-  ProgramResult missing{"O0043", Outcome::kCompleted, "", -1, ""};
+  ProgramResult missing{"O0043", ProgramOutcome::kCompleted, "", -1, ""};
   missing.compare = host::Comparison{"not on the machine", std::nullopt, 0, 0, "", false};
   result.programs = {differs, missing};
   return result;
@@ -409,8 +409,8 @@ TEST(Payloads, TheProgramLibrarysFieldsFollowTheDigestOnlyWhenThere) {
             R"("compare": {"verdict": "not on the machine", "released": null, "added": 0, "removed": 0, )"
             R"("diff": "", "cut": false}}], "started": null, "ended": null})");
   ExpectRoundTrip(compared);
-  CommandResult sent = ResultOf("c-6", "SendProgramAndSetup", Outcome::kCompleted);
-  sent.programs = {{"O0042", Outcome::kCompleted, "/srv/nc/O0042.NC", 9, "cd"}};
+  CommandResult sent = ResultOf("c-6", "SendProgramAndSetup", ExportOutcome::kCompleted);
+  sent.programs = {{"O0042", ProgramOutcome::kCompleted, "/srv/nc/O0042.NC", 9, "cd"}};
   sent.programs.front().commit = kCommit;
   sent.programs.front().revision = kCommit;
   EXPECT_NE(ResultPayload(sent).find(R"("sha256": "cd", "commit": ")" + kCommit + R"(", "revision": ")" + kCommit +
@@ -435,7 +435,7 @@ TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
 TEST(PayloadReaders, ResultsReadBackAsWritten) {
   CommandResult several = FailedSend();
   several.messages.push_back({-1, "two\nlines"});
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
+  several.programs.push_back({"O0043", ProgramOutcome::kCancelled, "", -1, ""});
   for (const CommandResult& result : {several, RefusedMail()}) {
     std::string why;
     const std::optional<CommandResult> read = ParseResultPayload(ResultPayload(result), why);
@@ -466,7 +466,7 @@ TEST(PayloadReaders, ProgressReadsBackAsWritten) {
 
 TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   CommandResult several = FailedSend();
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
+  several.programs.push_back({"O0043", ProgramOutcome::kCancelled, "", -1, ""});
   const std::string good = ResultPayload(several);
   const auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string payload = good;
@@ -608,24 +608,24 @@ std::vector<test::TopicPayload> Written() {
   CommandResult failed = FailedSend();
   failed.programs.front().sha256 = digest;
   failed.messages.push_back({-1, "Are you sure?"});
-  failed.programs.push_back({"O0043", Outcome::kFailed, "", -1, ""});
-  CommandResult received = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
+  failed.programs.push_back({"O0043", ProgramOutcome::kFailed, "", -1, ""});
+  CommandResult received = ResultOf("c-3", "ReceiveProgramAndSetup", ExportOutcome::kCompleted);
   received.programs = {
-      {"O0001", Outcome::kCompleted, "/srv/nc/O0001", 12, digest, "O0001\r\nM30\r\n"}};
+      {"O0001", ProgramOutcome::kCompleted, "/srv/nc/O0001", 12, digest, "O0001\r\nM30\r\n"}};
   received.started = received.ended = kBoxingDay;
   // Refusals without an id or of an unknown op, and a command cancelled
   // before it ran.
-  CommandResult released = ResultOf("c-4", "Release", Outcome::kCompleted);
-  released.programs = {{"O0042", Outcome::kCompleted, "/srv/nc/O0042.NC", 12, digest}};
+  CommandResult released = ResultOf("c-4", "Release", ExportOutcome::kCompleted);
+  released.programs = {{"O0042", ProgramOutcome::kCompleted, "/srv/nc/O0042.NC", 12, digest}};
   released.programs.front().commit = kCommit;
   released.programs.front().revision = kCommit;
   CommandResult compared = Compared();
-  ProgramResult cut{"O0044", Outcome::kCompleted, "", 0, ""};
+  ProgramResult cut{"O0044", ProgramOutcome::kCompleted, "", 0, ""};
   cut.compare = host::Comparison{"differs", kCommit, 5000, 4000, std::string(65000, 'x'), true};
   compared.programs.push_back(cut);
   for (const CommandResult& result :
-       {failed, received, released, compared, RefusedMail(), ResultOf("", "", Outcome::kRefused),
-        ResultOf("c-8", "Format", Outcome::kRefused), ResultOf("c-9", "Mail", Outcome::kCancelled)}) {
+       {failed, received, released, compared, RefusedMail(), ResultOf("", "", ExportOutcome::kRefused),
+        ResultOf("c-8", "Format", ExportOutcome::kRefused), ResultOf("c-9", "Mail", ExportOutcome::kCancelled)}) {
     written.push_back({"result", ResultPayload(result)});
   }
 

@@ -8,6 +8,7 @@
 #include "setup/setup_data.h"
 #include "setup_fixture.h"
 #include "support/recording_driver.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::setup_test {
 namespace {
@@ -299,6 +300,7 @@ TEST_F(SetupFilesTest, LoadAsksWhereTheFilesLeaveAChoice) {
     for (const auto& message : driver_.Messages()) {
       EXPECT_EQ(message.type, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
     }
+    for (const int question : driver_.Questions()) EXPECT_EQ(question, DNC_QUESTION_OVERWRITE_SETUP);
     if (c.result) {
       EXPECT_EQ(setup.Record().customer_name.Get(), c.customer);
       EXPECT_EQ(setup.Record().programmer_name.Get(), c.programmer);
@@ -318,6 +320,7 @@ TEST_F(SetupFilesTest, WithoutSetupFilesTheUserIsAskedToMakeANewOne) {
               (std::vector<test::ShownMessage>{
                   {"No Setup File for Part Program: O0042.\nDo you want to make a new one?",
                    ui::MB_YESNO | ui::MB_ICONQUESTION}}));
+    EXPECT_EQ(driver_.Questions(), std::vector<int>{DNC_QUESTION_MAKE_SETUP});
     EXPECT_EQ(SerializeSetupRecord(setup.Record()), SerializeSetupRecord(DefaultSetupRecord()));
     EXPECT_TRUE(ProgramFiles().empty());
   }

@@ -17,7 +17,6 @@ namespace tessaly::host {
 namespace {
 
 using service::CommandResult;
-using service::Outcome;
 using service::UtcSeconds;
 using test_support::TempDir;
 
@@ -46,16 +45,16 @@ void WriteJournal(const std::string& path) {
   ASSERT_NE(journal, nullptr) << error;
   ASSERT_EQ(journal->Receive("c-1", "SendProgramAndSetup", R"({"id":"c-1","op":"SendProgramAndSetup","program":"O0042"})", kBoxingDay),
             service::Journal::Receipt::kNew);
-  CommandResult sent{"c-1", "SendProgramAndSetup", Outcome::kCompleted, "", {},
-                     {{"O0042", Outcome::kCompleted, "/srv/nc/press07/O0042.NC", 1185, std::string(kDigest)}},
+  CommandResult sent{"c-1", "SendProgramAndSetup", ExportOutcome::kCompleted, "", {},
+                     {{"O0042", ProgramOutcome::kCompleted, "/srv/nc/press07/O0042.NC", 1185, std::string(kDigest)}},
                      kBoxingDay + 1, kBoxingDay + 9};
   ASSERT_TRUE(journal->End(sent)) << journal->Error();
   ASSERT_EQ(journal->Receive("c-2", "ReceiveProgramAndSetup", "{}", kBoxingDay + 60),
             service::Journal::Receipt::kNew);
-  CommandResult received{"c-2", "ReceiveProgramAndSetup", Outcome::kFailed, "Data Not Received",
+  CommandResult received{"c-2", "ReceiveProgramAndSetup", ExportOutcome::kFailed, "Data Not Received",
                          {{28, "Link Fail - Check Sum Error"}, {-1, "two\nlines"}},
-                         {{"O0001", Outcome::kCompleted, "recv/O0001", 12, std::string(kDigest)},
-                          {"O0002", Outcome::kFailed, "", 0, ""}},
+                         {{"O0001", ProgramOutcome::kCompleted, "recv/O0001", 12, std::string(kDigest)},
+                          {"O0002", ProgramOutcome::kFailed, "", 0, ""}},
                          kBoxingDay + 61, kBoxingDay + 70};
   ASSERT_TRUE(journal->End(received)) << journal->Error();
   // A hostile id cannot reach the terminal as a control sequence.
@@ -128,7 +127,7 @@ TEST_F(JournalListing, AClockSteppedBackNeitherReordersNorHidesRows) {
     ASSERT_NE(journal, nullptr) << error;
     journal->Receive("c-late", "Mail", "{}", kBoxingDay + 3 * 3600);
     journal->Receive("c-after", "Mail", "{}", kBoxingDay + 2 * 3600 + 60);
-    ASSERT_TRUE(journal->End(service::BareResult("c-after", "Mail", Outcome::kRefused, "\"from\" is missing")))
+    ASSERT_TRUE(journal->End(service::BareResult("c-after", "Mail", ExportOutcome::kRefused, "\"from\" is missing")))
         << journal->Error();
   }
   const Listing listing = List({"--work-dir", dir_.path(), "--since", "2026-12-26T12:30:00Z"});

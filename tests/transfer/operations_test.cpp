@@ -99,11 +99,11 @@ TEST_F(OperationsTest, DeletingOneProgramTellsHowItsExchangeEnded) {
   const struct {
     const char* name;
     LinkStatus status;
-    ui::ProgramOutcome outcome;
+    ProgramOutcome outcome;
   } cases[] = {
-      {"done", LinkStatus::kDone, ui::ProgramOutcome::kCompleted},
-      {"failed", LinkStatus::kFailed, ui::ProgramOutcome::kFailed},
-      {"cancelled", LinkStatus::kCancelled, ui::ProgramOutcome::kCancelled},
+      {"done", LinkStatus::kDone, ProgramOutcome::kCompleted},
+      {"failed", LinkStatus::kFailed, ProgramOutcome::kFailed},
+      {"cancelled", LinkStatus::kCancelled, ProgramOutcome::kCancelled},
   };
   for (const auto& c : cases) {
     FakeHost host(work_.path());

@@ -83,7 +83,7 @@ class ScriptedDriver : public AutomationDriver {
   int answer = IDOK;
   int idle_events = 0;
 
-  int OnMessageBox(std::string_view text, unsigned type) override {
+  int OnMessageBox(std::string_view text, unsigned type, int /*question*/) override {
     boxes.emplace_back(std::string(text), type);
     return answer;
   }

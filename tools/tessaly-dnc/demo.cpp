@@ -222,14 +222,14 @@ int RunDemo(double time_scale) {
 
   // The demo answers every question itself; it never waits for a person.
   AnswerSource answers({}, false);
-  Outcome outcome;
+  ExitReport report;
   ConsoleDriver::Setup setup;
   setup.progress = ProgressMode::kVerbose;  // every block, as the README shows it
   LibraryFiles files = FilesOf(DemoOptions(1, kPrograms));
   setup.measure_of = [&files](const CommView& view, const ConsoleDriver& driver) {
     return MeasureStep(files, view, driver);
   };
-  ConsoleDriver driver(answers, outcome, std::move(setup));
+  ConsoleDriver driver(answers, report, std::move(setup));
   Console console{answers, driver, files};
   try {
     WriteSampleProgram();

@@ -72,7 +72,7 @@ std::string TimeOrDash(const std::optional<service::UtcSeconds>& time) {
 // per program.
 void WriteText(const JournalEntry& entry, std::ostream& out) {
   const auto& result = entry.result;
-  std::string outcome = result ? std::string(service::OutcomeName(result->outcome))
+  std::string outcome = result ? std::string(OutcomeName(result->outcome))
                                : (entry.started ? "running (or stopped)" : "waiting (or stopped)");
   if (result && !result->reason.empty()) outcome += ": " + result->reason;
   out << service::IsoUtc(entry.received) << "  "
@@ -85,7 +85,7 @@ void WriteText(const JournalEntry& entry, std::ostream& out) {
     out << '\n';
   }
   for (const service::ProgramResult& program : result->programs) {
-    out << "    " << Printable(program.name) << "  " << service::OutcomeName(program.outcome);
+    out << "    " << Printable(program.name) << "  " << OutcomeName(program.outcome);
     if (!program.path.empty()) out << "  " << program.bytes << " bytes";
     if (!program.sha256.empty()) out << "  sha256 " << program.sha256.substr(0, kShownDigest);
     if (!program.path.empty()) out << "  " << Printable(program.path);

@@ -183,8 +183,8 @@ void Daemon::Serve(std::int64_t wait_ms) {
 // fails as the last one did is no news) and shown in systemd's status. A
 // broker that comes back may hold the last will as the state: the live
 // one is published again.
-void Daemon::BrokerChanged(const service::LinkEvent& event) {
-  const bool connected = event.kind == service::LinkEvent::Kind::kConnected;
+void Daemon::BrokerChanged(const service::BrokerEvent& event) {
+  const bool connected = event.kind == service::BrokerEvent::Kind::kConnected;
   if (connected) desk_.Connected();
   const std::string said = connected ? "broker connected" : "broker: " + event.reason;
   if (said == broker_said_) return;
@@ -207,7 +207,7 @@ void Daemon::Handle(const service::MqttMessage& message) {
 
 void Daemon::HandleLinkNews() {
   for (const Ticket ticket : link_.TakeAcknowledged()) desk_.Acknowledged(ticket);
-  for (const service::LinkEvent& event : link_.TakeEvents()) BrokerChanged(event);
+  for (const service::BrokerEvent& event : link_.TakeEvents()) BrokerChanged(event);
 }
 
 // After SIGTERM: the transfer that ran is cancelled already (its result

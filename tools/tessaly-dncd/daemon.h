@@ -17,7 +17,7 @@
 #include "service/library_runner.h"
 #include "service/line_keeper.h"
 #include "service/machine_config.h"
-#include "service/mqtt_link.h"
+#include "service/broker_link.h"
 #include "systemd.h"
 
 namespace tessaly::daemon {
@@ -45,7 +45,7 @@ class Daemon final : private service::DeskSink {
   // Waits at most `wait_ms` (0: only looks) for the broker and the signals,
   // then handles what came.
   void Serve(std::int64_t wait_ms);
-  void BrokerChanged(const service::LinkEvent& event);
+  void BrokerChanged(const service::BrokerEvent& event);
   void ShowStatus() const;
   void Handle(const service::MqttMessage& message);
   // What the broker acknowledged, and a new connection, for the desk.
@@ -58,7 +58,7 @@ class Daemon final : private service::DeskSink {
   const service::ServiceConfig& config_;
   std::unique_ptr<service::Journal> journal_;
   Log log_;
-  service::MqttLink link_;
+  service::BrokerLink link_;
   service::LineKeeper line_;
   service::CommandRunner runner_;
   service::LibraryRunner library_runner_;

@@ -1,9 +1,12 @@
 // tessaly-dncd --config FILE: the shop-floor service of one machine.
+#include <array>
 #include <charconv>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/option_table.h"
 #include "daemon.h"
 #include "process_lock.h"
 #include "service/directories.h"
@@ -15,10 +18,7 @@ namespace {
 constexpr int kExitCannotStart = 1;
 constexpr int kExitUsage = 2;
 
-constexpr std::string_view kUsage =
-    "usage: tessaly-dncd --config FILE [--time-scale F]\n"
-    "  --config FILE    the machine's configuration (TOML)\n"
-    "  --time-scale F   scale the library's time-outs and pauses (simulation)\n"
+constexpr std::string_view kExitStatuses =
     "exit status: 0 stopped by SIGTERM or SIGINT; 1 it could not start (a missing\n"
     "directory, a work directory another process holds, the journal, the program\n"
     "library or the broker's options); 2 a usage error or a configuration that is\n"
@@ -31,16 +31,42 @@ constexpr std::string_view kServiceLock = "tessaly-dncd.lock";
 struct Arguments {
   std::string config;
   double time_scale = 1.0;
+  bool help = false;
 };
 
-int Usage(const std::string& problem) {
-  std::cerr << "tessaly-dncd: " << problem << "\n" << kUsage;
-  return kExitUsage;
+using OptionRow = tessaly::cli::OptionRow<Arguments>;
+
+constexpr std::array kOptions = {
+    OptionRow{"--config", "FILE", "the machine's configuration (TOML)",
+              [](Arguments& a, std::string_view value) {
+                a.config = std::string(value);
+                return !value.empty();
+              }},
+    OptionRow{"--time-scale", "F", "scale the library's time-outs and pauses (simulation)",
+              [](Arguments& a, std::string_view value) {
+                const auto [end, error] =
+                    std::from_chars(value.data(), value.data() + value.size(), a.time_scale);
+                return error == std::errc() && end == value.data() + value.size() &&
+                       a.time_scale > 0;
+              }},
+    OptionRow{"--help", "", "show this text",
+              [](Arguments& a, std::string_view) {
+                a.help = true;
+                return true;
+              },
+              {}, true},
+};
+
+std::string UsageText() {
+  Arguments unused;
+  return "usage: tessaly-dncd --config FILE [--time-scale F]\n" +
+         tessaly::cli::OptionLines(tessaly::cli::Bind<Arguments>(kOptions, unused), 18) +
+         std::string(kExitStatuses);
 }
 
-bool ParseScale(std::string_view text, double& scale) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
-  return error == std::errc() && end == text.data() + text.size() && scale > 0;
+int Usage(const std::string& problem) {
+  std::cerr << "tessaly-dncd: " << problem << "\n" << UsageText();
+  return kExitUsage;
 }
 
 // The library as the machine's file configures it; false when its work
@@ -63,20 +89,13 @@ std::int64_t JournalPatienceMs() {
 
 int main(int argc, char** argv) {
   Arguments arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
-    if (option == "--config") {
-      arguments.config = argv[++i];
-    } else if (option == "--time-scale") {
-      if (!ParseScale(argv[++i], arguments.time_scale)) return Usage("--time-scale takes a number above 0");
-    } else {
-      return Usage("unknown option " + std::string(option));
-    }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const tessaly::cli::ParseResult parsed = tessaly::cli::Parse(
+      tessaly::cli::Bind<Arguments>(kOptions, arguments), args, tessaly::cli::Words::kNone);
+  if (!parsed.error.empty()) return Usage(parsed.error);
+  if (arguments.help) {
+    std::cout << UsageText();
+    return 0;
   }
   if (arguments.config.empty()) return Usage("--config FILE is required");
   const auto loaded = tessaly::service::LoadServiceConfig(arguments.config);

@@ -131,11 +131,12 @@ void Dialog::SetWindowText(std::string_view text) {
   shown_changed_ = true;
 }
 
-void Dialog::SetDlgItemText(int id, std::string_view text) {
+void Dialog::SetDlgItemText(int id, std::string_view text, int code) {
   Control* control = Edit(id);
   if (control == nullptr) return;
-  if (control->text != text) {
+  if (control->text != text || control->code != code) {
     control->text = text;
+    control->code = code;
     shown_changed_ = true;
   }
   // An edit control reports a programmatic change like a typed one, except

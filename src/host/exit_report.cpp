@@ -1,4 +1,4 @@
-#include "outcome.h"
+#include "exit_report.h"
 
 #include "console_text.h"
 #include "tessalydnc.h"
@@ -21,30 +21,41 @@ std::string_view ExitStatusText() {
 
 bool IsErrorShown(int index) { return DncResultMessageKind(index) == DNC_MESSAGE_ERROR; }
 
-void TakeShownMessages(Outcome& outcome, const MessageDetails& details) {
-  for (int index = 0; index < DncResultMessageCount(); ++index) {
-    std::string text(static_cast<std::size_t>(DncResultMessageText(index, nullptr, 0)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(
-        DncResultMessageText(index, text.data(), static_cast<int>(text.size()))));
-    if (IsErrorShown(index)) outcome.Error(text, details(text));
-  }
-  if (DncResultUnanswered() > 0) outcome.Unanswered();
+namespace {
+
+// The export's index-th message, as the library's record holds it.
+LibraryMessage MessageAt(int index) {
+  std::string text(static_cast<std::size_t>(DncResultMessageText(index, nullptr, 0)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(
+      DncResultMessageText(index, text.data(), static_cast<int>(text.size()))));
+  return {DncResultMessageCode(index), std::move(text)};
 }
 
-void Outcome::Error(std::string text) { last_error_ = std::move(text); }
+}  // namespace
 
-void Outcome::Error(const std::string& message, const std::vector<std::string>& details) {
+void TakeShownMessages(ExitReport& report, const MessageDetails& details) {
+  for (int index = 0; index < DncResultMessageCount(); ++index) {
+    if (!IsErrorShown(index)) continue;
+    const LibraryMessage message = MessageAt(index);
+    report.Error(message.text, details(message));
+  }
+  if (DncResultUnanswered() > 0) report.Unanswered();
+}
+
+void ExitReport::Error(std::string text) { last_error_ = std::move(text); }
+
+void ExitReport::Error(const std::string& message, const std::vector<std::string>& details) {
   Error(PrintableMessage(message));
   for (const std::string& detail : details) AddDetail(Printable(detail));
 }
 
 // A message of several lines gets its details on lines of their own.
-void Outcome::AddDetail(const std::string& detail) {
+void ExitReport::AddDetail(const std::string& detail) {
   last_error_ += last_error_.find('\n') == std::string::npos ? ": " : "\n";
   last_error_ += detail;
 }
 
-int Outcome::Status() const {
+int ExitReport::Status() const {
   if (!last_error_.empty()) return kExitFailed;
   return unanswered_ ? kExitUnanswered : kExitDone;
 }

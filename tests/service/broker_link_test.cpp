@@ -4,7 +4,7 @@
 // that restarts, a session taken over and a payload over the limit; and
 // against a broker of MQTT 3.1.1 only. Skipped when the mosquitto binary is
 // missing.
-#include "service/mqtt_link.h"
+#include "service/broker_link.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -106,34 +106,34 @@ MqttOptions Options(const Broker& broker, const std::string& client_id) {
 
 // Serves the links as the daemon's wait does (one poll for all, woken by
 // the earliest deadline) until `done` holds; false after kPatienceMs.
-bool ServeUntil(std::vector<MqttLink*> links, const std::function<bool()>& done) {
+bool ServeUntil(std::vector<BrokerLink*> links, const std::function<bool()>& done) {
   const std::int64_t give_up = SteadyMs() + kPatienceMs;
   while (!done()) {
     const std::int64_t now = SteadyMs();
     if (now > give_up) return false;
     std::vector<pollfd> waits;
     std::int64_t deadline = give_up;
-    for (MqttLink* link : links) {
+    for (BrokerLink* link : links) {
       waits.push_back({link->Descriptor(), POLLIN, 0});
       deadline = std::min(deadline, link->NextDeadlineMs());
     }
     ::poll(waits.data(), waits.size(), static_cast<int>(std::clamp<std::int64_t>(deadline - now, 0, 1000)));
-    for (MqttLink* link : links) link->Serve();
+    for (BrokerLink* link : links) link->Serve();
   }
   return true;
 }
 
 // Serves the link until the broker acknowledged `ticket`.
-bool Acknowledged(MqttLink& link, MqttLink::Ticket ticket) {
+bool Acknowledged(BrokerLink& link, BrokerLink::Ticket ticket) {
   bool seen = false;
   return ServeUntil({&link}, [&] {
-    for (MqttLink::Ticket acknowledged : link.TakeAcknowledged()) seen = seen || acknowledged == ticket;
+    for (BrokerLink::Ticket acknowledged : link.TakeAcknowledged()) seen = seen || acknowledged == ticket;
     return seen;
   });
 }
 
 // Collects what a link receives until `count` messages came.
-bool Receive(std::vector<MqttLink*> links, MqttLink& receiver, std::vector<MqttMessage>& got,
+bool Receive(std::vector<BrokerLink*> links, BrokerLink& receiver, std::vector<MqttMessage>& got,
              std::size_t count) {
   return ServeUntil(links, [&] {
     for (MqttMessage& message : receiver.TakeMessages()) got.push_back(std::move(message));
@@ -141,15 +141,15 @@ bool Receive(std::vector<MqttLink*> links, MqttLink& receiver, std::vector<MqttM
   });
 }
 
-class MqttLinkTest : public ::testing::Test {
+class BrokerLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::access(kMosquitto, X_OK) != 0) GTEST_SKIP() << kMosquitto << " is not installed (package mosquitto)";
     ASSERT_TRUE(broker_.Start()) << "the broker did not start";
   }
 
-  std::unique_ptr<MqttLink> Connected(MqttOptions options) {
-    auto link = std::make_unique<MqttLink>(std::move(options), SteadyMs);
+  std::unique_ptr<BrokerLink> Connected(MqttOptions options) {
+    auto link = std::make_unique<BrokerLink>(std::move(options), SteadyMs);
     EXPECT_TRUE(link->Start()) << link->LastError();
     EXPECT_TRUE(ServeUntil({link.get()}, [&] { return link->Connected(); })) << link->LastError();
     return link;
@@ -163,7 +163,7 @@ class MqttLinkTest : public ::testing::Test {
   Broker broker_;
 };
 
-TEST_F(MqttLinkTest, PublishesAndReceivesAtQos1WithRetain) {
+TEST_F(BrokerLinkTest, PublishesAndReceivesAtQos1WithRetain) {
   auto service = Connected(Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"}));
   auto mes = Connected(Subscriber("mes", {"plant1/dnc/press07/result"}));
   mes->Publish("plant1/dnc/press07/cmd", R"({"id":"c-1","op":"ReceiveDirectory"})", 1, false);
@@ -193,7 +193,7 @@ TEST_F(MqttLinkTest, PublishesAndReceivesAtQos1WithRetain) {
   EXPECT_STREQ(line, "{\"link\":\"idle\"}\n");
 }
 
-TEST_F(MqttLinkTest, AKilledClientLeavesItsLastWillAndACleanEndNone) {
+TEST_F(BrokerLinkTest, AKilledClientLeavesItsLastWillAndACleanEndNone) {
   MqttOptions with_will = Options(broker_, "plant1/dnc/press07");
   with_will.will_topic = "plant1/dnc/press07/state";
   with_will.will_payload = R"({"machine":"press07","link":"offline"})";
@@ -204,7 +204,7 @@ TEST_F(MqttLinkTest, AKilledClientLeavesItsLastWillAndACleanEndNone) {
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    MqttLink doomed(with_will, SteadyMs);
+    BrokerLink doomed(with_will, SteadyMs);
     doomed.Start();
     ServeUntil({&doomed}, [&] { return doomed.Connected(); });
     const char byte = doomed.Connected() ? 'y' : 'n';
@@ -239,7 +239,7 @@ TEST_F(MqttLinkTest, AKilledClientLeavesItsLastWillAndACleanEndNone) {
                      {"marker", "after"}}));
 }
 
-TEST_F(MqttLinkTest, CommandsSentWhileTheServiceWasAwayArriveWhenItComesBack) {
+TEST_F(BrokerLinkTest, CommandsSentWhileTheServiceWasAwayArriveWhenItComesBack) {
   const MqttOptions service_options = Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"});
   Connected(service_options)->Disconnect();
   auto mes = Connected(Options(broker_, "mes"));
@@ -255,7 +255,7 @@ TEST_F(MqttLinkTest, CommandsSentWhileTheServiceWasAwayArriveWhenItComesBack) {
 
 // A connection made again (not the first) asks the broker to keep the
 // session as well.
-TEST_F(MqttLinkTest, TheSessionOutlivesAConnectionMadeAgain) {
+TEST_F(BrokerLinkTest, TheSessionOutlivesAConnectionMadeAgain) {
   const MqttOptions service_options = Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"});
   {
     auto service = Connected(service_options);
@@ -273,19 +273,19 @@ TEST_F(MqttLinkTest, TheSessionOutlivesAConnectionMadeAgain) {
   EXPECT_EQ(got, (std::vector<MqttMessage>{{"plant1/dnc/press07/cmd", "while away"}}));
 }
 
-TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
+TEST_F(BrokerLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   auto service = Connected(Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"}));
-  EXPECT_EQ(service->TakeEvents(), (std::vector<LinkEvent>{{LinkEvent::Kind::kConnected, ""}}));
+  EXPECT_EQ(service->TakeEvents(), (std::vector<BrokerEvent>{{BrokerEvent::Kind::kConnected, ""}}));
   broker_.Stop();
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return !service->Connected(); }));
   EXPECT_EQ(service->LastError().rfind("the connection to the broker ended: ", 0), 0u)
       << service->LastError();
-  const MqttLink::Ticket away = service->Publish("plant1/dnc/press07/result", "made while away", 1, false);
+  const BrokerLink::Ticket away = service->Publish("plant1/dnc/press07/result", "made while away", 1, false);
   EXPECT_NE(away, 0u);
   EXPECT_EQ(service->Publish("plant1/dnc/press07/progress", "dropped", 0, false), 0u);
   // Of the retained messages of a topic, only the latest waits.
   service->Publish("plant1/dnc/press07/state", "busy", 1, true);
-  const MqttLink::Ticket state = service->Publish("plant1/dnc/press07/state", "idle", 1, true);
+  const BrokerLink::Ticket state = service->Publish("plant1/dnc/press07/state", "idle", 1, true);
   // Attempts fail while the broker is down, each after a longer pause.
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->LastError().find("refused") != std::string::npos; }))
       << service->LastError();
@@ -301,11 +301,11 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
   // (the replaced one never is, and keeps nothing unsettled); the
   // connection's losses and its return were told in order.
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->Settled(); }));
-  EXPECT_EQ(service->TakeAcknowledged(), (std::vector<MqttLink::Ticket>{away, state}));
-  const std::vector<LinkEvent> events = service->TakeEvents();
+  EXPECT_EQ(service->TakeAcknowledged(), (std::vector<BrokerLink::Ticket>{away, state}));
+  const std::vector<BrokerEvent> events = service->TakeEvents();
   ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events.front().kind, LinkEvent::Kind::kLost);
-  EXPECT_EQ(events.back(), (LinkEvent{LinkEvent::Kind::kConnected, ""}));
+  EXPECT_EQ(events.front().kind, BrokerEvent::Kind::kLost);
+  EXPECT_EQ(events.back(), (BrokerEvent{BrokerEvent::Kind::kConnected, ""}));
   // Its subscription came back with it.
   mes->Publish("plant1/dnc/press07/cmd", "after the restart", 1, false);
   std::vector<MqttMessage> commands;
@@ -315,14 +315,14 @@ TEST_F(MqttLinkTest, ReconnectsAfterTheBrokerRestartsAndSendsWhatWaited) {
 
 // A topic MQTT forbids to publish on: libmosquitto refuses the message for
 // good, and nothing waits for it.
-TEST_F(MqttLinkTest, AMessageThatCanNeverGoLeavesNothingUnsettled) {
+TEST_F(BrokerLinkTest, AMessageThatCanNeverGoLeavesNothingUnsettled) {
   auto service = Connected(Options(broker_, "plant1/dnc/press07"));
   service->Publish("plant1/dnc/+/result", "nowhere", 1, false);
   ASSERT_TRUE(ServeUntil({service.get()}, [&] { return service->Settled(); }));
   EXPECT_TRUE(service->TakeAcknowledged().empty());
 }
 
-TEST_F(MqttLinkTest, APayloadOverTheLimitComesWithItsSizeAlone) {
+TEST_F(BrokerLinkTest, APayloadOverTheLimitComesWithItsSizeAlone) {
   MqttOptions limited = Subscriber("plant1/dnc/press07", {"plant1/dnc/press07/cmd"});
   limited.largest_payload = 16;
   auto service = Connected(limited);
@@ -402,27 +402,27 @@ MqttOptions ScriptedOptions(const ScriptedBroker& broker) {
   return options;
 }
 
-TEST(MqttLinkScripted, SpeaksMqtt311ToABrokerThatKnowsNothingNewer) {
+TEST(BrokerLinkScripted, SpeaksMqtt311ToABrokerThatKnowsNothingNewer) {
   ScriptedBroker broker([](int level) { return level == kMqtt311 ? kAccepted311 : kUnacceptable311; });
-  MqttLink link(ScriptedOptions(broker), SteadyMs);
+  BrokerLink link(ScriptedOptions(broker), SteadyMs);
   ASSERT_TRUE(link.Start());
   ASSERT_TRUE(ServeUntil({&link}, [&] { return link.Connected(); })) << link.LastError();
-  EXPECT_EQ(link.TakeEvents(), (std::vector<LinkEvent>{{LinkEvent::Kind::kConnected, ""}}));
+  EXPECT_EQ(link.TakeEvents(), (std::vector<BrokerEvent>{{BrokerEvent::Kind::kConnected, ""}}));
   EXPECT_EQ(broker.levels(), (std::vector<int>{5, kMqtt311}));
 }
 
-TEST(MqttLinkScripted, ABrokersReasonForEndingTheConnectionIsTold) {
+TEST(BrokerLinkScripted, ABrokersReasonForEndingTheConnectionIsTold) {
   ScriptedBroker broker([](int) { return kAcceptedThenTakenOver; });
-  MqttLink link(ScriptedOptions(broker), SteadyMs);
+  BrokerLink link(ScriptedOptions(broker), SteadyMs);
   ASSERT_TRUE(link.Start());
-  std::vector<LinkEvent> events;
+  std::vector<BrokerEvent> events;
   ASSERT_TRUE(ServeUntil({&link}, [&] {
-    for (LinkEvent& event : link.TakeEvents()) events.push_back(std::move(event));
+    for (BrokerEvent& event : link.TakeEvents()) events.push_back(std::move(event));
     return events.size() >= 2;
   }));
-  EXPECT_EQ(events, (std::vector<LinkEvent>{
-                        {LinkEvent::Kind::kConnected, ""},
-                        {LinkEvent::Kind::kLost, "the connection to the broker ended: Session taken over"}}));
+  EXPECT_EQ(events, (std::vector<BrokerEvent>{
+                        {BrokerEvent::Kind::kConnected, ""},
+                        {BrokerEvent::Kind::kLost, "the connection to the broker ended: Session taken over"}}));
 }
 
 TEST(MqttLinkRetry, WaitsLongerAfterEachFailureUpToTheLongest) {
@@ -432,7 +432,7 @@ TEST(MqttLinkRetry, WaitsLongerAfterEachFailureUpToTheLongest) {
   options.client_id = "press07";
   options.first_retry_ms = 1000;
   options.longest_retry_ms = 4000;
-  MqttLink link(options, [&] { return now; });
+  BrokerLink link(options, [&] { return now; });
   ASSERT_TRUE(link.Start());
   std::vector<std::int64_t> pauses;
   for (int attempt = 0; attempt < 5; ++attempt) {

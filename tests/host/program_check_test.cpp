@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "outcome.h"
 #include "program_check.h"
 
 namespace tessaly::host {
@@ -70,26 +69,6 @@ TEST(ProgramCheckTest, AProgramTooLargeIsToldInFigures) {
                 "); make room with DeleteMutiProgramsAndSetup (or DeleteSingleProgramAndSetup), "
                 "then send it again");
   EXPECT_EQ(RefusedForMemory("O7", std::nullopt).find("(O7"), std::string::npos);
-}
-
-TEST(OutcomeTest, AnErrorOutweighsAnUnansweredQuestion) {
-  Outcome nothing;
-  EXPECT_EQ(nothing.Status(), kExitDone);
-  Outcome unanswered;
-  unanswered.Unanswered();
-  EXPECT_EQ(unanswered.Status(), kExitUnanswered);
-  Outcome both;
-  both.Unanswered();
-  both.Error("Can not Open File");
-  both.AddDetail("parts/O1.NC: No such file or directory");
-  EXPECT_EQ(both.Status(), kExitFailed);
-  EXPECT_EQ(both.LastError(), "Can not Open File: parts/O1.NC: No such file or directory");
-  // A message of two lines keeps its line break and takes its detail below.
-  Outcome lines;
-  lines.Error("Can not Open File: A:\\O1.NCP.\nCheck If Drive Ready.");
-  lines.AddDetail("floppy/O1.NCP: Is a directory");
-  EXPECT_EQ(lines.LastError(),
-            "Can not Open File: A:\\O1.NCP.\nCheck If Drive Ready.\nfloppy/O1.NCP: Is a directory");
 }
 
 }  // namespace

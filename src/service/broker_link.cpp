@@ -1,4 +1,4 @@
-#include "service/mqtt_link.h"
+#include "service/broker_link.h"
 
 #include <utility>
 
@@ -6,14 +6,14 @@
 
 namespace tessaly::service {
 
-MqttLink::MqttLink(MqttOptions options, Clock now_ms)
+BrokerLink::BrokerLink(MqttOptions options, Clock now_ms)
     : options_(std::move(options)),
       now_ms_(std::move(now_ms)),
       backoff_(options_.first_retry_ms, options_.longest_retry_ms) {}
 
-MqttLink::~MqttLink() = default;
+BrokerLink::~BrokerLink() = default;
 
-bool MqttLink::Start() {
+bool BrokerLink::Start() {
   thread_ = MqttThread::Open(options_, error_);
   if (thread_ == nullptr) return false;
   state_ = State::kConnecting;
@@ -21,7 +21,7 @@ bool MqttLink::Start() {
   return true;
 }
 
-MqttLink::Ticket MqttLink::Publish(const std::string& topic, const std::string& payload, int qos,
+BrokerLink::Ticket BrokerLink::Publish(const std::string& topic, const std::string& payload, int qos,
                                    bool retain) {
   const Ticket ticket = qos > 0 ? ++last_ticket_ : 0;
   if (thread_ == nullptr || state_ == State::kStopped) return ticket;
@@ -30,18 +30,18 @@ MqttLink::Ticket MqttLink::Publish(const std::string& topic, const std::string& 
   return ticket;
 }
 
-void MqttLink::Disconnect() {
+void BrokerLink::Disconnect() {
   if (thread_ != nullptr) thread_->Disconnect();
   state_ = State::kStopped;
 }
 
-int MqttLink::Descriptor() const { return thread_ == nullptr ? -1 : thread_->Descriptor(); }
+int BrokerLink::Descriptor() const { return thread_ == nullptr ? -1 : thread_->Descriptor(); }
 
-std::int64_t MqttLink::NextDeadlineMs() const {
+std::int64_t BrokerLink::NextDeadlineMs() const {
   return state_ == State::kWaiting ? retry_at_ : std::numeric_limits<std::int64_t>::max();
 }
 
-void MqttLink::Serve() {
+void BrokerLink::Serve() {
   if (thread_ == nullptr) return;
   ThreadNews news = thread_->TakeNews();
   for (const Ticket ticket : news.dropped) outstanding_.erase(ticket);
@@ -49,17 +49,17 @@ void MqttLink::Serve() {
     outstanding_.erase(ticket);
     acknowledged_.push_back(ticket);
   }
-  for (const LinkEvent& event : news.events) Apply(event);
+  for (const BrokerEvent& event : news.events) Apply(event);
   if (state_ == State::kWaiting && now_ms_() >= retry_at_) {
     state_ = State::kConnecting;
     thread_->Connect();
   }
 }
 
-void MqttLink::Apply(const LinkEvent& event) {
+void BrokerLink::Apply(const BrokerEvent& event) {
   events_.push_back(event);
   if (state_ == State::kStopped) return;
-  if (event.kind == LinkEvent::Kind::kConnected) {
+  if (event.kind == BrokerEvent::Kind::kConnected) {
     state_ = State::kConnected;
     error_.clear();
     backoff_.Reset();
@@ -70,12 +70,12 @@ void MqttLink::Apply(const LinkEvent& event) {
   retry_at_ = now_ms_() + backoff_.Next();
 }
 
-std::vector<MqttMessage> MqttLink::TakeMessages(std::size_t most) {
+std::vector<MqttMessage> BrokerLink::TakeMessages(std::size_t most) {
   return thread_ == nullptr ? std::vector<MqttMessage>{} : thread_->TakeMessages(most);
 }
 
-std::vector<MqttLink::Ticket> MqttLink::TakeAcknowledged() { return std::exchange(acknowledged_, {}); }
+std::vector<BrokerLink::Ticket> BrokerLink::TakeAcknowledged() { return std::exchange(acknowledged_, {}); }
 
-std::vector<LinkEvent> MqttLink::TakeEvents() { return std::exchange(events_, {}); }
+std::vector<BrokerEvent> BrokerLink::TakeEvents() { return std::exchange(events_, {}); }
 
 }  // namespace tessaly::service

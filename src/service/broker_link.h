@@ -1,11 +1,12 @@
-// The service's link to its MQTT broker (libmosquitto). The broker is
+// The service's connection to its MQTT broker (libmosquitto), apart from
+// the machine's serial line. The broker is
 // served by a thread of its own (MqttThread): a name look-up, a connect or
 // a TLS handshake that takes its time never holds up the loop that serves
 // the line. The loop polls Descriptor(), wakes at NextDeadlineMs() at the
 // latest, and calls Serve() after each wait.
 //
 // The session is persistent (clean session off, a fixed client id; with
-// MQTT 5, which the link speaks unless the broker knows only 3.1.1, it
+// MQTT 5, which it speaks unless the broker knows only 3.1.1, it
 // asks the broker to keep it), so QoS 1 messages for its subscriptions
 // wait in the broker while it is away. A lost connection is tried again
 // after 1 s, doubling to 60 s; messages published meanwhile (QoS 1, and
@@ -48,7 +49,7 @@ struct MqttOptions {
 
 // What happened to the connection, for the log and for what must be said
 // again on every connection (the retained state).
-struct LinkEvent {
+struct BrokerEvent {
   enum class Kind {
     kConnected,  // connected, every subscription confirmed
     kRefused,    // the broker refused the login
@@ -56,7 +57,7 @@ struct LinkEvent {
   };
   Kind kind;
   std::string reason;  // "" for kConnected
-  bool operator==(const LinkEvent&) const = default;
+  bool operator==(const BrokerEvent&) const = default;
 };
 
 struct MqttMessage {
@@ -70,17 +71,17 @@ struct MqttMessage {
 
 class MqttThread;
 
-class MqttLink {
+class BrokerLink {
  public:
   // Monotonic milliseconds: the clock of the daemon's waits.
   using Clock = std::function<std::int64_t()>;
 
-  MqttLink(MqttOptions options, Clock now_ms);
+  BrokerLink(MqttOptions options, Clock now_ms);
   // Without Disconnect first the connection just ends, as if the process
   // died: the broker publishes the last will.
-  ~MqttLink();
-  MqttLink(const MqttLink&) = delete;
-  MqttLink& operator=(const MqttLink&) = delete;
+  ~BrokerLink();
+  BrokerLink(const BrokerLink&) = delete;
+  BrokerLink& operator=(const BrokerLink&) = delete;
 
   // Starts connecting; false when the options cannot be used (LastError).
   bool Start();
@@ -107,7 +108,7 @@ class MqttLink {
   // The QoS 1 messages the broker acknowledged since the last call.
   std::vector<Ticket> TakeAcknowledged();
   // What the connection did since the last call, in order.
-  std::vector<LinkEvent> TakeEvents();
+  std::vector<BrokerEvent> TakeEvents();
   // Every QoS 1 message published so far is with the broker, or will never
   // go (replaced by a later retained one before it went, or refused by
   // libmosquitto): a stop may disconnect now.
@@ -119,7 +120,7 @@ class MqttLink {
 
  private:
   enum class State { kIdle, kConnecting, kConnected, kWaiting, kStopped };
-  void Apply(const LinkEvent& event);
+  void Apply(const BrokerEvent& event);
 
   MqttOptions options_;
   Clock now_ms_;
@@ -130,7 +131,7 @@ class MqttLink {
   Ticket last_ticket_ = 0;
   std::set<Ticket> outstanding_;  // published at QoS 1, not acknowledged yet
   std::vector<Ticket> acknowledged_;
-  std::vector<LinkEvent> events_;
+  std::vector<BrokerEvent> events_;
   std::string error_;
 };
 

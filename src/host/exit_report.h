@@ -26,18 +26,26 @@ std::string_view ExitStatusText();
 // counts) is an error: the last one, while a message box is being answered.
 bool IsErrorShown(int index);
 
-class Outcome;
+// A message of the library: its number in the error table (DNC_ERROR_*;
+// -1 for one without, such as a floppy copy's "Can not Open File:
+// A:\O1.NCP."), which the host decides by, and its words, which it shows.
+struct LibraryMessage {
+  int code = -1;
+  std::string text;
+};
+
+class ExitReport;
 
 // What the host knows about an error message, such as a file's path and the
 // system's reason.
-using MessageDetails = std::function<std::vector<std::string>(const std::string& message)>;
+using MessageDetails = std::function<std::vector<std::string>(const LibraryMessage& message)>;
 
 // What the library's own windows showed and what nobody answered in the
 // last export, read from the library's record of it, each error with what
 // the host knows about it.
-void TakeShownMessages(Outcome& outcome, const MessageDetails& details);
+void TakeShownMessages(ExitReport& report, const MessageDetails& details);
 
-class Outcome {
+class ExitReport {
  public:
   // An error shown (or found by the host); `detail` is what the host knows
   // about it, such as a file's path and the system's reason.
