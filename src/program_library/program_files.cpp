@@ -41,6 +41,13 @@ std::optional<std::vector<FileChange>> ProgramFilesIn(const host::LibraryFiles& 
   return changes;
 }
 
+std::optional<std::string> CommitProgramFiles(ProgramLibrary& library, const host::LibraryFiles& files,
+                                              Change change, const ChangeFacts& facts, std::string& error) {
+  const std::optional<std::vector<FileChange>> changes = ProgramFilesIn(files, facts.program, error);
+  if (!changes) return std::nullopt;
+  return library.Commit(change, *changes, facts, error);
+}
+
 std::optional<std::string> WriteRevision(ProgramLibrary& library, const host::LibraryFiles& files,
                                          const std::string& program, const std::string& revision,
                                          std::string& error) {

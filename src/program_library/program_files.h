@@ -23,6 +23,12 @@ std::vector<std::string> SetupFileNames(const std::string& program);
 std::optional<std::vector<FileChange>> ProgramFilesIn(const host::LibraryFiles& files,
                                                       const std::string& program, std::string& error);
 
+// The program and its setup files as the program directory holds them,
+// committed as `change` (facts.program names the program); the commit, or
+// nothing and why.
+std::optional<std::string> CommitProgramFiles(ProgramLibrary& library, const host::LibraryFiles& files,
+                                              Change change, const ChangeFacts& facts, std::string& error);
+
 // The program's text at `revision` and its setup files of the same commit
 // (those it has), written whole into the program directory; the commit,
 // or nothing and why.

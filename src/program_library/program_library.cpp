@@ -85,6 +85,11 @@ std::optional<Found> ProgramLibrary::Read(const std::string& file, const std::st
     if (!released) error = PathOf(file) + " has not been released";
     return released;
   }
+  if (revision == kOnMachine) {
+    std::optional<Found> last = LastOnMachine(file);
+    if (!last) error = PathOf(file) + " never went to or came from " + machine_;
+    return last;
+  }
   const std::optional<std::string> commit = repository_->FindCommit(revision, error);
   if (!commit) return std::nullopt;
   std::optional<std::string> text = repository_->FileAt(*commit, PathOf(file));

@@ -23,8 +23,10 @@
 namespace tessaly::program_library {
 
 inline constexpr const char* kReleasedBranch = "main";
-// The revision that names the released version.
+// The revisions that name the released version and the machine's branch's
+// last one.
 inline constexpr const char* kReleased = "released";
+inline constexpr const char* kOnMachine = "machine";
 
 enum class Change {
   kReleased,             // on main
@@ -76,7 +78,8 @@ class ProgramLibrary {
   std::optional<std::string> Commit(Change change, const std::vector<FileChange>& files,
                                     const ChangeFacts& facts, std::string& error);
 
-  // The file at `revision`: kReleased (main), a tag or a commit id.
+  // The file at `revision`: kReleased (main), kOnMachine (the machine's
+  // branch), a tag or a commit id.
   // Nothing and why when the revision is none or lacks the file.
   std::optional<Found> Read(const std::string& file, const std::string& revision, std::string& error);
   // The released version, and the machine branch's last one; nothing when

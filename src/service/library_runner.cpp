@@ -141,12 +141,10 @@ void LibraryRunner::Record(const Command& command, CommandResult& result) {
   for (ProgramResult& program : result.programs) {
     if (program.outcome != ProgramOutcome::kCompleted || program.path.empty()) continue;
     std::string error;
-    std::optional<std::vector<lib::FileChange>> changes = lib::ProgramFilesIn(files, program.name, error);
     lib::ChangeFacts facts = FactsOf(command, program.name);
     facts.revision = program.revision;
-    const std::optional<std::string> commit =
-        changes ? library_->Commit(sent ? lib::Change::kSent : lib::Change::kReceived, *changes, facts, error)
-                : std::nullopt;
+    const std::optional<std::string> commit = lib::CommitProgramFiles(
+        *library_, files, sent ? lib::Change::kSent : lib::Change::kReceived, facts, error);
     if (commit) {
       program.commit = *commit;
     } else {
@@ -164,11 +162,10 @@ CommandResult LibraryRunner::Release(const Command& command, const ReleaseFields
     }
   }
   std::string error;
-  const std::optional<std::vector<lib::FileChange>> changes = lib::ProgramFilesIn(files, release.program, error);
   lib::ChangeFacts facts = FactsOf(command, release.program);
   facts.message = release.message;
   const std::optional<std::string> commit =
-      changes ? library_->Commit(lib::Change::kReleased, *changes, facts, error) : std::nullopt;
+      lib::CommitProgramFiles(*library_, files, lib::Change::kReleased, facts, error);
   if (!commit) return Ended(ExportOutcome::kFailed, release.program + " was not released: " + error);
   CommandResult result = Ended(ExportOutcome::kCompleted, "");
   result.programs.push_back(ProgramFile(files, release.program));
@@ -199,6 +196,13 @@ void LibraryRunner::CompareReceived(const Command& command, const CompareFields&
                                     const std::string& scratch, CommandResult& result) {
   host::LibraryFiles received = LibraryFilesOf(machine_);
   received.program_dir = scratch;
+  // In the order the command named them, not the controller's.
+  const auto asked = [&compare](const ProgramResult& program) {
+    return std::ranges::find_if(compare.programs,
+                                [&](const std::string& name) { return SameProgramName(name, program.name); }) -
+           compare.programs.begin();
+  };
+  std::ranges::stable_sort(result.programs, {}, asked);
   if (compare.all) {
     for (const std::string& program : ReleasedPrograms(*library_, received)) {
       const bool listed = std::ranges::any_of(

@@ -104,9 +104,10 @@ TEST_F(ProgramLibraryTest, MachinesKeepTheirOwnFoldersOnMain) {
   EXPECT_EQ(press08->Released("O0042.NC")->text, kEdited);
 }
 
-TEST_F(ProgramLibraryTest, ARevisionIsReleasedATagOrACommitId) {
+TEST_F(ProgramLibraryTest, ARevisionIsReleasedTheMachinesATagOrACommitId) {
   const std::string first = Commit(Change::kReleased, {{"O0042.NC", kText}}, Facts("c-1", "Release"));
   const std::string second = Commit(Change::kReleased, {{"O0042.NC", kEdited}}, Facts("c-2", "Release"));
+  const std::string sent = Commit(Change::kSent, {{"O0042.NC", kText}}, Facts("c-3", "SendProgramAndSetup"));
   ASSERT_EQ(Git("tag v1 " + first), "");
   ASSERT_EQ(Git("tag -a -m 'annotated' v1-annotated " + first), "");
   struct Case {
@@ -116,6 +117,7 @@ TEST_F(ProgramLibraryTest, ARevisionIsReleasedATagOrACommitId) {
   };
   const std::vector<Case> cases = {
       {"released", second, ""},
+      {"machine", sent, ""},
       {"v1", first, ""},
       {"v1-annotated", first, ""},
       {first, first, ""},
@@ -134,13 +136,15 @@ TEST_F(ProgramLibraryTest, ARevisionIsReleasedATagOrACommitId) {
     }
     ASSERT_TRUE(found) << c.revision << ": " << error;
     EXPECT_EQ(found->commit, c.commit) << c.revision;
-    EXPECT_EQ(found->text, c.commit == first ? kText : kEdited) << c.revision;
+    EXPECT_EQ(found->text, c.commit == second ? kEdited : kText) << c.revision;
   }
   std::string error;
   EXPECT_FALSE(library_->Read("O0043.NC", "released", error));
   EXPECT_EQ(error, "press07/O0043.NC has not been released");
   EXPECT_FALSE(library_->Read("O0043.NC", "v1", error));
   EXPECT_EQ(error, "the revision v1 holds no press07/O0043.NC");
+  EXPECT_FALSE(library_->Read("O0043.NC", "machine", error));
+  EXPECT_EQ(error, "press07/O0043.NC never went to or came from press07");
 }
 
 TEST_F(ProgramLibraryTest, HistoryIsNewestFirstAcrossBothBranchesForOneProgram) {

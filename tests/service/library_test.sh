@@ -182,7 +182,7 @@ expect press07 c-nothing failed
 before=$(digest_of_programs press07)
 command press07 '{"id":"c-cmp1","op":"CompareProgram","programs":["O0042","O0001","O0777"]}'
 expect press07 c-cmp1 completed
-[[ $(verdicts press07 c-cmp1 | sort) == $'O0001 not released\nO0042 identical\nO0777 not on the machine' ]] ||
+[[ $(verdicts press07 c-cmp1) == $'O0042 identical\nO0001 not released\nO0777 not on the machine' ]] ||
   fail "c-cmp1: $(verdicts press07 c-cmp1)"
 # An edit at the controller: the diff names the line, the branch gets it.
 sed -i 's/G01 X20/G01 X25/' store-press07/programs/O0042

@@ -12,6 +12,7 @@
 #include "file_check.h"
 #include "exit_report.h"
 #include "json_result.h"
+#include "library_record.h"
 #include "local_paths.h"
 #include "port_doctor.h"
 #include "program_check.h"
@@ -246,19 +247,23 @@ class JsonReport {
   }
 
   // A send names its one program, the file it went from.
-  void Ran() const {
-    if (!options_.json) return;
-    ExportResult result = ReadExportResult(options_.command);
-    if (options_.command == "SendProgramAndSetup") {
-      result.programs.push_back(
-          SentProgram(FilesOf(options_), options_.arguments.front(), result.outcome));
-    }
-    WriteResult(ToJson(result));
+  void Ran(const ExportResult& result) const {
+    if (options_.json) WriteResult(ToJson(result));
   }
 
  private:
   const HostOptions& options_;
 };
+
+// What the export did, from the library's record; a send names its one
+// program, the file it went from.
+ExportResult ResultOfRun(const HostOptions& options) {
+  ExportResult result = ReadExportResult(options.command);
+  if (options.command == "SendProgramAndSetup") {
+    result.programs.push_back(SentProgram(FilesOf(options), options.arguments.front(), result.outcome));
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -312,7 +317,9 @@ int RunHost(const HostOptions& options) {
       return notes(message, {});
     });
   }
-  json.Ran();
+  ExportResult ran = ResultOfRun(options);
+  RecordTransfers(options, ran);
+  json.Ran(ran);
   line.reset();
   SayUnusedAnswers(answers);
   if (const int signal = StopSignal(); signal != 0) {

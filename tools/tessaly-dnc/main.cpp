@@ -2,7 +2,8 @@
 // library, opens a port (or the built-in simulator's pseudo-terminal), runs
 // one export with its dialogs shown on the terminal, and closes the port.
 // --demo runs the demo of the README; journal lists a machine's journal,
-// remote runs a command on a machine's service through its broker.
+// remote runs a command on a machine's service through its broker, library
+// and compare work with the machine's program library.
 #include <iostream>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "demo.h"
 #include "host.h"
 #include "journal_listing.h"
+#include "library_commands.h"
 #include "options.h"
 #include "remote.h"
 #include "terminal.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
   const std::span<const std::string> after_first = std::span(args).subspan(args.empty() ? 0 : 1);
   if (!args.empty() && args.front() == "journal") return RunJournal(after_first, std::cout, std::cerr);
   if (!args.empty() && args.front() == "remote") return RemoteMain(after_first);
+  if (!args.empty() && args.front() == "library") return RunLibrary(after_first);
+  if (!args.empty() && args.front() == "compare") return RunCompare(after_first);
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.options) {
     // A machine file's error names its place, as a compiler's does.

@@ -269,6 +269,7 @@ std::optional<std::string> ApplyMachineFile(HostOptions& options) {
   options.floppy = machine.floppy;
   options.comm_type = machine.comm_type;
   options.software_version = machine.software_version;
+  options.library = machine.library;
   return std::nullopt;
 }
 
@@ -317,6 +318,8 @@ std::string UsageText() {
       "       tessaly-dnc --machine FILE [--user NAME] doctor\n"
       "       tessaly-dnc journal (--work-dir DIR | --machine FILE) [--since TIME] [--json]\n"
       "       tessaly-dnc remote --broker URL --prefix P --machine NAME OP [FIELD=VALUE...]\n"
+      "       tessaly-dnc library (release | log | diff) --machine FILE [PROGRAM...]\n"
+      "       tessaly-dnc compare --machine FILE PROGRAM... | all\n"
       "Calls GetCurrentWorkingDirectory, SetupConfig and fOpenComm, runs one export of\n"
       "libtessalydnc, then fCloseComm. Dialogs and messages are shown here; questions\n"
       "are asked here, or answered by --answers.\n\n"

@@ -45,6 +45,7 @@ struct HostOptions {
   // above, and the machine's name; empty when none.
   std::string machine_file;
   std::string machine;
+  std::string library;  // the machine file's program library; empty: none
   std::optional<double> time_scale;  // DncSetTimeScale; 1 when not given
   std::string trace;                 // DncSetTrace; none when empty
   // Scripted answers; without --answers the person at the terminal is asked.
