@@ -62,6 +62,11 @@ std::vector<std::string> Schema(const SqlDatabase::Types& types) {
           "outcome TEXT NOT NULL, path TEXT, bytes " + types.integer + ", sha256 TEXT, "
           "PRIMARY KEY(result_seq, position))",
       "CREATE INDEX IF NOT EXISTS programs_name ON programs(name)",
+      // The program library's part of a program's entry, kept beside it so
+      // that an archive made before it needs no change.
+      "CREATE TABLE IF NOT EXISTS program_versions(result_seq " + types.integer +
+          " NOT NULL, position INTEGER NOT NULL, commit_id TEXT, revision TEXT, compare TEXT, "
+          "PRIMARY KEY(result_seq, position))",
       "CREATE TABLE IF NOT EXISTS texts(sha256 TEXT PRIMARY KEY, text " + types.bytes + " NOT NULL)",
   };
 }
@@ -138,12 +143,23 @@ bool Archive::StoreLocked(const std::string& machine, const Json& result, servic
                          OrNull(program, "path"), OrNull(program, "bytes"), OrNull(program, "sha256")})) {
       return false;
     }
+    if (!StoreVersionLocked(seq, position - 1, program)) return false;
     const std::string text = TextOf(program, "text");
     const std::optional<std::string> bytes =
         program.contains("text") ? ProgramBytes(text, TextOf(program, "sha256")) : std::nullopt;
     if (bytes && !StoreTextLocked(*bytes)) return false;
   }
   return true;
+}
+
+bool Archive::StoreVersionLocked(std::int64_t seq, std::int64_t position, const Json& program) {
+  const auto compare = program.find("compare");
+  const bool has_compare = compare != program.end() && compare->is_object();
+  if (!program.contains("commit") && !program.contains("revision") && !has_compare) return true;
+  return database_->Run("INSERT INTO program_versions(result_seq, position, commit_id, revision, compare) "
+                        "VALUES($1, $2, $3, $4, $5)",
+                        {seq, position, OrNull(program, "commit"), OrNull(program, "revision"),
+                         has_compare ? SqlValue(compare->dump()) : SqlValue(nullptr)});
 }
 
 // The results of the rows `where` picks (with `tail`: order, limit),
@@ -154,9 +170,11 @@ std::optional<Json> Archive::Results(const std::string& where, const std::vector
   const std::string sql =
       "SELECT r.seq, r.machine, r.id, r.op, r.outcome, r.reason, r.username, " + db.TimeText("r.started") + ", " +
       db.TimeText("r.ended") + ", r.messages, p.name, p.outcome, p.path, p.bytes, p.sha256, "
-      "(SELECT COUNT(*) FROM texts t WHERE t.sha256 = p.sha256) "
+      "(SELECT COUNT(*) FROM texts t WHERE t.sha256 = p.sha256), v.commit_id, v.revision, v.compare "
       "FROM (SELECT * FROM results r " + where + " " + tail + ") r "
-      "LEFT JOIN programs p ON p.result_seq = r.seq ORDER BY r.at DESC, r.seq DESC, p.position";
+      "LEFT JOIN programs p ON p.result_seq = r.seq "
+      "LEFT JOIN program_versions v ON v.result_seq = p.result_seq AND v.position = p.position "
+      "ORDER BY r.at DESC, r.seq DESC, p.position";
   std::vector<SqlRow> rows;
   if (!database_->Run(sql, parameters, &rows)) return std::nullopt;
   Json results = Json::array();
@@ -177,13 +195,16 @@ std::optional<Json> Archive::Results(const std::string& where, const std::vector
                              {"ended", row[8] ? Json(*row[8]) : Json(nullptr)}});
     }
     if (!row[10]) continue;
-    results.back()["programs"].push_back(
-        Json{{"name", *row[10]},
-             {"outcome", row[11].value_or("")},
-             {"path", row[12] ? Json(*row[12]) : Json(nullptr)},
-             {"bytes", row[13] ? Json(std::stoll(*row[13])) : Json(nullptr)},
-             {"sha256", row[14] ? Json(*row[14]) : Json(nullptr)},
-             {"archived", Column(row, 15).value_or("0") != "0"}});
+    Json program{{"name", *row[10]},
+                 {"outcome", row[11].value_or("")},
+                 {"path", row[12] ? Json(*row[12]) : Json(nullptr)},
+                 {"bytes", row[13] ? Json(std::stoll(*row[13])) : Json(nullptr)},
+                 {"sha256", row[14] ? Json(*row[14]) : Json(nullptr)},
+                 {"archived", Column(row, 15).value_or("0") != "0"}};
+    if (row[16]) program["commit"] = *row[16];
+    if (row[17]) program["revision"] = *row[17];
+    if (const Json compare = Parsed(row[18]); compare.is_object()) program["compare"] = compare;
+    results.back()["programs"].push_back(std::move(program));
   }
   return results;
 }

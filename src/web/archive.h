@@ -60,6 +60,8 @@ class Archive {
   explicit Archive(std::unique_ptr<SqlDatabase> database) : database_(std::move(database)) {}
   bool StoreLocked(const std::string& machine, const Json& result, service::UtcSeconds received);
   bool StoreTextLocked(const std::string& bytes);
+  // A program's commit, revision and compare, when it has any.
+  bool StoreVersionLocked(std::int64_t seq, std::int64_t position, const Json& program);
   std::optional<Json> Results(const std::string& where, const std::vector<SqlValue>& parameters,
                               const std::string& tail);
 

@@ -69,7 +69,7 @@ class ArchiveTest : public ::testing::TestWithParam<Backend> {
       database = OpenPostgres(cluster.Uri(), error);
       ASSERT_NE(database, nullptr) << error;
       // Each test on an archive of its own.
-      for (const char* table : {"programs", "texts", "results"}) {
+      for (const char* table : {"program_versions", "programs", "texts", "results"}) {
         ASSERT_TRUE(database->Run(std::string("DROP TABLE IF EXISTS ") + table, {})) << database->Error();
       }
     }
@@ -152,6 +152,29 @@ TEST_P(ArchiveTest, ProgramTextsAreStoredOnceByTheirDigestAndGivenBackByteForByt
   const std::string sent = "O0004\nG90\n";
   ASSERT_TRUE(archive_->StoreText(sent));
   EXPECT_EQ(archive_->ProgramText(Sha256Hex(sent)), sent);
+}
+
+// What the program library adds to a program comes back with it, and a
+// program without any has none of its fields.
+TEST_P(ArchiveTest, AProgramsCommitRevisionAndCompareAreKept) {
+  const std::string commit(40, 'a');
+  const std::string revision(40, 'b');
+  const Json compare = {{"verdict", "differs"}, {"released", revision}, {"added", 1}, {"removed", 1},
+                        {"diff", "--- a\n+++ b\n@@ -1 +1 @@\n-X1\n+X2\n"}, {"cut", false}};
+  Json compared = Result("c-4", "CompareProgram", "completed", "2026-12-26T10:00:00Z");
+  compared["programs"] = Json::array({Json{{"name", "O0041"}, {"outcome", "completed"}},
+                                      Json{{"name", "O0042"}, {"outcome", "completed"}, {"commit", commit},
+                                           {"revision", revision}, {"compare", compare}}});
+  ASSERT_TRUE(archive_->Store("press07", compared, 0)) << archive_->Error();
+  const std::optional<Json> stored = archive_->Result("c-4");
+  ASSERT_TRUE(stored) << archive_->Error();
+  const Json& programs = (*stored)["programs"];
+  ASSERT_EQ(programs.size(), 2u);
+  EXPECT_FALSE(programs[0].contains("commit") || programs[0].contains("revision") || programs[0].contains("compare"))
+      << programs[0].dump();
+  EXPECT_EQ(programs[1]["commit"], commit);
+  EXPECT_EQ(programs[1]["revision"], revision);
+  EXPECT_EQ(programs[1]["compare"], compare);
 }
 
 TEST_P(ArchiveTest, TheHistoryIsFilteredNewestFirstWithItsTotal) {

@@ -6,8 +6,9 @@ a file and watches its progress and result come without a reload, finds it
 with its comment in the directory, receives it back into the browser byte
 for byte, and cancels a long send that the controller then does not keep; a
 viewer sees no Send or Delete and the API refuses the same requests; a
-comment that is markup shows as text and runs nothing; five wrong passwords
-end in 429."""
+comment that is markup shows as text and runs nothing; a program released,
+then changed at the controller, shows its versions and the two sides of the
+difference; five wrong passwords end in 429."""
 
 import os
 import sys
@@ -193,6 +194,31 @@ class ConsolePage(unittest.TestCase):
         self.assertIsNone(self.driver.execute_script("return window.alerted"))
         with self.assertRaises(NoAlertPresentException):
             self.driver.switch_to.alert.text
+        self.no_script_faults()
+
+    def test_a_program_changed_at_the_controller_shows_beside_the_released_one(self):
+        client = self.plant.client("paula")
+        text = "O0060 (FLANGE)\r\nG01 X10\r\nM30\r\n"
+        sent = client.post("/api/machines/press07/commands", {"op": "SendProgramAndSetup", "program": "O0060",
+                                                             "text": text})
+        self.assertEqual(self.plant.wait_result(client, sent.json()["id"])["outcome"], "completed")
+        self.open("paula")
+        self.open_machine("press07")
+        self.find("#library-program").send_keys("O0060")
+        self.find("#release-message").send_keys("first cut")
+        self.click("#library-release")
+        self.wait_for("#notices", "Release completed")
+        with open(os.path.join(self.plant.stores["press07"], "O0060"), "wb") as program:
+            program.write(text.replace("X10", "X15").encode())
+        self.click("#library-compare-button")
+        self.wait_for("#notices", "CompareProgram completed", 60)
+        self.wait_for("#library-compare .verdict.differs", "differs: +1 \u22121 lines")
+        changed = [[cell.text for cell in row.find_elements(By.CSS_SELECTOR, "td.removed, td.added")]
+                   for row in self.driver.find_elements(By.CSS_SELECTOR, "#library-compare table.side-by-side tbody tr")]
+        self.assertEqual([cells for cells in changed if cells], [["2", "G01 X10", "2", "G01 X15"]])
+        self.wait_for("#library-versions", "changed at the controller")
+        kinds = [cell.text for cell in self.driver.find_elements(By.CSS_SELECTOR, "#library-versions td.kind")]
+        self.assertEqual(kinds, ["changed at the controller", "released", "sent"])
         self.no_script_faults()
 
     def test_five_wrong_passwords_end_in_429(self):

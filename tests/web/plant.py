@@ -203,11 +203,12 @@ class Plant:
         port = wait_until(lambda: re.search(r"cncsim: listening on (\S+)", self.log(machine + "/sim.out")),
                           10, "cncsim to start").group(1)
         with open(self.path(machine, "machine.toml"), "w") as toml:
+            # One program library for the plant, a folder a machine.
             toml.write('machine = "%s"\nport = "%s"\nwork_dir = "%s/"\nprogram_dir = "%s/"\n'
-                       'job_dir = "%s/"\ncreate_dirs = true\n[mqtt]\nurl = "mqtt://127.0.0.1:%d"\n'
-                       'prefix = "%s"\n'
+                       'job_dir = "%s/"\ncreate_dirs = true\nlibrary = "%s"\n[mqtt]\n'
+                       'url = "mqtt://127.0.0.1:%d"\nprefix = "%s"\n'
                        % (machine, port, self.path(machine, "work"), programs, self.path(machine, "jobs"),
-                          self.broker_port, PREFIX))
+                          self.path("library"), self.broker_port, PREFIX))
         self.simulators[machine] = sim
         self.services[machine] = self.spawn(
             [os.path.join(self.build, "tessaly-dncd"), "--config", self.path(machine, "machine.toml"),

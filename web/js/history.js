@@ -9,7 +9,8 @@ import {download} from "./programs.js";
 
 const PAGE = 50;
 const OPS = ["SendProgramAndSetup", "ReceiveDirectory", "ReceiveProgramAndSetup", "DeleteSingleProgramAndSetup",
-             "DeleteMutiProgramsAndSetup", "SendJobSchedule", "ReceiveJobSchedule", "WriteJobSchedule", "Mail"];
+             "DeleteMutiProgramsAndSetup", "SendJobSchedule", "ReceiveJobSchedule", "WriteJobSchedule", "Mail",
+             "Release", "CompareProgram"];
 const OUTCOMES = ["completed", "failed", "cancelled", "refused"];
 
 function details(result) {

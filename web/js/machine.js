@@ -1,11 +1,13 @@
 // One machine: its state and running command, the commands this console
 // sent that wait, the directory (sortable, with Receive, Download and
-// Delete), Send, the job schedule, mail and its history.
+// Delete), Send, the job schedule, mail, its history and its program
+// library.
 import * as api from "./api.js";
 import {el, fill, notice} from "./dom.js";
 import {badge, memoryBar, progressBar, progressWords} from "./fleet.js";
 import * as format from "./format.js";
 import {historyTable} from "./history.js";
+import {libraryPanel} from "./library.js";
 import * as live from "./live.js";
 import {download, programName} from "./programs.js";
 import {may} from "./roles.js";
@@ -32,7 +34,8 @@ export function show(view, name, session) {
   if (may(role, "Mail")) tools.push(mailPanel());
   fill(view, el("h1", {id: "machine-name", text: name}), notices, head,
        el("div", {class: tools.length ? "machine-grid" : ""}, el("div", {}, directory, past),
-          tools.length ? el("div", {}, tools) : null));
+          tools.length ? el("div", {}, tools) : null),
+       libraryPanel(name, role, run));
 
   let pending = [];
   let sort = {key: "name", down: false};

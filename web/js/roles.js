@@ -11,6 +11,8 @@ const needs = {
   ReceiveJobSchedule: "operator",
   WriteJobSchedule: "programmer",
   Mail: "operator",
+  Release: "programmer",
+  CompareProgram: "operator",
   cancel: "operator",
 };
 
