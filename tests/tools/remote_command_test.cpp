@@ -51,6 +51,11 @@ TEST(RemoteCommand, EachOpBuildsItsPayloadUnderTheFieldsNames) {
        R"("priority":5,"sheets":10,"stop":false,"hours":0,"minutes":12,"seconds":30}],"send":true})"},
       {{"Mail", "from=MES", "to=Press 07", "subject=Shift", "message=a=b"},
        R"({"id":"r-1","op":"Mail","from":"MES","to":"Press 07","subject":"Shift","message":"a=b"})"},
+      {{"SendProgramAndSetup", "O0042", "revision=released"},
+       R"({"id":"r-1","op":"SendProgramAndSetup","program":"O0042","revision":"released"})"},
+      {{"Release", "program=O0042", "message=feed lowered"},
+       R"({"id":"r-1","op":"Release","program":"O0042","message":"feed lowered"})"},
+      {{"CompareProgram", "programs=all"}, R"({"id":"r-1","op":"CompareProgram","programs":"all"})"},
   };
   for (const auto& [words, payload] : cases) {
     const ParsedRemote parsed = Parse(words);

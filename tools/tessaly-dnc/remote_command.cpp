@@ -38,9 +38,10 @@ struct FieldSpec {
   Kind kind;
 };
 
-constexpr std::array<FieldSpec, 13> kFields = {{
+constexpr std::array<FieldSpec, 14> kFields = {{
     {"program", Kind::kText},
     {"text", Kind::kTextOrFile},
+    {"revision", Kind::kText},
     {"programs", Kind::kPrograms},
     {"replace", Kind::kFlag},
     {"include_text", Kind::kFlag},
@@ -242,7 +243,9 @@ std::string RemoteUsageText() {
          "options:\n" +
          cli::OptionLines(Options(unused), 24) +
          "\nops and their fields (as in the command payload):\n"
-         "  SendProgramAndSetup PROGRAM [text=@FILE]   text: the program, written first\n"
+         "  SendProgramAndSetup PROGRAM [text=@FILE | revision=REV]   text: the program,\n"
+         "      written first; revision: the program library's version (released, a tag,\n"
+         "      a commit id) written first\n"
          "  ReceiveDirectory\n"
          "  ReceiveProgramAndSetup programs=all|A,B,... replace=yes|no [include_text=yes]\n"
          "  DeleteSingleProgramAndSetup number=N\n"
@@ -251,6 +254,8 @@ std::string RemoteUsageText() {
          "  ReceiveJobSchedule replace=yes|no\n"
          "  WriteJobSchedule job=N entries=JSON|@FILE [send=yes]\n"
          "  Mail from=TEXT to=TEXT subject=TEXT message=TEXT|@FILE\n"
+         "  Release program=NAME [message=TEXT|@FILE] [text=@FILE]\n"
+         "  CompareProgram programs=all|A,B,...\n"
          "A value @FILE is the file's content (text, message, entries).\n\n"
          "exit status:\n"
          "  0    completed\n"
