@@ -93,6 +93,17 @@ int Usage(std::string_view command, const std::string& why) {
   return kUsage;
 }
 
+// The command line into `line`; the exit status when nothing is left to
+// do (a usage error, or the usage shown for --help).
+std::optional<int> Read(std::string_view command, Extra extra, std::span<const std::string> args, CommandLine& line,
+                        std::string (*usage)()) {
+  const std::vector<cli::OptionSpec> options = Options(line, extra);
+  if (const std::optional<std::string> error = Parse(options, args, line.words)) return Usage(command, *error);
+  if (!line.help) return std::nullopt;
+  Write(usage());
+  return kDone;
+}
+
 int Failed(std::string_view command, const std::string& why) {
   SayError("tessaly-dnc " + std::string(command) + ": " + Printable(why));
   return kFailed;
@@ -290,12 +301,7 @@ std::string LibraryUsageText() {
 
 int RunLibrary(std::span<const std::string> args) {
   CommandLine line;
-  const std::vector<cli::OptionSpec> options = Options(line, Extra::kMessage);
-  if (const std::optional<std::string> error = Parse(options, args, line.words)) return Usage("library", *error);
-  if (line.help) {
-    Write(LibraryUsageText());
-    return kDone;
-  }
+  if (const std::optional<int> ended = Read("library", Extra::kMessage, args, line, LibraryUsageText)) return *ended;
   const std::string action = line.words.empty() ? "" : line.words.front();
   if (action != "release" && !line.message.empty()) return Usage("library", "--message goes with release");
   if (action == "release") return Release(line);
@@ -323,12 +329,7 @@ std::string CompareUsageText() {
 
 int RunCompare(std::span<const std::string> args) {
   CommandLine line;
-  const std::vector<cli::OptionSpec> options = Options(line, Extra::kTimeScale);
-  if (const std::optional<std::string> error = Parse(options, args, line.words)) return Usage("compare", *error);
-  if (line.help) {
-    Write(CompareUsageText());
-    return kDone;
-  }
+  if (const std::optional<int> ended = Read("compare", Extra::kTimeScale, args, line, CompareUsageText)) return *ended;
   if (line.words.empty()) return Usage("compare", "name the programs to compare, or all");
   const bool all = line.words.size() == 1 && line.words.front() == "all";
   const json programs = all ? json("all") : json(line.words);
