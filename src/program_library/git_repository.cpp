@@ -171,7 +171,9 @@ std::unique_ptr<GitRepository> GitRepository::Open(const std::string& path, std:
   git_repository* repository = nullptr;
   int opened = 0;
   if (fresh) {
-    git_repository_init_options options = GIT_REPOSITORY_INIT_OPTIONS_INIT;
+    // libgit2's initializer, not its macro, which clang warns leaves fields out.
+    git_repository_init_options options;
+    git_repository_init_options_init(&options, GIT_REPOSITORY_INIT_OPTIONS_VERSION);
     options.flags = GIT_REPOSITORY_INIT_BARE | GIT_REPOSITORY_INIT_MKPATH;
     options.initial_head = "main";
     opened = git_repository_init_ext(&repository, path.c_str(), &options);

@@ -64,7 +64,8 @@ TextDiff DiffTexts(const std::string& old_text, const std::string& new_text, con
   if (old_text == new_text) return diff;
   diff.identical = false;
   const Libgit2 libgit2;
-  git_diff_options options = GIT_DIFF_OPTIONS_INIT;
+  git_diff_options options;
+  git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
   options.flags = GIT_DIFF_FORCE_TEXT;
   options.context_lines = 3;
   git_patch* raw = nullptr;
