@@ -24,6 +24,7 @@ bool AnyReady(std::span<Waitable* const> sources) {
 }
 
 constexpr Nanos kNanosPerMilli = 1000000;
+constexpr Nanos kNanosPerMicro = 1000;
 constexpr Nanos kNanosPerSecond = 1000000000;
 constexpr Nanos kForeverNs = std::numeric_limits<Nanos>::max();
 // A wait with no deadline still looks at the time now and then.
@@ -78,7 +79,14 @@ double g_time_scale = 1.0;
 
 }  // namespace
 
+void Clock::WaitUntilUs(std::span<Waitable* const> sources, Micros deadline) {
+  const Millis rounded_up = deadline == kForever ? kForever : deadline / 1000 + (deadline % 1000 > 0);
+  WaitUntil(sources, rounded_up);
+}
+
 Millis SteadyClock::NowMs() { return NowNs() / kNanosPerMilli; }
+
+Micros SteadyClock::NowUs() { return NowNs() / kNanosPerMicro; }
 
 Nanos SteadyClock::NowNs() {
   using namespace std::chrono;
@@ -91,9 +99,13 @@ void SteadyClock::SleepMs(Millis ms) {
 }
 
 void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline) {
+  WaitUntilUs(sources, ToMicros(deadline));
+}
+
+void SteadyClock::WaitUntilUs(std::span<Waitable* const> sources, Micros deadline) {
   CountWait();
-  const bool endless = deadline > kForever / kNanosPerMilli;
-  WaitUntilNs(sources, endless ? kForeverNs : deadline * kNanosPerMilli);
+  const bool endless = deadline > kForever / kNanosPerMicro;
+  WaitUntilNs(sources, endless ? kForeverNs : deadline * kNanosPerMicro);
 }
 
 void SteadyClock::WaitUntilNs(std::span<Waitable* const> sources, Nanos deadline_ns) {

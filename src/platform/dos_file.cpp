@@ -127,6 +127,9 @@ std::unique_ptr<DosFile> DosFile::Open(const std::string& path, std::string_view
     std::fclose(file);
     return nullptr;
   }
+  // A stream that has sought once knows its offset; without it the C
+  // library asks the system at every Tell (once a block of a transfer).
+  std::fseek(file, 0, SEEK_CUR);
   return std::unique_ptr<DosFile>(new DosFile(file, info->text, info->writable));
 }
 

@@ -142,6 +142,7 @@ CommandResult CommandRunner::Call(const Command& command) {
   };
   CommandDriver::Hooks hooks;
   hooks.on_event = hooks_.on_event;
+  hooks.idle_ms = hooks_.idle_ms;
   hooks.on_step = [this, &meter, &publish](const CommStep& step) {
     for (const ProgressEvent& event : meter.Look(step, hooks_.now_ms())) publish(event);
   };

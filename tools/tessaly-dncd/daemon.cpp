@@ -103,14 +103,17 @@ Daemon::Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Jo
       line_([this] { return OpenLine(config_.machine); }, [] { fCloseComm(); }, LineGone,
             host::SteadyMs),
       runner_(FilesOf(config.machine),
-              {[this] { Serve(0); },
+              {[this] {
+                 host::ClearStopDescriptor();
+                 Serve(0);
+               },
                [this](const service::ProgressEvent& progress) {
                  link_.Publish(Topic("progress"), service::ProgressPayload(progress), kQos0, false);
                },
                [this](const service::DirectoryEvent& directory) {
                  link_.Publish(Topic("directory"), service::DirectoryPayload(directory), kQos1, true);
                },
-               host::SteadyMs}),
+               host::SteadyMs, WatchdogIntervalMs().value_or(0)}),
       watchdog_ms_(WatchdogIntervalMs()) {}
 
 std::string Daemon::Topic(const char* leaf) const {
@@ -287,7 +290,14 @@ void Daemon::RunNext() {
   const std::string op(service::OpName(running_->op));
   journal_->Start(running_->id, service::NowUtc());
   state_.Busy(running_->id, op);
+  // The export's waits end for the broker and the stop signals, and only
+  // for them (and the watchdog's idle events): the service is not woken
+  // for nothing while a transfer runs.
+  DncAddWaitDescriptor(link_.Descriptor());
+  DncAddWaitDescriptor(host::StopDescriptor());
   const CommandResult result = runner_.Run(*running_);
+  DncRemoveWaitDescriptor(host::StopDescriptor());
+  DncRemoveWaitDescriptor(link_.Descriptor());
   running_.reset();
   Finish(result);
   if (result.outcome == Outcome::kFailed) line_.Failed();
