@@ -207,17 +207,21 @@ Millis Scaled(Millis ms) {
 }
 
 namespace {
-std::function<void()>& BeforeDelay() {
-  static std::function<void()> before;
-  return before;
+std::function<void(Millis)>& Pause() {
+  static std::function<void(Millis)> pause;
+  return pause;
 }
 }  // namespace
 
 void Delay(unsigned ms) {
-  if (BeforeDelay()) BeforeDelay()();
-  TheClock().SleepMs(Scaled(ms));
+  Clock& clock = TheClock();
+  if (!Pause()) {
+    clock.SleepMs(Scaled(ms));
+    return;
+  }
+  Pause()(clock.NowMs() + Scaled(ms));
 }
 
-void SetBeforeDelay(std::function<void()> before) { BeforeDelay() = std::move(before); }
+void SetPause(std::function<void(Millis until)> pause) { Pause() = std::move(pause); }
 
 }  // namespace tessaly::platform

@@ -154,8 +154,9 @@ Millis Scaled(Millis ms);
 // Waits `ms` milliseconds (times the time scale) on the clock, serving no
 // window messages.
 void Delay(unsigned ms);
-// What runs before each Delay: the windows on screen show what came before
-// the pause. Empty: nothing.
-void SetBeforeDelay(std::function<void()> before);
+// How each Delay waits until the time given: the windows on screen show
+// what came before the pause, and what the host itself waits for is still
+// served. Empty: a plain sleep on the clock.
+void SetPause(std::function<void(Millis until)> pause);
 
 }  // namespace tessaly::platform

@@ -231,12 +231,11 @@ platform::Millis NextActivityDeadline() {
 // display, an interruption and the host's descriptors, into `all` from
 // `count` on; the new count. `deadline` ends where a paced descriptor may
 // be looked at again.
-std::size_t AddOwnSources(std::span<platform::Waitable*> all, std::size_t count,
-                          platform::Millis& deadline) {
-  all[count++] = &g_queue;
-  if (platform::Waitable* display = windows::EventSource()) all[count++] = display;
-  if (!g_open.empty()) all[count++] = &g_interruption;
-  if (!DescriptorsWatched()) return count;
+// The host's descriptors that may be looked at now, into `all` from `count`
+// on; the new count. `deadline` ends where a paced one may be looked at
+// again.
+std::size_t AddDescriptors(std::span<platform::Waitable*> all, std::size_t count,
+                           platform::Millis& deadline) {
   const platform::Millis now = platform::TheClock().NowMs();
   for (HostDescriptor& descriptor : g_descriptors) {
     if (now >= descriptor.quiet_until) {
@@ -246,6 +245,14 @@ std::size_t AddOwnSources(std::span<platform::Waitable*> all, std::size_t count,
     }
   }
   return count;
+}
+
+std::size_t AddOwnSources(std::span<platform::Waitable*> all, std::size_t count,
+                          platform::Millis& deadline) {
+  all[count++] = &g_queue;
+  if (platform::Waitable* display = windows::EventSource()) all[count++] = display;
+  if (!g_open.empty()) all[count++] = &g_interruption;
+  return DescriptorsWatched() ? AddDescriptors(all, count, deadline) : count;
 }
 
 }  // namespace
@@ -284,6 +291,25 @@ bool RemoveHostDescriptor(int fd) {
 
 void Interrupt() { g_interruption.Raise(); }
 
+namespace {
+
+// Waits until `until`, telling the driver of its descriptors as they turn
+// readable; nothing else of the loop is served.
+void Pause(platform::Millis until) {
+  ShowPendingChange();
+  platform::Clock& clock = platform::TheClock();
+  for (platform::Millis now = clock.NowMs(); now < until; now = clock.NowMs()) {
+    std::array<platform::Waitable*, kMaxHostDescriptors> sources{};
+    std::size_t count = 0;
+    platform::Millis deadline = until;
+    if (DescriptorsWatched()) count = AddDescriptors(sources, 0, deadline);
+    clock.WaitUntil(std::span(sources.data(), count), deadline);
+    TellReadyDescriptor(clock.NowMs());
+  }
+}
+
+}  // namespace
+
 void ShowPendingChange() {
   windows::MirrorAll();
   if (InstalledDriver() != nullptr && !g_open.empty()) {
@@ -310,8 +336,9 @@ void PushOpenDialog(Dialog* dialog) {
   // The pacing of idle and change events starts anew with every outermost
   // dialog.
   if (g_open.empty()) {
-    // A pause dispatches nothing, but what came before it is shown.
-    platform::SetBeforeDelay(&ShowPendingChange);
+    // A pause dispatches nothing, but what came before it is shown and
+    // the host's descriptors are served.
+    platform::SetPause(&Pause);
     const platform::Millis now = platform::TheClock().NowMs();
     g_last_idle = now - TheIdleEvents().idle_ms;
     g_last_change = now - TheIdleEvents().change_ms;
