@@ -486,7 +486,8 @@ TESSALY_API int DncRemoveWaitDescriptor(int fd);
 
 /* Ends the library's wait under way as a Cancel of the innermost open
    dialog does: a transfer ends its exchange with DLE EOT and its export is
-   DNC_CANCELLED; a dialog waiting for input closes as cancelled. With no
+   DNC_CANCELLED; a dialog waiting for input closes as cancelled. A pause
+   around an EOT runs to its end first, as it does for a Cancel. With no
    dialog open, the next dialog gets it. Safe to call from a signal handler,
    and from any thread: for a host that has no descriptor to give. Works
    with and without a driver. */

@@ -35,7 +35,7 @@ void ReadAhead::BlockEnded(int length, Micros now) {
     byte_us_ = byte_us_ == 0 ? byte_us : std::min(byte_us_, byte_us);
   }
   // A block of another length answers in another time.
-  if (length != expected_length_) answers_known_ = 0;
+  if (length != expected_length_) answers_known_ = next_answer_ = 0;
   if (length == expected_length_ && acknowledged_at_ >= 0) {
     answers_[next_answer_] = now - acknowledged_at_;
     next_answer_ = (next_answer_ + 1) % kAnswersKept;

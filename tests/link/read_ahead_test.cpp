@@ -155,8 +155,12 @@ TEST(ReadAheadTest, ABlockOfAnotherLengthForgetsTheAnswers) {
   Reception r;
   r.FirstBlock(kFull, 0);
   r.WatchedBlock(kFull, r.ended + 2000, r.ended + 52000);
+  r.WatchedBlock(kFull, r.ended + 2000, r.ended + 53000);
   r.WatchedBlock(100, r.ended + 2000, r.ended + 11000);
   ExpectPlan(r.ahead.For(0, r.ended, kTerminal), kEveryByte, "a shorter block: no answer timed");
+  r.WatchedBlock(100, r.ended + 2000, r.ended + 12000);
+  ExpectPlan(r.ahead.For(0, r.ended, kTerminal), {1, kForever, r.ended + 12000 - kLead},
+             "the shorter blocks' own answer");
 }
 
 // The line's rate is that of the fastest block timed: a block that had a

@@ -9,9 +9,9 @@
 #include "platform/interruption.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop_internal.h"
-#include "platform/watched_descriptor.h"
 #include "platform/ui/run_observer.h"
 #include "platform/ui/windows.h"
+#include "platform/watched_descriptor.h"
 
 namespace tessaly::ui {
 
@@ -227,10 +227,6 @@ platform::Millis NextActivityDeadline() {
   return std::min(deadline, windows::NextEventDeadline());
 }
 
-// What a wait ends on besides the loop's own sources: the input queue, the
-// display, an interruption and the host's descriptors, into `all` from
-// `count` on; the new count. `deadline` ends where a paced descriptor may
-// be looked at again.
 // The host's descriptors that may be looked at now, into `all` from `count`
 // on; the new count. `deadline` ends where a paced one may be looked at
 // again.
@@ -247,6 +243,9 @@ std::size_t AddDescriptors(std::span<platform::Waitable*> all, std::size_t count
   return count;
 }
 
+// What a wait ends on besides the loop's own sources: the input queue, the
+// display, an interruption and the host's descriptors, as AddDescriptors
+// adds them.
 std::size_t AddOwnSources(std::span<platform::Waitable*> all, std::size_t count,
                           platform::Millis& deadline) {
   all[count++] = &g_queue;
