@@ -32,7 +32,9 @@
  * completed, failed, was cancelled or refused, what it showed, and how each
  * program of a receive or a delete ended. The ids a driver works with
  * (templates, controls, buttons, message box types) are in
- * tessalydnc_ids.h.
+ * tessalydnc_ids.h, with the codes it decides by instead of the library's
+ * words: error numbers, questions (DncMessageBoxQuestion) and the
+ * communication dialog's step, link status and reply (DncItemCode).
  *
  * One working directory serves one process at a time: fOpenComm, and every
  * export that uses the exchange files or the line, lock it (the file
@@ -214,7 +216,8 @@ TESSALY_API void DncSetTimeScale(double factor);
 /* Makes `directory` the home of the exchange files in place of the current
    directory that GetCurrentWorkingDirectory records (a relative name is
    taken from the current directory). Give each machine's host a directory of
-   its own. 1 on success, 0 when it is not a directory (nothing changes). */
+   its own. 1 on success, 0 when it is not a directory, or is relative while
+   the current directory cannot be read (nothing changes). */
 TESSALY_API int DncSetWorkingDirectory(const char* directory);
 
 /* The process that held the working directory when the last fOpenComm or
@@ -369,7 +372,8 @@ TESSALY_API int DncResultReason(char* buf, int size);
    questions alike, answered or not. */
 TESSALY_API int DncResultMessageCount(void);
 /* The error number (0 to 45) of the index-th message, as the library's error
-   table gives it, e.g. 27 for "Link Fail - CNC EOT Respond"; -1 for a message
+   table gives it, e.g. 27 (DNC_ERROR_CNC_EOT_RESPONSE of tessalydnc_ids.h)
+   for "Link Fail - CNC EOT Respond"; -1 for a message
    that is not in the table ("Can not Open File: A:\O1.NCP. Check If Drive
    Ready.", a question) and for an index out of range. */
 TESSALY_API int DncResultMessageCode(int index);
@@ -414,7 +418,8 @@ typedef struct DncWindow DncWindow;
 
 /* Message box types: MB_OK 0, MB_OKCANCEL 1, MB_YESNOCANCEL 3, MB_YESNO 4,
    plus MB_ICONQUESTION 0x20, MB_ICONEXCLAMATION 0x30. Returns the button
-   pressed: 1 OK, 2 Cancel, 6 Yes, 7 No. */
+   pressed: 1 OK, 2 Cancel, 6 Yes, 7 No. Which question a box asks is
+   DncMessageBoxQuestion's while the handler runs. */
 typedef int (*DncMessageBoxHandler)(void* context, const char* text, unsigned type);
 /* Called with one of the events below. */
 typedef void (*DncDialogHandler)(void* context, DncWindow* dialog, int event);
@@ -512,6 +517,29 @@ TESSALY_API int DncItemLine(DncWindow* dialog, int id, int index, char* buf, int
 TESSALY_API int DncSelectLine(DncWindow* dialog, int id, int index);
 TESSALY_API int DncIsLineSelected(DncWindow* dialog, int id, int index);
 TESSALY_API int DncIsChecked(DncWindow* dialog, int id);
+
+/* What a control's text stands for, so that a driver decides by a code and
+   never by words, which may change: the communication dialog's caption
+   (DNC_ID_COMM_CAPTION) gives its step (DNC_STEP_*), its link status
+   (DNC_ID_COMM_LINK_STATUS) DNC_LINK_*, its reply (DNC_ID_COMM_REPLY)
+   DNC_REPLY_* (tessalydnc_ids.h); 0 while the control shows none of them,
+   and for every other control; -1 when the window has no such control. */
+TESSALY_API int DncItemCode(DncWindow* dialog, int id);
+
+/* Inside the message box handler: the question of the box it is asked
+   about (DNC_QUESTION_* of tessalydnc_ids.h), so that it answers by the
+   question and never by the box's words; DNC_QUESTION_NONE (0) for a box
+   that only informs, and outside the handler.
+
+     static int on_box(void* context, const char* text, unsigned type) {
+       switch (DncMessageBoxQuestion()) {
+         case DNC_QUESTION_OVERWRITE_PROGRAM: return DNC_IDNO;
+         case DNC_QUESTION_DELETE_PROGRAM: return DNC_IDYES;
+         default: return DNC_IDOK;
+       }
+     }
+*/
+TESSALY_API int DncMessageBoxQuestion(void);
 
 #ifdef __cplusplus
 }

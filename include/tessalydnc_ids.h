@@ -12,11 +12,17 @@
  *     }
  *   }
  *
- * and answers a message box of type `type` with one of its buttons:
+ * and answers a message box of type `type` with one of its buttons, telling
+ * the question on screen by its code (DncMessageBoxQuestion), never by its
+ * text, which may change from one version to the next:
  *
  *   static int on_box(void* context, const char* text, unsigned type) {
+ *     if (DncMessageBoxQuestion() == DNC_QUESTION_OVERWRITE_PROGRAM) return DNC_IDNO;
  *     return (type & DNC_MB_TYPEMASK) == DNC_MB_YESNO ? DNC_IDYES : DNC_IDOK;
  *   }
+ *
+ * The communication dialog's step, link status and reply are read as codes
+ * too (DncItemCode on its caption, link status and reply controls).
  *
  * Every dialog closes with OK (DNC_IDOK) and Cancel (DNC_IDCANCEL) where it
  * has them. The numbers are plain C enumerators: usable in C, C++ and, copied
@@ -160,6 +166,109 @@ enum {
   DNC_ID_ENTRY_MINUTES = 1084,
   DNC_ID_ENTRY_SECONDS = 1085,
   DNC_ID_ENTRY_STATUS = 1086
+};
+
+/* ---- Errors: what DncResultMessageCode gives for an error of the
+        library's table, whatever words it shows (13, 14 and 29 are never
+        shown) ------------------------------------------------------------ */
+enum {
+  DNC_ERROR_BAD_APP_STATE = 0,
+  DNC_ERROR_BAD_SEND_STATE = 1,
+  DNC_ERROR_BAD_RECEIVE_STATE = 2,
+  DNC_ERROR_BAD_DELETE_STATE = 3,
+  DNC_ERROR_BAD_MAIL_STATE = 4,
+  DNC_ERROR_BAD_EDIT_STATE = 5,
+  DNC_ERROR_BAD_SEND_LOOP_STATE = 6,
+  DNC_ERROR_BAD_RECEIVE_LOOP_STATE = 7,
+  DNC_ERROR_BAD_DELETE_LOOP_STATE = 8,
+  DNC_ERROR_BAD_COMM_STATUS = 9,
+  DNC_ERROR_APP_BUFFER_OVERFLOW = 10,
+  DNC_ERROR_INVALID_DIRECTORY = 11,
+  DNC_ERROR_INVALID_PORT = 12,
+  DNC_ERROR_CNC_FAILS_TO_RESPOND = 15,
+  DNC_ERROR_UNDEFINED_CNC_RESPONSE = 16,
+  DNC_ERROR_CNC_DEL_NOT_SENT = 17,
+  DNC_ERROR_UNKNOWN_CHARACTER_ON_LINE = 18,
+  DNC_ERROR_LINK_STATE_UNDEFINED = 19,
+  DNC_ERROR_LINK_BUFFER_OVERFLOW = 20,
+  DNC_ERROR_NOT_READY_FOR_LINK = 21,
+  DNC_ERROR_NOT_READY_FOR_HEADER = 22,
+  DNC_ERROR_NOT_READY_FOR_SEND_DATA = 23,
+  DNC_ERROR_NOT_READY_FOR_END_LINK = 24,
+  DNC_ERROR_CNC_DATA_NOT_SENT = 25,
+  DNC_ERROR_CNC_NAK_RESPONSE = 26,
+  DNC_ERROR_CNC_EOT_RESPONSE = 27,
+  DNC_ERROR_CHECK_SUM_ERROR = 28,
+  DNC_ERROR_CAN_NOT_OPEN_FILE = 30,
+  DNC_ERROR_NO_FILES_IN_DIRECTORY = 31,
+  DNC_ERROR_NO_PROGRAM_EDITOR = 32,
+  DNC_ERROR_BAD_NAME = 33,
+  DNC_ERROR_DATA_NOT_RECEIVED = 34,
+  DNC_ERROR_DATA_NOT_DELETED = 35,
+  DNC_ERROR_DATA_NOT_SENT = 36,
+  DNC_ERROR_CAN_NOT_FLUSH_TRANSMIT_QUEUE = 37,
+  DNC_ERROR_CAN_NOT_READ_FILE = 38,
+  DNC_ERROR_CAN_NOT_CLOSE_FILE = 39,
+  DNC_ERROR_CNC_FAILS_TO_RESPOND_TO_BLOCK = 40,
+  DNC_ERROR_CNC_FAILS_TO_RESPOND_FOR_ENQ = 41,
+  DNC_ERROR_CNC_FAILS_TO_RESPOND_FOR_CHAR = 42,
+  DNC_ERROR_CNC_FAILS_TO_RESPOND_FOR_RECEIVE = 43,
+  DNC_ERROR_TRANSMIT_QUEUE_FULL = 44,
+  DNC_ERROR_RECEIVE_QUEUE_OVERFLOW = 45
+};
+
+/* ---- Questions: what DncMessageBoxQuestion gives inside the message box
+        handler, whatever words the box shows --------------------------- */
+enum {
+  DNC_QUESTION_NONE = 0,              /* a box that only informs (an error, a
+                                         complaint about a field) */
+  DNC_QUESTION_OVERWRITE_PROGRAM = 1, /* a received program's file exists:
+                                         Yes replaces it, No skips the program
+                                         (Yes, No) */
+  DNC_QUESTION_OVERWRITE_SCHEDULE = 2,/* the job schedule file to save exists:
+                                         Yes replaces it, No saves nothing
+                                         (Yes, No) */
+  DNC_QUESTION_DELETE_PROGRAM = 3,    /* the program number typed: Yes deletes
+                                         it on the controller (Yes, No) */
+  DNC_QUESTION_MAKE_SETUP = 4,        /* the program has no setup files: Yes
+                                         edits new setup data (Yes, No) */
+  DNC_QUESTION_OVERWRITE_SETUP = 5    /* the .GMT file is newer than the .SET
+                                         file: Yes takes the setup data from the
+                                         .GMT file, No from the .SET file,
+                                         Cancel edits nothing (Yes, No,
+                                         Cancel) */
+};
+
+/* ---- What DncItemCode gives for the communication dialog (130): 0 while
+        its control shows none of these (blank) ------------------------- */
+/* Its caption (DNC_ID_COMM_CAPTION): the step under way. */
+enum {
+  DNC_STEP_NONE = 0,
+  DNC_STEP_RECEIVING_PROGRAM = 1,
+  DNC_STEP_RECEIVING_SETUP = 2,
+  DNC_STEP_RECEIVING_SCHEDULE = 3,
+  DNC_STEP_RECEIVING_MAIL = 4,
+  DNC_STEP_RECEIVING_DIRECTORY = 5,
+  DNC_STEP_SENDING_PROGRAM = 6,
+  DNC_STEP_SENDING_SETUP = 7,
+  DNC_STEP_SENDING_SCHEDULE = 8,
+  DNC_STEP_SENDING_MAIL = 9,
+  DNC_STEP_SENDING_DIRECTORY = 10,   /* the host's program directory */
+  DNC_STEP_DELETING_PROGRAM = 11,
+  DNC_STEP_DELETING_SETUP = 12
+};
+/* Its link status (DNC_ID_COMM_LINK_STATUS). */
+enum {
+  DNC_LINK_NO_RESPONSE = 1,          /* the controller has not answered the bid */
+  DNC_LINK_ACTIVE = 2,
+  DNC_LINK_COMPLETED = 3,            /* the exchange ended as it should */
+  DNC_LINK_INCOMPLETE = 4
+};
+/* Its reply (DNC_ID_COMM_REPLY): the controller's answer to the last block. */
+enum {
+  DNC_REPLY_ACKNOWLEDGED = 1,
+  DNC_REPLY_NONE_YET = 2,            /* waiting for it */
+  DNC_REPLY_NOT_ACKNOWLEDGED = 3     /* a NAK: the block goes again */
 };
 
 #endif /* TESSALYDNC_IDS_H */

@@ -20,8 +20,12 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients  # the service: MQTT, and a broker for its tests
   libsqlite3-dev                            # the service: transfer journal
   libsystemd-dev systemd                    # the service: journald, readiness, systemd-analyze
-  jq sqlite3                                # the service's tests read its payloads and journal
+  jq sqlite3 curl                           # the service's tests read its payloads and journal; the fleet demo asks the console
   python3-jsonschema                        # the service's tests check its payloads against their schemas
+  libcpp-httplib-dev libssl-dev openssl     # the web console: HTTP and HTTPS; its tests' certificates
+  libsodium-dev                             # the web console: Argon2id password hashes, tokens, SHA-256
+  libpq-dev postgresql                      # the web console: its archive on PostgreSQL, and a server for its tests
+  chromium chromium-driver python3-selenium # the web console's page tested in a real browser
 )
 
 missing=()

@@ -3,14 +3,16 @@
 # data and simulated controller, then opens every dialog of the library as a
 # real window on a virtual X display (xvfb-run), filled with the values of the
 # demo and of the README's examples (the job schedule, the mail, the floppy
-# copies), and writes one PNG per template into docs/screenshots/. Builds
-# first when needed.
+# copies), and writes one PNG per template into docs/screenshots/; then the
+# web console's fleet, a machine and the history, taken by headless Chromium
+# from a running fleet of simulated machines (web-*.png). Builds first when
+# needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 if [[ -z ${TESSALY_SCREENSHOTS_INSIDE:-} ]]; then
   scripts/install-deps.sh
-  [[ -x build/tessaly-dnc && -f build/libtessalydnc-wx.so ]] || scripts/build.sh build
+  [[ -x build/tessaly-dnc && -f build/libtessalydnc-wx.so && -x build/tessaly-dnc-web ]] || scripts/build.sh build
   mkdir -p docs/screenshots
   export TESSALY_SCREENSHOTS_INSIDE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
   # -noreset: the server would reset whenever its last client leaves, between
@@ -183,3 +185,8 @@ wait
 for id in $(grep -oE '^ *\{[0-9]+, &' "$top/src/resources/templates.cpp" | grep -oE '[0-9]+'); do
   [[ " ${shots[*]} " == *" $id "* ]] || echo "screenshots: template $id has no picture yet" >&2
 done
+
+# The web console, from a fleet of 24 simulated machines and their services.
+if [[ -x $top/build/tessaly-dnc-web ]]; then
+  /usr/bin/python3 "$top/tests/web/screenshots.py" "$top/build" "$out"
+fi

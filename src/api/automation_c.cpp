@@ -8,8 +8,10 @@
 #include "api/copy_out.h"
 #include "api/guard.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -54,11 +56,18 @@ class CDriver final : public ui::AutomationDriver {
     ui::InstallDriver(any ? this : nullptr);
   }
 
-  int OnMessageBox(std::string_view text, unsigned type) override {
+  int OnMessageBox(std::string_view text, unsigned type, int question) override {
     if (message_box_ == nullptr) return ui::SafeAnswer(type);
     const std::string shown(text);
-    return message_box_(context_, shown.c_str(), type);
+    // Boxes do not nest: the handler's box is the one asked about.
+    asked_ = question;
+    const int answer = message_box_(context_, shown.c_str(), type);
+    asked_ = ui::kNoQuestion;
+    return answer;
   }
+
+  // The question of the box the host's handler is answering.
+  int Asked() const { return asked_; }
 
   void OnDialog(ui::Dialog& dialog, int event) override {
     if (dialog_ != nullptr) dialog_(context_, ToHandle(&dialog), event);
@@ -83,7 +92,10 @@ class CDriver final : public ui::AutomationDriver {
   DncDialogHandler dialog_ = nullptr;
   DncFileHandler file_ = nullptr;
   void* context_ = nullptr;
+  int asked_ = ui::kNoQuestion;
 };
+
+static_assert(ui::kNoQuestion == DNC_QUESTION_NONE && ui::kNoCode == DNC_STEP_NONE);
 
 CDriver& TheCDriver() {
   static CDriver driver;
@@ -188,5 +200,12 @@ int DncIsChecked(DncWindow* window, int id) {
   if (control == nullptr) return -1;
   return control->checked ? 1 : 0;
 }
+
+int DncItemCode(DncWindow* window, int id) {
+  const tessaly::ui::Control* control = tessaly::FindControl(window, id);
+  return control == nullptr ? -1 : control->code;
+}
+
+int DncMessageBoxQuestion(void) { return tessaly::TheCDriver().Asked(); }
 
 }  // extern "C"

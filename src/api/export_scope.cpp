@@ -33,9 +33,10 @@ RefusalTexts TextsOf(const platform::DirectoryLock::Refusal& refusal) {
 }
 
 void ShowRefusal(const platform::DirectoryLock::Refusal& refusal) {
-  const std::string directory = TheSession().WorkDir().Name();
+  Session& session = TheSession();
+  const std::string directory = session.WorkDir().Name(session.Files());
   const RefusalTexts texts = TextsOf(refusal);
-  TheSession().Port().SetPortError(directory + ": " + texts.error);
+  session.Port().SetPortError(directory + ": " + texts.error);
   ui::MessageBox("The working directory " + directory + " " + texts.shown +
                      ".\nGive each machine a working directory of its own.",
                  ui::MB_OK | ui::MB_ICONEXCLAMATION);

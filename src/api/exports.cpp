@@ -11,8 +11,6 @@
 #include "floppy/from_floppy_dlg.h"
 #include "floppy/to_floppy_dlg.h"
 #include "mail/mail_dlg.h"
-#include "platform/dos_file.h"
-#include "platform/paths.h"
 #include "platform/ui/message_box.h"
 #include "schedule/job_schedule_dlg.h"
 #include "setup/setup_editor.h"
@@ -30,8 +28,8 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 // Runs the communication dialog for one operation; its modal result.
 int RunTransfer(int operation, int direction, const std::string& host_name = {}) {
   Session& session = TheSession();
-  CCommDlg dialog(session.Line(), session.TransferCount(), session.Config(),
-                  session.WorkDir().Path(), operation, direction, host_name);
+  CCommDlg dialog(session.Line(), session.Files(), session.Time(), session.TransferCount(),
+                  session.Config(), session.WorkDir().Path(), operation, direction, host_name);
   return dialog.DoModal();
 }
 
@@ -51,7 +49,8 @@ extern "C" {
 char* GetCurrentWorkingDirectory(void) {
   return RunExport("GetCurrentWorkingDirectory", Touches::kNothingShared,
                    static_cast<char*>(nullptr), [] {
-    const std::string current = tessaly::TheSession().WorkDir().Record();
+    tessaly::Session& session = tessaly::TheSession();
+    const std::string current = session.WorkDir().Record(session.Files());
     if (current.empty()) return static_cast<char*>(nullptr);
     std::memcpy(tessaly::g_szCurrentDir.data(), current.c_str(), current.size() + 1);
     return tessaly::g_szCurrentDir.data();
@@ -69,7 +68,7 @@ void SetupConfig(const char* job_dir, const char* program_dir, const char* exten
 
 int IsDirectoryExist(const char* path) {
   return RunExport("IsDirectoryExist", Touches::kNothingShared, 0,
-                   [&] { return tessaly::platform::PathExists(Text(path)) ? 1 : 0; });
+                   [&] { return tessaly::TheSession().Files().PathExists(Text(path)) ? 1 : 0; });
 }
 
 // The working directory stays locked while the port is open.
@@ -154,7 +153,8 @@ void ReceiveJobSchedule(void) {
 // The composer ends with OK once MAIL.DAT is written; it is then sent.
 void Mail(void) {
   RunExport("Mail", Touches::kLine, [] {
-    tessaly::CMailDlg composer(tessaly::TheSession().WorkDir().Path());
+    tessaly::Session& session = tessaly::TheSession();
+    tessaly::CMailDlg composer(session.Files(), session.WorkDir().Path());
     if (composer.DoModal() == tessaly::ui::IDOK) {
       tessaly::RunTransfer(tessaly::kOpMail, tessaly::kToController);
     }
@@ -163,17 +163,24 @@ void Mail(void) {
 
 void EditSetup(const char* program_name) {
   RunExport("EditSetup", Touches::kDialogs,
-            [&] { tessaly::RunEditSetup(tessaly::TheSession().Config(), Text(program_name)); });
+            [&] {
+              tessaly::Session& session = tessaly::TheSession();
+              tessaly::RunEditSetup(session.Files(), session.Config(), Text(program_name));
+            });
 }
 
 void EditJobSchedule(void) {
   RunExport("EditJobSchedule", Touches::kDialogs,
-            [] { tessaly::RunEditJobSchedule(tessaly::TheSession().Config()); });
+            [] {
+              tessaly::Session& session = tessaly::TheSession();
+              tessaly::RunEditJobSchedule(session.Files(), session.Config());
+            });
 }
 
 void RenameToVeldaii(const char* source_path, const char* target_name, int drive_index) {
   RunExport("RenameToVeldaii", Touches::kDialogs, [&] {
-    tessaly::CToFloppyDlg dialog;
+    tessaly::Session& session = tessaly::TheSession();
+    tessaly::CToFloppyDlg dialog(session.Files(), session.Time());
     dialog.m_strSourcePath = Text(source_path);
     dialog.m_strTargetName = Text(target_name);
     dialog.m_nDriveIndex = drive_index;
@@ -183,9 +190,10 @@ void RenameToVeldaii(const char* source_path, const char* target_name, int drive
 
 void RenameFromVeldaii(void) {
   RunExport("RenameFromVeldaii", Touches::kDialogs, [] {
-    const tessaly::CDncConfig& config = tessaly::TheSession().Config();
+    tessaly::Session& session = tessaly::TheSession();
+    const tessaly::CDncConfig& config = session.Config();
     const int configured = config.m_nFloppyDrive;
-    tessaly::CFromFloppyDlg dialog(config);
+    tessaly::CFromFloppyDlg dialog(session.Files(), config);
     dialog.m_nDriveIndex = configured < 0 || configured > 1 ? 0 : configured;
     dialog.DoModal();
   });
@@ -197,19 +205,24 @@ int VeldaFrom(void) {
 }
 
 int DncSetDriveRoot(char letter, const char* directory) {
-  return Guarded(0, [&] { return tessaly::platform::SetDriveRoot(letter, Text(directory)) ? 1 : 0; });
+  return Guarded(0, [&] {
+    return tessaly::TheSession().Drives().SetDriveRoot(letter, Text(directory)) ? 1 : 0;
+  });
 }
 
 int DncNativePath(const char* path, char* buf, int size) {
   return Guarded(0, [&] {
-    return tessaly::TextOut(tessaly::platform::ToNativePath(Text(path)), buf, size);
+    return tessaly::TextOut(tessaly::TheSession().Drives().ToNativePath(Text(path)), buf, size);
   });
 }
 
-void DncSetTimeScale(double factor) { tessaly::platform::SetTimeScale(factor); }
+void DncSetTimeScale(double factor) { tessaly::TheSession().Time().Set(factor); }
 
 int DncSetWorkingDirectory(const char* directory) {
-  return Guarded(0, [&] { return tessaly::TheSession().WorkDir().Set(Text(directory)) ? 1 : 0; });
+  return Guarded(0, [&] {
+    tessaly::Session& session = tessaly::TheSession();
+    return session.WorkDir().Set(session.Files(), Text(directory)) ? 1 : 0;
+  });
 }
 
 long DncWorkingDirectoryHolder(void) { return tessaly::TheSession().RefusingHolder(); }

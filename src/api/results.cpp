@@ -2,8 +2,6 @@
 
 #include "api/copy_out.h"
 #include "api/session.h"
-#include "platform/dos_file.h"
-#include "platform/paths.h"
 #include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
@@ -42,8 +40,11 @@ void ExportResults::OnMessageShown(int code, std::string_view text, unsigned typ
 void ExportResults::OnUnanswered() { ++unanswered_; }
 
 void ExportResults::OnProgramEnded(const ui::ProgramEnd& end) {
-  const std::string path = end.path.empty() ? std::string() : platform::ToNativePath(end.path);
-  programs_.push_back({end.name, end.outcome, path, path.empty() ? -1 : platform::FileSize(path)});
+  Session& session = TheSession();
+  const std::string path =
+      end.path.empty() ? std::string() : session.Drives().ToNativePath(end.path);
+  programs_.push_back(
+      {end.name, end.outcome, path, path.empty() ? -1 : session.Files().FileSize(path)});
 }
 
 const ShownMessage* ExportResults::LastError() const {

@@ -18,13 +18,10 @@ struct ShownMessage {
 
 struct ProgramResult {
   std::string name;
-  ui::ProgramOutcome outcome;
+  ProgramOutcome outcome;
   std::string path;  // the file written, on this machine; empty for none
   std::int64_t bytes;  // its size; -1 for none
 };
-
-// The outcomes of tessalydnc.h, in the order one outweighs another.
-enum class ExportOutcome { kCompleted = 0, kFailed = 1, kCancelled = 2, kRefused = 3 };
 
 class ExportResults final : public ui::RunObserver {
  public:

@@ -1,7 +1,9 @@
 // What the exports share between calls: the configuration, the open line and
 // why the last open failed, the line's trace, the working directory and its
-// lock while the port is open, the bytes the last transfer moved. The exports forward to the one session; nothing below src/api/
-// reaches it except through what it is handed.
+// lock while the port is open, the bytes the last transfer moved, the files
+// and the drive map that places their drive letters, and the time scale.
+// The exports forward to the one session; nothing below src/api/ reaches it
+// except through what it is handed.
 #pragma once
 
 #include <memory>
@@ -13,7 +15,10 @@
 #include "config/working_directory.h"
 #include "link/comm_port.h"
 #include "link/line_trace.h"
+#include "platform/clock.h"
 #include "platform/directory_lock.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
 #include "transfer/transfer_bytes.h"
 
 namespace tessaly {
@@ -31,6 +36,19 @@ class Session {
   SerialLine& Line() { return port_.Line(); }
   WorkingDirectory& WorkDir() { return work_dir_; }
   TransferBytes& TransferCount() { return transfer_bytes_; }
+  platform::DriveMap& Drives() { return drives_; }
+  platform::TimeScale& Time() { return time_scale_; }
+
+  // The files every export reads and writes: this machine's, unless a test
+  // put others in their place.
+  platform::FileSystem& Files() { return *files_; }
+  platform::FileSystem& MachineFiles() { return machine_files_; }
+  // Puts `files` in the place of the machine's files (a test's fault
+  // injection); nullptr puts the machine's back. The caller keeps `files`
+  // alive while they are in place.
+  void UseFiles(platform::FileSystem* files) {
+    files_ = files != nullptr ? files : &machine_files_;
+  }
 
   // The lock on `directory`: the one held with the port when it guards that
   // directory (flock refuses a second open of the lock even within its own
@@ -53,7 +71,11 @@ class Session {
   void SetRefusingHolder(long holder) { refusing_holder_ = holder; }
 
  private:
-  // Declared first so that it outlives the port that writes into it.
+  platform::DriveMap drives_;
+  platform::RealFileSystem machine_files_{drives_};
+  platform::FileSystem* files_ = &machine_files_;
+  platform::TimeScale time_scale_;
+  // Declared before the port so that it outlives the port that writes into it.
   LineTrace trace_;
   ExportResults results_;
   CDncConfig config_;

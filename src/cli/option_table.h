@@ -38,4 +38,33 @@ ParseResult Parse(std::span<const OptionSpec> options, std::span<const std::stri
 // One line per option, its name and argument padded to `column`, then its help.
 std::string OptionLines(std::span<const OptionSpec> options, std::size_t column);
 
+// A program's own table, each row applying its value to the program's
+// parser: a table of plain rows that Bind ties to one parser.
+template <typename Parser>
+struct OptionRow {
+  std::string_view name;
+  std::string_view argument;  // empty: a flag
+  std::string_view help;
+  bool (*apply)(Parser& parser, std::string_view value);  // false when the value is bad
+  std::string_view short_name = {};
+  bool ends_options = false;
+};
+
+// `rows` tied to `parser`; `given`, when there is one, is told the name of
+// each option before it applies.
+template <typename Parser>
+std::vector<OptionSpec> Bind(std::span<const OptionRow<Parser>> rows, Parser& parser,
+                             void (*given)(Parser& parser, std::string_view name) = nullptr) {
+  std::vector<OptionSpec> bound;
+  for (const OptionRow<Parser>& row : rows) {
+    bound.push_back(OptionSpec{row.name, row.argument, row.help,
+                               [&parser, &row, given](std::string_view value) {
+                                 if (given != nullptr) given(parser, row.name);
+                                 return row.apply(parser, value);
+                               },
+                               row.short_name, row.ends_options});
+  }
+  return bound;
+}
+
 }  // namespace tessaly::cli

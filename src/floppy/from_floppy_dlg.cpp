@@ -4,7 +4,7 @@
 #include "platform/ui/message_loop.h"
 #include "programs/program_paths.h"
 #include "programs/program_text_copy.h"
-#include "resources/floppy_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 
 namespace tessaly {
@@ -18,15 +18,15 @@ constexpr std::string_view kTransferring =
 
 }  // namespace
 
-CFromFloppyDlg::CFromFloppyDlg(const CDncConfig& config)
-    : ui::Dialog(Template(kFromFloppyTemplateId)), m_config(config) {
-  OnNotify(kIdFloppyDrive, ui::Notify::kSelEndOk, [this] { FillFileList(); });
-  OnNotify(kIdFloppyFiles, ui::Notify::kSelChange, [this] { ToggleFile(); });
+CFromFloppyDlg::CFromFloppyDlg(platform::FileSystem& files, const CDncConfig& config)
+    : ui::Dialog(Template(DNC_TEMPLATE_FROM_FLOPPY)), m_files(files), m_config(config) {
+  OnNotify(DNC_ID_FLOPPY_DRIVE, ui::Notify::kSelEndOk, [this] { FillFileList(); });
+  OnNotify(DNC_ID_FLOPPY_FILES, ui::Notify::kSelChange, [this] { ToggleFile(); });
 }
 
 bool CFromFloppyDlg::OnInitDialog() {
   CenterWindow();
-  ComboSetCurSel(kIdFloppyDrive, m_nDriveIndex);
+  ComboSetCurSel(DNC_ID_FLOPPY_DRIVE, m_nDriveIndex);
   FillFileList();
   return true;
 }
@@ -35,24 +35,24 @@ bool CFromFloppyDlg::OnInitDialog() {
 // nor a click may alter it.
 void CFromFloppyDlg::FillFileList() {
   if (TransferRuns()) return;
-  m_nDriveIndex = ComboGetCurSel(kIdFloppyDrive);
-  m_directory.ScanDrive(m_nDriveIndex);
-  ListResetContent(kIdFloppyFiles);
+  m_nDriveIndex = ComboGetCurSel(DNC_ID_FLOPPY_DRIVE);
+  m_directory.ScanDrive(m_files, m_nDriveIndex);
+  ListResetContent(DNC_ID_FLOPPY_FILES);
   for (int i = 0; i < m_directory.GetEntryCount(ProgramList::kLocal); ++i) {
-    ListInsertString(kIdFloppyFiles, i, m_directory.FormatEntryLine(ProgramList::kLocal, i, true));
+    ListInsertString(DNC_ID_FLOPPY_FILES, i, m_directory.FormatEntryLine(ProgramList::kLocal, i, true));
   }
 }
 
 void CFromFloppyDlg::ToggleFile() {
   if (TransferRuns()) return;
-  m_directory.ToggleMark(ProgramList::kLocal, ListGetCurSel(kIdFloppyFiles));
+  m_directory.ToggleMark(ProgramList::kLocal, ListGetCurSel(DNC_ID_FLOPPY_FILES));
 }
 
 void CFromFloppyDlg::OnOK() {
   // A second Transfer while one runs leaves it alone.
   if (TransferRuns()) return;
   m_nFilesLeft = m_directory.GetSelectedCount();
-  if (TransferRuns()) SetDlgItemText(kIdFloppyTransferStatus, kTransferring);
+  if (TransferRuns()) SetDlgItemText(DNC_ID_FLOPPY_TRANSFER_STATUS, kTransferring);
   while (TransferRuns()) {
     ui::PumpOneMessage();
     if (!TransferRuns() || !CopyNextFile()) break;
@@ -76,7 +76,7 @@ bool CFromFloppyDlg::CopyNextFile() {
   const std::string target = PcProgramPath(m_config, taken->name);
   // The file as listed: its extension in the case the disk has it.
   const std::string source = FloppyRoot(m_nDriveIndex) + taken->file_name;
-  ProgramTextCopy copy;
+  ProgramTextCopy copy(m_files);
   if (!copy.OpenTarget(target)) {
     ShowCannotOpen(target);
     return false;

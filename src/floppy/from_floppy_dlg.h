@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/dnc_config.h"
+#include "platform/file_system.h"
 #include "platform/ui/dialog.h"
 #include "programs/program_directory.h"
 
@@ -11,8 +12,9 @@ namespace tessaly {
 
 class CFromFloppyDlg : public ui::Dialog {
  public:
-  // Copies into the part program directory of `config`.
-  explicit CFromFloppyDlg(const CDncConfig& config);
+  // Copies from the floppy into the part program directory of `config`,
+  // files of `files`.
+  CFromFloppyDlg(platform::FileSystem& files, const CDncConfig& config);
 
   // 0 for A:, 1 for B:; set before DoModal.
   int m_nDriveIndex = -1;
@@ -32,6 +34,7 @@ class CFromFloppyDlg : public ui::Dialog {
   // Copies the next marked file; false when the transfer must stop.
   bool CopyNextFile();
 
+  platform::FileSystem& m_files;
   const CDncConfig& m_config;
   CProgramDirectory m_directory;
   int m_nFilesLeft = 0;

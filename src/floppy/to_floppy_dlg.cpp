@@ -1,12 +1,11 @@
 #include "floppy/to_floppy_dlg.h"
 
 #include "floppy/floppy_messages.h"
-#include "platform/clock.h"
 #include "platform/ui/message_loop.h"
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
 #include "programs/program_text_copy.h"
-#include "resources/floppy_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 
 namespace tessaly {
@@ -21,15 +20,16 @@ constexpr unsigned kCompletedPauseMs = 100;
 
 }  // namespace
 
-CToFloppyDlg::CToFloppyDlg() : ui::Dialog(Template(kToFloppyTemplateId)) {}
+CToFloppyDlg::CToFloppyDlg(platform::FileSystem& files, const platform::TimeScale& time)
+    : ui::Dialog(Template(DNC_TEMPLATE_TO_FLOPPY)), m_files(files), m_time(time) {}
 
 bool CToFloppyDlg::OnInitDialog() {
   m_strTargetPath = FloppyProgramPath(m_nDriveIndex, m_strTargetName);
   CenterWindow();
-  SetDlgItemText(kIdFloppyStatus, "File transfer...");
-  SetDlgItemText(kIdFloppySource, m_strSourcePath);
-  SetDlgItemText(kIdFloppyTarget, m_strTargetPath);
-  SetTimer(kStartTimer, kStartPeriodMs);
+  SetDlgItemText(DNC_ID_FLOPPY_STATUS, "File transfer...");
+  SetDlgItemText(DNC_ID_FLOPPY_SOURCE, m_strSourcePath);
+  SetDlgItemText(DNC_ID_FLOPPY_TARGET, m_strTargetPath);
+  SetTimer(kStartTimer, m_time.Scaled(kStartPeriodMs));
   return true;
 }
 
@@ -54,7 +54,7 @@ void CToFloppyDlg::CopyToFloppy() {
     ShowCannotOpen(m_strTargetPath);
     return;
   }
-  ProgramTextCopy copy;
+  ProgramTextCopy copy(m_files);
   if (!copy.OpenTarget(m_strTargetPath)) {
     ShowCheckDriveReady(m_strTargetPath);
     return;
@@ -68,8 +68,8 @@ void CToFloppyDlg::CopyToFloppy() {
     return true;
   });
   if (outcome == ProgramTextCopy::Outcome::kWriteFailed) ShowCheckDriveReady(m_strTargetPath);
-  SetDlgItemText(kIdFloppyStatus, "Completed");
-  platform::Delay(kCompletedPauseMs);
+  SetDlgItemText(DNC_ID_FLOPPY_STATUS, "Completed");
+  platform::Delay(m_time, kCompletedPauseMs);
 }
 
 }  // namespace tessaly

@@ -6,13 +6,16 @@
 
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/ui/dialog.h"
 
 namespace tessaly {
 
 class CToFloppyDlg : public ui::Dialog {
  public:
-  CToFloppyDlg();
+  // Copies between files of `files`; its timer and pause follow `time`.
+  CToFloppyDlg(platform::FileSystem& files, const platform::TimeScale& time);
 
   // Set before DoModal; held whole, whatever their length.
   std::string m_strSourcePath;
@@ -27,6 +30,8 @@ class CToFloppyDlg : public ui::Dialog {
  private:
   void CopyToFloppy();
 
+  platform::FileSystem& m_files;
+  const platform::TimeScale& m_time;
   std::string m_strTargetPath;
 };
 

@@ -23,49 +23,18 @@ constexpr int kEveryChange = 0;
 
 void SayIndented(const std::string& line) { Say(kIndent + line); }
 
-// "from -> to", or whichever of the two is known, or the one name both have.
-std::string Arrow(const std::string& from, const std::string& to) {
-  if (from == to) return from;
-  if (from.empty() || to.empty()) return from + to;
-  return from + " -> " + to;
-}
-
 void Append(std::string& line, const std::string& part) {
   if (part.empty()) return;
   if (!line.empty()) line += "  ";
   line += part;
 }
 
-CommView CommViewOf(DncWindow* window) {
-  CommView view;
-  view.caption = Printable(Trim(Text(window, DNC_ID_COMM_CAPTION)));
-  const std::string file = Trim(Text(window, DNC_ID_COMM_FILE_NAME));
-  const std::string cnc = Trim(Text(window, DNC_ID_COMM_CNC_NAME));
-  view.names = Printable(view.caption.rfind("RECEIVING", 0) == 0 ? Arrow(cnc, file)
-                                                                 : Arrow(file, cnc));
-  view.status = Printable(Trim(Text(window, DNC_ID_COMM_LINK_STATUS)));
-  view.reply = Printable(Trim(Text(window, DNC_ID_COMM_REPLY)));
-  view.counter = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER)));
-  view.counter_label = Printable(Trim(Text(window, DNC_ID_COMM_COUNTER_LABEL)));
-  view.file = file;
-  return view;
-}
-
-// The file name and the controller's name the dialog shows.
-std::vector<std::string> CommNames(DncWindow* window) {
-  return {Trim(Text(window, DNC_ID_COMM_FILE_NAME)), Trim(Text(window, DNC_ID_COMM_CNC_NAME))};
-}
-
 // The program number dialog takes 0 to 9999 in at most four characters.
 constexpr int kLargestProgramNumber = 9999;
 
 // The size at the end of a directory list line ("name\tnumber\tcomment\tsize").
-std::optional<std::size_t> LineSize(const std::string& line) {
-  const std::string size = Trim(line.substr(line.rfind('\t') + 1));
-  if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(std::stoull(size));
+std::optional<std::int64_t> LineSize(const std::string& line) {
+  return WholeNumber(line.substr(line.rfind('\t') + 1));
 }
 
 std::string FloppyProgress(DncWindow* window) {
@@ -160,9 +129,9 @@ std::string Problem(const Answer& answer, const std::string& why) {
 
 }  // namespace
 
-ConsoleDriver::ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setup)
+ConsoleDriver::ConsoleDriver(AnswerSource& answers, ExitReport& report, Setup setup)
     : answers_(answers),
-      outcome_(outcome),
+      report_(report),
       error_details_(std::move(setup.error_details)),
       progress_(setup.progress,
                 [this, measure_of = std::move(setup.measure_of)](const CommView& view) {
@@ -173,18 +142,18 @@ ConsoleDriver::ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setu
   DncAddWaitDescriptor(StopDescriptor());
 }
 
-std::optional<std::size_t> ConsoleDriver::ListedSize(const std::string& name) const {
+std::optional<std::int64_t> ConsoleDriver::ListedSize(const std::string& name) const {
   const auto found = listed_sizes_.find(name);
   if (found == listed_sizes_.end()) return std::nullopt;
   return found->second;
 }
 
-void ConsoleDriver::NoteError(const std::string& text) {
+void ConsoleDriver::NoteError(const LibraryMessage& message) {
   progress_.Fail();
   const std::vector<std::string> details =
-      error_details_ ? error_details_(text, *this) : std::vector<std::string>{};
+      error_details_ ? error_details_(message, *this) : std::vector<std::string>{};
   for (const std::string& detail : details) SayIndented("  " + Printable(detail));
-  outcome_.Error(text, details);
+  report_.Error(message.text, details);
 }
 
 ConsoleDriver::~ConsoleDriver() {
@@ -218,7 +187,8 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
     SayIndented((i == 0 ? (question ? "? " : "! ") : "  ") + lines[i]);
   }
   // The library recorded the box before it asked.
-  if (IsErrorShown(DncResultMessageCount() - 1)) NoteError(text);
+  const int shown = DncResultMessageCount() - 1;
+  if (IsErrorShown(shown)) NoteError({DncResultMessageCode(shown), text});
   if (!question) return DNC_IDOK;
   if (StopSignal() != 0) {
     SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (interrupted)");
@@ -229,7 +199,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
     const AnswerBatch batch = answers_.Next(Prompt::kMessageBox, prompt);
     if (batch.origin == Origin::kNobody) {
       SayIndented("  -> " + std::string(ButtonName(SafeButton(type))) + " (nobody to ask)");
-      outcome_.Unanswered();
+      report_.Unanswered();
       return SafeButton(type);
     }
     const Answer& answer = batch.answers.front();
@@ -241,7 +211,7 @@ int ConsoleDriver::AnswerMessageBox(const std::string& text, unsigned type) {
         Problem(answer, "does not answer a " + std::string(ButtonChoices(type)) + " question");
     if (batch.origin == Origin::kScript) {
       SayIndented("  -> " + problem + "; answering " + std::string(ButtonName(SafeButton(type))));
-      outcome_.Unanswered();
+      report_.Unanswered();
       return SafeButton(type);
     }
     SayIndented("  " + problem);
@@ -301,10 +271,9 @@ void ConsoleDriver::Idle(DncWindow* window) {
 
 void ConsoleDriver::ShowProgress(DncWindow* window) {
   if (DncWindowTemplate(window) == DNC_TEMPLATE_COMM) {
-    const CommView view = CommViewOf(window);
-    for (const std::string& name : CommNames(window)) {
-      NoteProgram(name);
-    }
+    const CommView view = ReadCommView(window);
+    NoteProgram(view.file);
+    NoteProgram(view.cnc);
     NoteSend(view);
     progress_.Update(view);
     return;
@@ -322,9 +291,13 @@ void ConsoleDriver::NoteProgram(const std::string& name) {
 }
 
 void ConsoleDriver::NoteSend(const CommView& view) {
-  if (view.caption == "SENDING PART PROGRAM" && view.status == "COMPLETED") program_sent_ = true;
-  // The setup data go under the program's name with S for its first letter.
-  if (view.caption == "SENDING SETUP DATA" && view.names.find("-> S") != std::string::npos) {
+  if (view.step_code == DNC_STEP_SENDING_PROGRAM) {
+    program_cnc_ = view.cnc;
+    if (view.status_code == DNC_LINK_COMPLETED) program_sent_ = true;
+  }
+  // The setup data go under a name of their own; until it is shown, the
+  // step still shows the program's.
+  if (view.step_code == DNC_STEP_SENDING_SETUP && !view.cnc.empty() && view.cnc != program_cnc_) {
     setup_sent_ = true;
   }
 }
@@ -337,7 +310,7 @@ void ConsoleDriver::ShowDirectory(DncWindow* window) {
   const std::vector<std::string> lines = Lines(window, DNC_ID_PROGRAM_LIST);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SayIndented(LineNumber(i) + DirectoryColumns(lines[i]));
-    if (const std::optional<std::size_t> size = LineSize(lines[i])) {
+    if (const std::optional<std::int64_t> size = LineSize(lines[i])) {
       listed_sizes_[LineProgramName(lines[i])] = *size;
     }
   }
@@ -412,7 +385,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
     const AnswerBatch batch = answers_.Next(prompt.kind, kIndent + std::string(prompt.text));
     if (batch.origin == Origin::kNobody) {
       SayIndented("-> cancel (nobody to ask)");
-      outcome_.Unanswered();
+      report_.Unanswered();
       DncClick(window, DNC_IDCANCEL);
       return;
     }
@@ -427,7 +400,7 @@ void ConsoleDriver::AnswerDialog(DncWindow* window) {
       }
       if (batch.origin == Origin::kScript) {
         SayIndented("-> " + problem + "; cancelling");
-        outcome_.Unanswered();
+        report_.Unanswered();
         DncClick(window, DNC_IDCANCEL);
         return;
       }
@@ -566,7 +539,7 @@ int ConsoleDriver::AnswerFileOpen(const std::string& directory, const std::strin
     const AnswerBatch batch = answers_.Next(Prompt::kFile, kIndent + "path, or cancel > ");
     if (batch.origin == Origin::kNobody) {
       SayIndented("-> cancel (nobody to ask)");
-      outcome_.Unanswered();
+      report_.Unanswered();
       return 0;
     }
     const Answer& answer = batch.answers.front();
@@ -586,7 +559,7 @@ int ConsoleDriver::AnswerFileOpen(const std::string& directory, const std::strin
     }
     if (batch.origin == Origin::kScript) {
       SayIndented("-> " + problem + "; cancelling");
-      outcome_.Unanswered();
+      report_.Unanswered();
       return 0;
     }
     SayIndented(problem);

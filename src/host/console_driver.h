@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "answer_source.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "progress.h"
 #include "tessalydnc.h"
 
@@ -22,7 +22,7 @@ class ConsoleDriver {
  public:
   // What the host knows about an error message: lines such as a file's path
   // and the system's reason.
-  using ErrorDetails = std::function<std::vector<std::string>(const std::string& message,
+  using ErrorDetails = std::function<std::vector<std::string>(const LibraryMessage& message,
                                                                const ConsoleDriver& driver)>;
   // What the host can tell of the bytes a transfer step moves.
   using MeasureOf =
@@ -34,8 +34,8 @@ class ConsoleDriver {
   };
 
   // Installs itself as the library's automation driver; what happens is
-  // noted in `outcome`.
-  ConsoleDriver(AnswerSource& answers, Outcome& outcome, Setup setup);
+  // noted in `report`.
+  ConsoleDriver(AnswerSource& answers, ExitReport& report, Setup setup);
   ~ConsoleDriver();
   ConsoleDriver(const ConsoleDriver&) = delete;
   ConsoleDriver& operator=(const ConsoleDriver&) = delete;
@@ -48,7 +48,7 @@ class ConsoleDriver {
     on_program_ = std::move(on_program);
   }
   // The size the controller's directory lists for `name`.
-  std::optional<std::size_t> ListedSize(const std::string& name) const;
+  std::optional<std::int64_t> ListedSize(const std::string& name) const;
   // True when a program went to the controller and no setup data followed.
   bool SentProgramAlone() const { return program_sent_ && !setup_sent_; }
   // The export returned: its last status line stays.
@@ -79,14 +79,14 @@ class ConsoleDriver {
   std::string ApplySelection(DncWindow* window, const Answer& answer);
   std::string ApplyJobs(DncWindow* window, const Answer& answer);
   std::string ApplyNumber(DncWindow* window, const Answer& answer);
-  void NoteError(const std::string& text);
+  void NoteError(const LibraryMessage& message);
   void NoteSend(const CommView& view);
   void NoteProgram(const std::string& name);
   int AnswerFileOpen(const std::string& directory, const std::string& pattern, char* out,
                      int size);
 
   AnswerSource& answers_;
-  Outcome& outcome_;
+  ExitReport& report_;
   ErrorDetails error_details_;
   ProgressReport progress_;
   std::string floppy_shown_;  // the last line of the copy to floppy
@@ -94,8 +94,9 @@ class ConsoleDriver {
   std::map<DncWindow*, std::string> schedule_shown_;
   std::function<void(const std::string&)> on_program_;
   std::set<std::string> programs_;
-  std::map<std::string, std::size_t> listed_sizes_;
+  std::map<std::string, std::int64_t> listed_sizes_;
   bool program_sent_ = false;
+  std::string program_cnc_;  // the name the program went under
   bool setup_sent_ = false;
   // The dialogs already told of the interruption.
   std::set<DncWindow*> cancelled_;

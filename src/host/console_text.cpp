@@ -75,6 +75,12 @@ std::string DirectoryColumns(std::string_view line) { return TabColumns(line, kD
 
 std::string ScheduleColumns(std::string_view line) { return TabColumns(line, kScheduleStops); }
 
+std::string Arrow(const std::string& from, const std::string& to) {
+  if (from == to) return from;
+  if (from.empty() || to.empty()) return from + to;
+  return from + " -> " + to;
+}
+
 std::string LineProgramName(std::string_view line) {
   return std::string(line.substr(0, line.find('\t')));
 }

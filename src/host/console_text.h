@@ -27,6 +27,9 @@ std::string DirectoryColumns(std::string_view line);
 // way, made printable.
 std::string ScheduleColumns(std::string_view line);
 
+// "from -> to", or whichever of the two is known, or the one name both have.
+std::string Arrow(const std::string& from, const std::string& to);
+
 // The program name a directory list line starts with (up to its first tab).
 std::string LineProgramName(std::string_view line);
 

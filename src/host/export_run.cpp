@@ -5,8 +5,10 @@
 #include "console_text.h"
 #include "local_paths.h"
 #include "program_check.h"
+#include "step_size.h"
 #include "terminal.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::host {
 
@@ -91,11 +93,13 @@ std::optional<int> RunExport(const LibraryFiles& files, const ExportCommand& com
 
 StepMeasure MeasureStep(const LibraryFiles& files, const CommView& view,
                         const ConsoleDriver& driver) {
-  if (view.caption == "SENDING PART PROGRAM") return {FileSize(ProgramPath(files, view.file)), {}};
-  if (view.caption == "SENDING SETUP DATA") return {FileSize(ExchangePath(files, "SETUP.DAT")), {}};
-  if (view.caption != "RECEIVING PART PROGRAM") return {};
-  return {driver.ListedSize(view.file),
-          [] { return static_cast<std::size_t>(std::max(DncTransferBytes(), 0LL)); }};
+  // Every send's bytes, and a program's received; a receive of anything
+  // else has no size to measure against.
+  const bool counted = Sends(view.step_code) || view.step_code == DNC_STEP_RECEIVING_PROGRAM;
+  const auto library_count = [] { return static_cast<std::int64_t>(DncTransferBytes()); };
+  return {StepSize(files, view,
+                   [&driver](const std::string& name) { return driver.ListedSize(name); }),
+          counted ? library_count : std::function<std::int64_t()>()};
 }
 
 std::optional<std::string> TooLargeForController(const LibraryFiles& files,

@@ -17,10 +17,9 @@ namespace tessaly::host {
 std::optional<int> RunExport(const LibraryFiles& files, const ExportCommand& command,
                              const std::vector<std::string>& arguments, ConsoleDriver* driver);
 
-// What the host can tell of the bytes a transfer step moves: the size of
-// the program file or of the setup data for a send; for a receive the size
-// the directory gave, and the bytes received so far as the library counts
-// them.
+// What the host can tell of the bytes a transfer step moves: its size
+// (StepSize), and for a send or a program received the bytes so far as the
+// library counts them.
 StepMeasure MeasureStep(const LibraryFiles& files, const CommView& view,
                         const ConsoleDriver& driver);
 

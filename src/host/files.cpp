@@ -1,8 +1,14 @@
 #include "files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "local_paths.h"
 
@@ -28,7 +34,52 @@ bool ReadSome(std::ifstream& file, char* buffer, std::size_t size, std::size_t& 
   return !file.bad();
 }
 
+// Names tried for the new file before giving up: a clash is already rare.
+constexpr int kNameTries = 16;
+
+std::string SystemReason() { return std::strerror(errno); }
+
+// A file of a fresh name beside `path`, open for writing, with its path;
+// -1 (errno set) when none could be made.
+int CreateBeside(const std::string& path, unsigned mode, std::string& made) {
+  const std::filesystem::path target(path);
+  std::random_device random;
+  for (int i = 0; i < kNameTries; ++i) {
+    const std::filesystem::path name = "." + target.filename().string() + "." +
+                                       std::to_string(random()) + ".part";
+    made = (target.has_parent_path() ? target.parent_path() / name : name).string();
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      static_cast<mode_t>(mode));
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t wrote = ::write(fd, text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> WriteWhole(const std::string& path, std::string_view text,
+                                      unsigned mode) {
+  std::string part;
+  const int fd = CreateBeside(path, mode, part);
+  if (fd < 0) return SystemReason();
+  // On the disk before it replaces the old file: a crash leaves one or the other.
+  std::optional<std::string> why;
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) why = SystemReason();
+  if (::close(fd) != 0 && !why) why = SystemReason();
+  if (!why && ::rename(part.c_str(), path.c_str()) != 0) why = SystemReason();
+  if (why) ::unlink(part.c_str());
+  return why;
+}
 
 bool ReadPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   std::optional<std::ifstream> file = OpenToRead(path);

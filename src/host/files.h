@@ -1,5 +1,7 @@
-// What the library wrote: the files an export may write, each noted as it
-// was before the library could touch it, and compared afterwards.
+// Files as a host reads and writes them: whole reads, a whole write that
+// no planted link can divert, and what the library wrote (the files an
+// export may write, each noted as it was before the library could touch
+// it, and compared afterwards).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,15 @@ std::optional<std::string> ReadFile(const std::string& path);
 std::optional<std::string> ReadStart(const std::string& path, std::size_t limit);
 // Hands the file to `take` piece by piece; false when it cannot be read.
 bool ReadPieces(const std::string& path, const std::function<void(std::string_view)>& take);
+
+// Writes `text` as the whole of `path`, or leaves `path` as it was: the
+// text goes into a new file of its own name beside it (created exclusively
+// and never through a link, so that nothing planted in the directory can
+// aim the write elsewhere), which is then renamed over `path`. Nothing when
+// it was written; else the system's reason ("No space left on device").
+// The new file gets `mode` (less the umask) from its creation on.
+std::optional<std::string> WriteWhole(const std::string& path, std::string_view text,
+                                      unsigned mode = 0666);
 
 // Files of `directory` (ending in '/') that match the DOS wildcard `pattern`,
 // with their paths, in name order; directories are left out.

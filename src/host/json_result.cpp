@@ -1,13 +1,28 @@
 #include "json_result.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
+#include "files.h"
+#include "local_paths.h"
 #include "sha256.h"
 #include "tessalydnc.h"
 
 namespace tessaly::host {
 
 namespace {
+
+// By the outcomes' values, which both types share.
+constexpr std::array<std::string_view, 4> kOutcomeNames = {"completed", "failed", "cancelled",
+                                                           "refused"};
+static_assert(DNC_COMPLETED == 0 && DNC_FAILED == 1 && DNC_CANCELLED == 2 && DNC_REFUSED == 3);
+
+std::optional<int> OutcomeValueNamed(std::string_view name) {
+  const auto found = std::find(kOutcomeNames.begin(), kOutcomeNames.end(), name);
+  if (found == kOutcomeNames.end()) return std::nullopt;
+  return static_cast<int>(found - kOutcomeNames.begin());
+}
 
 // The text a getter gives, whatever its length.
 template <typename Getter>
@@ -38,7 +53,7 @@ std::string MessageJson(const MessageResult& message) {
 std::string ProgramJson(const ProgramResult& program) {
   const auto string = [](const std::string& s) { return JsonString(s); };
   return "{" + Field("name", JsonString(program.name)) + ", " +
-         Field("outcome", JsonString(program.outcome)) + ", " +
+         Field("outcome", JsonString(OutcomeName(program.outcome))) + ", " +
          Field("path", OrNull(program.path, string)) + ", " +
          Field("bytes", OrNull(program.bytes, [](long long b) { return std::to_string(b); })) +
          ", " + Field("sha256", OrNull(program.sha256, string)) +
@@ -55,7 +70,10 @@ std::string Array(const std::vector<Item>& items, Show show) {
 ProgramResult ProgramAt(int index) {
   ProgramResult program;
   program.name = TextOf([index](char* b, int s) { return DncResultProgramName(index, b, s); });
-  program.outcome = OutcomeName(DncResultProgramOutcome(index));
+  // The library gives each program it began on one of its outcomes; none
+  // counts as completed that is not said to be.
+  program.outcome =
+      ProgramOutcomeOf(DncResultProgramOutcome(index)).value_or(ProgramOutcome::kFailed);
   const std::string path =
       TextOf([index](char* b, int s) { return DncResultProgramPath(index, b, s); });
   if (path.empty()) return program;
@@ -88,19 +106,29 @@ std::size_t Utf8Length(std::string_view text) {
 
 }  // namespace
 
-std::string OutcomeName(int outcome) {
-  switch (outcome) {
-    case DNC_COMPLETED: return "completed";
-    case DNC_FAILED: return "failed";
-    case DNC_CANCELLED: return "cancelled";
-    default: return "refused";
-  }
+std::string_view OutcomeName(ExportOutcome outcome) {
+  return kOutcomeNames[static_cast<std::size_t>(outcome)];
+}
+
+std::string_view OutcomeName(ProgramOutcome outcome) {
+  return kOutcomeNames[static_cast<std::size_t>(outcome)];
+}
+
+std::optional<ExportOutcome> ExportOutcomeNamed(std::string_view name) {
+  const std::optional<int> value = OutcomeValueNamed(name);
+  return value ? ExportOutcomeOf(*value) : std::nullopt;
+}
+
+std::optional<ProgramOutcome> ProgramOutcomeNamed(std::string_view name) {
+  const std::optional<int> value = OutcomeValueNamed(name);
+  return value ? ProgramOutcomeOf(*value) : std::nullopt;
 }
 
 ExportResult ReadExportResult(std::string_view op) {
   ExportResult result;
   result.op = std::string(op);
-  result.outcome = OutcomeName(DncResultOutcome());
+  // A number the library never gives counts as failed, never as completed.
+  result.outcome = ExportOutcomeOf(DncResultOutcome()).value_or(ExportOutcome::kFailed);
   result.reason = TextOf(DncResultReason);
   for (int i = 0; i < DncResultMessageCount(); ++i) {
     const int code = DncResultMessageCode(i);
@@ -112,10 +140,24 @@ ExportResult ReadExportResult(std::string_view op) {
   return result;
 }
 
+ProgramResult SentProgram(const LibraryFiles& files, const std::string& name,
+                          ExportOutcome send) {
+  ProgramResult program;
+  program.name = name;
+  program.outcome = ProgramOutcomeOf(send);
+  const std::string path = NativePath(ProgramPath(files, name));
+  const std::optional<FileState> state = StateOf(path);
+  if (!state) return program;
+  program.path = path;
+  program.bytes = static_cast<long long>(state->size);
+  program.sha256 = FileSha256(path);
+  return program;
+}
+
 ExportResult RefusedResult(std::string_view op, std::string reason) {
   ExportResult result;
   result.op = std::string(op);
-  result.outcome = "refused";
+  result.outcome = ExportOutcome::kRefused;
   result.reason = std::move(reason);
   return result;
 }
@@ -125,10 +167,13 @@ std::string ToJson(const ExportResult& result) {
   const std::string id = result.command ? Field("id", JsonString(result.command->id)) + ", " : "";
   const std::string times = result.command
                                 ? ", " + Field("started", OrNull(result.command->started, string)) +
-                                      ", " + Field("ended", OrNull(result.command->ended, string))
+                                      ", " + Field("ended", OrNull(result.command->ended, string)) +
+                                      (result.command->user
+                                           ? ", " + Field("user", JsonString(*result.command->user))
+                                           : "")
                                 : "";
   return "{" + id + Field("op", JsonString(result.op)) + ", " +
-         Field("outcome", JsonString(result.outcome)) + ", " +
+         Field("outcome", JsonString(OutcomeName(result.outcome))) + ", " +
          Field("reason", JsonString(result.reason)) + ", " +
          Field("messages", Array(result.messages, MessageJson)) + ", " +
          Field("programs", Array(result.programs, ProgramJson)) + times + "}";

@@ -7,13 +7,17 @@
 // The service publishes the same object for a command, with the command's
 // id in front and its start and end behind:
 //   {"id": "c-1842", "op": ..., "programs": [...],
-//    "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z"}
+//    "started": "2026-12-26T10:00:00Z", "ended": "2026-12-26T10:00:05Z",
+//    "user": "alice"}   (the user only when the command named one)
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library_files.h"
+#include "tessalydnc_outcome.hpp"
 
 namespace tessaly::host {
 
@@ -24,7 +28,7 @@ struct MessageResult {
 
 struct ProgramResult {
   std::string name;
-  std::string outcome;
+  ProgramOutcome outcome = ProgramOutcome::kFailed;
   std::optional<std::string> path;
   std::optional<long long> bytes;
   std::optional<std::string> sha256;
@@ -38,12 +42,14 @@ struct CommandFrame {
   std::string id;
   std::optional<std::string> started;  // null for a command that never ran
   std::optional<std::string> ended;
+  // Who sent the command, when it said ("user", last); no field otherwise.
+  std::optional<std::string> user{};
 };
 
 struct ExportResult {
   std::optional<CommandFrame> command;  // none for the terminal host
   std::string op;
-  std::string outcome;  // completed, failed, cancelled or refused
+  ExportOutcome outcome = ExportOutcome::kFailed;
   std::string reason;
   std::vector<MessageResult> messages;
   std::vector<ProgramResult> programs;
@@ -54,8 +60,19 @@ struct ExportResult {
 ExportResult ReadExportResult(std::string_view op);
 // A refusal of the host itself, before the export ran.
 ExportResult RefusedResult(std::string_view op, std::string reason);
-// The name of a DNC_COMPLETED ... DNC_REFUSED outcome.
-std::string OutcomeName(int outcome);
+// The one program a send names, with the send's outcome: the file it went
+// from, on this machine, with its size and digest; path, bytes and digest
+// null when there is no such file.
+ProgramResult SentProgram(const LibraryFiles& files, const std::string& name,
+                          ExportOutcome send);
+
+// "completed", "failed", "cancelled", "refused": an outcome as results,
+// payloads and the journal name it.
+std::string_view OutcomeName(ExportOutcome outcome);
+std::string_view OutcomeName(ProgramOutcome outcome);
+// The outcome of that name; nothing for any other text.
+std::optional<ExportOutcome> ExportOutcomeNamed(std::string_view name);
+std::optional<ProgramOutcome> ProgramOutcomeNamed(std::string_view name);
 
 std::string ToJson(const ExportResult& result);
 // `text` as a JSON string: quoted, with escapes; UTF-8 stays as it is, and

@@ -9,10 +9,8 @@ namespace tessaly::host {
 
 namespace {
 
-// A send fills every block but the last with this many bytes.
-constexpr std::size_t kSendBlockBytes = 512;
+// The words of the last line of a step that completed unseen.
 constexpr std::string_view kCompleted = "COMPLETED";
-constexpr std::string_view kLinkActive = "LINK ACTIVE";
 const std::string kIndent = "   ";
 
 std::string Join(std::initializer_list<std::string> parts) {
@@ -26,25 +24,14 @@ std::string Join(std::initializer_list<std::string> parts) {
 }
 
 // Waiting for the controller and its acknowledgement alternate with every
-// block; any other reply (a NAK) is drawn at once.
-bool Unusual(const std::string& reply) {
-  return !reply.empty() && reply != "ACK_RESP" && reply != "NO_RESP";
-}
-
-std::size_t BlockCount(const CommView& view) {
-  std::size_t count = 0;
-  for (const char c : view.counter) {
-    if (c < '0' || c > '9') return 0;
-    count = count * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return count;
-}
+// block; a NAK is drawn at once.
+bool Unusual(int reply_code) { return reply_code == DNC_REPLY_NOT_ACKNOWLEDGED; }
 
 }  // namespace
 
-std::string ByteFigures(std::size_t done, std::optional<std::size_t> total) {
+std::string ByteFigures(std::int64_t done, std::optional<std::int64_t> total) {
   if (!total) return std::to_string(done) + " bytes";
-  const std::size_t percent = *total == 0 ? 100 : std::min<std::size_t>(done * 100 / *total, 100);
+  const std::int64_t percent = *total == 0 ? 100 : std::min<std::int64_t>(done * 100 / *total, 100);
   return std::to_string(done) + "/" + std::to_string(*total) + " bytes (" +
          std::to_string(percent) + "%)";
 }
@@ -67,15 +54,15 @@ void ProgressReport::Update(const CommView& view) {
   if (new_step) {
     // The next step follows a receive's last block at once: its figures
     // are drawn before the line moves on.
-    if (stage_.measure.received) ShowCompletion();
+    if (!stage_.sending) ShowCompletion();
     if (mode_ == ProgressMode::kInPlace) EndStatusLine();
-    stage_ = Stage{key, now, measure_of_(view), view.caption.starts_with("SENDING")};
+    stage_ = Stage{key, measure_of_(view), Sends(view.step_code), {}, false};
+    stage_.meter.Begin(stage_.measure.total, now);
     tenths_shown_ = 0;
   }
-  if (const std::size_t blocks = BlockCount(view)) stage_.blocks = blocks;
-  LookAtReceived();
+  Look(view.block, now);
   if (!Due(view, new_step, now)) return;
-  const std::string line = Line(view, now);
+  const std::string line = Line(view);
   if (line.empty()) return;
   shown_ = view;
   drawn_at_ = now;
@@ -105,42 +92,38 @@ void ProgressReport::Draw(const std::string& line) {
 // message (the library reports every failed send) has completed; a receive
 // has when its file holds the size the directory gave.
 void ProgressReport::ShowCompletion() {
-  if (stage_.failed || shown_ == CommView{}) return;
-  if (stage_.measure.received) {
-    LookAtReceived();
-    const std::optional<std::size_t>& total = stage_.measure.total;
-    if (stage_.blocks == 0 || !total || stage_.received < *total) return;
-  } else if (!stage_.sending || shown_.status != kLinkActive) {
-    return;
-  }
-  CommView completed = shown_;
-  completed.status = std::string(kCompleted);
-  completed.reply.clear();
-  completed.counter.clear();
-  const std::string line = Line(completed, SteadyMs());
+  if (stage_.failed || shown_ == CommView{} || !CountsBytes()) return;
+  Look(shown_.block, SteadyMs());
+  const bool completed =
+      stage_.sending ? shown_.status_code == DNC_LINK_ACTIVE : stage_.meter.Complete();
+  if (!completed) return;
+  CommView view = shown_;
+  view.status = std::string(kCompleted);
+  view.status_code = DNC_LINK_COMPLETED;
+  view.reply.clear();
+  view.reply_code = 0;
+  view.counter.clear();
+  const std::string line = Line(view);
   if (line != drawn_) Draw(line);
 }
 
-void ProgressReport::LookAtReceived() {
-  if (!stage_.measure.received) return;
-  // The count starts again with the next step: what was seen stays.
-  stage_.received = std::max(stage_.received, stage_.measure.received());
+void ProgressReport::Look(std::int64_t block, Millis now) {
+  stage_.meter.Look(CountsBytes() ? stage_.measure.bytes() : 0, block, now);
 }
 
 bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
   if (view == shown_) return false;
   const bool status_changed = new_step || view.status != shown_.status;
-  const std::optional<std::size_t>& total = stage_.measure.total;
+  const std::optional<std::int64_t>& total = stage_.measure.total;
   switch (mode_) {
     case ProgressMode::kVerbose:
       return true;
     case ProgressMode::kInPlace:
-      return status_changed || (view.reply != shown_.reply && Unusual(view.reply)) ||
+      return status_changed || (view.reply != shown_.reply && Unusual(view.reply_code)) ||
              now - drawn_at_ >= kRedrawMs;
     case ProgressMode::kLines: {
       if (!total || *total == 0 || !CountsBytes()) return status_changed;
-      const std::size_t done = Done(view);
-      const int tenths = static_cast<int>(done * 10 / *total);
+      const std::int64_t tenths = Done() * 10 / *total;
       if (!status_changed && tenths <= tenths_shown_) return false;
       tenths_shown_ = std::max(tenths_shown_, tenths);
       return true;
@@ -149,42 +132,37 @@ bool ProgressReport::Due(const CommView& view, bool new_step, Millis now) {
   return false;
 }
 
-// Bytes sent: every block acknowledged but the last is full; all of them
-// once the link says the exchange completed. Bytes received: what the
-// library wrote into the file.
-std::size_t ProgressReport::Done(const CommView& view) const {
-  const std::optional<std::size_t>& measured_total = stage_.measure.total;
-  const std::size_t total = measured_total.value_or(SIZE_MAX);
-  if (stage_.measure.received) return std::min(stage_.received, total);
-  if (view.status == kCompleted) return measured_total.value_or(stage_.blocks * kSendBlockBytes);
-  return std::min(stage_.blocks * kSendBlockBytes, total);
+// The library's count, never beyond the size.
+std::int64_t ProgressReport::Done() const {
+  const std::int64_t bytes = stage_.meter.Bytes();
+  const std::optional<std::int64_t>& total = stage_.measure.total;
+  return total ? std::min(bytes, *total) : bytes;
 }
 
 // "7168/51200 bytes (14%)  947 B/s  0:46 left" while a transfer runs,
 // "51200/51200 bytes (100%)  in 0:55" when it is done.
-std::string ProgressReport::ByteProgress(const CommView& view, Millis now) const {
-  const std::optional<std::size_t>& total = stage_.measure.total;
-  const std::size_t done = Done(view);
-  const Millis elapsed = now - stage_.started;
+std::string ProgressReport::ByteProgress() const {
+  const StepMeter& meter = stage_.meter;
+  const std::optional<std::int64_t>& total = stage_.measure.total;
+  const std::int64_t done = Done();
   std::string figures = ByteFigures(done, total);
-  if (total && done >= *total) return figures + "  in " + Duration(elapsed);
-  if (elapsed <= 0 || done == 0) return figures;
-  const std::size_t rate = done * 1000 / static_cast<std::size_t>(elapsed);
-  figures += "  " + std::to_string(rate) + " B/s";
-  if (!total || rate == 0) return figures;
-  const auto left_ms = static_cast<Millis>((*total - done) * 1000 / rate);
-  return figures + "  " + Duration(left_ms) + " left";
+  if (total && done >= *total) return figures + "  in " + Duration(meter.ElapsedMs());
+  if (meter.ElapsedMs() <= 0 || done == 0) return figures;
+  figures += "  " + std::to_string(meter.Rate()) + " B/s";
+  const std::optional<std::int64_t> left = meter.SecondsLeft();
+  if (!left) return figures;
+  return figures + "  " + Duration(*left * 1000) + " left";
 }
 
-std::string ProgressReport::Line(const CommView& view, Millis now) const {
+std::string ProgressReport::Line(const CommView& view) const {
   std::string head = view.caption.empty() ? view.names : "[" + view.caption + "]";
   if (!view.caption.empty() && !view.names.empty()) head += " " + view.names;
   if (head.empty() && view.status.empty()) return {};
   const std::string counter = view.counter.empty() ? "" : view.counter_label + " " + view.counter;
-  const std::optional<std::size_t>& total = stage_.measure.total;
+  const std::optional<std::int64_t>& total = stage_.measure.total;
   std::string figures;
-  if (CountsBytes() && stage_.blocks > 0) {
-    figures = ByteProgress(view, now);
+  if (CountsBytes() && stage_.meter.Blocks() > 0) {
+    figures = ByteProgress();
   } else if (total && !view.counter.empty()) {
     figures = "of " + std::to_string(*total) + " bytes";
   }

@@ -1,30 +1,20 @@
 // A transfer's progress as a person reads it: one status line redrawn in
 // place on a terminal (a line per change of step or tenth into a pipe, a
-// line per change of the dialog with --verbose), saying what runs on which program, how
-// far it is (blocks, and bytes of the total when known), how fast and how
-// long still; for a send and a receive alike.
+// line per change of the dialog with --verbose), saying what runs on which
+// program, how far it is (blocks, and bytes of the total when known), how
+// fast and how long still; for a send and a receive alike.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "comm_view.h"
 #include "steady_clock.h"
+#include "step_meter.h"
 
 namespace tessaly::host {
-
-// What the communication dialog shows.
-struct CommView {
-  std::string caption;  // "SENDING PART PROGRAM"
-  std::string names;    // "O0042 -> O0042"
-  std::string status;   // "LINK ACTIVE"
-  std::string reply;    // "ACK_RESP"
-  std::string counter_label;  // "Block:"
-  std::string counter;        // "12"
-  std::string file;           // the file name as the dialog has it, not shown
-  bool operator==(const CommView&) const = default;
-};
 
 enum class ProgressMode { kInPlace, kLines, kVerbose };
 
@@ -34,12 +24,12 @@ inline constexpr Millis kRedrawMs = 100;
 
 // What the host can tell of the bytes a step moves.
 struct StepMeasure {
-  // The size, when the host knows it: the program file's for a send, the
-  // directory's figure for a receive.
-  std::optional<std::size_t> total;
-  // The bytes a receive has written so far, as the library counts them;
-  // none for a send, whose acknowledged blocks tell.
-  std::function<std::size_t()> received;
+  // The size, when the host knows it: the program file's or the setup
+  // data's for a send, the directory's figure for a receive.
+  std::optional<std::int64_t> total;
+  // The bytes the step has moved so far, as the library counts them; none
+  // for a step whose bytes the host does not show.
+  std::function<std::int64_t()> bytes;
 };
 
 class ProgressReport {
@@ -56,21 +46,18 @@ class ProgressReport {
 
  private:
   struct Stage {
-    std::string key;  // caption, names and status: a new step when it changes
-    Millis started = 0;
+    std::string key;  // caption and names: a new step when they change
     StepMeasure measure;
     bool sending = false;
-    std::size_t blocks = 0;  // acknowledged so far
-    std::size_t received = 0;  // written so far, as last looked at
+    StepMeter meter;
     bool failed = false;
   };
-  // True when the step shows bytes done: a send, or a receive the host
-  // can watch.
-  bool CountsBytes() const { return stage_.sending || stage_.measure.received != nullptr; }
-  void LookAtReceived();
-  std::size_t Done(const CommView& view) const;
-  std::string Line(const CommView& view, Millis now) const;
-  std::string ByteProgress(const CommView& view, Millis now) const;
+  // True when the step shows the bytes it moved.
+  bool CountsBytes() const { return stage_.measure.bytes != nullptr; }
+  void Look(std::int64_t block, Millis now);
+  std::int64_t Done() const;
+  std::string Line(const CommView& view) const;
+  std::string ByteProgress() const;
   bool Due(const CommView& view, bool new_step, Millis now);
   // The step's last figures, when it completed unseen.
   void ShowCompletion();
@@ -82,11 +69,11 @@ class ProgressReport {
   CommView shown_;
   std::string drawn_;  // the last line drawn
   Millis drawn_at_ = 0;
-  int tenths_shown_ = 0;
+  std::int64_t tenths_shown_ = 0;
 };
 
 // Figures for a status line: "20480/51200 bytes (40%)"; "0:26".
-std::string ByteFigures(std::size_t done, std::optional<std::size_t> total);
+std::string ByteFigures(std::int64_t done, std::optional<std::int64_t> total);
 std::string Duration(Millis ms);
 
 }  // namespace tessaly::host

@@ -1,6 +1,7 @@
 #include "window_text.h"
 
 #include <array>
+#include <charconv>
 
 namespace tessaly::host {
 
@@ -8,6 +9,17 @@ std::string Trim(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::optional<std::int64_t> WholeNumber(const std::string& text) {
+  const std::string digits = Trim(text);
+  std::int64_t number = 0;
+  const char* end = digits.data() + digits.size();
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+      std::from_chars(digits.data(), end, number).ptr != end) {
+    return std::nullopt;
+  }
+  return number;
 }
 
 std::string Text(DncWindow* window, int id) {

@@ -136,7 +136,7 @@ void CLink::ResetLink() {
 void CLink::StartTimer(unsigned id, platform::Millis period_ms) {
   if (!m_bTimerExpired[id] && m_nTimerId[id] != 0) host_.StopLinkTimer(id);
   m_bTimerExpired[id] = false;
-  host_.StartLinkTimer(id, period_ms);
+  host_.StartLinkTimer(id, time_.Scaled(period_ms));
   m_nTimerId[id] = id;
 }
 
@@ -199,7 +199,7 @@ bool CLink::AppendByte(std::uint8_t byte) {
 
 bool CLink::TimedOutWriting(std::initializer_list<std::uint8_t> bytes,
                             platform::Millis timeout_ms) {
-  if (WriteBytes(line_, bytes, timeout_ms) != Written::kTimedOut) return false;
+  if (WriteBytes(line_, bytes, time_.Scaled(timeout_ms)) != Written::kTimedOut) return false;
   Fail(Error::kTransmitQueueFull);
   return true;
 }
@@ -312,7 +312,7 @@ bool CLink::StepWaitAck0() {
     m_nLinkState = State::kLinked;
     return true;
   }
-  host_.ShowLinkStatus(kNoResponse);
+  host_.ShowNoResponse();
   if (TimerExpired(kEnqTimer)) {
     if (m_nEnqRetries <= kMaxEnqExtensions) {
       ++m_nEnqRetries;
@@ -340,7 +340,7 @@ bool CLink::StepWaitBlockReply() {
   const int reply_state = m_nReplyState;
   switch (ReadReply()) {
     case Reply::kAcknowledged:
-      host_.ShowReply(kAckResp);
+      host_.ShowReply(Reply::kAcknowledged);
       m_nNoReplyRetries = 0;
       m_nNakRetries = 0;
       m_nBlockLen = 0;
@@ -349,7 +349,7 @@ bool CLink::StepWaitBlockReply() {
       m_nLinkState = State::kBlockAcked;
       return true;
     case Reply::kIncomplete:
-      host_.ShowReply(kNoResp);
+      host_.ShowReply(Reply::kIncomplete);
       if (!TimerExpired(kBlockTimer)) return m_nReplyState != reply_state;
       if (m_nNoReplyRetries <= kMaxReplyExtensions) {
         ++m_nNoReplyRetries;
@@ -366,7 +366,7 @@ bool CLink::StepWaitBlockReply() {
       m_nLinkState = State::kIdle;
       return true;
     case Reply::kNotAcknowledged:
-      host_.ShowReply(kNakResp);
+      host_.ShowReply(Reply::kNotAcknowledged);
       if (m_nNakRetries <= kMaxNakRepeats) {
         WriteBlock();
         StartTimer(kBlockTimer, kBlockReplyMs);
@@ -386,7 +386,7 @@ bool CLink::StepWaitBlockReply() {
 bool CLink::StepAbort() {
   // Nothing answers the abort; a line that does not take it is not waited
   // for long.
-  WriteBytes(line_, {ascii::DLE, ascii::EOT}, kEotPauseMs);
+  WriteBytes(line_, {ascii::DLE, ascii::EOT}, time_.Scaled(kEotPauseMs));
   m_nStatus = LinkStatus::kFailed;
   m_nLinkState = State::kIdle;
   ResetLink();
@@ -491,12 +491,13 @@ bool CLink::StepBlockDelivered() {
 bool CLink::StepEndTransmission() {
   // Whatever will not purge goes out before the EOT all the same.
   static_cast<void>(line_.PurgeQueue(0));
-  platform::Delay(kEotPauseMs);
+  platform::Delay(time_, kEotPauseMs);
   // Nothing answers EOT, so an EOT that did not go out is noticed only here:
   // the controller never learns that the transmission is complete.
-  const platform::PortResult<std::size_t> written = line_.SerialWriteByte(ascii::EOT, kEotPauseMs);
+  const platform::PortResult<std::size_t> written =
+      line_.SerialWriteByte(ascii::EOT, time_.Scaled(kEotPauseMs));
   const bool sent = written && written.value() == 1;
-  platform::Delay(kEotPauseMs);
+  platform::Delay(time_, kEotPauseMs);
   m_nLinkState = State::kIdle;
   m_nStatus = sent ? LinkStatus::kDone : LinkStatus::kFailed;
   ResetLink();

@@ -65,7 +65,7 @@ enum class ExchangeNeed { kRequired, kOptional };
 
 enum class Reply { kAcknowledged, kIncomplete, kRefused, kInterrupt, kNotAcknowledged, kOther };
 
-// Link status and reply texts.
+// Link status and reply texts, as the dialog shows them.
 inline constexpr std::string_view kNoResponse = "NO RESPONSE";
 inline constexpr std::string_view kAckResp = "ACK_RESP";
 inline constexpr std::string_view kNoResp = "NO_RESP";
@@ -77,10 +77,11 @@ inline constexpr std::string_view kNakResp = "NAK_RESP";
 class LinkHost {
  public:
   virtual ~LinkHost() = default;
-  // The state of the link in words (kNoResponse while the bid is unanswered).
-  virtual void ShowLinkStatus(std::string_view text) = 0;
-  // The controller's reply to the last block (kAckResp, kNoResp, kNakResp).
-  virtual void ShowReply(std::string_view text) = 0;
+  // The bid is unanswered so far.
+  virtual void ShowNoResponse() = 0;
+  // The controller's reply to the last block: kAcknowledged, kIncomplete
+  // (none yet) or kNotAcknowledged.
+  virtual void ShowReply(Reply reply) = 0;
   // The block counter's text: three spaces when the link starts afresh.
   virtual void ShowBlockCount(std::string_view text) = 0;
   virtual void StartLinkTimer(unsigned id, platform::Millis period_ms) = 0;
@@ -105,7 +106,10 @@ class CLink {
   using State = tessaly::LinkState;
 
  public:
-  CLink(LinkHost& host, SerialLine& line) : host_(host), line_(line) {}
+  // Every time-out, timer period and pause of the link is multiplied by
+  // `time`, which outlives the link.
+  CLink(LinkHost& host, SerialLine& line, const platform::TimeScale& time)
+      : host_(host), line_(line), time_(time) {}
 
   // One step of the machine; true when it read or wrote a byte or changed
   // state (a step that changed nothing may be followed by a wait).
@@ -192,6 +196,7 @@ class CLink {
 
   LinkHost& host_;
   SerialLine& line_;
+  const platform::TimeScale& time_;
   State m_nLinkState = State::kIdle;
   LinkStatus m_nStatus = LinkStatus::kDone;
   int m_nReplyState = 0;

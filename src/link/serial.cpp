@@ -35,7 +35,7 @@ PortResult<std::size_t> SerialLine::WriteNow(const std::uint8_t* buffer, std::si
 PortResult<std::size_t> SerialLine::SerialWriteByte(int byte, platform::Millis timeout_ms) {
   if (!port_) return NoPort();
   const auto low = static_cast<std::uint8_t>(byte & 0xFF);
-  return port_->Write(&low, 1, platform::Scaled(timeout_ms));
+  return port_->Write(&low, 1, timeout_ms);
 }
 
 PortResult<std::size_t> SerialLine::SerialWriteBytes(std::span<const std::uint8_t> bytes,

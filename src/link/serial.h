@@ -29,9 +29,8 @@ class SerialLine {
   // Hands the port back; the line has none afterwards.
   std::unique_ptr<platform::SerialPort> Detach() { return std::move(port_); }
 
-  // Writes one byte (the low 8 bits), waiting at most `timeout_ms` (times the
-  // library's time scale) for the line to take it: the number of bytes
-  // written, 0 when the time ran out.
+  // Writes one byte (the low 8 bits), waiting at most `timeout_ms` for the
+  // line to take it: the number of bytes written, 0 when the time ran out.
   platform::PortResult<std::size_t> SerialWriteByte(int byte, platform::Millis timeout_ms);
   // Writes the bytes as SerialWriteByte writes each, in one write as far as
   // the line takes them at once: the number written, fewer than all when

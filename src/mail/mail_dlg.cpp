@@ -8,7 +8,7 @@
 #include "mail/mail_file.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
-#include "resources/mail_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 
 namespace tessaly {
@@ -28,16 +28,16 @@ struct FieldPrompt {
 
 // In the order the fields are checked.
 const std::array<FieldPrompt, 4> kFields = {{
-    {kIdMailFrom, &CMailDlg::m_strFrom, "Please Enter Information for the field From:"},
-    {kIdMailTo, &CMailDlg::m_strTo, "Please Enter Information for the field To:"},
-    {kIdMailSubject, &CMailDlg::m_strSubject, "Please Enter Information for the field Subject:"},
-    {kIdMailMessage, &CMailDlg::m_strMessage, "Please Enter the content of mail."},
+    {DNC_ID_MAIL_FROM, &CMailDlg::m_strFrom, "Please Enter Information for the field From:"},
+    {DNC_ID_MAIL_TO, &CMailDlg::m_strTo, "Please Enter Information for the field To:"},
+    {DNC_ID_MAIL_SUBJECT, &CMailDlg::m_strSubject, "Please Enter Information for the field Subject:"},
+    {DNC_ID_MAIL_MESSAGE, &CMailDlg::m_strMessage, "Please Enter the content of mail."},
 }};
 
 }  // namespace
 
-CMailDlg::CMailDlg(std::string work_dir)
-    : ui::Dialog(Template(kMailTemplateId)), m_strWorkDir(std::move(work_dir)) {
+CMailDlg::CMailDlg(platform::FileSystem& files, std::string work_dir)
+    : ui::Dialog(Template(DNC_TEMPLATE_MAIL)), m_files(files), m_strWorkDir(std::move(work_dir)) {
   for (const FieldPrompt& field : kFields) {
     OnNotify(field.id, ui::Notify::kChanged,
              [this, field] { this->*field.member = GetDlgItemText(field.id); });
@@ -47,10 +47,10 @@ CMailDlg::CMailDlg(std::string work_dir)
 bool CMailDlg::OnInitDialog() {
   CenterWindow();
   const platform::LocalDateTime now = platform::Now();
-  SetDlgItemText(kIdMailDate, FormatMailDate(now));
-  SetDlgItemText(kIdMailTime, FormatMailTime(now));
+  SetDlgItemText(DNC_ID_MAIL_DATE, FormatMailDate(now));
+  SetDlgItemText(DNC_ID_MAIL_TIME, FormatMailTime(now));
   for (const FieldPrompt& field : kFields) {
-    LimitText(field.id, field.id == kIdMailMessage ? kMessageLimit : kLineLimit);
+    LimitText(field.id, field.id == DNC_ID_MAIL_MESSAGE ? kMessageLimit : kLineLimit);
   }
   return true;
 }
@@ -69,7 +69,7 @@ bool CMailDlg::PromptForEmptyField() {
 void CMailDlg::OnOK() {
   if (PromptForEmptyField()) return;
   const MailFields fields{m_strFrom, m_strTo, m_strSubject, m_strMessage};
-  if (!WriteMailFile(m_strWorkDir, fields, platform::Now())) {
+  if (!WriteMailFile(m_files, m_strWorkDir, fields, platform::Now())) {
     ReportError(Error::kCanNotOpenFile);
     EndDialog(ui::IDCANCEL);
     return;

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/ui/dialog.h"
 
 namespace tessaly {
 
 class CMailDlg : public ui::Dialog {
  public:
-  // MAIL.DAT is written into `work_dir` (with its separator).
-  explicit CMailDlg(std::string work_dir);
+  // MAIL.DAT is written into `work_dir` (with its separator) in `files`.
+  CMailDlg(platform::FileSystem& files, std::string work_dir);
 
   // Each always equals its field's whole text.
   std::string m_strFrom;
@@ -28,6 +29,7 @@ class CMailDlg : public ui::Dialog {
   void OnOK() override;
 
  private:
+  platform::FileSystem& m_files;
   std::string m_strWorkDir;
   // Shows the prompt of the first empty field and selects that field; false
   // when none is empty.

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/dos_file.h"
 
 namespace tessaly {
 
@@ -51,9 +50,9 @@ std::string MailText(const MailFields& fields, const platform::LocalDateTime& se
   return text + fields.message;
 }
 
-bool WriteMailFile(const std::string& work_dir, const MailFields& fields,
-                   const platform::LocalDateTime& sent) {
-  auto file = platform::DosFile::Open(MailFilePath(work_dir), "w");
+bool WriteMailFile(platform::FileSystem& files, const std::string& work_dir,
+                   const MailFields& fields, const platform::LocalDateTime& sent) {
+  auto file = files.Open(MailFilePath(work_dir), "w");
   if (file == nullptr) return false;
   const bool written = file->Write(MailText(fields, sent));
   return file->Close() && written;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/local_time.h"
 
 namespace tessaly {
@@ -28,9 +29,9 @@ std::string FormatMailTime(const platform::LocalDateTime& moment);
 // CR LF, so a CR LF of the message becomes CR CR LF. Nothing follows the body.
 std::string MailText(const MailFields& fields, const platform::LocalDateTime& sent);
 
-// Creates or truncates MAIL.DAT and writes the mail; false when the file
-// could not be created or did not take the whole mail.
-bool WriteMailFile(const std::string& work_dir, const MailFields& fields,
-                   const platform::LocalDateTime& sent);
+// Creates or truncates MAIL.DAT in `files` and writes the mail; false when
+// the file could not be created or did not take the whole mail.
+bool WriteMailFile(platform::FileSystem& files, const std::string& work_dir,
+                   const MailFields& fields, const platform::LocalDateTime& sent);
 
 }  // namespace tessaly

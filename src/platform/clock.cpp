@@ -75,7 +75,6 @@ class PollSet {
 };
 
 Clock* g_installed = nullptr;
-double g_time_scale = 1.0;
 
 }  // namespace
 
@@ -196,14 +195,8 @@ Clock& TheClock() {
 
 void InstallClock(Clock* clock) { g_installed = clock; }
 
-void SetTimeScale(double factor) {
-  if (factor > 0) g_time_scale = factor;
-}
-
-double TimeScale() { return g_time_scale; }
-
-Millis Scaled(Millis ms) {
-  return static_cast<Millis>(std::llround(static_cast<double>(ms) * g_time_scale));
+Millis TimeScale::Scaled(Millis ms) const {
+  return static_cast<Millis>(std::llround(static_cast<double>(ms) * factor_));
 }
 
 namespace {
@@ -213,13 +206,13 @@ std::function<void(Millis)>& Pause() {
 }
 }  // namespace
 
-void Delay(unsigned ms) {
+void Delay(const TimeScale& scale, unsigned ms) {
   Clock& clock = TheClock();
   if (!Pause()) {
-    clock.SleepMs(Scaled(ms));
+    clock.SleepMs(scale.Scaled(ms));
     return;
   }
-  Pause()(clock.NowMs() + Scaled(ms));
+  Pause()(clock.NowMs() + scale.Scaled(ms));
 }
 
 void SetPause(std::function<void(Millis until)> pause) { Pause() = std::move(pause); }

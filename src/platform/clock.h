@@ -144,16 +144,24 @@ Clock& TheClock();
 // alive while it is installed.
 void InstallClock(Clock* clock);
 
-// Factor applied to every timer period and pause of the library (not to the
-// automation's idle pacing). Factors of 0 or less are ignored.
-void SetTimeScale(double factor);
-double TimeScale();
-// `ms` multiplied by the time scale, rounded to whole milliseconds.
-Millis Scaled(Millis ms);
+// The factor applied to every timer period, time-out and pause of the
+// library (not to the automation's idle pacing). A new scale is 1.
+class TimeScale {
+ public:
+  // Factors of 0 or less are ignored.
+  void Set(double factor) {
+    if (factor > 0) factor_ = factor;
+  }
+  // `ms` multiplied by the factor, rounded to whole milliseconds.
+  Millis Scaled(Millis ms) const;
 
-// Waits `ms` milliseconds (times the time scale) on the clock, serving no
-// window messages.
-void Delay(unsigned ms);
+ private:
+  double factor_ = 1.0;
+};
+
+// Waits `ms` milliseconds times `scale` on the clock, serving no window
+// messages.
+void Delay(const TimeScale& scale, unsigned ms);
 // How each Delay waits until the time given: the windows on screen show
 // what came before the pause, and what the host itself waits for is still
 // served. Empty: a plain sleep on the clock.

@@ -1,29 +1,27 @@
 #include "platform/replace_file.h"
 
-#include "platform/unique_file.h"
-
 namespace tessaly::platform {
 
-Replacement::Replacement(std::string target)
-    : target_(std::move(target)), path_(CreateUniqueFileBeside(target_)) {}
+Replacement::Replacement(FileSystem& files, std::string target)
+    : files_(files), target_(std::move(target)), path_(files_.CreateUniqueFileBeside(target_)) {}
 
 Replacement::~Replacement() {
-  if (!path_.empty()) RemoveFile(path_);
+  if (!path_.empty()) files_.RemoveFile(path_);
 }
 
 bool Replacement::Commit() {
   if (path_.empty()) return false;
-  const bool renamed = RenameFile(path_, target_);
+  const bool renamed = files_.RenameFile(path_, target_);
   if (renamed) path_.clear();
   return renamed;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view mode,
+bool ReplaceFile(FileSystem& files, const std::string& path, std::string_view mode,
                  const std::function<bool(DosFile&)>& write) {
-  Replacement replacement(path);
+  Replacement replacement(files, path);
   if (replacement.Path().empty()) return false;
   bool written = false;
-  if (auto copy = DosFile::Open(replacement.Path(), mode)) {
+  if (auto copy = files.Open(replacement.Path(), mode)) {
     written = write(*copy);
     written = copy->Close() && written;
   }

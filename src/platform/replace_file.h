@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 
 namespace tessaly::platform {
 
 // The new file, for content that arrives piece by piece (a reception).
 class Replacement {
  public:
-  // Creates the empty file beside `target` (the drive map applies).
-  explicit Replacement(std::string target);
+  // Creates the empty file beside `target` in `files`, which outlive this.
+  Replacement(FileSystem& files, std::string target);
   // Removes the file unless it took the target's place.
   ~Replacement();
   Replacement(const Replacement&) = delete;
@@ -29,6 +29,7 @@ class Replacement {
   bool Commit();
 
  private:
+  FileSystem& files_;
   std::string target_;
   std::string path_;
 };
@@ -37,7 +38,7 @@ class Replacement {
 // fill it, and renames it over `path` when `write` gave true and the file
 // was flushed and closed. Otherwise the new file is removed and `path`
 // keeps what it held (or stays absent). True when `path` was replaced.
-bool ReplaceFile(const std::string& path, std::string_view mode,
+bool ReplaceFile(FileSystem& files, const std::string& path, std::string_view mode,
                  const std::function<bool(DosFile&)>& write);
 
 }  // namespace tessaly::platform

@@ -1,20 +1,13 @@
 #include "platform/unique_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 
-#include "platform/dos_file.h"
-#include "platform/paths.h"
 #include "platform/process.h"
 
 namespace tessaly::platform {
 
 namespace {
 
-constexpr int kAttempts = 100;
 constexpr std::string_view kStem = "~tessaly-";
 constexpr std::string_view kSuffix = ".tmp";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
@@ -52,20 +45,9 @@ std::string DirectoryPart(const std::string& path) {
 
 }  // namespace
 
-std::string CreateUniqueFileBeside(const std::string& target) {
-  static unsigned long counter = 0;
-  const std::string prefix =
-      DirectoryPart(target) + std::string(kStem) + Hex(static_cast<unsigned long>(::getpid())) + "-";
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::string path = prefix + Hex(++counter) + std::string(kSuffix);
-    const int fd = ::open(ToNativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
+std::string UniqueFilePath(const std::string& target, long pid, unsigned long count) {
+  return DirectoryPart(target) + std::string(kStem) + Hex(static_cast<unsigned long>(pid)) + "-" +
+         Hex(count) + std::string(kSuffix);
 }
 
 std::optional<long> UniqueFileOwner(std::string_view file_name) {
@@ -84,12 +66,12 @@ std::optional<long> UniqueFileOwner(std::string_view file_name) {
   return static_cast<long>(*pid);
 }
 
-void RemoveAbandonedFilesBeside(const std::string& target) {
+void RemoveAbandonedFilesBeside(FileSystem& files, const std::string& target) {
   const std::string directory = DirectoryPart(target);
   const std::string pattern = std::string(kStem) + "*" + std::string(kSuffix);
-  for (const std::string& name : ListMatching(directory.empty() ? "." : directory, pattern)) {
+  for (const std::string& name : files.ListMatching(directory.empty() ? "." : directory, pattern)) {
     const std::optional<long> owner = UniqueFileOwner(name);
-    if (owner && ProcessHasEnded(*owner)) RemoveFile(directory + name);
+    if (owner && ProcessHasEnded(*owner)) files.RemoveFile(directory + name);
   }
 }
 

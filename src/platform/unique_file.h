@@ -1,5 +1,5 @@
-// New, empty files with names nobody else holds, for writing a replacement
-// beside the file it will replace; and the clearing of those that a process
+// The names of the new, empty files a file system makes beside a target,
+// for writing a replacement there; and the clearing of those that a process
 // left behind when it was killed.
 //
 // Their names are short whatever the target's name, so that any name the
@@ -11,23 +11,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace tessaly::platform {
 
-// Creates an empty file of such a name in the directory of `target` (the
-// part of it up to its last separator, or up to a drive's colon; the
-// current directory when there is none), with the permissions of any newly
-// created file (the drive map applies). The path in the form the caller
-// gave, or an empty text when no file could be created.
-std::string CreateUniqueFileBeside(const std::string& target);
+// The `count`th such name of process `pid` in the directory of `target` (the
+// part of it up to its last separator, or up to a drive's colon; none when
+// there is none), in the form the caller gave.
+std::string UniqueFilePath(const std::string& target, long pid, unsigned long count);
 
-// The id of the process that CreateUniqueFileBeside made `file_name` for
-// (a name without directory), or nothing when the name is not of that form
-// exactly.
+// The id of the process whose name `file_name` (without directory) is, or
+// nothing when the name is not of that form exactly.
 std::optional<long> UniqueFileOwner(std::string_view file_name);
 
-// Removes, from the directory of `target`, the files CreateUniqueFileBeside
-// made for processes that no longer run. Files of running processes, this
-// one's included, and any other name are left alone.
-void RemoveAbandonedFilesBeside(const std::string& target);
+// Removes, from the directory of `target` in `files`, the files of that
+// form made for processes that no longer run. Files of running processes,
+// this one's included, and any other name are left alone.
+void RemoveAbandonedFilesBeside(FileSystem& files, const std::string& target);
 
 }  // namespace tessaly::platform

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "config/error_table.h"
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 #include "programs/program_directory.h"
 #include "programs/program_paths.h"
 
@@ -144,9 +145,9 @@ bool CProgramDirectory::ReadEntries(platform::DosFile& file) {
   }
 }
 
-bool CProgramDirectory::ReadCncDirectory(const std::string& work_dir) {
+bool CProgramDirectory::ReadCncDirectory(platform::FileSystem& files, const std::string& work_dir) {
   FreeList(ProgramList::kCnc);
-  const std::unique_ptr<platform::DosFile> file = platform::DosFile::Open(CncDirectoryPath(work_dir), "r");
+  const std::unique_ptr<platform::DosFile> file = files.Open(CncDirectoryPath(work_dir), "r");
   if (file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return false;

@@ -4,7 +4,8 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
-#include "resources/program_dialog_ids.h"
+#include "resources/program_dialog_texts.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 
@@ -18,10 +19,10 @@ constexpr std::string_view kNothingSelected =
 }  // namespace
 
 CDirSelectDlg::CDirSelectDlg(CProgramDirectory& directory, char mode)
-    : CDirectoryDlg(kDirSelectTemplateId, directory), m_result(directory), m_cMode(mode) {
+    : CDirectoryDlg(DNC_TEMPLATE_DIRECTORY_SELECT, directory), m_result(directory), m_cMode(mode) {
   // The list's caret line is the one just clicked.
-  OnNotify(kIdProgramList, ui::Notify::kSelChange, [this] {
-    m_directory.ToggleMark(ProgramList::kCnc, ListGetCurSel(kIdProgramList));
+  OnNotify(DNC_ID_PROGRAM_LIST, ui::Notify::kSelChange, [this] {
+    m_directory.ToggleMark(ProgramList::kCnc, ListGetCurSel(DNC_ID_PROGRAM_LIST));
   });
 }
 
@@ -31,8 +32,8 @@ bool CDirSelectDlg::OnInitDialog() {
 }
 
 void CDirSelectDlg::ShowDeleteModeTexts() {
-  SetDlgItemText(kIdInstructionLine1, kDeleteInstructionLine1);
-  SetDlgItemText(kIdInstructionLine2, kDeleteInstructionLine2);
+  SetDlgItemText(DNC_ID_INSTRUCTION_1, kDeleteInstructionLine1);
+  SetDlgItemText(DNC_ID_INSTRUCTION_2, kDeleteInstructionLine2);
   SetDlgItemText(ui::IDOK, kDeleteButton);
 }
 

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "programs/directory_dialog.h"
-#include "resources/program_dialog_ids.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 
 class CDirViewDlg : public CDirectoryDlg {
  public:
   explicit CDirViewDlg(const CProgramDirectory& directory)
-      : CDirectoryDlg(resources::kDirViewTemplateId, directory) {}
+      : CDirectoryDlg(DNC_TEMPLATE_DIRECTORY_VIEW, directory) {}
 };
 
 }  // namespace tessaly

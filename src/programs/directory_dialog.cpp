@@ -1,6 +1,6 @@
 #include "programs/directory_dialog.h"
 
-#include "resources/program_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 
 namespace tessaly {
@@ -32,23 +32,23 @@ bool CDirectoryDlg::OnInitDialog() {
 }
 
 void CDirectoryDlg::SetColumnTabStops() {
-  ListSetTabStops(kIdProgramList, {kNumberColumn * kStopUnit, kCommentColumn * kStopUnit,
+  ListSetTabStops(DNC_ID_PROGRAM_LIST, {kNumberColumn * kStopUnit, kCommentColumn * kStopUnit,
                                    kSizeColumn * kStopUnit});
 }
 
 void CDirectoryDlg::FillList() {
-  ListResetContent(kIdProgramList);
+  ListResetContent(DNC_ID_PROGRAM_LIST);
   const int count = m_directory.GetEntryCount(ProgramList::kCnc);
   for (int i = 0; i < count; ++i) {
-    ListInsertString(kIdProgramList, i, m_directory.FormatEntryLine(ProgramList::kCnc, i, false));
+    ListInsertString(DNC_ID_PROGRAM_LIST, i, m_directory.FormatEntryLine(ProgramList::kCnc, i, false));
   }
 }
 
 void CDirectoryDlg::ShowCounts() {
-  SetDlgItemInt(kIdProgramCount, m_directory.GetProgramCount(), false);
-  SetDlgItemInt(kIdProgramsRemaining, m_directory.GetProgramsRemaining(), false);
-  SetDlgItemText(kIdMemoryRemaining, m_directory.GetMemoryRemainingText());
-  SetDlgItemInt(kIdMemoryFeet, m_directory.GetMemoryRemainingFeet(), false);
+  SetDlgItemInt(DNC_ID_PROGRAM_COUNT, m_directory.GetProgramCount(), false);
+  SetDlgItemInt(DNC_ID_PROGRAMS_REMAINING, m_directory.GetProgramsRemaining(), false);
+  SetDlgItemText(DNC_ID_MEMORY_REMAINING, m_directory.GetMemoryRemainingText());
+  SetDlgItemInt(DNC_ID_MEMORY_FEET, m_directory.GetMemoryRemainingFeet(), false);
 }
 
 }  // namespace tessaly

@@ -3,7 +3,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
 #include "programs/program_names.h"
-#include "resources/program_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 
 namespace tessaly {
@@ -18,28 +18,28 @@ constexpr std::string_view kOutOfRange = "Please enter an integer between 0 and 
 
 }  // namespace
 
-CProgNumDlg::CProgNumDlg() : ui::Dialog(Template(kProgNumTemplateId)) {
-  OnNotify(kIdProgramNumber, ui::Notify::kChanged, [this] { ReadProgramNumber(); });
+CProgNumDlg::CProgNumDlg() : ui::Dialog(Template(DNC_TEMPLATE_PROGRAM_NUMBER)) {
+  OnNotify(DNC_ID_PROGRAM_NUMBER, ui::Notify::kChanged, [this] { ReadProgramNumber(); });
 }
 
 bool CProgNumDlg::OnInitDialog() {
   CenterWindow();
-  LimitText(kIdProgramNumber, kNumberDigits);
+  LimitText(DNC_ID_PROGRAM_NUMBER, kNumberDigits);
   if (!m_strGivenName.empty()) SetWindowText("Part Program Name: " + m_strGivenName);
   return true;
 }
 
 void CProgNumDlg::ReadProgramNumber() {
   bool translated = false;
-  const long number = GetDlgItemInt(kIdProgramNumber, &translated, true);
+  const long number = GetDlgItemInt(DNC_ID_PROGRAM_NUMBER, &translated, true);
   m_nProgramNumber = translated ? static_cast<int>(number) : kNoNumber;
 }
 
 void CProgNumDlg::OnOK() {
   if (m_nProgramNumber < 0 || m_nProgramNumber > kHighestProgramNumber) {
     ui::MessageBox(kOutOfRange, ui::MB_OK | ui::MB_ICONEXCLAMATION);
-    GotoDlgCtrl(kIdProgramNumber);
-    SetSel(kIdProgramNumber, 0, -1);
+    GotoDlgCtrl(DNC_ID_PROGRAM_NUMBER);
+    SetSel(DNC_ID_PROGRAM_NUMBER, 0, -1);
     return;
   }
   m_strProgramName = ProgramNameFromNumber(m_nProgramNumber);

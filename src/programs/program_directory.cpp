@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 #include "programs/program_names.h"
 #include "programs/program_paths.h"
 
@@ -53,10 +53,10 @@ void CProgramDirectory::Unmark(ProgramEntry& entry) {
   entry.mark = kUnmarked;
 }
 
-void CProgramDirectory::ScanDrive(int drive_index) {
+void CProgramDirectory::ScanDrive(platform::FileSystem& files, int drive_index) {
   FreeList(ProgramList::kLocal);
   const std::string pattern = std::string("*").append(kFloppyExtension);
-  for (const std::string& file_name : platform::ListMatching(FloppyRoot(drive_index), pattern)) {
+  for (const std::string& file_name : files.ListMatching(FloppyRoot(drive_index), pattern)) {
     if (auto entry = FloppyEntryOf(file_name)) InsertEntry(ProgramList::kLocal, std::move(*entry));
   }
 }

@@ -11,6 +11,7 @@
 
 namespace tessaly::platform {
 class DosFile;
+class FileSystem;
 }  // namespace tessaly::platform
 
 namespace tessaly {
@@ -46,10 +47,10 @@ std::optional<ProgramEntry> FloppyEntryOf(const std::string& file_name);
 
 class CProgramDirectory {
  public:
-  // Rebuilds the local list from the ".NCP" files in the root of the drive
-  // ("A:\" for index 0, "B:\" otherwise), as FloppyEntryOf takes them. An
-  // unreadable drive gives an empty list; nothing is reported.
-  void ScanDrive(int drive_index);
+  // Rebuilds the local list from the ".NCP" files of `files` in the root of
+  // the drive ("A:\" for index 0, "B:\" otherwise), as FloppyEntryOf takes
+  // them. An unreadable drive gives an empty list; nothing is reported.
+  void ScanDrive(platform::FileSystem& files, int drive_index);
 
   // Inserts in ascending name order (bytes compared unsigned, a prefix
   // first). The CNC list keeps equal names, the later one first; the local
@@ -80,9 +81,10 @@ class CProgramDirectory {
   void FreeList(ProgramList list);
 
   // Fills the CNC list and the header values from the working directory's
-  // CNCDIR.DAT. False, after reporting error 30 (cannot open) or 31 (bad
-  // syntax), when that fails; entries read before a syntax error stay.
-  bool ReadCncDirectory(const std::string& work_dir);
+  // CNCDIR.DAT in `files`. False, after reporting error 30 (cannot open) or
+  // 31 (bad syntax), when that fails; entries read before a syntax error
+  // stay.
+  bool ReadCncDirectory(platform::FileSystem& files, const std::string& work_dir);
   // The header values as the dialogs show them.
   int GetProgramCount() const;
   int GetProgramsRemaining() const;

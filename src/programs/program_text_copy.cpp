@@ -27,17 +27,17 @@ std::string ReadPiece(platform::DosFile& source) {
 bool ProgramTextCopy::OpenTarget(const std::string& path) {
   // A file there that cannot be written to is not replaced either, as on a
   // DOS disk; opening it for update leaves it as it is.
-  if (platform::PathExists(path) && platform::DosFile::Open(path, "rb+") == nullptr) return false;
+  if (files_.PathExists(path) && files_.Open(path, "rb+") == nullptr) return false;
   // What a copy killed on its way left there goes before this one begins.
-  platform::RemoveAbandonedFilesBeside(path);
-  replacement_.emplace(path);
-  if (!replacement_->Path().empty()) copy_ = platform::DosFile::Open(replacement_->Path(), "w");
+  platform::RemoveAbandonedFilesBeside(files_, path);
+  replacement_.emplace(files_, path);
+  if (!replacement_->Path().empty()) copy_ = files_.Open(replacement_->Path(), "w");
   if (copy_ == nullptr) replacement_.reset();
   return copy_ != nullptr;
 }
 
 bool ProgramTextCopy::OpenSource(const std::string& path) {
-  source_ = platform::DosFile::Open(path, "r");
+  source_ = files_.Open(path, "r");
   return source_ != nullptr;
 }
 

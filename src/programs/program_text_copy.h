@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 #include "platform/replace_file.h"
 
 namespace tessaly {
@@ -25,7 +25,8 @@ class ProgramTextCopy {
     kWriteFailed,  // the copy could not be written or put in place; the target is as it was
   };
 
-  ProgramTextCopy() = default;
+  // The copy between files of `files`, which outlive it.
+  explicit ProgramTextCopy(platform::FileSystem& files) : files_(files) {}
   // Closes what is still open; the copy's own file goes with it.
   ~ProgramTextCopy() = default;
   ProgramTextCopy(const ProgramTextCopy&) = delete;
@@ -48,6 +49,7 @@ class ProgramTextCopy {
  private:
   Outcome CopyPieces(const std::function<bool()>& before_piece);
 
+  platform::FileSystem& files_;
   std::unique_ptr<platform::DosFile> source_;
   // The copy's own file, and the copy written into it (closed first).
   std::optional<platform::Replacement> replacement_;

@@ -1,4 +1,4 @@
-#include "resources/program_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/template_parts.h"
 
 namespace tessaly::resources {
@@ -26,21 +26,21 @@ struct DirectoryTexts {
 // instructions, the spelling of the feet label and their buttons.
 ui::DialogTemplate DirectoryTemplate(DirectoryTexts texts) {
   std::vector<ControlTemplate> controls{
-      {kIdInstructionLine1, ControlKind::kStatic, texts.instruction_line1, {8, 6, 364, 8}},
-      {kIdInstructionLine2, ControlKind::kStatic, texts.instruction_line2, {8, 15, 364, 8}},
+      {DNC_ID_INSTRUCTION_1, ControlKind::kStatic, texts.instruction_line1, {8, 6, 364, 8}},
+      {DNC_ID_INSTRUCTION_2, ControlKind::kStatic, texts.instruction_line2, {8, 15, 364, 8}},
       {ui::kNoId, ControlKind::kStatic, "Program\nName", {10, 28, 44, 16}},
       {ui::kNoId, ControlKind::kStatic, "Program\nNumber", {56, 28, 40, 16}},
       {ui::kNoId, ControlKind::kStatic, "\nComment", {96, 28, 100, 16}},
       {ui::kNoId, ControlKind::kStatic, "Size In Characters", {300, 36, 70, 8}, style::kRight},
-      {kIdProgramList, ControlKind::kListBox, "", {8, 46, 364, 110}, kListStyle},
+      {DNC_ID_PROGRAM_LIST, ControlKind::kListBox, "", {8, 46, 364, 110}, kListStyle},
       {ui::kNoId, ControlKind::kStatic, "No. of programs :", {8, 162, 100, 8}},
-      {kIdProgramCount, ControlKind::kStatic, "", {110, 162, 40, 8}},
+      {DNC_ID_PROGRAM_COUNT, ControlKind::kStatic, "", {110, 162, 40, 8}},
       {ui::kNoId, ControlKind::kStatic, "No. of programs remaining :", {8, 172, 100, 8}},
-      {kIdProgramsRemaining, ControlKind::kStatic, "", {110, 172, 40, 8}},
+      {DNC_ID_PROGRAMS_REMAINING, ControlKind::kStatic, "", {110, 172, 40, 8}},
       {ui::kNoId, ControlKind::kStatic, "Memory remaining :", {232, 162, 96, 8}},
-      {kIdMemoryRemaining, ControlKind::kStatic, "", {330, 162, 42, 8}},
+      {DNC_ID_MEMORY_REMAINING, ControlKind::kStatic, "", {330, 162, 42, 8}},
       {ui::kNoId, ControlKind::kStatic, texts.feet_label, {232, 172, 96, 8}},
-      {kIdMemoryFeet, ControlKind::kStatic, "", {330, 172, 42, 8}},
+      {DNC_ID_MEMORY_FEET, ControlKind::kStatic, "", {330, 172, 42, 8}},
   };
   controls.insert(controls.end(), texts.buttons.begin(), texts.buttons.end());
   return ui::DialogTemplate{texts.id,
@@ -56,7 +56,7 @@ ui::DialogTemplate DirectoryTemplate(DirectoryTexts texts) {
 
 const ui::DialogTemplate& ProgNumTemplate() {
   static const ui::DialogTemplate tpl{
-      kProgNumTemplateId,
+      DNC_TEMPLATE_PROGRAM_NUMBER,
       "Enter Part Program Number",
       {0, 0, 180, 70},
       ui::dialog_style::kCaption | ui::dialog_style::kSystemMenu | ui::dialog_style::kModalFrame,
@@ -66,9 +66,9 @@ const ui::DialogTemplate& ProgNumTemplate() {
           {ui::kNoId, ControlKind::kStatic, "Type a Part Program Number from 0 to 9999.",
            {10, 8, 160, 8}},
           {ui::kNoId, ControlKind::kStatic, "Part Program Number :", {10, 26, 80, 8}},
-          {kIdProgramLetter, ControlKind::kStatic, "O", {92, 24, 10, 12},
+          {DNC_ID_PROGRAM_LETTER, ControlKind::kStatic, "O", {92, 24, 10, 12},
            style::kCentered | style::kSunken},
-          {kIdProgramNumber, ControlKind::kEdit, "", {104, 24, 40, 12}},
+          {DNC_ID_PROGRAM_NUMBER, ControlKind::kEdit, "", {104, 24, 40, 12}},
           {ui::IDOK, ControlKind::kPushButton, "&OK", {30, 48, 50, 14}, style::kDefaultButton},
           {ui::IDCANCEL, ControlKind::kPushButton, "&Cancel", {100, 48, 50, 14}},
       }};
@@ -77,7 +77,7 @@ const ui::DialogTemplate& ProgNumTemplate() {
 
 const ui::DialogTemplate& DirViewTemplate() {
   static const ui::DialogTemplate tpl = DirectoryTemplate({
-      kDirViewTemplateId,
+      DNC_TEMPLATE_DIRECTORY_VIEW,
       "View the CNC part program directory then click on the \"OK\" button to exit.",
       "",
       "Memory remaining  in feet :",
@@ -88,7 +88,7 @@ const ui::DialogTemplate& DirViewTemplate() {
 
 const ui::DialogTemplate& DirSelectTemplate() {
   static const ui::DialogTemplate tpl = DirectoryTemplate({
-      kDirSelectTemplateId,
+      DNC_TEMPLATE_DIRECTORY_SELECT,
       "Select one or more part programs from the CNC part program directory list on which to "
       "upload and click on the",
       "\"Receive\" button to start receiving, or click on the \"Cancel\" button to abort.",

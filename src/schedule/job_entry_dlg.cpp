@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/ui/validation.h"
-#include "resources/schedule_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 #include "schedule/schedule_words.h"
 #include "setup/number_text.h"
@@ -12,7 +12,6 @@ namespace tessaly {
 
 namespace {
 
-namespace ids = resources;
 
 struct NumberField {
   int id;
@@ -24,13 +23,13 @@ struct NumberField {
 // The edit boxes in the order OK checks them (the Stop list comes between
 // the program number and the sheets).
 constexpr NumberField kFieldsBeforeStop[] = {
-    {ids::kIdPriority, &CJobEntryDlg::m_nPriority, 1, 0},
-    {ids::kIdHours, &CJobEntryDlg::m_nHours, 2, 99},
-    {ids::kIdMinutes, &CJobEntryDlg::m_nMinutes, 2, 59},
-    {ids::kIdSeconds, &CJobEntryDlg::m_nSeconds, 2, 59},
-    {ids::kIdProgramNo, &CJobEntryDlg::m_nProgram, 4, 9999},
+    {DNC_ID_ENTRY_PRIORITY, &CJobEntryDlg::m_nPriority, 1, 0},
+    {DNC_ID_ENTRY_HOURS, &CJobEntryDlg::m_nHours, 2, 99},
+    {DNC_ID_ENTRY_MINUTES, &CJobEntryDlg::m_nMinutes, 2, 59},
+    {DNC_ID_ENTRY_SECONDS, &CJobEntryDlg::m_nSeconds, 2, 59},
+    {DNC_ID_ENTRY_PROGRAM, &CJobEntryDlg::m_nProgram, 4, 9999},
 };
-constexpr NumberField kSheetsField{ids::kIdSheetsRequired, &CJobEntryDlg::m_nSheets, 4, 0};
+constexpr NumberField kSheetsField{DNC_ID_ENTRY_SHEETS_REQUIRED, &CJobEntryDlg::m_nSheets, 4, 0};
 
 constexpr std::size_t kProgramDigitsAt = 3;  // after "PNO"
 
@@ -55,12 +54,12 @@ bool CheckField(ui::Dialog& dialog, const NumberField& field, long& value) {
 
 }  // namespace
 
-CJobEntryDlg::CJobEntryDlg() : ui::Dialog(resources::Template(ids::kJobEntryTemplateId)) {
+CJobEntryDlg::CJobEntryDlg() : ui::Dialog(resources::Template(DNC_TEMPLATE_JOB_ENTRY)) {
   ForEachField([this](const NumberField& field) {
     OnNotify(field.id, ui::Notify::kChanged,
              [this, field] { this->*field.member = GetDlgItemInt(field.id, nullptr, true); });
   });
-  OnNotify(ids::kIdStop, ui::Notify::kSelEndOk, [this] { m_nStop = ComboGetCurSel(ids::kIdStop); });
+  OnNotify(DNC_ID_ENTRY_STOP, ui::Notify::kSelEndOk, [this] { m_nStop = ComboGetCurSel(DNC_ID_ENTRY_STOP); });
 }
 
 bool CJobEntryDlg::OnInitDialog() {
@@ -83,12 +82,12 @@ void CJobEntryDlg::ShowFields() {
   ForEachField([this](const NumberField& field) {
     SetDlgItemInt(field.id, this->*field.member, true);
   });
-  ComboSetCurSel(ids::kIdStop, m_nStop);
-  SetDlgItemText(ids::kIdEntryFileName, m_szFileName);
+  ComboSetCurSel(DNC_ID_ENTRY_STOP, m_nStop);
+  SetDlgItemText(DNC_ID_ENTRY_FILE_NAME, m_szFileName);
   ForEachField([this](const NumberField& field) { LimitText(field.id, field.limit); });
-  SetDlgItemText(ids::kIdSheetsDone, m_job.Value(JobField::kSheetsDone));
-  SetDlgItemText(ids::kIdTimeActual, FormatDuration(NumberOf(m_job.Value(JobField::kTimeActual))));
-  SetDlgItemText(ids::kIdJobStatus, StatusWord(NumberOf(m_job.Value(JobField::kStatus).substr(0, 2))));
+  SetDlgItemText(DNC_ID_ENTRY_SHEETS_DONE, m_job.Value(JobField::kSheetsDone));
+  SetDlgItemText(DNC_ID_ENTRY_TIME_ACTUAL, FormatDuration(NumberOf(m_job.Value(JobField::kTimeActual))));
+  SetDlgItemText(DNC_ID_ENTRY_STATUS, StatusWord(NumberOf(m_job.Value(JobField::kStatus).substr(0, 2))));
 }
 
 void CJobEntryDlg::OnOK() {
@@ -101,7 +100,7 @@ bool CJobEntryDlg::CheckFields() {
   for (const NumberField& field : kFieldsBeforeStop) {
     if (!CheckField(*this, field, this->*field.member)) return false;
   }
-  m_nStop = ComboGetCurSel(ids::kIdStop);
+  m_nStop = ComboGetCurSel(DNC_ID_ENTRY_STOP);
   return CheckField(*this, kSheetsField, m_nSheets);
 }
 

@@ -6,14 +6,13 @@
 #include "config/dnc_config.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
-#include "resources/schedule_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 
 namespace tessaly {
 
 namespace {
 
-namespace ids = resources;
 
 constexpr int kHighestFileNumber = 9999;
 constexpr int kNumberLimit = 4;
@@ -46,21 +45,21 @@ std::string JobFileName(int number) {
 }  // namespace
 
 CJobFileDlg::CJobFileDlg(const CDncConfig& config)
-    : ui::Dialog(resources::Template(ids::kJobFileTemplateId)), m_config(config) {
-  OnNotify(ids::kIdJobFileNumber, ui::Notify::kChanged, [this] {
+    : ui::Dialog(resources::Template(DNC_TEMPLATE_JOB_FILE)), m_config(config) {
+  OnNotify(DNC_ID_JOB_FILE_NUMBER, ui::Notify::kChanged, [this] {
     bool translated = false;
-    const long value = GetDlgItemInt(ids::kIdJobFileNumber, &translated, true);
+    const long value = GetDlgItemInt(DNC_ID_JOB_FILE_NUMBER, &translated, true);
     m_nFileNumber = translated ? static_cast<int>(value) : -1;
   });
-  OnNotify(ids::kIdBrowse, ui::Notify::kClicked, [this] { OnBrowse(); });
+  OnNotify(DNC_ID_JOB_FILE_BROWSE, ui::Notify::kClicked, [this] { OnBrowse(); });
 }
 
 bool CJobFileDlg::OnInitDialog() {
   CenterWindow();
-  SetDlgItemInt(ids::kIdJobFileNumber, m_nFileNumber, true);
-  LimitText(ids::kIdJobFileNumber, kNumberLimit);
+  SetDlgItemInt(DNC_ID_JOB_FILE_NUMBER, m_nFileNumber, true);
+  LimitText(DNC_ID_JOB_FILE_NUMBER, kNumberLimit);
   if (!m_szFileName.empty()) {
-    SetDlgItemText(ids::kIdJobFileComplaint, std::string(kComplaint) + m_szFileName);
+    SetDlgItemText(DNC_ID_JOB_FILE_COMPLAINT, std::string(kComplaint) + m_szFileName);
   }
   return true;
 }
@@ -68,8 +67,8 @@ bool CJobFileDlg::OnInitDialog() {
 void CJobFileDlg::OnOK() {
   if (m_nFileNumber < 0 || m_nFileNumber > kHighestFileNumber) {
     ui::MessageBox(kRangeMessage, ui::MB_OK | ui::MB_ICONEXCLAMATION);
-    GotoDlgCtrl(ids::kIdJobFileNumber);
-    SetSel(ids::kIdJobFileNumber, 0, -1);
+    GotoDlgCtrl(DNC_ID_JOB_FILE_NUMBER);
+    SetSel(DNC_ID_JOB_FILE_NUMBER, 0, -1);
     return;
   }
   m_szFileName = JobFileName(m_nFileNumber);
@@ -82,7 +81,7 @@ void CJobFileDlg::OnBrowse() {
   std::string chosen;
   if (!ui::RequestFileOpen(m_config.GetJobDir(), "*.skd", chosen)) return;
   m_nFileNumber = NumberInName(BaseName(chosen));
-  SetDlgItemInt(ids::kIdJobFileNumber, m_nFileNumber, true);
+  SetDlgItemInt(DNC_ID_JOB_FILE_NUMBER, m_nFileNumber, true);
 }
 
 }  // namespace tessaly

@@ -38,8 +38,9 @@ bool EndsWithPercent(const Slot& slot) {
 
 }  // namespace
 
-CJobSchedule::CJobSchedule(const CDncConfig& config, std::string work_dir)
-    : m_config(config), m_strWorkDir(std::move(work_dir)) {
+CJobSchedule::CJobSchedule(platform::FileSystem& files, const CDncConfig& config,
+                           std::string work_dir)
+    : m_files(files), m_config(config), m_strWorkDir(std::move(work_dir)) {
   SetDefaults();
 }
 
@@ -62,7 +63,7 @@ bool CJobSchedule::Load(const std::string& file_name, int mode) {
   SetDefaults();
   m_record.Set(kNameSlot, "SN" + file_name);
   bool read = true;
-  m_pFile = platform::DosFile::Open(m_strPath, "r");
+  m_pFile = m_files.Open(m_strPath, "r");
   if (m_pFile != nullptr) read = ReadRecordFrom(*m_pFile);
   m_pFile.reset();
   m_record.Set(kCurrentDateSlot, "CD" + GetDateString());
@@ -76,7 +77,7 @@ bool CJobSchedule::ReadRecordFrom(platform::DosFile& file) {
 }
 
 bool CJobSchedule::ReadScheduleFile() {
-  m_pFile = platform::DosFile::Open(ScheduleDatPath(m_strWorkDir), "r");
+  m_pFile = m_files.Open(ScheduleDatPath(m_strWorkDir), "r");
   if (m_pFile == nullptr) return false;
   int current_job = 0;
   std::string token;
@@ -114,8 +115,8 @@ void CJobSchedule::StoreToken(const std::string& key, const std::string& token,
 
 void CJobSchedule::Save() {
   m_record.Set(kEditDateSlot, "ED" + GetDateString());
-  const bool saved = platform::ReplaceFile(m_strPath, "w", [this](platform::DosFile& file) {
-    return file.Write(m_record.bytes.data(), m_record.bytes.size());
+  const bool saved = platform::ReplaceFile(m_files, m_strPath, "w", [this](platform::DosFile& f) {
+    return f.Write(m_record.bytes.data(), m_record.bytes.size());
   });
   if (!saved) ReportError(Error::kCanNotOpenFile);
 }
@@ -128,16 +129,16 @@ void CJobSchedule::SaveAs(const std::string& file_name) {
 
 std::unique_ptr<platform::DosFile> CJobSchedule::ExportScheduleFile(const std::string& file_name) {
   m_strPath = JobFilePath(m_config, file_name);
-  auto source = platform::DosFile::Open(m_strPath, "r");
+  auto source = m_files.Open(m_strPath, "r");
   if (source == nullptr) return nullptr;
-  m_pFile = platform::DosFile::Open(ScheduleDatPath(m_strWorkDir), "w");
+  m_pFile = m_files.Open(ScheduleDatPath(m_strWorkDir), "w");
   if (m_pFile == nullptr) return nullptr;
   // A schedule cut short by a failing file must not reach the controller.
   bool exported = ReadRecordFrom(*source) && WriteTokens(*m_pFile);
   exported = m_pFile->Close() && exported;
   m_pFile.reset();
   if (!exported) return nullptr;
-  return platform::DosFile::Open(ScheduleDatPath(m_strWorkDir), "r");
+  return m_files.Open(ScheduleDatPath(m_strWorkDir), "r");
 }
 
 bool CJobSchedule::WriteTokens(platform::DosFile& file) const {

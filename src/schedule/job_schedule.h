@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/dnc_config.h"
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 #include "schedule/schedule_record.h"
 
 namespace tessaly {
@@ -22,8 +22,8 @@ class CJobSchedule {
 
   // The job schedule files lie in the job schedule directory of `config`;
   // SCHEDULE.DAT is exchanged in `work_dir` (with its separator; empty: the
-  // current directory).
-  explicit CJobSchedule(const CDncConfig& config, std::string work_dir = {});
+  // current directory). Both are files of `files`, which outlive this.
+  CJobSchedule(platform::FileSystem& files, const CDncConfig& config, std::string work_dir = {});
 
   // Every slot to its default, both dates today.
   void SetDefaults();
@@ -62,6 +62,7 @@ class CJobSchedule {
 
   ScheduleRecord m_record;
   std::unique_ptr<platform::DosFile> m_pFile;
+  platform::FileSystem& m_files;
   const CDncConfig& m_config;
   std::string m_strWorkDir;
   std::string m_strPath;

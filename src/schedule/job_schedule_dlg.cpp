@@ -9,7 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/program_names.h"
-#include "resources/schedule_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 #include "schedule/job_entry_dlg.h"
 #include "schedule/job_file_dlg.h"
@@ -20,7 +20,6 @@ namespace tessaly {
 
 namespace {
 
-namespace ids = resources;
 
 constexpr std::string_view kNoJobSelected =
     "No Job Selected. Please select one or more jobs from the list.";
@@ -58,20 +57,22 @@ std::string JobListLine(const JobBlock& job) {
   return line;
 }
 
-CJobScheduleDlg::CJobScheduleDlg(const CDncConfig& config, std::string work_dir)
-    : ui::Dialog(resources::Template(ids::kJobScheduleTemplateId)),
-      m_schedule(config, std::move(work_dir)),
+CJobScheduleDlg::CJobScheduleDlg(platform::FileSystem& files, const CDncConfig& config,
+                                 std::string work_dir)
+    : ui::Dialog(resources::Template(DNC_TEMPLATE_JOB_SCHEDULE)),
+      m_schedule(files, config, std::move(work_dir)),
+      m_files(files),
       m_config(config) {
-  OnNotify(ids::kIdEditJobs, ui::Notify::kClicked, [this] { OnEditJobs(); });
-  OnNotify(ids::kIdJobList, ui::Notify::kDoubleClicked, [this] { OnEditJobs(); });
-  OnNotify(ids::kIdJobList, ui::Notify::kSelChange,
-           [this] { m_nCurrentJob = ListGetCurSel(ids::kIdJobList); });
+  OnNotify(DNC_ID_SCHEDULE_EDIT_JOBS, ui::Notify::kClicked, [this] { OnEditJobs(); });
+  OnNotify(DNC_ID_SCHEDULE_JOBS, ui::Notify::kDoubleClicked, [this] { OnEditJobs(); });
+  OnNotify(DNC_ID_SCHEDULE_JOBS, ui::Notify::kSelChange,
+           [this] { m_nCurrentJob = ListGetCurSel(DNC_ID_SCHEDULE_JOBS); });
 }
 
 bool CJobScheduleDlg::OnInitDialog() {
   std::vector<int> stops;
   for (const int stop : kColumnStops) stops.push_back(stop * kStopUnit);
-  ListSetTabStops(ids::kIdJobList, stops);
+  ListSetTabStops(DNC_ID_SCHEDULE_JOBS, stops);
   CenterWindow();
   ShowWindow();
   // A schedule file that broke off while loading is not offered for saving.
@@ -79,20 +80,20 @@ bool CJobScheduleDlg::OnInitDialog() {
     EndDialog(ui::IDCANCEL);
     return true;
   }
-  SetDlgItemText(ids::kIdScheduleFileName, m_szFileName);
-  SetDlgItemText(ids::kIdEditDate, m_schedule.Record().Value(kEditDateSlot));
-  SetDlgItemText(ids::kIdCurrentDate, m_schedule.Record().Value(kCurrentDateSlot));
+  SetDlgItemText(DNC_ID_SCHEDULE_FILE_NAME, m_szFileName);
+  SetDlgItemText(DNC_ID_SCHEDULE_EDIT_DATE, m_schedule.Record().Value(kEditDateSlot));
+  SetDlgItemText(DNC_ID_SCHEDULE_CURRENT_DATE, m_schedule.Record().Value(kCurrentDateSlot));
   FillJobList();
   return true;
 }
 
 void CJobScheduleDlg::FillJobList() {
-  ListResetContent(ids::kIdJobList);
+  ListResetContent(DNC_ID_SCHEDULE_JOBS);
   for (int number = 1; number <= kJobCount; ++number) {
-    ListInsertString(ids::kIdJobList, number - 1, JobListLine(m_schedule.Record().Job(number)));
+    ListInsertString(DNC_ID_SCHEDULE_JOBS, number - 1, JobListLine(m_schedule.Record().Job(number)));
   }
   m_schedule.UpdateRemainingSheets();
-  SetDlgItemText(ids::kIdRemainingSheets, m_schedule.Record().Value(kRemainingSheetsSlot));
+  SetDlgItemText(DNC_ID_SCHEDULE_REMAINING_SHEETS, m_schedule.Record().Value(kRemainingSheetsSlot));
 }
 
 // The test looks at m_nCurrentJob, not at the selection: once the list was
@@ -104,7 +105,7 @@ void CJobScheduleDlg::OnEditJobs() {
   }
   std::vector<int> selected;
   for (int line = 0; line < kJobCount; ++line) {
-    if (ListGetSel(ids::kIdJobList, line)) selected.push_back(line);
+    if (ListGetSel(DNC_ID_SCHEDULE_JOBS, line)) selected.push_back(line);
   }
   CJobEntryDlg entry;
   entry.m_szFileName = m_szFileName;
@@ -140,15 +141,17 @@ bool CJobScheduleDlg::SaveReceived() {
     if (chooser.DoModal() != ui::IDOK) return false;
     name = chooser.m_szFileName;
   }
-  if (!ConfirmOverwrite(JobFilePath(m_config, name), name + ".SKD")) return false;
+  if (!ConfirmOverwrite(m_files, JobFilePath(m_config, name), name + ".SKD",
+                        DNC_QUESTION_OVERWRITE_SCHEDULE))
+    return false;
   m_schedule.SaveAs(name);
   return true;
 }
 
-void RunEditJobSchedule(const CDncConfig& config) {
+void RunEditJobSchedule(platform::FileSystem& files, const CDncConfig& config) {
   CJobFileDlg chooser(config);
   if (chooser.DoModal() != ui::IDOK) return;
-  CJobScheduleDlg editor(config);
+  CJobScheduleDlg editor(files, config);
   editor.m_szFileName = chooser.m_szFileName;
   editor.DoModal();
 }

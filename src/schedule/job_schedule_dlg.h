@@ -16,10 +16,10 @@ class CJobScheduleDlg : public ui::Dialog {
   static constexpr int kReceivedMode = CJobSchedule::kReceivedMode;
   static constexpr int kFileMode = CJobSchedule::kFileMode;
 
-  // The schedule's files are those of `config`; received mode reads
-  // SCHEDULE.DAT in `work_dir` (with its separator; empty: the current
+  // The schedule's files are those of `config` in `files`; received mode
+  // reads SCHEDULE.DAT in `work_dir` (with its separator; empty: the current
   // directory).
-  explicit CJobScheduleDlg(const CDncConfig& config, std::string work_dir = {});
+  CJobScheduleDlg(platform::FileSystem& files, const CDncConfig& config, std::string work_dir = {});
 
   int m_nMode = kFileMode;
   std::string m_szFileName;
@@ -39,6 +39,7 @@ class CJobScheduleDlg : public ui::Dialog {
   // then the file; false when the user gave up on the way.
   bool SaveReceived();
 
+  platform::FileSystem& m_files;
   const CDncConfig& m_config;
 };
 
@@ -46,6 +47,6 @@ class CJobScheduleDlg : public ui::Dialog {
 std::string JobListLine(const JobBlock& job);
 
 // Asks for a job schedule file, then edits it (the EditJobSchedule export).
-void RunEditJobSchedule(const CDncConfig& config);
+void RunEditJobSchedule(platform::FileSystem& files, const CDncConfig& config);
 
 }  // namespace tessaly

@@ -95,6 +95,7 @@ struct Command {
   std::string id;
   Op op = Op::kReceiveDirectory;
   CommandFields fields;
+  std::string user{};  // who sent it, as the sender names them ("user"); empty when not said
   bool operator==(const Command&) const = default;
 };
 

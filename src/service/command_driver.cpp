@@ -23,11 +23,7 @@ using host::Trim;
 // moves on. The service's own descriptors bring its turn otherwise.
 constexpr int kEveryChange = 0;
 
-std::int64_t Number(const std::string& text) {
-  const std::string digits = Trim(text);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoll(digits);
-}
+std::int64_t Number(const std::string& text) { return host::WholeNumber(text).value_or(0); }
 
 // The tab-separated columns of a list line, each trimmed.
 std::vector<std::string> Columns(const std::string& line) {
@@ -68,24 +64,59 @@ CommandDriver::CommandDriver(const Command& command, Hooks hooks)
 
 CommandDriver::~CommandDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
 
+template <typename Handler>
+std::invoke_result_t<Handler> CommandDriver::Guarded(Handler handler,
+                                                     std::invoke_result_t<Handler> otherwise) {
+  try {
+    return handler();
+  } catch (const std::exception& error) {
+    Failed(error.what());
+  } catch (...) {
+    Failed("an unknown error");
+  }
+  return otherwise;
+}
+
+void CommandDriver::Failed(const std::string& what) {
+  NoteProblem("the service failed while it answered the library: " + what);
+  cancel_ = true;
+}
+
 int CommandDriver::OnMessageBox(void* context, const char* text, unsigned type) {
-  return static_cast<CommandDriver*>(context)->AnswerBox(text, type);
+  auto& driver = *static_cast<CommandDriver*>(context);
+  return driver.Guarded([&] { return driver.AnswerBox(text, type); }, host::SafeButton(type));
 }
 
 void CommandDriver::OnDialog(void* context, DncWindow* window, int event) {
-  static_cast<CommandDriver*>(context)->Event(window, event);
+  auto& driver = *static_cast<CommandDriver*>(context);
+  const bool answered = driver.Guarded(
+      [&] {
+        driver.Event(window, event);
+        return true;
+      },
+      false);
+  if (!answered && driver.cancelled_.insert(window).second) DncClick(window, DNC_IDCANCEL);
 }
 
 // No command chooses a file: the job file chooser's Browse is never pressed.
 int CommandDriver::OnFileOpen(void* context, const char*, const char*, char*, int) {
-  static_cast<CommandDriver*>(context)->unanswered_.push_back("a request for a file to open");
-  return 0;
+  auto& driver = *static_cast<CommandDriver*>(context);
+  return driver.Guarded(
+      [&] {
+        driver.unanswered_.push_back("a request for a file to open");
+        return 0;
+      },
+      0);
 }
 
 int CommandDriver::AnswerBox(const std::string& text, unsigned type) {
   if (host::IsInformation(type)) return DNC_IDOK;
   if (!cancel_) {
-    if (const std::optional<int> button = CommandButton(command_, text, type)) return *button;
+    if (const std::optional<CommandAnswer> answer =
+            CommandButton(command_, DncMessageBoxQuestion(), type)) {
+      if (!answer->yes) declined_.push_back("the question " + Quoted(text) + " got No from " + answer->given_by);
+      return answer->button;
+    }
     unanswered_.push_back("the question " + Quoted(text));
   }
   return host::SafeButton(type);
@@ -107,8 +138,7 @@ void CommandDriver::Event(DncWindow* window, int event) {
   const int visit = visits ? ++visits_[window] : visits_[window];
   const bool comm = DncWindowTemplate(window) == DNC_TEMPLATE_COMM;
   if (comm && hooks_.on_step) {
-    hooks_.on_step({Trim(Text(window, DNC_ID_COMM_CAPTION)), Trim(Text(window, DNC_ID_COMM_FILE_NAME)),
-                    Number(Text(window, DNC_ID_COMM_COUNTER))});
+    hooks_.on_step(host::ReadCommView(window));
   }
   // Cancel is pressed once: a transfer's dialog then ends its exchange.
   if (cancel_) {

@@ -2,9 +2,9 @@
 // interface: every dialog and question is answered from the command's
 // fields, never from a person. A question the command does not answer gets
 // the safe answer and a dialog it does not answer is cancelled; both are
-// noted, for the result to say which. Each event also gives the service its
-// turn (the broker, cancels), and a Cancel asked for is pressed on the
-// dialog as the Cancel button.
+// noted, for the result to say which, as is a question a field answered
+// No. Each event also gives the service its turn (the broker, cancels), and
+// a Cancel asked for is pressed on the dialog as the Cancel button.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class CommandDriver {
     // At every event of the library but a change shown: the dialog's
     // opening, its idle events, the service's descriptors.
     std::function<void()> on_event;
-    std::function<void(const CommStep&)> on_step;
+    std::function<void(const host::CommView&)> on_step;
     std::function<void(const DirectoryEvent&)> on_directory;
     std::int64_t idle_ms = 0;  // the idle events' interval; 0 for none
   };
@@ -48,6 +49,9 @@ class CommandDriver {
   // named with its text or title quoted: 'the question "..."',
   // 'the dialog "Job Files"'.
   const std::vector<std::string>& Unanswered() const { return unanswered_; }
+  // The questions the command's fields answered No, each with the field:
+  // 'the question "..." got No from "replace": false'.
+  const std::vector<std::string>& Declined() const { return declined_; }
   // Why the command's fields did not fit a dialog; "" when they did.
   const std::string& Problem() const { return problem_; }
 
@@ -57,6 +61,12 @@ class CommandDriver {
   static int OnFileOpen(void* context, const char* directory, const char* pattern, char* out,
                         int size);
 
+  // Runs `handler`; should the service's own code throw, the fault is noted,
+  // the command cancelled and `otherwise` given: nothing may be thrown into
+  // the library, which calls the handlers.
+  template <typename Handler>
+  std::invoke_result_t<Handler> Guarded(Handler handler, std::invoke_result_t<Handler> otherwise);
+  void Failed(const std::string& what);
   int AnswerBox(const std::string& text, unsigned type);
   void Event(DncWindow* window, int event);
   // Answers a dialog the first time it is seen, and the job schedule
@@ -76,6 +86,7 @@ class CommandDriver {
   std::set<DncWindow*> cancelled_;
   std::vector<JobEntryFields> entries_;  // the jobs still to type, by slot
   std::vector<std::string> unanswered_;
+  std::vector<std::string> declined_;
   std::string problem_;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "service/command.h"
+#include "service/json_fault.h"
 #include "service/name_table.h"
 #include "service/names.h"
 
@@ -135,18 +136,18 @@ class Fields {
 };
 
 CommandFields SendProgram(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "program", "text"});
+  fields.RefuseUnknown({"id", "op", "user", "program", "text"});
   return SendProgramFields{fields.ProgramName(fields.Require("program"), "program"),
                            fields.OptionalText("text")};
 }
 
 CommandFields ReceiveDirectory(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op"});
+  fields.RefuseUnknown({"id", "op", "user"});
   return ReceiveDirectoryFields{};
 }
 
 CommandFields ReceivePrograms(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "programs", "replace", "include_text"});
+  fields.RefuseUnknown({"id", "op", "user", "programs", "replace", "include_text"});
   ReceiveProgramsFields receive;
   const json& programs = fields.Require("programs");
   receive.all = programs == "all";
@@ -160,22 +161,22 @@ CommandFields ReceivePrograms(const Fields& fields) {
 }
 
 CommandFields DeleteProgram(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "number"});
+  fields.RefuseUnknown({"id", "op", "user", "number"});
   return DeleteProgramFields{fields.Number("number", 0, kHighestNumber)};
 }
 
 CommandFields DeletePrograms(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "programs"});
+  fields.RefuseUnknown({"id", "op", "user", "programs"});
   return DeleteProgramsFields{fields.ProgramNames("programs")};
 }
 
 CommandFields SendJob(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "job"});
+  fields.RefuseUnknown({"id", "op", "user", "job"});
   return SendJobFields{fields.Number("job", 0, kHighestNumber)};
 }
 
 CommandFields ReceiveJob(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "replace"});
+  fields.RefuseUnknown({"id", "op", "user", "replace"});
   return ReceiveJobFields{fields.Flag("replace")};
 }
 
@@ -194,7 +195,7 @@ JobEntryFields JobEntry(const Fields& entry) {
 }
 
 CommandFields WriteJob(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "job", "entries", "send"});
+  fields.RefuseUnknown({"id", "op", "user", "job", "entries", "send"});
   WriteJobFields write;
   write.job = fields.Number("job", 0, kHighestNumber);
   const json& entries = fields.Require("entries");
@@ -214,7 +215,7 @@ CommandFields WriteJob(const Fields& fields) {
 }
 
 CommandFields Mail(const Fields& fields) {
-  fields.RefuseUnknown({"id", "op", "from", "to", "subject", "message"});
+  fields.RefuseUnknown({"id", "op", "user", "from", "to", "subject", "message"});
   return MailFields{fields.BoundedText("from", kLongestMailLine),
                     fields.BoundedText("to", kLongestMailLine),
                     fields.BoundedText("subject", kLongestMailLine),
@@ -237,17 +238,39 @@ json ParseObject(std::string_view payload) {
   }
 }
 
-std::string IdOf(const Fields& fields) {
-  const json& id = fields.Require("id");
-  const bool sound = id.is_string() && !id.get<std::string>().empty() &&
-                     id.get<std::string>().size() <= kLongestId &&
-                     std::ranges::none_of(id.get<std::string>(), [](char c) {
+// The id, and the user who sent the command: texts that go into payloads,
+// the journal and log lines.
+std::string LabelOf(const json& label, std::string_view key) {
+  const bool sound = label.is_string() && !label.get<std::string>().empty() &&
+                     label.get<std::string>().size() <= kLongestId &&
+                     std::ranges::none_of(label.get<std::string>(), [](char c) {
                        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
                      });
   if (!sound) {
-    throw Refusal{"\"id\" must be a string of 1 to 256 characters without control characters"};
+    throw Refusal{Quoted(key) + " must be a string of 1 to 256 characters without control characters"};
   }
-  return id.get<std::string>();
+  return label.get<std::string>();
+}
+
+std::string IdOf(const Fields& fields) { return LabelOf(fields.Require("id"), "id"); }
+
+std::string UserOf(const Fields& fields) {
+  const json* user = fields.Find("user");
+  return user == nullptr ? std::string() : LabelOf(*user, "user");
+}
+
+// What `read` gives, or nothing with `reason` said: every fault of a
+// payload, the JSON library's included, is a refusal.
+template <typename Read>
+auto Refusing(std::string& reason, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const Refusal& refusal) {
+    reason = refusal.reason;
+  } catch (const json::exception& error) {
+    reason = "the command cannot be read: " + JsonFault(error);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -262,7 +285,7 @@ std::optional<Op> OpNamed(std::string_view name) { return ValueNamed(kOpNames, n
 
 ParsedCommand ParseCommand(std::string_view payload) {
   ParsedCommand parsed;
-  try {
+  parsed.command = Refusing(parsed.reason, [&]() -> std::optional<Command> {
     const json object = ParseObject(payload);
     const Fields fields(object, "");
     parsed.id = IdOf(fields);
@@ -270,23 +293,19 @@ ParsedCommand ParseCommand(std::string_view payload) {
     parsed.op = op;
     const std::optional<Op> known = OpNamed(op);
     if (!known) throw Refusal{"unknown op " + Quoted(op)};
-    parsed.command = Command{parsed.id, *known, kReaders[static_cast<std::size_t>(*known)](fields)};
-  } catch (const Refusal& refusal) {
-    parsed.reason = refusal.reason;
-  }
+    return Command{parsed.id, *known, kReaders[static_cast<std::size_t>(*known)](fields),
+                   UserOf(fields)};
+  });
   return parsed;
 }
 
 std::optional<std::string> ParseCancel(std::string_view payload, std::string& reason) {
-  try {
+  return Refusing(reason, [&]() -> std::optional<std::string> {
     const json object = ParseObject(payload);
     const Fields fields(object, "");
     fields.RefuseUnknown({"id"});
     return IdOf(fields);
-  } catch (const Refusal& refusal) {
-    reason = refusal.reason;
-    return std::nullopt;
-  }
+  });
 }
 
 }  // namespace tessaly::service

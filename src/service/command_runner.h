@@ -12,6 +12,7 @@
 
 #include "library_files.h"
 #include "service/command.h"
+#include "service/command_desk.h"
 #include "service/payloads.h"
 #include "service/progress_meter.h"
 #include "service/result.h"
@@ -20,7 +21,7 @@ namespace tessaly::service {
 
 class CommandDriver;
 
-class CommandRunner {
+class CommandRunner final : public CommandRunning {
  public:
   struct Hooks {
     // While an export runs: at each event but a change shown (the service's
@@ -36,17 +37,16 @@ class CommandRunner {
 
   // Runs `command` to its end: the library's outcome, with what the command
   // did not answer in the reason.
-  CommandResult Run(const Command& command);
+  CommandResult Run(const Command& command) override;
   // Presses Cancel in the command that runs now (from on_event).
-  void Cancel();
+  void Cancel() override;
 
  private:
   // Why the command cannot start; "" when it can.
   std::string Prepare(const Command& command) const;
   CommandResult Call(const Command& command);
   void AddSentProgram(const Command& command, CommandResult& result) const;
-  std::int64_t ListedSize(const std::string& name) const;
-  std::optional<std::int64_t> StepSize(const CommStep& step) const;
+  std::optional<std::int64_t> ListedSize(const std::string& name) const;
 
   host::LibraryFiles files_;
   Hooks hooks_;
@@ -56,9 +56,11 @@ class CommandRunner {
 };
 
 // The reason a result gives for what the command did not answer (a
-// question answered safely, a dialog cancelled) or what did not fit: the
-// library's own reason when the export failed.
+// question answered safely, a dialog cancelled) or what did not fit, the
+// library's own reason when the export failed; for a command that a
+// question answered No from its fields ended (`declined`), that question
+// and the field rather than the library's "cancelled by the user".
 void NoteUnanswered(CommandResult& result, const std::vector<std::string>& unanswered,
-                    const std::string& problem);
+                    const std::vector<std::string>& declined, const std::string& problem);
 
 }  // namespace tessaly::service

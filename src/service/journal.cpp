@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <utility>
+
+#include "host/json_result.h"
+
 namespace tessaly::service {
 
 namespace {
@@ -18,7 +23,9 @@ CREATE TABLE IF NOT EXISTS commands(
   started TEXT,
   ended TEXT,
   outcome TEXT,
-  reason TEXT NOT NULL DEFAULT '');
+  reason TEXT NOT NULL DEFAULT '',
+  outbox INTEGER NOT NULL DEFAULT 0,
+  user TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS commands_received ON commands(received);
 CREATE TABLE IF NOT EXISTS messages(
   command_id TEXT NOT NULL REFERENCES commands(id),
@@ -37,8 +44,13 @@ CREATE TABLE IF NOT EXISTS programs(
   PRIMARY KEY(command_id, position));
 )sql";
 
-// Another process (the journal's reader) may hold the file for a moment.
-constexpr int kBusyTimeoutMs = 5000;
+// Columns a journal made by an older service lacks: results that waited in
+// it for the broker (its rows count as delivered), and who sent each
+// command (nobody said).
+constexpr std::array<std::pair<const char*, const char*>, 2> kLaterColumns = {{
+    {"outbox", "ALTER TABLE commands ADD COLUMN outbox INTEGER NOT NULL DEFAULT 0"},
+    {"user", "ALTER TABLE commands ADD COLUMN user TEXT NOT NULL DEFAULT ''"},
+}};
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -65,10 +77,19 @@ class Statement {
     return *this;
   }
 
-  // True while there is a row to read.
-  bool NextRow() { return statement_ != nullptr && sqlite3_step(statement_) == SQLITE_ROW; }
+  // True while there is a row to read; Failed() tells an end from an error.
+  bool NextRow() {
+    const int stepped = statement_ == nullptr ? SQLITE_ERROR : sqlite3_step(statement_);
+    failed_ = failed_ || (stepped != SQLITE_ROW && stepped != SQLITE_DONE);
+    return stepped == SQLITE_ROW;
+  }
   // True when the statement ran to its end.
-  bool Run() { return statement_ != nullptr && sqlite3_step(statement_) == SQLITE_DONE; }
+  bool Run() {
+    const bool ran = statement_ != nullptr && sqlite3_step(statement_) == SQLITE_DONE;
+    failed_ = failed_ || !ran;
+    return ran;
+  }
+  bool Failed() const { return failed_; }
   int Changes() const { return sqlite3_changes(db_); }
 
   std::string Text(int column) const {
@@ -87,19 +108,36 @@ class Statement {
   sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
   int bound_ = 0;
+  bool failed_ = false;
 };
 
 bool Execute(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-Outcome StoredOutcome(const std::string& name) {
-  return OutcomeNamed(name).value_or(Outcome::kFailed);
+// What the journal holds is read as written; a name it never writes counts
+// as failed, never as completed.
+ExportOutcome StoredOutcome(const std::string& name) {
+  return host::ExportOutcomeNamed(name).value_or(ExportOutcome::kFailed);
+}
+
+ProgramOutcome StoredProgramOutcome(const std::string& name) {
+  return host::ProgramOutcomeNamed(name).value_or(ProgramOutcome::kFailed);
+}
+
+bool AddLaterColumns(sqlite3* db) {
+  for (const auto& [column, add] : kLaterColumns) {
+    Statement count(db, "SELECT COUNT(*) FROM pragma_table_info('commands') WHERE name = ?");
+    if (!count.Bind(std::string(column)).NextRow()) return false;
+    if (count.Integer(0) == 0 && !Execute(db, add)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::unique_ptr<Journal> Journal::Open(const std::string& path, std::string& error) {
+std::unique_ptr<Journal> Journal::Open(const std::string& path, std::string& error,
+                                       std::int64_t patience_ms) {
   sqlite3* db = nullptr;
   const int opened =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -108,9 +146,10 @@ std::unique_ptr<Journal> Journal::Open(const std::string& path, std::string& err
     error = path + ": " + sqlite3_errmsg(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  journal->SetPatience(patience_ms);
   // The journal is an audit record: every commit reaches the disk.
-  if (!Execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") || !Execute(db, kSchema)) {
+  if (!Execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") || !Execute(db, kSchema) ||
+      !AddLaterColumns(db)) {
     error = path + ": " + sqlite3_errmsg(db);
     return nullptr;
   }
@@ -119,12 +158,18 @@ std::unique_ptr<Journal> Journal::Open(const std::string& path, std::string& err
 
 Journal::~Journal() { sqlite3_close(db_); }
 
+void Journal::SetPatience(std::int64_t patience_ms) {
+  patience_ms_ = patience_ms;
+  sqlite3_busy_timeout(db_, static_cast<int>(patience_ms));
+}
+
 Journal::Receipt Journal::Receive(const std::string& id, const std::string& op,
-                                  const std::string& command, UtcSeconds received) {
+                                  const std::string& command, UtcSeconds received,
+                                  const std::string& user) {
   Statement insert(db_,
-                   "INSERT INTO commands(id, op, command, received) VALUES(?, ?, ?, ?) "
+                   "INSERT INTO commands(id, op, command, received, user) VALUES(?, ?, ?, ?, ?) "
                    "ON CONFLICT(id) DO NOTHING");
-  insert.Bind(id).Bind(op).Bind(command).Bind(IsoUtc(received));
+  insert.Bind(id).Bind(op).Bind(command).Bind(IsoUtc(received)).Bind(user);
   if (!insert.Run()) {
     error_ = sqlite3_errmsg(db_);
     return Receipt::kFailed;
@@ -147,8 +192,8 @@ bool Journal::End(const CommandResult& result) {
   }
   Statement update(db_,
                    "UPDATE commands SET started = COALESCE(?, started), ended = ?, outcome = ?, "
-                   "reason = ? WHERE id = ?");
-  update.Bind(result.started).Bind(result.ended).Bind(std::string(OutcomeName(result.outcome)))
+                   "reason = ?, outbox = 1 WHERE id = ?");
+  update.Bind(result.started).Bind(result.ended).Bind(std::string(host::OutcomeName(result.outcome)))
       .Bind(result.reason).Bind(result.id);
   bool written = update.Run() && update.Changes() == 1;
   for (const char* clear : {"DELETE FROM messages WHERE command_id = ?",
@@ -166,7 +211,7 @@ bool Journal::End(const CommandResult& result) {
     const ProgramResult& program = result.programs[i];
     Statement insert(db_, "INSERT INTO programs VALUES(?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(result.id).Bind(static_cast<std::int64_t>(i)).Bind(program.name)
-        .Bind(std::string(OutcomeName(program.outcome))).Bind(program.path).Bind(program.bytes)
+        .Bind(std::string(host::OutcomeName(program.outcome))).Bind(program.path).Bind(program.bytes)
         .Bind(program.sha256);
     written = insert.Run();
   }
@@ -182,23 +227,44 @@ bool Journal::End(const CommandResult& result) {
   return false;
 }
 
+bool Journal::Acknowledged(const std::string& id) {
+  Statement update(db_, "UPDATE commands SET outbox = 0 WHERE id = ?");
+  if (update.Bind(id).Run()) return true;
+  error_ = sqlite3_errmsg(db_);
+  return false;
+}
+
+bool Journal::Forget(const std::string& id) {
+  Statement remove(db_, "DELETE FROM commands WHERE id = ? AND outcome IS NULL");
+  if (remove.Bind(id).Run()) return true;
+  error_ = sqlite3_errmsg(db_);
+  return false;
+}
+
 std::optional<JournalEntry> Journal::Find(const std::string& id) {
-  std::vector<JournalEntry> found = Entries("WHERE id = ?", id);
-  if (found.empty()) return std::nullopt;
-  return std::move(found.front());
+  std::optional<std::vector<JournalEntry>> found = Entries("WHERE id = ?", id);
+  if (!found || found->empty()) return std::nullopt;
+  return std::move(found->front());
 }
 
-std::vector<JournalEntry> Journal::Since(UtcSeconds since) {
-  return Entries("WHERE received >= ?", IsoUtc(since));
+std::optional<std::vector<JournalEntry>> Journal::Since(UtcSeconds since) {
+  return Entries("WHERE seq >= (SELECT MIN(seq) FROM commands WHERE received >= ?)", IsoUtc(since));
 }
 
-std::vector<JournalEntry> Journal::Unfinished() { return Entries("WHERE ended IS NULL", {}); }
+std::optional<std::vector<JournalEntry>> Journal::Unfinished() {
+  return Entries("WHERE outcome IS NULL", {});
+}
 
-std::vector<JournalEntry> Journal::Entries(const std::string& where,
-                                           const std::optional<std::string>& parameter) {
+std::optional<std::vector<JournalEntry>> Journal::Outbox() {
+  return Entries("WHERE outcome IS NOT NULL AND outbox = 1", {});
+}
+
+std::optional<std::vector<JournalEntry>> Journal::Entries(
+    const std::string& where, const std::optional<std::string>& parameter) {
   const std::string sql =
-      "SELECT id, op, command, received, started, ended, outcome, reason FROM commands " + where +
-      " ORDER BY received, seq";
+      "SELECT id, op, command, received, started, ended, outcome, reason, user FROM commands " +
+      where +
+      " ORDER BY seq";
   Statement select(db_, sql.c_str());
   if (parameter) select.Bind(*parameter);
   std::vector<JournalEntry> entries;
@@ -209,7 +275,10 @@ std::vector<JournalEntry> Journal::Entries(const std::string& where,
     entry.command = select.Text(2);
     entry.received = select.Time(3).value_or(0);
     entry.started = select.Time(4);
-    if (select.Time(5)) {
+    entry.user = select.Text(8);
+    // A command has ended once it has an outcome; one refused or cancelled
+    // before it ran has no time of its own.
+    if (!select.Text(6).empty()) {
       CommandResult result;
       result.id = entry.id;
       result.op = entry.op;
@@ -217,17 +286,21 @@ std::vector<JournalEntry> Journal::Entries(const std::string& where,
       result.ended = select.Time(5);
       result.outcome = StoredOutcome(select.Text(6));
       result.reason = select.Text(7);
+      result.user = entry.user;
       entry.result = std::move(result);
     }
     entries.push_back(std::move(entry));
   }
+  bool read = !select.Failed();
   for (JournalEntry& entry : entries) {
-    if (entry.result) ReadOutcomes(*entry.result);
+    if (read && entry.result) read = ReadOutcomes(*entry.result);
   }
-  return entries;
+  if (read) return entries;
+  error_ = sqlite3_errmsg(db_);
+  return std::nullopt;
 }
 
-void Journal::ReadOutcomes(CommandResult& result) {
+bool Journal::ReadOutcomes(CommandResult& result) {
   Statement messages(db_, "SELECT code, text FROM messages WHERE command_id = ? ORDER BY position");
   messages.Bind(result.id);
   while (messages.NextRow()) {
@@ -238,9 +311,10 @@ void Journal::ReadOutcomes(CommandResult& result) {
                      "ORDER BY position");
   programs.Bind(result.id);
   while (programs.NextRow()) {
-    result.programs.push_back({programs.Text(0), StoredOutcome(programs.Text(1)), programs.Text(2),
+    result.programs.push_back({programs.Text(0), StoredProgramOutcome(programs.Text(1)), programs.Text(2),
                                programs.Integer(3), programs.Text(4)});
   }
+  return !messages.Failed() && !programs.Failed();
 }
 
 }  // namespace tessaly::service

@@ -1,7 +1,5 @@
 #include "service/machine_config.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -11,129 +9,26 @@
 #include <string_view>
 
 #include "service/names.h"
+#include "service/toml_reader.h"
 
 namespace tessaly::service {
 
 namespace {
 
-// What ends the reading: the text of the error, its place already in front.
-struct Refusal {
-  std::string text;
-};
+using Refusal = TomlRefusal;
+using Reader = TomlReader;
+using TableReader = TomlTableReader;
 
-constexpr std::array<std::string_view, 11> kMachineKeys = {
-    "machine", "port",  "line",   "work_dir",  "program_dir",     "job_dir",
-    "extension", "name_format", "floppy", "comm_type", "software_version"};
+constexpr std::array<std::string_view, 12> kMachineKeys = {
+    "machine",     "port",   "line",      "work_dir",         "program_dir", "job_dir",
+    "create_dirs", "extension", "name_format", "floppy", "comm_type",   "software_version"};
 constexpr std::array<std::string_view, 5> kMqttKeys = {"url", "prefix", "username",
                                                        "password_file", "cafile"};
 constexpr std::array<std::string_view, 1> kJournalKeys = {"path"};
 constexpr std::array<std::string_view, 2> kServiceTables = {"mqtt", "journal"};
 constexpr std::string_view kDefaultJournal = "journal.sqlite";
+constexpr std::string_view kDefaultExtension = "NC";
 constexpr int kLargestLineCode = 8;
-
-// Reads one file's tables; each check throws a Refusal at the first fault.
-class Reader {
- public:
-  explicit Reader(std::string path) : path_(std::move(path)) {}
-
-  toml::table Parse() const {
-    try {
-      return toml::parse_file(path_);
-    } catch (const toml::parse_error& error) {
-      throw Refusal{At(error.source()) + std::string(error.description())};
-    }
-  }
-
-  [[noreturn]] void Refuse(const toml::source_region& where, const std::string& what) const {
-    throw Refusal{At(where) + what};
-  }
-
-  // The place of a table, 1:1 for the file's root (which has none of its own).
-  std::string At(const toml::source_region& where) const {
-    const auto line = std::max<toml::source_index>(where.begin.line, 1);
-    const auto column = std::max<toml::source_index>(where.begin.column, 1);
-    return path_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
-  }
-
-  // Refuses the first key (in the file's order) that `known` does not hold.
-  template <std::size_t N>
-  void RefuseUnknownKeys(const toml::table& table, const std::array<std::string_view, N>& known,
-                         const std::string& table_name) const {
-    const toml::key* first = nullptr;
-    for (const auto& [key, node] : table) {
-      if (std::ranges::find(known, key.str()) != known.end()) continue;
-      if (first == nullptr || Before(key.source(), first->source())) first = &key;
-    }
-    if (first != nullptr) Refuse(first->source(), "unknown key " + Quoted(Dotted(table_name, first->str())));
-  }
-
-  static std::string Dotted(const std::string& table_name, std::string_view key) {
-    return table_name.empty() ? std::string(key) : table_name + "." + std::string(key);
-  }
-
- private:
-  static bool Before(const toml::source_region& a, const toml::source_region& b) {
-    return a.begin.line != b.begin.line ? a.begin.line < b.begin.line
-                                        : a.begin.column < b.begin.column;
-  }
-
-  std::string path_;
-};
-
-// One table of the file with its name ("" for the root), read key by key.
-class TableReader {
- public:
-  TableReader(const Reader& reader, const toml::table& table, std::string name)
-      : reader_(reader), table_(table), name_(std::move(name)) {}
-
-  const toml::node* Find(std::string_view key) const { return table_.get(key); }
-
-  const toml::node& Require(std::string_view key) const {
-    const toml::node* node = Find(key);
-    if (node == nullptr) reader_.Refuse(table_.source(), "missing key " + Quoted(Name(key)));
-    return *node;
-  }
-
-  std::string Text(const toml::node& node, std::string_view key) const {
-    const auto* text = node.as_string();
-    if (text == nullptr) reader_.Refuse(node.source(), Quoted(Name(key)) + " must be a string");
-    return text->get();
-  }
-  std::string RequiredText(std::string_view key) const { return Text(Require(key), key); }
-  std::string OptionalText(std::string_view key, std::string_view otherwise) const {
-    const toml::node* node = Find(key);
-    return node == nullptr ? std::string(otherwise) : Text(*node, key);
-  }
-
-  int Integer(const toml::node& node, std::string_view key, long long lowest, long long highest,
-              std::string_view meaning) const {
-    const auto* integer = node.as_integer();
-    if (integer == nullptr) reader_.Refuse(node.source(), Quoted(Name(key)) + " must be an integer");
-    const long long value = integer->get();
-    if (value < lowest || value > highest) {
-      reader_.Refuse(node.source(), Quoted(Name(key)) + " must be " + std::string(meaning) +
-                                        ", not " + std::to_string(value));
-    }
-    return static_cast<int>(value);
-  }
-  int OptionalInteger(std::string_view key, int otherwise, long long lowest, long long highest,
-                      std::string_view meaning) const {
-    const toml::node* node = Find(key);
-    return node == nullptr ? otherwise : Integer(*node, key, lowest, highest, meaning);
-  }
-
-  // A value that another check found wrong, with the reason.
-  [[noreturn]] void RefuseValue(std::string_view key, const std::string& why) const {
-    reader_.Refuse(Require(key).source(), Quoted(Name(key)) + ": " + why);
-  }
-
-  std::string Name(std::string_view key) const { return Reader::Dotted(name_, key); }
-
- private:
-  const Reader& reader_;
-  const toml::table& table_;
-  std::string name_;
-};
 
 std::string AsDirectory(std::string directory) {
   if (!directory.ends_with('/')) directory += '/';
@@ -173,7 +68,8 @@ MachineConfig ReadMachine(const TableReader& root) {
   config.work_dir = RequiredDirectory(root, "work_dir");
   config.program_dir = RequiredDirectory(root, "program_dir");
   config.job_dir = RequiredDirectory(root, "job_dir");
-  config.extension = root.OptionalText("extension", "");
+  config.create_dirs = root.OptionalFlag("create_dirs");
+  config.extension = root.OptionalText("extension", kDefaultExtension);
   if (config.extension.find_first_of("./\\") != std::string::npos) {
     root.RefuseValue("extension", "give the extension without a dot, e.g. \"NC\"");
   }
@@ -186,14 +82,6 @@ MachineConfig ReadMachine(const TableReader& root) {
   return config;
 }
 
-// The table `name` of the root, or nothing when the file has none.
-const toml::table* SubTable(const Reader& reader, const toml::table& root, std::string_view name) {
-  const toml::node* node = root.get(name);
-  if (node == nullptr) return nullptr;
-  if (!node->is_table()) reader.Refuse(node->source(), Quoted(name) + " must be a table");
-  return node->as_table();
-}
-
 // The first line of the password file, which only its owner (and group) may
 // read.
 Secret ReadPassword(const TableReader& mqtt, const std::string& path) {
@@ -201,6 +89,16 @@ Secret ReadPassword(const TableReader& mqtt, const std::string& path) {
   std::optional<Secret> password = ReadPasswordFile(path, why);
   if (!password) mqtt.RefuseValue("password_file", why);
   return std::move(*password);
+}
+
+}  // namespace
+
+// The table `name` of the root, or nothing when the file has none.
+const toml::table* SubTable(const Reader& reader, const toml::table& root, std::string_view name) {
+  const toml::node* node = root.get(name);
+  if (node == nullptr) return nullptr;
+  if (!node->is_table()) reader.Refuse(node->source(), Quoted(name) + " must be a table");
+  return node->as_table();
 }
 
 MqttConfig ReadMqtt(const Reader& reader, const toml::table& root) {
@@ -226,6 +124,18 @@ MqttConfig ReadMqtt(const Reader& reader, const toml::table& root) {
   return config;
 }
 
+namespace {
+
+// A ".." part of a relative path climbs out of the directory it is under.
+bool LeavesUpwards(std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (path.substr(start, slash - start) == "..") return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
 std::string ReadJournalPath(const Reader& reader, const toml::table& root,
                             const std::string& work_dir) {
   const toml::table* table = SubTable(reader, root, "journal");
@@ -236,6 +146,7 @@ std::string ReadJournalPath(const Reader& reader, const toml::table& root,
   if (path.empty() || path.starts_with('/') || path.ends_with('/')) {
     journal.RefuseValue("path", "give a file name relative to work_dir");
   }
+  if (LeavesUpwards(path)) journal.RefuseValue("path", "\"..\" would leave work_dir");
   return work_dir + path;
 }
 
@@ -271,6 +182,12 @@ std::optional<Secret> ReadPasswordFile(const std::string& path, std::string& why
   if ((status.permissions() & fs::perms::others_read) != fs::perms::none) {
     why = Quoted(path) + " may be read by others; let only its owner and group read it "
                          "(chmod o-rwx)";
+    return std::nullopt;
+  }
+  // Whoever may write it chooses the password the service logs in with.
+  if ((status.permissions() & (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none) {
+    why = Quoted(path) + " may be written by its group or others; let only its owner write it "
+                         "(chmod go-w)";
     return std::nullopt;
   }
   std::ifstream in(path);

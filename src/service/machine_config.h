@@ -8,6 +8,7 @@
 //   work_dir = "/var/lib/tessaly-dnc/press07/"
 //   program_dir = "/srv/nc/press07/"
 //   job_dir = "/srv/nc/press07/jobs/"
+//   create_dirs = false            # the service makes missing directories
 //   extension = "NC"
 //   name_format = 1
 //   floppy = 0
@@ -23,8 +24,8 @@
 //   path = "journal.sqlite"        # relative to work_dir
 //
 // machine, port, work_dir, program_dir, job_dir, and for the service
-// mqtt.url and mqtt.prefix, are required; the rest have the values shown
-// (extension "" and journal.path "journal.sqlite").
+// mqtt.url and mqtt.prefix, are required; the rest have the values shown.
+// No text may hold a NUL, and journal.path stays inside work_dir.
 #pragma once
 
 #include <optional>
@@ -47,6 +48,7 @@ struct MachineConfig {
   std::string work_dir;
   std::string program_dir;
   std::string job_dir;
+  bool create_dirs = false;  // whether the service makes the directories missing at its start
   std::string extension;
   int name_format = 1;
   int floppy = 0;
@@ -91,7 +93,8 @@ LoadedConfig<MachineConfig> LoadMachineConfig(const std::string& path);
 LoadedConfig<std::string> LoadJournalPath(const std::string& path);
 
 // The first line of a password file that only its owner (and group) may
-// read; nothing when the file is not that, and `why` says why.
+// read and only its owner may write; nothing when the file is not that, and
+// `why` says why.
 std::optional<Secret> ReadPasswordFile(const std::string& path, std::string& why);
 
 }  // namespace tessaly::service

@@ -239,7 +239,7 @@ void MqttThread::ServeSocket(bool readable, bool writable) {
   if (rc == MOSQ_ERR_SUCCESS && writable && mosquitto_socket(client_) >= 0) rc = mosquitto_loop_write(client_, 1);
   if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(client_) >= 0) rc = mosquitto_loop_misc(client_);
   if (rc != MOSQ_ERR_SUCCESS) {
-    End(LinkEvent::Kind::kLost, std::string("the connection to the broker ended: ") + mosquitto_strerror(rc));
+    End(BrokerEvent::Kind::kLost, std::string("the connection to the broker ended: ") + mosquitto_strerror(rc));
   }
 }
 
@@ -250,7 +250,7 @@ void MqttThread::Attempt() {
   const int error = errno;
   phase_ = Phase::kConnecting;
   if (rc != MOSQ_ERR_SUCCESS) {
-    End(LinkEvent::Kind::kLost,
+    End(BrokerEvent::Kind::kLost,
         options_.broker.host + ":" + std::to_string(options_.broker.port) + ": " + ConnectError(rc, error));
   }
 }
@@ -268,7 +268,7 @@ int MqttThread::FirstConnect() {
 }
 
 // The first word on a connection's end is the one told.
-void MqttThread::End(LinkEvent::Kind kind, const std::string& why) {
+void MqttThread::End(BrokerEvent::Kind kind, const std::string& why) {
   if (phase_ == Phase::kIdle) return;
   phase_ = Phase::kIdle;
   Tell([&](Told& told) { told.news.events.push_back({kind, why}); });
@@ -276,7 +276,7 @@ void MqttThread::End(LinkEvent::Kind kind, const std::string& why) {
 
 void MqttThread::Ready() {
   phase_ = Phase::kReady;
-  Tell([](Told& told) { told.news.events.push_back({LinkEvent::Kind::kConnected, ""}); });
+  Tell([](Told& told) { told.news.events.push_back({BrokerEvent::Kind::kConnected, ""}); });
 }
 
 // Outside libmosquitto's callbacks, which hold its locks.
@@ -338,7 +338,7 @@ void MqttThread::OnConnect(mosquitto*, void* self, int code, int, const mqtt5__p
     return;
   }
   if (code != 0) {
-    thread.End(LinkEvent::Kind::kRefused,
+    thread.End(BrokerEvent::Kind::kRefused,
                std::string("the broker refused the connection: ") +
                    (thread.mqtt5_ ? mosquitto_reason_string(code) : mosquitto_connack_string(code)));
     return;
@@ -360,7 +360,7 @@ void MqttThread::OnSubscribe(mosquitto*, void* self, int, int, const int*) {
 void MqttThread::OnDisconnect(mosquitto*, void* self, int code, const mqtt5__property*) {
   auto& thread = *static_cast<MqttThread*>(self);
   if (thread.disconnecting_) return;
-  thread.End(LinkEvent::Kind::kLost,
+  thread.End(BrokerEvent::Kind::kLost,
              std::string("the connection to the broker ended: ") +
                  (code >= kFirstReasonCode ? mosquitto_reason_string(code) : mosquitto_strerror(code)));
 }

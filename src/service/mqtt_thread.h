@@ -6,7 +6,7 @@
 // The loop asks (connect, publish, disconnect) and takes what came (events,
 // acknowledgements, messages) through a mailbox under one lock; each side
 // waits in poll() on a descriptor the other raises. When to try again after
-// a failure is the loop's to decide (MqttLink): this thread makes one
+// a failure is the loop's to decide (BrokerLink): this thread makes one
 // attempt each time it is asked.
 #pragma once
 
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/mqtt_link.h"
+#include "service/broker_link.h"
 #include "service/wake_signal.h"
 
 struct mosquitto;
@@ -39,7 +39,7 @@ struct Outgoing {
 
 // What the thread told since the loop last took it.
 struct ThreadNews {
-  std::vector<LinkEvent> events;
+  std::vector<BrokerEvent> events;
   std::vector<std::uint64_t> acknowledged;  // tickets the broker acknowledged
   // Tickets of messages that will never go out: a retained one replaced by
   // a later one before it went, or one libmosquitto refused.
@@ -101,7 +101,7 @@ class MqttThread {
   void ServeSocket(bool readable, bool writable);
   void Attempt();
   int FirstConnect();
-  void End(LinkEvent::Kind kind, const std::string& why);
+  void End(BrokerEvent::Kind kind, const std::string& why);
   void Ready();
   void SendHeld();
   void Send(Outgoing message);

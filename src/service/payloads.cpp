@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "service/json_fault.h"
 #include "service/name_table.h"
 
 namespace tessaly::service {
@@ -15,11 +16,11 @@ std::string Written(const ordered_json& payload) {
   return payload.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-constexpr NameTable<Link, 4> kLinkNames = {{
-    {Link::kIdle, "idle"},
-    {Link::kBusy, "busy"},
-    {Link::kDown, "down"},
-    {Link::kOffline, "offline"},
+constexpr NameTable<LineState, 4> kLineStateNames = {{
+    {LineState::kIdle, "idle"},
+    {LineState::kBusy, "busy"},
+    {LineState::kDown, "down"},
+    {LineState::kOffline, "offline"},
 }};
 
 template <typename Value>
@@ -52,6 +53,10 @@ class Received {
     if (!value.is_number_integer()) throw Unreadable{Named(key) + " must be an integer"};
     return value.get<std::int64_t>();
   }
+  // A text the writer leaves out when there is none: read as "".
+  std::string OptionalText(std::string_view key) const {
+    return object_.contains(key) ? Text(key) : std::string();
+  }
   // A text the writer leaves null when there is none: read as "".
   std::string TextOrNull(std::string_view key) const {
     if (Field(key).is_null()) return {};
@@ -61,10 +66,11 @@ class Received {
     if (Field(key).is_null()) return std::nullopt;
     return Integer(key);
   }
-  Outcome OutcomeField(std::string_view key) const {
-    const std::optional<Outcome> outcome = OutcomeNamed(Text(key));
-    if (!outcome) throw Unreadable{Named(key) + " is not an outcome"};
-    return *outcome;
+  ExportOutcome OutcomeField(std::string_view key) const {
+    return Known(host::ExportOutcomeNamed(Text(key)), key);
+  }
+  ProgramOutcome ProgramOutcomeField(std::string_view key) const {
+    return Known(host::ProgramOutcomeNamed(Text(key)), key);
   }
   std::optional<UtcSeconds> TimeOrNull(std::string_view key) const {
     if (Field(key).is_null()) return std::nullopt;
@@ -88,6 +94,11 @@ class Received {
 
  private:
   std::string Named(std::string_view key) const { return "\"" + name_ + std::string(key) + "\""; }
+  template <typename Outcome>
+  Outcome Known(const std::optional<Outcome>& outcome, std::string_view key) const {
+    if (!outcome) throw Unreadable{Named(key) + " is not an outcome"};
+    return *outcome;
+  }
 
   const ordered_json& object_;
   std::string name_;
@@ -102,6 +113,8 @@ std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Rea
     return read(Received(object, ""));
   } catch (const ordered_json::parse_error& error) {
     why = "not JSON (at byte " + std::to_string(error.byte) + ")";
+  } catch (const ordered_json::exception& error) {
+    why = JsonFault(error);
   } catch (const Unreadable& unreadable) {
     why = unreadable.why;
   }
@@ -110,7 +123,7 @@ std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Rea
 
 }  // namespace
 
-std::string LinkName(Link link) { return std::string(NameIn(kLinkNames, link)); }
+std::string LineStateName(LineState state) { return std::string(NameIn(kLineStateNames, state)); }
 
 std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::string& why) {
   return ReadPayload<CommandResult>(payload, why, [](const Received& fields) {
@@ -124,12 +137,13 @@ std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::s
                            message.Text("text")};
     });
     result.programs = fields.List<ProgramResult>("programs", [](const Received& program) {
-      return ProgramResult{program.Text("name"), program.OutcomeField("outcome"),
+      return ProgramResult{program.Text("name"), program.ProgramOutcomeField("outcome"),
                            program.TextOrNull("path"), program.IntegerOrNull("bytes").value_or(-1),
                            program.TextOrNull("sha256")};
     });
     result.started = fields.TimeOrNull("started");
     result.ended = fields.TimeOrNull("ended");
+    result.user = fields.OptionalText("user");
     return result;
   });
 }
@@ -145,7 +159,7 @@ std::optional<ProgressEvent> ParseProgressPayload(std::string_view payload, std:
 
 std::string StatePayload(const StateEvent& state) {
   return Written({{"machine", state.machine},
-                  {"link", LinkName(state.link)},
+                  {"link", LineStateName(state.link)},
                   {"command", OrNull(state.command)},
                   {"op", OrNull(state.op)},
                   {"reason", OrNull(state.reason)},
@@ -153,7 +167,7 @@ std::string StatePayload(const StateEvent& state) {
 }
 
 std::string LastWillPayload(const std::string& machine, UtcSeconds made) {
-  return StatePayload({machine, Link::kOffline, std::nullopt, std::nullopt,
+  return StatePayload({machine, LineState::kOffline, std::nullopt, std::nullopt,
                        "the broker lost the connection to the service", made});
 }
 
@@ -177,8 +191,9 @@ host::ExportResult AsExportResult(const CommandResult& result) {
   };
   host::ExportResult out;
   out.command = host::CommandFrame{result.id, time(result.started), time(result.ended)};
+  if (!result.user.empty()) out.command->user = result.user;
   out.op = result.op;
-  out.outcome = std::string(OutcomeName(result.outcome));
+  out.outcome = result.outcome;
   out.reason = result.reason;
   for (const ResultMessage& message : result.messages) {
     out.messages.push_back({message.code < 0 ? std::nullopt : std::optional<int>(message.code),
@@ -187,7 +202,7 @@ host::ExportResult AsExportResult(const CommandResult& result) {
   for (const ProgramResult& program : result.programs) {
     host::ProgramResult& entry = out.programs.emplace_back();
     entry.name = program.name;
-    entry.outcome = std::string(OutcomeName(program.outcome));
+    entry.outcome = program.outcome;
     if (program.path.empty()) continue;
     entry.path = program.path;
     entry.bytes = program.bytes;
@@ -200,17 +215,20 @@ host::ExportResult AsExportResult(const CommandResult& result) {
 CommandResult AsCommandResult(const host::ExportResult& result) {
   CommandResult out;
   out.op = result.op;
-  out.outcome = OutcomeNamed(result.outcome).value_or(Outcome::kFailed);
+  out.outcome = result.outcome;
   out.reason = result.reason;
   for (const host::MessageResult& message : result.messages) {
     out.messages.push_back({message.code.value_or(-1), message.text});
   }
   for (const host::ProgramResult& program : result.programs) {
-    out.programs.push_back({program.name, OutcomeNamed(program.outcome).value_or(Outcome::kFailed),
-                            program.path.value_or(""), program.bytes.value_or(-1),
-                            program.sha256.value_or(""), program.text});
+    out.programs.push_back(AsProgramResult(program));
   }
   return out;
+}
+
+ProgramResult AsProgramResult(const host::ProgramResult& program) {
+  return {program.name,          program.outcome,      program.path.value_or(""),
+          program.bytes.value_or(-1), program.sha256.value_or(""), program.text};
 }
 
 std::string DirectoryPayload(const DirectoryEvent& directory) {

@@ -16,17 +16,19 @@
 
 namespace tessaly::service {
 
-enum class Link { kIdle, kBusy, kDown, kOffline };
-// "idle", "busy", "down", "offline": as the state payload says it.
-std::string LinkName(Link link);
+// How the machine's serial line stands: idle, a command on it, down, or
+// the service gone from the broker.
+enum class LineState { kIdle, kBusy, kDown, kOffline };
+// "idle", "busy", "down", "offline": as the state payload's "link" says it.
+std::string LineStateName(LineState state);
 
 // {"machine":"press07","link":"busy","command":"c-1842",
 //  "op":"SendProgramAndSetup","reason":null,"since":"2026-12-26T10:00:00Z"}
-// A field that does not apply to the link's state is null: command and op
+// A field that does not apply to the line's state is null: command and op
 // unless busy, reason unless down (or offline by the last will).
 struct StateEvent {
   std::string machine;
-  Link link = Link::kIdle;
+  LineState link = LineState::kIdle;
   std::optional<std::string> command;  // the running command's id
   std::optional<std::string> op;
   std::optional<std::string> reason;   // why the line is down
@@ -67,6 +69,7 @@ std::string ResultPayload(const CommandResult& result);
 // -1, a missing path "", missing bytes -1).
 host::ExportResult AsExportResult(const CommandResult& result);
 CommandResult AsCommandResult(const host::ExportResult& result);
+ProgramResult AsProgramResult(const host::ProgramResult& program);
 
 // The readers of the result and progress payloads, for a client that
 // waits on a command: every documented field with its type (fields added

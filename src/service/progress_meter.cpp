@@ -1,6 +1,6 @@
 #include "service/progress_meter.h"
 
-#include <algorithm>
+#include "tessalydnc_ids.h"
 
 namespace tessaly::service {
 
@@ -10,15 +10,10 @@ ProgressMeter::ProgressMeter(std::string id, std::string op, SizeOf size_of, Byt
       size_of_(std::move(size_of)),
       bytes_done_(std::move(bytes_done)) {}
 
-ProgressEvent ProgressMeter::Figures(const CommStep& step, std::int64_t now_ms) const {
-  ProgressEvent event{id_, op_, step.caption, step.program, bytes_done_ ? bytes_done_() : 0,
-                      size_.value_or(0), blocks_, 0, std::nullopt};
-  const std::int64_t elapsed = now_ms - started_ms_;
-  if (elapsed > 0) event.rate = event.bytes * 1000 / elapsed;
-  if (event.rate > 0 && size_) {
-    event.eta_s = std::max<std::int64_t>(*size_ - event.bytes, 0) / event.rate;
-  }
-  return event;
+ProgressEvent ProgressMeter::Figures() const {
+  return {id_,           op_,           step_.caption,  step_.file,
+          meter_.Bytes(), meter_.Size().value_or(0), meter_.Blocks(), meter_.Rate(),
+          meter_.SecondsLeft()};
 }
 
 bool ProgressMeter::Published(const ProgressEvent& event) const {
@@ -26,19 +21,16 @@ bool ProgressMeter::Published(const ProgressEvent& event) const {
          last_->bytes == event.bytes && last_->block == event.block;
 }
 
-std::vector<ProgressEvent> ProgressMeter::Look(const CommStep& step, std::int64_t now_ms) {
+std::vector<ProgressEvent> ProgressMeter::Look(const host::CommView& view, std::int64_t now_ms) {
   std::vector<ProgressEvent> events;
-  if (step.caption.empty()) return events;
-  if (step.caption != step_.caption || step.program != step_.program) {
+  if (view.step_code == DNC_STEP_NONE) return events;
+  if (view.step_code != step_.step_code || view.file != step_.file) {
     if (std::optional<ProgressEvent> ended = End()) events.push_back(*ended);
-    size_ = size_of_ ? size_of_(step) : std::nullopt;
-    started_ms_ = now_ms;
-    blocks_ = 0;
+    meter_.Begin(size_of_ ? size_of_(view) : std::nullopt, now_ms);
   }
-  step_ = step;
-  // The dialog clears its counter after the last block: the count stays.
-  blocks_ = std::max(blocks_, step.block);
-  seen_ = Figures(step, now_ms);
+  step_ = view;
+  meter_.Look(bytes_done_ ? bytes_done_() : 0, view.block, now_ms);
+  seen_ = Figures();
   if (published_ms_ && now_ms - *published_ms_ < kShortestGapMs) return events;
   if (Published(*seen_)) return events;
   published_ms_ = now_ms;

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "service/utc_time.h"
+#include "tessalydnc_outcome.hpp"
 
 namespace tessaly::service {
-
-enum class Outcome { kCompleted, kFailed, kCancelled, kRefused };
-
-// "completed", "failed", "cancelled", "refused".
-std::string_view OutcomeName(Outcome outcome);
-std::optional<Outcome> OutcomeNamed(std::string_view name);
 
 // A message the export showed: its number in the library's error table (-1
 // for one that is not there) and its text.
@@ -29,7 +24,7 @@ struct ResultMessage {
 // One program the command sent, received or deleted.
 struct ProgramResult {
   std::string name;
-  Outcome outcome = Outcome::kFailed;
+  ProgramOutcome outcome = ProgramOutcome::kFailed;
   std::string path;    // the file on this PC; empty when none
   std::int64_t bytes = 0;
   std::string sha256;  // of the file sent or received, lower-case hex; empty when none
@@ -42,13 +37,19 @@ struct ProgramResult {
 struct CommandResult {
   std::string id;
   std::string op;
-  Outcome outcome = Outcome::kFailed;
+  ExportOutcome outcome = ExportOutcome::kFailed;
   std::string reason;
   std::vector<ResultMessage> messages;
   std::vector<ProgramResult> programs;
   std::optional<UtcSeconds> started;  // nothing for a command that never ran
   std::optional<UtcSeconds> ended;
+  std::string user{};  // who sent the command, when it named them
   bool operator==(const CommandResult&) const = default;
 };
+
+// A result with its outcome and reason only, as a command that never ran
+// (refused, cancelled while it waited) has it.
+CommandResult BareResult(const std::string& id, const std::string& op, ExportOutcome outcome,
+                         const std::string& reason);
 
 }  // namespace tessaly::service

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "config/dnc_config.h"
-#include "platform/dos_file.h"
 #include "setup/byte_layout.h"
 #include "setup/units.h"
 
@@ -56,9 +55,10 @@ std::string MachineParameterFilePath(const CDncConfig& config) {
   return "C:\\KLD7F\\PERM\\" + config.GetParamFileName();
 }
 
-MachineParameterBlock LoadMachineParameters(const CDncConfig& config, char unit, char clamp_type) {
+MachineParameterBlock LoadMachineParameters(platform::FileSystem& files, const CDncConfig& config,
+                                            char unit, char clamp_type) {
   MachineParameterBlock block = DefaultMachineParameters(unit, clamp_type);
-  if (auto file = platform::DosFile::Open(MachineParameterFilePath(config), "rb")) {
+  if (auto file = files.Open(MachineParameterFilePath(config), "rb")) {
     file->Read(block.data(), block.size());
   }
   return block;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/dnc_config.h"
+#include "platform/file_system.h"
 
 namespace tessaly {
 
@@ -20,8 +21,9 @@ MachineParameterBlock DefaultMachineParameters(char unit, char clamp_type);
 // "C:\KLD7F\PERM\" followed by the parameter file name of `config`.
 std::string MachineParameterFilePath(const CDncConfig& config);
 // The defaults, overwritten by as many of the first 444 bytes of the machine
-// parameter file as it has. A missing file is no error.
-MachineParameterBlock LoadMachineParameters(const CDncConfig& config, char unit, char clamp_type);
+// parameter file in `files` as it has. A missing file is no error.
+MachineParameterBlock LoadMachineParameters(platform::FileSystem& files, const CDncConfig& config,
+                                            char unit, char clamp_type);
 // The parameter file name up to its first '.', at most 8 characters
 // ("VOLK357" for "VOLK357.PAR").
 std::string MachineName(const CDncConfig& config);

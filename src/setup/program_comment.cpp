@@ -1,7 +1,6 @@
 #include "setup/program_comment.h"
 
 #include "config/error_table.h"
-#include "platform/dos_file.h"
 #include "platform/replace_file.h"
 
 namespace tessaly {
@@ -55,10 +54,11 @@ bool WriteCommentedCopy(platform::DosFile& source, platform::DosFile& target,
 
 }  // namespace
 
-void InsertCommentLine(const std::string& program_path, const std::string& comment) {
-  auto source = platform::DosFile::Open(program_path, "r");
+void InsertCommentLine(platform::FileSystem& files, const std::string& program_path,
+                       const std::string& comment) {
+  auto source = files.Open(program_path, "r");
   if (!source) return;
-  platform::ReplaceFile(program_path, "w", [&](platform::DosFile& target) {
+  platform::ReplaceFile(files, program_path, "w", [&](platform::DosFile& target) {
     const bool written = WriteCommentedCopy(*source, target, comment);
     if (!written && source->HasError()) ReportError(Error::kCanNotReadFile);
     return written;

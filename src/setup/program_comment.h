@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace tessaly {
 
-// Puts "(comment)" into the part program at `program_path`, each '(', ')',
+// Puts "(comment)" into the part program at `program_path` in `files`, each '(', ')',
 // CR and LF of the comment written as a space: after its first
 // line when that starts with 'O' or 'o' (the program number), before it
 // otherwise. The commented copy is written next to the program and renamed
@@ -14,6 +16,7 @@ namespace tessaly {
 // stays as it was and no copy is left behind. A program that cannot be
 // opened is left alone without a message; a read error reports "Can not
 // Read File".
-void InsertCommentLine(const std::string& program_path, const std::string& comment);
+void InsertCommentLine(platform::FileSystem& files, const std::string& program_path,
+                       const std::string& comment);
 
 }  // namespace tessaly

@@ -4,9 +4,9 @@
 
 #include "config/dnc_config.h"
 #include "config/error_table.h"
+#include "config/questions.h"
 #include "platform/local_time.h"
 #include "platform/ui/automation.h"
-#include "platform/ui/message_box.h"
 #include "setup/machine_parameters.h"
 #include "setup/record_io.h"
 #include "setup/units.h"
@@ -14,13 +14,6 @@
 namespace tessaly {
 
 namespace {
-
-constexpr std::string_view kSetupUpdated =
-    "Setup data has been updated.\nDo You Want To Overwite Data?";
-
-std::string NoSetupFileQuestion(const std::string& program_name) {
-  return "No Setup File for Part Program: " + program_name + ".\nDo you want to make a new one?";
-}
 
 std::string RightAligned(int value, std::size_t width) {
   std::string text = std::to_string(value);
@@ -36,8 +29,8 @@ std::string DateStamp(const platform::LocalDate& date) {
 
 }  // namespace
 
-CSetupData::CSetupData(const CDncConfig& config, std::string work_dir)
-    : m_config(config), m_strWorkDir(std::move(work_dir)) {
+CSetupData::CSetupData(platform::FileSystem& files, const CDncConfig& config, std::string work_dir)
+    : m_files(files), m_config(config), m_strWorkDir(std::move(work_dir)) {
   Reset();
 }
 
@@ -51,12 +44,11 @@ void CSetupData::SetProgram(const std::string& program_name) {
 
 bool CSetupData::LoadForEdit(const std::string& program_name) {
   SetProgram(program_name);
-  m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "rb");
-  m_pSetFile = platform::DosFile::Open(m_strSetPath, "rb");
+  m_pGmtFile = m_files.Open(m_strGmtPath, "rb");
+  m_pSetFile = m_files.Open(m_strSetPath, "rb");
   bool go_on = true;
   if (!m_pGmtFile && !m_pSetFile) {
-    go_on = ui::MessageBox(NoSetupFileQuestion(program_name),
-                           ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDNO;
+    go_on = Ask(DNC_QUESTION_MAKE_SETUP, program_name) != ui::IDNO;
   } else if (!m_pSetFile) {
     RecordFromGmtHeader(program_name);
   } else if (!m_pGmtFile) {
@@ -64,7 +56,7 @@ bool CSetupData::LoadForEdit(const std::string& program_name) {
   } else if (IsNotOlder(*m_pSetFile, *m_pGmtFile)) {
     ReadRecordAndHeader();
   } else {
-    const int answer = ui::MessageBox(kSetupUpdated, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+    const int answer = Ask(DNC_QUESTION_OVERWRITE_SETUP, {});
     if (answer == ui::IDYES) {
       RecordFromGmtHeader(program_name);
     } else if (answer == ui::IDNO) {
@@ -158,13 +150,13 @@ void CSetupData::WriteGmtHeader() {
 
 bool CSetupData::SaveSetFile() {
   if (RewriteSetRecord()) return true;
-  m_pSetFile = platform::DosFile::Open(m_strSetPath, "wb");
+  m_pSetFile = m_files.Open(m_strSetPath, "wb");
   if (!m_pSetFile) {
     ReportError(Error::kCanNotOpenFile);
     return false;
   }
   WriteWhole(*m_pSetFile, SerializeSetupRecord(m_record));
-  m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "rb");
+  m_pGmtFile = m_files.Open(m_strGmtPath, "rb");
   if (m_pGmtFile) {
     m_pGmtFile->Seek(kGmtEntriesOffset);
     CopyGmtEntriesToSet();
@@ -176,7 +168,7 @@ bool CSetupData::SaveSetFile() {
 // Writes the record over the first bytes of an existing .SET file; its
 // entries stay. False when there is no such file to update.
 bool CSetupData::RewriteSetRecord() {
-  m_pSetFile = platform::DosFile::Open(m_strSetPath, "rb+");
+  m_pSetFile = m_files.Open(m_strSetPath, "rb+");
   if (!m_pSetFile) return false;
   WriteWhole(*m_pSetFile, SerializeSetupRecord(m_record));
   m_pSetFile.reset();
@@ -184,18 +176,18 @@ bool CSetupData::RewriteSetRecord() {
 }
 
 void CSetupData::UpdateGmtFile(int kind) {
-  m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "rb");
+  m_pGmtFile = m_files.Open(m_strGmtPath, "rb");
   if (m_pGmtFile) {
     ReadHeader();
     m_pGmtFile.reset();
-    m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "rb+");
+    m_pGmtFile = m_files.Open(m_strGmtPath, "rb+");
     if (!m_pGmtFile) {
       ReportError(Error::kCanNotOpenFile);
       return;
     }
     WriteGmtHeader();
     if (kind == kFromSetupDat) {
-      m_pSetFile = platform::DosFile::Open(m_strSetPath, "rb");
+      m_pSetFile = m_files.Open(m_strSetPath, "rb");
       if (m_pSetFile) {
         m_pGmtFile->Seek(kGmtEntriesOffset);
         m_pSetFile->Seek(kSetEntriesOffset);
@@ -205,7 +197,7 @@ void CSetupData::UpdateGmtFile(int kind) {
     CloseFiles();
     return;
   }
-  m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "wb");
+  m_pGmtFile = m_files.Open(m_strGmtPath, "wb");
   if (!m_pGmtFile) {
     ReportError(Error::kCanNotOpenFile);
     return;
@@ -215,7 +207,7 @@ void CSetupData::UpdateGmtFile(int kind) {
           MachineName(m_config));
   WriteGmtHeader();
   WriteMachineParameters();
-  m_pSetFile = platform::DosFile::Open(m_strSetPath, "rb");
+  m_pSetFile = m_files.Open(m_strSetPath, "rb");
   if (m_pSetFile) {
     m_pSetFile->Seek(kSetEntriesOffset);
     CopySetEntriesToGmt();
@@ -224,7 +216,8 @@ void CSetupData::UpdateGmtFile(int kind) {
 }
 
 void CSetupData::WriteMachineParameters() {
-  WriteWhole(*m_pGmtFile, LoadMachineParameters(m_config, m_record.unit, m_record.clamp_type));
+  WriteWhole(*m_pGmtFile,
+             LoadMachineParameters(m_files, m_config, m_record.unit, m_record.clamp_type));
 }
 
 // Entry copies stop at the first entry the source no longer holds whole.

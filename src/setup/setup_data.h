@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/dnc_config.h"
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 #include "setup/setup_record.h"
 
 namespace tessaly {
@@ -22,8 +22,8 @@ class CSetupData {
 
   // The setup files lie in the part program directory of `config`; SETUP.DAT
   // is exchanged in `work_dir` (with its separator; empty: the current
-  // directory).
-  explicit CSetupData(const CDncConfig& config, std::string work_dir = {});
+  // directory). Both are files of `files`, which outlive this.
+  CSetupData(platform::FileSystem& files, const CDncConfig& config, std::string work_dir = {});
 
   // Puts the record to its defaults.
   void Reset();
@@ -76,6 +76,7 @@ class CSetupData {
   std::unique_ptr<platform::DosFile> m_pGmtFile;
   std::unique_ptr<platform::DosFile> m_pSetFile;
   std::unique_ptr<platform::DosFile> m_pSetupDat;
+  platform::FileSystem& m_files;
   const CDncConfig& m_config;
   std::string m_strWorkDir;
 };

@@ -3,7 +3,7 @@
 #include "config/dnc_config.h"
 #include "platform/ui/validation.h"
 #include "programs/program_paths.h"
-#include "resources/setup_editor_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 #include "setup/program_comment.h"
 
@@ -11,7 +11,6 @@ namespace tessaly {
 
 namespace {
 
-namespace ids = resources;
 
 struct TextField {
   int id;
@@ -39,52 +38,53 @@ using F = SetupEditorFields;
 
 // In the order the dialog checks them.
 constexpr TextField kTextFields[] = {
-    {ids::kIdCustomerName, 31, &F::customer_name},
-    {ids::kIdPartName, 31, &F::part_name},
-    {ids::kIdProgrammerName, 31, &F::programmer_name},
-    {ids::kIdDueDate, 10, &F::due_date},
-    {ids::kIdNextOperation, 2, &F::next_operation},
-    {ids::kIdClampPosition1, 10, &F::clamp_position_1},
-    {ids::kIdClampPosition2, 10, &F::clamp_position_2},
-    {ids::kIdClampPosition3, 10, &F::clamp_position_3},
-    {ids::kIdClampPosition4, 10, &F::clamp_position_4},
-    {ids::kIdSizeX, 10, &F::size_x},
-    {ids::kIdSizeY, 10, &F::size_y},
-    {ids::kIdThickness, 10, &F::thickness},
-    {ids::kIdMaterialType, 21, &F::material_type},
-    {ids::kIdComments, 81, &F::comments},
+    {DNC_ID_SETUP_CUSTOMER, 31, &F::customer_name},
+    {DNC_ID_SETUP_PART, 31, &F::part_name},
+    {DNC_ID_SETUP_PROGRAMMER, 31, &F::programmer_name},
+    {DNC_ID_SETUP_DUE_DATE, 10, &F::due_date},
+    {DNC_ID_SETUP_NEXT_OPERATION, 2, &F::next_operation},
+    {DNC_ID_SETUP_CLAMP_1, 10, &F::clamp_position_1},
+    {DNC_ID_SETUP_CLAMP_2, 10, &F::clamp_position_2},
+    {DNC_ID_SETUP_CLAMP_3, 10, &F::clamp_position_3},
+    {DNC_ID_SETUP_CLAMP_4, 10, &F::clamp_position_4},
+    {DNC_ID_SETUP_SIZE_X, 10, &F::size_x},
+    {DNC_ID_SETUP_SIZE_Y, 10, &F::size_y},
+    {DNC_ID_SETUP_THICKNESS, 10, &F::thickness},
+    {DNC_ID_SETUP_MATERIAL, 21, &F::material_type},
+    {DNC_ID_SETUP_COMMENTS, 81, &F::comments},
 };
 
 constexpr NumberField kNumberFields[] = {
-    {ids::kIdRequiredParts, &F::required_parts, false},
-    {ids::kIdPartsPerSheet, &F::parts_per_sheet, false},
-    {ids::kIdRequiredSheets, &F::required_sheets, false},
-    {ids::kIdHours, &F::hours, true},
-    {ids::kIdMinutes, &F::minutes, true},
-    {ids::kIdSeconds, &F::seconds, true},
+    {DNC_ID_SETUP_REQUIRED_PARTS, &F::required_parts, false},
+    {DNC_ID_SETUP_PARTS_PER_SHEET, &F::parts_per_sheet, false},
+    {DNC_ID_SETUP_REQUIRED_SHEETS, &F::required_sheets, false},
+    {DNC_ID_SETUP_HOURS, &F::hours, true},
+    {DNC_ID_SETUP_MINUTES, &F::minutes, true},
+    {DNC_ID_SETUP_SECONDS, &F::seconds, true},
 };
 
 constexpr ListField kListFields[] = {
-    {ids::kIdClampType, &F::clamp_type},
-    {ids::kIdMultiPart, &F::multi_part},
-    {ids::kIdUnit, &F::unit},
+    {DNC_ID_SETUP_CLAMP_TYPE, &F::clamp_type},
+    {DNC_ID_SETUP_MULTI_PART, &F::multi_part},
+    {DNC_ID_SETUP_UNIT, &F::unit},
 };
 
 constexpr ToggleField kToggleFields[] = {
-    {ids::kIdBlockDelete, &F::block_delete},
-    {ids::kIdOptionalStop, &F::optional_stop},
-    {ids::kIdReposition, &F::reposition},
-    {ids::kIdOverride, &F::override_feed},
+    {DNC_ID_SETUP_BLOCK_DELETE, &F::block_delete},
+    {DNC_ID_SETUP_OPTIONAL_STOP, &F::optional_stop},
+    {DNC_ID_SETUP_REPOSITION, &F::reposition},
+    {DNC_ID_SETUP_OVERRIDE, &F::override_feed},
 };
 
 constexpr long kTimePartMax = 59;
 
 }  // namespace
 
-CEditSetupDlg::CEditSetupDlg(const CDncConfig& config)
-    : ui::Dialog(resources::Template(ids::kEditSetupTemplateId)),
+CEditSetupDlg::CEditSetupDlg(platform::FileSystem& files, const CDncConfig& config)
+    : ui::Dialog(resources::Template(DNC_TEMPLATE_SETUP_EDITOR)),
+      m_files(files),
       m_config(config),
-      m_setup(config) {
+      m_setup(files, config) {
   RegisterChangeHandlers();
 }
 
@@ -118,7 +118,7 @@ bool CEditSetupDlg::OnInitDialog() {
     return true;
   }
   m_fields = FieldsFromRecord(m_setup.Record());
-  SetDlgItemText(ids::kIdProgramName, m_strProgramName);
+  SetDlgItemText(DNC_ID_SETUP_PROGRAM, m_strProgramName);
   ShowFields();
   return true;
 }
@@ -154,13 +154,14 @@ void CEditSetupDlg::OnOK() {
   FieldsIntoRecord(m_fields, m_setup.Record());
   m_setup.Save(CSetupData::kFromRecord);
   if (!m_fields.comments.empty()) {
-    InsertCommentLine(PcProgramPath(m_config, m_strProgramName), m_fields.comments);
+    InsertCommentLine(m_files, PcProgramPath(m_config, m_strProgramName), m_fields.comments);
   }
   EndDialog(ui::IDOK);
 }
 
-void RunEditSetup(const CDncConfig& config, const std::string& program_name) {
-  CEditSetupDlg dialog(config);
+void RunEditSetup(platform::FileSystem& files, const CDncConfig& config,
+                  const std::string& program_name) {
+  CEditSetupDlg dialog(files, config);
   dialog.SetProgramName(program_name);
   dialog.DoModal();
 }

@@ -13,7 +13,8 @@ namespace tessaly {
 
 class CEditSetupDlg : public ui::Dialog {
  public:
-  explicit CEditSetupDlg(const CDncConfig& config);
+  // The setup files and the part program are files of `files`.
+  CEditSetupDlg(platform::FileSystem& files, const CDncConfig& config);
 
   // The program whose setup data are edited, held whole.
   void SetProgramName(const std::string& program_name) { m_strProgramName = program_name; }
@@ -28,6 +29,7 @@ class CEditSetupDlg : public ui::Dialog {
   // The dialog's data checks; the first that fails shows its message.
   bool CheckFields();
 
+  platform::FileSystem& m_files;
   const CDncConfig& m_config;
   std::string m_strProgramName;
   SetupEditorFields m_fields;
@@ -35,6 +37,7 @@ class CEditSetupDlg : public ui::Dialog {
 };
 
 // Runs the editor for `program_name` (the EditSetup export).
-void RunEditSetup(const CDncConfig& config, const std::string& program_name);
+void RunEditSetup(platform::FileSystem& files, const CDncConfig& config,
+                  const std::string& program_name);
 
 }  // namespace tessaly

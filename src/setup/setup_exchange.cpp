@@ -207,11 +207,11 @@ std::int32_t ParseTimeEstimate(std::string_view text) {
 
 std::unique_ptr<platform::DosFile> CSetupData::ExportSetupDat(const std::string& program_name) {
   SetProgram(program_name);
-  m_pGmtFile = platform::DosFile::Open(m_strGmtPath, "rb");
-  m_pSetFile = platform::DosFile::Open(m_strSetPath, "rb");
+  m_pGmtFile = m_files.Open(m_strGmtPath, "rb");
+  m_pSetFile = m_files.Open(m_strSetPath, "rb");
   if (!m_pGmtFile && !m_pSetFile) return nullptr;
   const bool from_set_file = m_pSetFile && (!m_pGmtFile || IsNotOlder(*m_pSetFile, *m_pGmtFile));
-  m_pSetupDat = platform::DosFile::Open(SetupDatPath(m_strWorkDir), "wa");
+  m_pSetupDat = m_files.Open(SetupDatPath(m_strWorkDir), "wa");
   if (!m_pSetupDat) {
     CloseFiles();
     return nullptr;
@@ -237,7 +237,7 @@ std::unique_ptr<platform::DosFile> CSetupData::ExportSetupDat(const std::string&
     return nullptr;
   }
   if (!written) return nullptr;
-  return platform::DosFile::Open(SetupDatPath(m_strWorkDir), "ra");
+  return m_files.Open(SetupDatPath(m_strWorkDir), "ra");
 }
 
 void CSetupData::WriteRecordText(const std::string& program_name) {
@@ -267,9 +267,9 @@ void CSetupData::WriteGmtEntryLines() {
 }
 
 bool CSetupData::ImportSetupDat() {
-  m_pSetupDat = platform::DosFile::Open(SetupDatPath(m_strWorkDir), "ra");
+  m_pSetupDat = m_files.Open(SetupDatPath(m_strWorkDir), "ra");
   if (!m_pSetupDat) return false;
-  m_pSetFile = platform::DosFile::Open(m_strSetPath, "wb");
+  m_pSetFile = m_files.Open(m_strSetPath, "wb");
   if (!m_pSetFile) {
     CloseFiles();
     return false;

@@ -58,15 +58,7 @@ void AddFault(Parser& parser, FaultKind kind, int block = kEveryBlock, int count
   parser.command.options.faults.push_back(Fault{kind, block, count, byte, parser.exchange});
 }
 
-using Apply = bool (*)(Parser&, std::string_view value);
-
-struct OptionSpec {
-  std::string_view name;
-  std::string_view argument;  // empty: the option takes no value
-  std::string_view help;
-  Apply apply;
-  std::string_view short_name = {};
-};
+using OptionRow = cli::OptionRow<Parser>;
 
 template <FaultKind kind>
 bool PlainFault(Parser& parser, std::string_view) {
@@ -109,51 +101,51 @@ bool SetNumber(Parser& parser, std::string_view value) {
 }
 
 constexpr std::array kOptions = {
-    OptionSpec{"--store", "DIR", "the controller's program store (created when missing)",
+    OptionRow{"--store", "DIR", "the controller's program store (created when missing)",
                [](Parser& p, std::string_view v) {
                  p.command.store = v;
                  return !v.empty();
                }},
-    OptionSpec{"--device", "PATH", "serve a serial device",
+    OptionRow{"--device", "PATH", "serve a serial device",
                [](Parser& p, std::string_view v) {
                  p.command.device = v;
                  return !v.empty();
                }},
-    OptionSpec{"--pty", "", "serve a new pseudo-terminal and print its path (the default)",
+    OptionRow{"--pty", "", "serve a new pseudo-terminal and print its path (the default)",
                [](Parser& p, std::string_view) {
                  p.pty = true;
                  return true;
                }},
-    OptionSpec{"--baud", "N", "line speed of --device (default 9600)",
+    OptionRow{"--baud", "N", "line speed of --device (default 9600)",
                [](Parser& p, std::string_view v) {
                  long baud = 0;
                  if (!ToNumber(v, 1, kMaxInt, baud)) return false;
                  p.command.baud = static_cast<int>(baud);
                  return true;
                }},
-    OptionSpec{"--log", "FILE", "write every byte both ways to FILE",
+    OptionRow{"--log", "FILE", "write every byte both ways to FILE",
                [](Parser& p, std::string_view v) {
                  p.command.log = v;
                  return !v.empty();
                }},
-    OptionSpec{"--answer-delay", "MS", "pause before answering a request (default 200)",
+    OptionRow{"--answer-delay", "MS", "pause before answering a request (default 200)",
                SetNumber<&Options::answer_delay_ms, 0, kMaxInt>},
-    OptionSpec{"--timeout", "MS", "silence of the PC that ends an exchange (default 10000)",
+    OptionRow{"--timeout", "MS", "silence of the PC that ends an exchange (default 10000)",
                SetNumber<&Options::timeout_ms, 1, kMaxInt>},
-    OptionSpec{"--block-size", "N", "data bytes per block sent, 1 to 1020 (default 256)",
+    OptionRow{"--block-size", "N", "data bytes per block sent, 1 to 1020 (default 256)",
                SetNumber<&Options::block_size, 1, static_cast<long>(kMaxBlockData)>},
-    OptionSpec{"--capacity", "N", "programs the controller can hold (default 100)",
+    OptionRow{"--capacity", "N", "programs the controller can hold (default 100)",
                SetNumber<&Options::program_capacity, 0, kMaxInt>},
-    OptionSpec{"--memory", "N", "memory of the controller in bytes (default 32000)",
+    OptionRow{"--memory", "N", "memory of the controller in bytes (default 32000)",
                SetNumber<&Options::memory_capacity, 0, kMaxLong>},
-    OptionSpec{"--third", "N", "third header value of the directory (default 0)",
+    OptionRow{"--third", "N", "third header value of the directory (default 0)",
                SetNumber<&Options::third_value, 0, 99999999>},
-    OptionSpec{"--memory-text", "TEXT", "send TEXT as the memory remaining, e.g. -5536",
+    OptionRow{"--memory-text", "TEXT", "send TEXT as the memory remaining, e.g. -5536",
                [](Parser& p, std::string_view v) {
                  p.command.options.memory_remaining_text = std::string(v);
                  return true;
                }},
-    OptionSpec{"--missing", "no-block|no-answer",
+    OptionRow{"--missing", "no-block|no-answer",
                "answer to a request for a missing item (default no-block)",
                [](Parser& p, std::string_view v) {
                  if (v != "no-block" && v != "no-answer") return false;
@@ -161,11 +153,11 @@ constexpr std::array kOptions = {
                      v == "no-block" ? MissingItem::kNoBlock : MissingItem::kNoAnswer;
                  return true;
                }},
-    OptionSpec{"--pace", "BAUD", "send at most one byte per 10 bit times at BAUD",
+    OptionRow{"--pace", "BAUD", "send at most one byte per 10 bit times at BAUD",
                SetNumber<&Options::pace_baud, 1, kMaxInt>},
-    OptionSpec{"--pace-in", "BAUD", "take the PC's bytes at most one per 10 bit times at BAUD",
+    OptionRow{"--pace-in", "BAUD", "take the PC's bytes at most one per 10 bit times at BAUD",
                SetNumber<&Options::pace_in_baud, 1, kMaxInt>},
-    OptionSpec{"--exchange", "N",
+    OptionRow{"--exchange", "N",
                "faults after this apply to the N-th exchange only (0: every exchange)",
                [](Parser& p, std::string_view v) {
                  long exchange = 0;
@@ -173,57 +165,57 @@ constexpr std::array kOptions = {
                  p.exchange = static_cast<int>(exchange);
                  return true;
                }},
-    OptionSpec{"--ignore-enq", "", "never answer the PC's bid", PlainFault<FaultKind::kIgnoreEnq>},
-    OptionSpec{"--nak", "K[,N]", "answer block K with NAK DEL N times (default 1)",
+    OptionRow{"--ignore-enq", "", "never answer the PC's bid", PlainFault<FaultKind::kIgnoreEnq>},
+    OptionRow{"--nak", "K[,N]", "answer block K with NAK DEL N times (default 1)",
                CountedFault<FaultKind::kNakBlock, 1>},
-    OptionSpec{"--refuse", "K", "answer block K with DLE EOT", BlockFault<FaultKind::kRefuseBlock>},
-    OptionSpec{"--wrong-digit", "K", "acknowledge block K with the wrong digit",
+    OptionRow{"--refuse", "K", "answer block K with DLE EOT", BlockFault<FaultKind::kRefuseBlock>},
+    OptionRow{"--wrong-digit", "K", "acknowledge block K with the wrong digit",
                BlockFault<FaultKind::kWrongDigit>},
-    OptionSpec{"--silent-on", "K", "fall silent instead of replying to block K",
+    OptionRow{"--silent-on", "K", "fall silent instead of replying to block K",
                BlockFault<FaultKind::kSilentOnBlock>},
-    OptionSpec{"--no-answer", "", "never start an answer to a request",
+    OptionRow{"--no-answer", "", "never start an answer to a request",
                PlainFault<FaultKind::kNoAnswer>},
-    OptionSpec{"--no-block", "", "end every answer without a block",
+    OptionRow{"--no-block", "", "end every answer without a block",
                PlainFault<FaultKind::kNoBlock>},
-    OptionSpec{"--no-del-after-enq", "", "send no DEL after the controller's ENQ",
+    OptionRow{"--no-del-after-enq", "", "send no DEL after the controller's ENQ",
                PlainFault<FaultKind::kNoDelAfterEnq>},
-    OptionSpec{"--after-enq", "BYTE", "send BYTE instead of DEL after the controller's ENQ",
+    OptionRow{"--after-enq", "BYTE", "send BYTE instead of DEL after the controller's ENQ",
                ByteFault<FaultKind::kByteAfterEnq>},
-    OptionSpec{"--cut", "K,M", "fall silent inside sent block K after M of its bytes",
+    OptionRow{"--cut", "K,M", "fall silent inside sent block K after M of its bytes",
                CountedFault<FaultKind::kSilentInsideBlock, 0>},
-    OptionSpec{"--eot-cut", "K,M", "end the answer with EOT DEL inside sent block K after M bytes",
+    OptionRow{"--eot-cut", "K,M", "end the answer with EOT DEL inside sent block K after M bytes",
                CountedFault<FaultKind::kEotInsideBlock, 0>},
-    OptionSpec{"--run-on", "K,N", "follow the data of sent block K with N more bytes and no ETX",
+    OptionRow{"--run-on", "K,N", "follow the data of sent block K with N more bytes and no ETX",
                CountedFault<FaultKind::kRunOnBlock, 0>},
-    OptionSpec{"--no-check", "K", "fall silent before the check character of sent block K",
+    OptionRow{"--no-check", "K", "fall silent before the check character of sent block K",
                BlockFault<FaultKind::kSilentBeforeCheck>},
-    OptionSpec{"--bad-check", "K", "send a wrong check character on block K",
+    OptionRow{"--bad-check", "K", "send a wrong check character on block K",
                BlockFault<FaultKind::kWrongCheck>},
-    OptionSpec{"--etb", "K", "end sent block K with ETB instead of ETX",
+    OptionRow{"--etb", "K", "end sent block K with ETB instead of ETX",
                BlockFault<FaultKind::kEtbEnding>},
-    OptionSpec{"--after-eot", "BYTE", "send BYTE instead of DEL after the controller's EOT",
+    OptionRow{"--after-eot", "BYTE", "send BYTE instead of DEL after the controller's EOT",
                ByteFault<FaultKind::kByteAfterEot>},
-    OptionSpec{"--schedule", "FILE",
+    OptionRow{"--schedule", "FILE",
                "copy FILE to DIR/schedule.dat, the job schedule handed out",
                [](Parser& p, std::string_view v) {
                  p.command.options.schedule_file = std::string(v);
                  return !v.empty();
                }},
-    OptionSpec{"--crlf", "", "send every LF of an answer as CR LF",
+    OptionRow{"--crlf", "", "send every LF of an answer as CR LF",
                PlainFault<FaultKind::kCrLfLines>},
-    OptionSpec{"--short", "N", "cut every answer to its first N bytes",
+    OptionRow{"--short", "N", "cut every answer to its first N bytes",
                [](Parser& p, std::string_view v) {
                  long count = 0;
                  if (!ToNumber(v, 0, kMaxInt, count)) return false;
                  AddFault(p, FaultKind::kShortAnswer, kEveryBlock, static_cast<int>(count));
                  return true;
                }},
-    OptionSpec{"--help", "", "show this text",
+    OptionRow{"--help", "", "show this text",
                [](Parser& p, std::string_view) {
                  p.command.help = true;
                  return true;
                },
-               "-h"},
+               "-h", true},
 };
 
 ParsedCommandLine Failure(std::string error) {
@@ -231,17 +223,7 @@ ParsedCommandLine Failure(std::string error) {
 }
 
 // The table bound to one parser.
-std::vector<cli::OptionSpec> BoundOptions(Parser& parser) {
-  std::vector<cli::OptionSpec> bound;
-  for (const OptionSpec& spec : kOptions) {
-    bound.push_back(cli::OptionSpec{spec.name, spec.argument, spec.help,
-                                    [&parser, apply = spec.apply](std::string_view value) {
-                                      return apply(parser, value);
-                                    },
-                                    spec.short_name, spec.name == "--help"});
-  }
-  return bound;
-}
+std::vector<cli::OptionSpec> BoundOptions(Parser& parser) { return cli::Bind<Parser>(kOptions, parser); }
 
 }  // namespace
 

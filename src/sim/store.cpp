@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/dos_file.h"
-#include "platform/make_directory.h"
 
 namespace tessaly::sim {
 
@@ -16,8 +14,8 @@ constexpr const char* kSchedules = "schedules/";
 constexpr const char* kMail = "mail/";
 constexpr const char* kScheduleFile = "schedule.dat";
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  auto file = platform::DosFile::Open(path, "rb");
+std::optional<std::string> ReadWhole(platform::FileSystem& files, const std::string& path) {
+  auto file = files.Open(path, "rb");
   if (file == nullptr) return std::nullopt;
   std::string bytes;
   char chunk[4096];
@@ -25,8 +23,8 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  auto file = platform::DosFile::Open(path, "wb");
+bool WriteWhole(platform::FileSystem& files, const std::string& path, const std::string& bytes) {
+  auto file = files.Open(path, "wb");
   if (file == nullptr) return false;
   const bool written = file->Write(bytes);
   return file->Close() && written;
@@ -59,42 +57,42 @@ bool IsSafeName(const std::string& name) {
 Store::Store(std::string root) : root_(std::move(root)) {
   if (root_.empty() || root_.back() != '/') root_ += '/';
   for (const char* folder : {"", kPrograms, kSetup, kSchedules, kMail}) {
-    platform::MakeDirectories(root_ + folder);
+    files_.MakeDirectories(root_ + folder);
   }
 }
 
 bool Store::Save(char operation, const std::string& name, const std::string& data) {
-  if (operation == 'L') return WriteWhole(NextMailPath(), data);
+  if (operation == 'L') return WriteWhole(files_, NextMailPath(), data);
   const char* folder = FolderFor(operation);
   if (folder == nullptr || !IsSafeName(name)) return false;
-  if (!WriteWhole(root_ + folder + name, data)) return false;
-  return operation != 'J' || WriteWhole(root_ + kScheduleFile, data);
+  if (!WriteWhole(files_, root_ + folder + name, data)) return false;
+  return operation != 'J' || WriteWhole(files_, root_ + kScheduleFile, data);
 }
 
 bool Store::ImportSchedule(const std::string& path) {
-  const std::optional<std::string> text = ReadWhole(path);
-  return text && WriteWhole(root_ + kScheduleFile, *text);
+  const std::optional<std::string> text = ReadWhole(files_, path);
+  return text && WriteWhole(files_, root_ + kScheduleFile, *text);
 }
 
 void Store::DeleteProgram(const std::string& name) {
   if (!IsSafeName(name)) return;
-  platform::RemoveFile(root_ + kPrograms + name);
-  platform::RemoveFile(root_ + kSetup + 'S' + name.substr(1));
+  files_.RemoveFile(root_ + kPrograms + name);
+  files_.RemoveFile(root_ + kSetup + 'S' + name.substr(1));
 }
 
 std::optional<std::string> Store::Item(char operation, const std::string& name) const {
-  if (operation == 'J') return ReadWhole(root_ + kScheduleFile);
+  if (operation == 'J') return ReadWhole(files_, root_ + kScheduleFile);
   const char* folder = FolderFor(operation);
   if (folder == nullptr || !IsSafeName(name)) return std::nullopt;
-  return ReadWhole(root_ + folder + name);
+  return ReadWhole(files_, root_ + folder + name);
 }
 
 std::vector<ProgramInfo> Store::Programs() const {
-  std::vector<std::string> names = platform::ListMatching(root_ + kPrograms, "*");
+  std::vector<std::string> names = files_.ListMatching(root_ + kPrograms, "*");
   std::sort(names.begin(), names.end());
   std::vector<ProgramInfo> programs;
   for (const std::string& name : names) {
-    const std::optional<std::string> bytes = ReadWhole(root_ + kPrograms + name);
+    const std::optional<std::string> bytes = ReadWhole(files_, root_ + kPrograms + name);
     if (!bytes) continue;  // gone or unreadable since the listing
     programs.push_back(ProgramInfo{name, FirstLineComment(*bytes), bytes->size()});
   }
@@ -106,7 +104,7 @@ std::string Store::NextMailPath() const {
     char name[32];
     std::snprintf(name, sizeof name, "%04d.txt", number);
     const std::string path = root_ + kMail + name;
-    if (!platform::PathExists(path)) return path;
+    if (!files_.PathExists(path)) return path;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/paths.h"
 #include "sim/directory_listing.h"
 
 namespace tessaly::sim {
@@ -44,6 +46,10 @@ class Store {
   std::string NextMailPath() const;
 
   std::string root_;
+  platform::DriveMap drives_;
+  // Reading the store changes nothing of it, though the file system's
+  // calls are not const.
+  mutable platform::RealFileSystem files_{drives_};
 };
 
 // True when `name` stays inside the directory it is put in: not empty, not

@@ -25,37 +25,60 @@ constexpr unsigned kSendTimer = 3;
 constexpr unsigned kReceiveTimer = 4;
 constexpr platform::Millis kStartPeriodMs = 10;
 
-constexpr std::array<std::string_view, 13> kCaptions = {
-    "                                    ",
-    "RECEIVING PART PROGRAM",
-    "RECEIVING SETUP DATA",
-    "RECEIVING JOB SCHEDULE DATA",
-    "RECEIVING MAIL",
-    "RECEIVING CNC PART PROGRAM DIRECTORY",
-    "SENDING PART PROGRAM",
-    "SENDING SETUP DATA",
-    "SENDING JOB SCHEDULE DATA",
-    "SENDING MAIL",
-    "SENDING HOST PART PROGRAM DIRECTORY",
-    "DELETING PART PROGRAM",
-    "DELETING SETUP DATA",
+// A text the dialog shows, with the code a driver reads for it.
+struct Shown {
+  std::string_view text;
+  int code;
 };
 
-constexpr std::array<std::string_view, 4> kStatusTexts = {kNoResponse, "LINK ACTIVE", " COMPLETED ",
-                                                          "INCOMPLETED"};
+// By caption index.
+constexpr std::array<Shown, 13> kCaptions = {{
+    {"                                    ", DNC_STEP_NONE},
+    {"RECEIVING PART PROGRAM", DNC_STEP_RECEIVING_PROGRAM},
+    {"RECEIVING SETUP DATA", DNC_STEP_RECEIVING_SETUP},
+    {"RECEIVING JOB SCHEDULE DATA", DNC_STEP_RECEIVING_SCHEDULE},
+    {"RECEIVING MAIL", DNC_STEP_RECEIVING_MAIL},
+    {"RECEIVING CNC PART PROGRAM DIRECTORY", DNC_STEP_RECEIVING_DIRECTORY},
+    {"SENDING PART PROGRAM", DNC_STEP_SENDING_PROGRAM},
+    {"SENDING SETUP DATA", DNC_STEP_SENDING_SETUP},
+    {"SENDING JOB SCHEDULE DATA", DNC_STEP_SENDING_SCHEDULE},
+    {"SENDING MAIL", DNC_STEP_SENDING_MAIL},
+    {"SENDING HOST PART PROGRAM DIRECTORY", DNC_STEP_SENDING_DIRECTORY},
+    {"DELETING PART PROGRAM", DNC_STEP_DELETING_PROGRAM},
+    {"DELETING SETUP DATA", DNC_STEP_DELETING_SETUP},
+}};
+
+// By StatusText.
+constexpr std::array<Shown, 4> kStatusTexts = {{
+    {kNoResponse, DNC_LINK_NO_RESPONSE},
+    {"LINK ACTIVE", DNC_LINK_ACTIVE},
+    {" COMPLETED ", DNC_LINK_COMPLETED},
+    {"INCOMPLETED", DNC_LINK_INCOMPLETE},
+}};
+
+Shown ReplyShown(Reply reply) {
+  switch (reply) {
+    case Reply::kAcknowledged: return {kAckResp, DNC_REPLY_ACKNOWLEDGED};
+    case Reply::kIncomplete: return {kNoResp, DNC_REPLY_NONE_YET};
+    default: return {kNakResp, DNC_REPLY_NOT_ACKNOWLEDGED};
+  }
+}
 
 bool LabelsLines(int comm_type) { return comm_type >= 2 && comm_type <= 6; }
 
 }  // namespace
 
-CCommDlg::CCommDlg(SerialLine& line, TransferBytes& bytes, const CDncConfig& config,
-                   std::string work_dir, int operation, int direction, std::string host_name)
+CCommDlg::CCommDlg(SerialLine& line, platform::FileSystem& files, const platform::TimeScale& time,
+                   TransferBytes& bytes, const CDncConfig& config, std::string work_dir,
+                   int operation, int direction, std::string host_name)
     : ui::Dialog(resources::Template(kCommDialogTemplate)),
       m_nOperation(operation),
       m_nDirection(direction),
       m_szHostName(std::move(host_name)),
-      m_link(*this, line),
+      m_link(*this, line, time),
       m_line(line),
+      m_files(files),
+      m_time(time),
       m_bytes(bytes),
       m_config(config),
       m_szWorkDir(std::move(work_dir)) {
@@ -68,12 +91,14 @@ CCommDlg::~CCommDlg() = default;
 void CCommDlg::ShowCaption(int index) {
   m_bytes.Restart();
   if (index >= 0 && index < static_cast<int>(kCaptions.size())) {
-    SetDlgItemText(kCaptionControl, kCaptions[static_cast<std::size_t>(index)]);
+    const Shown& caption = kCaptions[static_cast<std::size_t>(index)];
+    SetDlgItemText(kCaptionControl, caption.text, caption.code);
   }
 }
 
 void CCommDlg::ShowStatus(StatusText text) {
-  SetDlgItemText(kLinkStatusControl, kStatusTexts[static_cast<std::size_t>(text)]);
+  const Shown& status = kStatusTexts[static_cast<std::size_t>(text)];
+  SetDlgItemText(kLinkStatusControl, status.text, status.code);
 }
 
 void CCommDlg::ShowNames(const Transfer& transfer) {
@@ -115,8 +140,8 @@ bool CCommDlg::OnInitDialog() {
   if (LabelsLines(m_config.GetCommType())) SetDlgItemText(kCounterLabelControl, "Line:");
   CenterWindow();
   ShowWindow();
-  if (m_nDirection == kToController) SetTimer(kSendTimer, kStartPeriodMs);
-  if (m_nDirection == kFromController) SetTimer(kReceiveTimer, kStartPeriodMs);
+  if (m_nDirection == kToController) SetTimer(kSendTimer, m_time.Scaled(kStartPeriodMs));
+  if (m_nDirection == kFromController) SetTimer(kReceiveTimer, m_time.Scaled(kStartPeriodMs));
   return true;
 }
 
@@ -163,9 +188,12 @@ void CCommDlg::ReceiveDispatcher() {
   route->run(*this);
 }
 
-void CCommDlg::ShowLinkStatus(std::string_view text) { SetDlgItemText(kLinkStatusControl, text); }
+void CCommDlg::ShowNoResponse() { ShowStatus(StatusText::kNoResponse); }
 
-void CCommDlg::ShowReply(std::string_view text) { SetDlgItemText(kReplyControl, text); }
+void CCommDlg::ShowReply(Reply reply) {
+  const Shown shown = ReplyShown(reply);
+  SetDlgItemText(kReplyControl, shown.text, shown.code);
+}
 
 void CCommDlg::ShowBlockCount(std::string_view text) { SetDlgItemText(kBlockCountControl, text); }
 

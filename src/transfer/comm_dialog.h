@@ -13,7 +13,8 @@
 #include <utility>
 
 #include "link/link.h"
-#include "platform/dos_file.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/ui/dialog.h"
 #include "programs/program_directory.h"
 #include "transfer/exchange_host.h"
@@ -69,10 +70,12 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
  public:
   // The dialog of `operation` in `direction` over `line`, set up by
   // `config`, with the exchange files in `work_dir` (with its separator;
-  // empty: the current directory); `host_name` is the program the host
-  // named (sending 'P'). It counts the bytes its transfers move in `bytes`.
-  CCommDlg(SerialLine& line, TransferBytes& bytes, const CDncConfig& config, std::string work_dir,
-           int operation, int direction, std::string host_name = {});
+  // empty: the current directory) of `files`; `host_name` is the program
+  // the host named (sending 'P'). Its timers, time-outs and pauses follow
+  // `time`; it counts the bytes its transfers move in `bytes`.
+  CCommDlg(SerialLine& line, platform::FileSystem& files, const platform::TimeScale& time,
+           TransferBytes& bytes, const CDncConfig& config, std::string work_dir, int operation,
+           int direction, std::string host_name = {});
   ~CCommDlg() override;
 
   int Operation() const { return m_nOperation; }
@@ -81,6 +84,8 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
 
   // ExchangeHost
   const CDncConfig& Config() const override { return m_config; }
+  platform::FileSystem& Files() const override { return m_files; }
+  const platform::TimeScale& Time() const override { return m_time; }
   const std::string& HostName() const override { return m_szHostName; }
   const std::string& CncName() const override { return m_szCncName; }
   const std::string& FileName() const override { return m_szFileName; }
@@ -116,8 +121,8 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   void SetHeaderData(std::string_view text);
 
   // LinkHost
-  void ShowLinkStatus(std::string_view text) override;
-  void ShowReply(std::string_view text) override;
+  void ShowNoResponse() override;
+  void ShowReply(Reply reply) override;
   void ShowBlockCount(std::string_view text) override;
   void StartLinkTimer(unsigned id, platform::Millis period_ms) override;
   void StopLinkTimer(unsigned id) override;
@@ -177,6 +182,8 @@ class CCommDlg : public ui::Dialog, public ExchangeHost, private LinkHost {
   ReceivePhase m_nReceivePhase = ReceivePhase::kBegin;
   DeletePhase m_nDeletePhase = DeletePhase::kBegin;
   SerialLine& m_line;
+  platform::FileSystem& m_files;
+  const platform::TimeScale& m_time;
   TransferBytes& m_bytes;
   const CDncConfig& m_config;
   std::string m_szWorkDir;

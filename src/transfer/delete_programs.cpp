@@ -2,9 +2,9 @@
 // controller's directory.
 #include <string>
 
+#include "config/questions.h"
 #include "link/link.h"
 #include "platform/ui/automation.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/run_observer.h"
 #include "programs/dir_select_dlg.h"
 #include "programs/prog_num_dlg.h"
@@ -24,9 +24,9 @@ void DeleteProgram(ExchangeHost& host, const std::string& program) {
   host.RunDeleteLoop(transfer);
   const LinkStatus status = host.ExchangeStatus();
   ui::TellProgramEnded({program,
-                        status == LinkStatus::kDone        ? ui::ProgramOutcome::kCompleted
-                        : status == LinkStatus::kCancelled ? ui::ProgramOutcome::kCancelled
-                                                           : ui::ProgramOutcome::kFailed,
+                        status == LinkStatus::kDone        ? ProgramOutcome::kCompleted
+                        : status == LinkStatus::kCancelled ? ProgramOutcome::kCancelled
+                                                           : ProgramOutcome::kFailed,
                         {}});
 }
 
@@ -36,9 +36,7 @@ bool ConfirmSingleDeletion(const CDncConfig& /*config*/, Transfer& opened) {
   CProgNumDlg number;
   if (number.DoModal() != ui::IDOK) return false;
   opened.cnc_name = number.GetProgramName();
-  const std::string question =
-      "Are you sure? You want to delete Part Program: " + opened.cnc_name + "?";
-  return ui::MessageBox(question, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+  return Ask(DNC_QUESTION_DELETE_PROGRAM, opened.cnc_name) == ui::IDYES;
 }
 
 void DeleteSingleProgram(ExchangeHost& host) { DeleteProgram(host, host.TakeOpened().cnc_name); }

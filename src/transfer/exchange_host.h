@@ -1,7 +1,7 @@
 // What an operation may use of the communication dialog it runs in: the
-// configuration, the names it shows, its working directory and the
-// controller's directory, its three phase loops and how the link's last
-// request ended. An operation sees nothing else of the dialog, so that it
+// configuration, the files and the time scale, the names it shows, its
+// working directory and the controller's directory, its three phase loops
+// and how the link's last request ended. An operation sees nothing else of the dialog, so that it
 // can be run against a fake.
 #pragma once
 
@@ -9,6 +9,8 @@
 
 #include "config/dnc_config.h"
 #include "link/link.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "programs/program_directory.h"
 #include "transfer/transfer.h"
 
@@ -55,6 +57,10 @@ class ExchangeHost {
 
   // The configuration the export set the dialog up with.
   virtual const CDncConfig& Config() const = 0;
+  // The files the operation reads and writes.
+  virtual platform::FileSystem& Files() const = 0;
+  // What multiplies the operation's pauses.
+  virtual const platform::TimeScale& Time() const = 0;
   // The program the host named (sending 'P').
   virtual const std::string& HostName() const = 0;
   // The names shown last.

@@ -19,7 +19,7 @@ bool ChooseJobScheduleFile(const CDncConfig& config, Transfer& opened) {
 void SendJobScheduleData(ExchangeHost& host) {
   host.ShowCaption(kCaptionSendingJobSchedule);
   const std::string job = host.TakeOpened().file_name;
-  CJobSchedule schedule(host.Config(), host.WorkDir());
+  CJobSchedule schedule(host.Files(), host.Config(), host.WorkDir());
   Transfer transfer{kOpJobSchedule, schedule.ExportScheduleFile(job), job, job, job};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
@@ -32,7 +32,7 @@ void SendJobScheduleData(ExchangeHost& host) {
 
 void ReceiveJobScheduleData(ExchangeHost& host) {
   host.ShowCaption(kCaptionReceivingJobSchedule);
-  Transfer transfer{kOpJobSchedule, platform::DosFile::Open(ScheduleDatPath(host.WorkDir()), "w")};
+  Transfer transfer{kOpJobSchedule, host.Files().Open(ScheduleDatPath(host.WorkDir()), "w")};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
@@ -40,9 +40,9 @@ void ReceiveJobScheduleData(ExchangeHost& host) {
   const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return;
-  CJobSchedule schedule(host.Config(), host.WorkDir());
+  CJobSchedule schedule(host.Files(), host.Config(), host.WorkDir());
   if (!schedule.ReadScheduleFile()) return;
-  CJobScheduleDlg editor(host.Config(), host.WorkDir());
+  CJobScheduleDlg editor(host.Files(), host.Config(), host.WorkDir());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
   editor.m_szFileName = schedule.GetFileName();
   editor.DoModal();

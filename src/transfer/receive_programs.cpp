@@ -25,51 +25,52 @@ void ReceiveSetupData(ExchangeHost& host, const std::string& program) {
   Transfer transfer{kOpSetupData, nullptr, host.CncName(), host.FileName()};
   transfer.cnc_name[0] = 'S';
   host.ShowNames(transfer);
-  transfer.file = platform::DosFile::Open(SetupDatPath(host.WorkDir()), "w");
+  transfer.file = host.Files().Open(SetupDatPath(host.WorkDir()), "w");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;
   }
   transfer.header = transfer.cnc_name;
   if (host.RunReceiveLoop(transfer) != kReceived) return;
-  CSetupData setup(host.Config(), host.WorkDir());
+  CSetupData setup(host.Files(), host.Config(), host.WorkDir());
   setup.SetProgram(program);
   setup.Save(CSetupData::kFromSetupDat);
 }
 
 // Receives one marked program into the part program directory; how it
 // ended.
-ui::ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
+ProgramOutcome ReceiveProgram(ExchangeHost& host, const std::string& name) {
   if (!StaysInItsDirectory(name)) {
     ReportError(Error::kCanNotOpenFile);
-    return ui::ProgramOutcome::kFailed;
+    return ProgramOutcome::kFailed;
   }
   const std::string path = PcProgramPath(host.Config(), name);
-  if (!ConfirmOverwrite(path, name)) return ui::ProgramOutcome::kCancelled;
+  if (!ConfirmOverwrite(host.Files(), path, name, DNC_QUESTION_OVERWRITE_PROGRAM))
+    return ProgramOutcome::kCancelled;
   Transfer transfer{kOpPartProgram, nullptr, name, name, name};
   host.ShowNames(transfer);
   // The program arrives beside the one it replaces and takes its place only
   // whole: a reception that fails or is cancelled leaves the former one. A
   // host killed while receiving could not remove its file; this one does.
-  platform::RemoveAbandonedFilesBeside(path);
-  platform::Replacement received(path);
-  if (!received.Path().empty()) transfer.file = platform::DosFile::Open(received.Path(), "wb");
+  platform::RemoveAbandonedFilesBeside(host.Files(), path);
+  platform::Replacement received(host.Files(), path);
+  if (!received.Path().empty()) transfer.file = host.Files().Open(received.Path(), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
-    return ui::ProgramOutcome::kFailed;
+    return ProgramOutcome::kFailed;
   }
   int result = host.RunReceiveLoop(transfer);
   if (result == kReceived && !received.Commit()) result = kReceiveFailed;
   if (result == kReceived) ReceiveSetupData(host, name);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
-  if (result == kReceiveCancelled) return ui::ProgramOutcome::kCancelled;
-  return result == kReceived ? ui::ProgramOutcome::kCompleted : ui::ProgramOutcome::kFailed;
+  if (result == kReceiveCancelled) return ProgramOutcome::kCancelled;
+  return result == kReceived ? ProgramOutcome::kCompleted : ProgramOutcome::kFailed;
 }
 
 }  // namespace
 
 bool OpenDirectoryFile(const ExchangeHost& host, Transfer& transfer) {
-  transfer.file = platform::DosFile::Open(CncDirectoryPath(host.WorkDir()), "wb");
+  transfer.file = host.Files().Open(CncDirectoryPath(host.WorkDir()), "wb");
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return false;
@@ -84,7 +85,9 @@ void ReceiveAndShowDirectory(ExchangeHost& host) {
   if (!OpenDirectoryFile(host, transfer)) return;
   const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
-  if (result != kReceived || !host.Directory().ReadCncDirectory(host.WorkDir())) return;
+  if (result != kReceived || !host.Directory().ReadCncDirectory(host.Files(), host.WorkDir())) {
+    return;
+  }
   CDirViewDlg view(host.Directory());
   view.DoModal();
   host.Directory().FreeList(ProgramList::kCnc);
@@ -95,7 +98,7 @@ bool ReceiveDirectoryAndPick(ExchangeHost& host, Transfer& transfer, char mode) 
   const int result = host.RunReceiveLoop(transfer);
   if (result == kReceiveFailed) ReportError(Error::kDataNotReceived);
   if (result != kReceived) return false;
-  if (!host.Directory().ReadCncDirectory(host.WorkDir())) return true;
+  if (!host.Directory().ReadCncDirectory(host.Files(), host.WorkDir())) return true;
   CDirSelectDlg select(host.Directory(), mode);
   return select.DoModal() == ui::IDOK;
 }
@@ -110,12 +113,12 @@ void ReceiveProgramsAndSetupData(ExchangeHost& host) {
   while (host.Repeating()) {
     host.ShowCaption(kCaptionReceivingPartProgram);
     const std::string name = host.Directory().TakeNextSelected(ProgramList::kCnc);
-    const ui::ProgramOutcome outcome = ReceiveProgram(host, name);
-    const bool written = outcome == ui::ProgramOutcome::kCompleted;
+    const ProgramOutcome outcome = ReceiveProgram(host, name);
+    const bool written = outcome == ProgramOutcome::kCompleted;
     const std::string path = written ? PcProgramPath(host.Config(), name) : std::string();
     ui::TellProgramEnded({name, outcome, path});
     host.RepeatDone();
-    platform::Delay(kPauseBetweenProgramsMs);
+    platform::Delay(host.Time(), kPauseBetweenProgramsMs);
   }
 }
 

@@ -9,7 +9,7 @@ namespace tessaly {
 void SendMailFile(ExchangeHost& host) {
   host.ShowCaption(kCaptionSendingMail);
   // Read in text mode: each CR LF on disk goes out as LF.
-  Transfer transfer{kOpMail, platform::DosFile::Open(MailFilePath(host.WorkDir()), "r")};
+  Transfer transfer{kOpMail, host.Files().Open(MailFilePath(host.WorkDir()), "r")};
   if (transfer.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);
     return;

@@ -46,12 +46,13 @@ std::string ReadProgramDigits(platform::DosFile& file) {
 
 }  // namespace
 
-NumberSearch FindProgramNumber(std::unique_ptr<platform::DosFile>& file, const std::string& path,
+NumberSearch FindProgramNumber(platform::FileSystem& files,
+                               std::unique_ptr<platform::DosFile>& file, const std::string& path,
                                std::string& number) {
   std::string found;
   if (file != nullptr && SkipToProgramLetter(*file)) found = ReadProgramDigits(*file);
   const bool read_failed = file == nullptr || file->HasError();
-  file = platform::DosFile::Open(path, "rb");
+  file = files.Open(path, "rb");
   if (read_failed) return NumberSearch::kReadFailed;
   if (found.empty()) return NumberSearch::kNotFound;
   number = found;
@@ -75,7 +76,7 @@ namespace {
 // the number dialog.
 bool ChooseProgramNumber(ExchangeHost& host, Transfer& program, const std::string& path) {
   std::string number;
-  const NumberSearch search = FindProgramNumber(program.file, path, number);
+  const NumberSearch search = FindProgramNumber(host.Files(), program.file, path, number);
   if (search == NumberSearch::kReadFailed) {
     ReportError(Error::kCanNotReadFile);
     return false;
@@ -101,14 +102,14 @@ bool ChooseProgramNumber(ExchangeHost& host, Transfer& program, const std::strin
 
 void SendSetupData(ExchangeHost& host, const Transfer& program) {
   host.ShowCaption(kCaptionSendingSetupData);
-  CSetupData setup(host.Config(), host.WorkDir());
+  CSetupData setup(host.Files(), host.Config(), host.WorkDir());
   Transfer transfer{kOpSetupData, setup.ExportSetupDat(program.file_name), program.cnc_name,
                     program.file_name};
   if (transfer.file == nullptr) return;
   if (!transfer.cnc_name.empty()) transfer.cnc_name[0] = 'S';
   host.ShowNames(transfer);
   transfer.header = transfer.cnc_name;
-  platform::Delay(kPauseBeforeSetupMs);
+  platform::Delay(host.Time(), kPauseBeforeSetupMs);
   host.RunSendLoop(transfer);
 }
 
@@ -116,7 +117,7 @@ void SendSetupData(ExchangeHost& host, const Transfer& program) {
 
 void SendProgramAndSetupData(ExchangeHost& host) {
   const std::string path = PcProgramPath(host.Config(), host.HostName());
-  Transfer program{kOpPartProgram, platform::DosFile::Open(path, "r"), host.HostName(),
+  Transfer program{kOpPartProgram, host.Files().Open(path, "r"), host.HostName(),
                    host.HostName()};
   if (program.file == nullptr) {
     ReportError(Error::kCanNotOpenFile);

@@ -8,6 +8,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace {
 
@@ -103,13 +104,13 @@ void OperateEditor(void* context, DncWindow* w, int event) {
   recorder->log.push_back(std::to_string(DncClick(w, 4242)));
   recorder->log.push_back(std::to_string(DncItemText(w, 4242, buf, sizeof buf)));
   recorder->log.push_back(std::to_string(DncSelectLine(w, kPrograms, 9)));
-  DncClick(w, 1);
+  DncClick(w, DNC_IDOK);
 }
 
 void ClickCancelWhenIdle(void* context, DncWindow* w, int event) {
   auto* recorder = static_cast<Recorder*>(context);
   if (event != 1) return;
-  if (++recorder->idles == recorder->idle_clicks_at) DncClick(w, 2);
+  if (++recorder->idles == recorder->idle_clicks_at) DncClick(w, DNC_IDCANCEL);
 }
 
 class AutomationTest : public ::testing::Test {
@@ -179,7 +180,7 @@ TEST_F(AutomationTest, TextResultsAreCutToTheBuffer) {
                      log->push_back(std::to_string(DncWindowTitle(w, small, sizeof small)));
                      log->emplace_back(small);
                      log->push_back(std::to_string(DncWindowTitle(w, small, 0)));
-                     DncClick(w, 2);
+                     DncClick(w, DNC_IDCANCEL);
                    },
                    nullptr, &recorder);
   SampleDialog dialog;
@@ -192,14 +193,39 @@ TEST_F(AutomationTest, ClosedDialogHandleIsRefused) {
   DncSetAutomation(nullptr,
                    [](void* context, DncWindow* w, int event) {
                      *static_cast<DncWindow**>(context) = w;
-                     if (event == 0) DncClick(w, 2);
+                     if (event == 0) DncClick(w, DNC_IDCANCEL);
                    },
                    nullptr, &kept);
   SampleDialog dialog;
   dialog.DoModal();
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(DncClick(kept, 1), -1);
+  EXPECT_EQ(DncClick(kept, DNC_IDOK), -1);
   EXPECT_EQ(DncWindowTemplate(kept), -1);
+  EXPECT_EQ(DncItemCode(kept, kShown), -1);
+}
+
+// A box that only informs asks no question, and no box is asked about
+// outside the handler; a control whose text stands for nothing has no code,
+// and one that is not there gives -1.
+TEST_F(AutomationTest, ABoxOrAControlWithoutACodeSaysSo) {
+  DncSetAutomation(
+      [](void* context, const char*, unsigned) {
+        static_cast<Recorder*>(context)->log.push_back(std::to_string(DncMessageBoxQuestion()));
+        return 1;
+      },
+      [](void* context, DncWindow* w, int event) {
+        if (event != 0) return;
+        auto* log = &static_cast<Recorder*>(context)->log;
+        log->push_back(std::to_string(DncItemCode(w, kShown)));
+        log->push_back(std::to_string(DncItemCode(w, 4242)));
+        DncClick(w, DNC_IDCANCEL);
+      },
+      nullptr, &recorder);
+  EXPECT_EQ(VeldaFrom(), 1);
+  EXPECT_EQ(DncMessageBoxQuestion(), DNC_QUESTION_NONE);
+  SampleDialog dialog;
+  dialog.DoModal();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"0", "0", "-1"}));
 }
 
 }  // namespace

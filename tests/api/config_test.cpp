@@ -7,8 +7,6 @@
 
 #include "api/session.h"
 #include "config/dnc_config.h"
-#include "platform/dos_file.h"
-#include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
 
@@ -52,7 +50,7 @@ TEST(Config, EmptyExtensionGivesProgramPathsWithoutADot) {
 
 TEST(WorkingDirectory, IsRecordedWithATrailingSeparator) {
   const char* current = GetCurrentWorkingDirectory();
-  const std::string expected = platform::CurrentDirectory();
+  const std::string expected = TheSession().MachineFiles().CurrentDirectory();
   if (expected.size() > 80) {
     EXPECT_EQ(current, nullptr);
   } else {
@@ -71,7 +69,7 @@ TEST(IsDirectoryExist, CountsFilesAndDirectoriesThroughTheDriveMap) {
   ASSERT_EQ(DncSetDriveRoot('c', dir.path().c_str()), 1);
   EXPECT_EQ(IsDirectoryExist("C:\\O0042.NCP"), 1);
   EXPECT_EQ(IsDirectoryExist("C:\\KLD7F"), 0);
-  platform::ResetDriveMap();
+  TheSession().Drives() = platform::DriveMap();
 }
 
 TEST(DriveRoot, RefusesBadLettersAndEmptyDirectories) {
@@ -79,8 +77,8 @@ TEST(DriveRoot, RefusesBadLettersAndEmptyDirectories) {
   EXPECT_EQ(DncSetDriveRoot('a', ""), 0);
   EXPECT_EQ(DncSetDriveRoot('a', nullptr), 0);
   EXPECT_EQ(DncSetDriveRoot('b', "/tmp/fd1/"), 1);
-  EXPECT_EQ(platform::DriveRoot('B'), "/tmp/fd1/");
-  platform::ResetDriveMap();
+  EXPECT_EQ(TheSession().Drives().DriveRoot('B'), "/tmp/fd1/");
+  TheSession().Drives() = platform::DriveMap();
 }
 
 // A host reads the library's files where the drive map puts them, and every
@@ -96,7 +94,7 @@ TEST(DriveRoot, NativePathFollowsTheDriveMap) {
   std::array<char, 5> small{};
   EXPECT_EQ(DncNativePath("A:\\O1", small.data(), static_cast<int>(small.size())), 4);
   EXPECT_STREQ(small.data(), "/tmp");
-  platform::ResetDriveMap();
+  TheSession().Drives() = platform::DriveMap();
 }
 
 }  // namespace

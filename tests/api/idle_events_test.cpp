@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void Operate(void* context, DncWindow* w, int event) {
   }
   if (event == driver->click_on_event) {
     driver->click_on_event = -1;
-    DncClick(w, 1);
+    DncClick(w, DNC_IDOK);
   }
 }
 

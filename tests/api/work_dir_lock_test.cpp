@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/lost_lock_file.h"
 #include "support/recording_driver.h"
+#include "support/session_files.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
 
@@ -186,6 +188,27 @@ TEST(WorkingDirectory, IsSetToAnExistingDirectoryOnly) {
   const std::string without_slash = dir.path().substr(0, dir.path().size() - 1);
   EXPECT_EQ(DncSetWorkingDirectory(without_slash.c_str()), 1);
   EXPECT_EQ(work_dir.Path(), dir.path());
+  work_dir = WorkingDirectory{};
+}
+
+// A relative directory lies below the current one: while that cannot be
+// read, it lies nowhere that can be named.
+TEST(WorkingDirectory, ARelativeDirectoryIsRefusedWhileTheCurrentOneIsUnknown) {
+  const TempDir dir;
+  dir.MakeDirectory("work");
+  const std::string before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  WorkingDirectory& work_dir = TheSession().WorkDir();
+  work_dir = WorkingDirectory{};
+  {
+    test::SessionFiles files;
+    files.faults.FailCall(platform::FileCall::kCurrentDirectory, 1);
+    EXPECT_EQ(DncSetWorkingDirectory("work"), 0);
+  }
+  EXPECT_EQ(work_dir.Path(), "");
+  EXPECT_EQ(DncSetWorkingDirectory("work"), 1);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(work_dir.Path(), std::filesystem::canonical(dir.path()).string() + "/work/");
   work_dir = WorkingDirectory{};
 }
 

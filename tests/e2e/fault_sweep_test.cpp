@@ -1,14 +1,16 @@
-// Every file operation of a transfer fails in turn, the first, then the
-// second, ... until a run meets no fault: each run must end cleanly, and a
-// part program that did not arrive whole must never pass in silence.
+// Every call of each kind to the files of a transfer fails in turn, the
+// first, then the second, ... until a run meets no fault: each run must end
+// cleanly, a part program that did not arrive whole must never pass in
+// silence, and no temporary file may stay behind.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "e2e/script.h"
-#include "platform/dos_file.h"
+#include "platform/faulty_file_system.h"
 #include "setup/setup_data.h"
 #include "support/sim_line.h"
+#include "support/session_files.h"
 #include "support/sim_world.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
@@ -16,7 +18,6 @@
 namespace tessaly {
 namespace {
 
-constexpr int kSelectDialog = 133;
 
 // One transfer's world: a simulated controller, the PC's directories and a
 // host that answers every dialog the same way.
@@ -24,9 +25,9 @@ struct World : test::SimWorld {
   World() {
     ConfigureLibrary({"", programs.path(), "NC"});
     Open();
-    script.OnOpen(kSelectDialog, [](DncWindow* w) {
-      DncSelectLine(w, 1012, 0);
-      DncClick(w, 1);
+    script.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+      DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+      DncClick(w, DNC_IDOK);
     });
   }
 
@@ -40,43 +41,38 @@ std::string Program() {
   return program;
 }
 
-class FaultSweep : public ::testing::Test {
- protected:
-  ~FaultSweep() override {
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
-  }
-};
-
-TEST_F(FaultSweep, EveryFailingWriteWhileReceivingIsToldOrHarmless) {
+TEST(FaultSweep, EveryFailingFileCallWhileReceivingIsToldOrHarmless) {
   const std::string program = Program();
-  for (int nth = 1; nth < 500; ++nth) {
+  test::SweepFileCalls(platform::kFileCalls, 500, [&](platform::FileCall call, int nth) {
     World world;
     world.script.BoxesOptional();  // its message depends on where the fault strikes
     world.sim_.store.Write("programs/O0042", program);
     world.sim_.store.Write("setup/S0042", "O0042\n3\n");
-    platform::InjectFileWriteFault(nth);
-    EXPECT_EQ(ReceiveProgramAndSetup(), 2) << nth;
-    const bool fired = !platform::FileFaultPending();
-    platform::InjectFileWriteFault(0);
+    bool fired = false;
+    {
+      test::SessionFiles files;
+      files.faults.FailCall(call, nth);
+      EXPECT_EQ(ReceiveProgramAndSetup(), 2) << nth;
+      fired = !files.faults.FaultPending();
+    }
     const bool whole = world.programs.Exists("O0042.NC") && world.programs.Read("O0042.NC") == program;
     if (!whole) {
-      EXPECT_FALSE(world.script.boxes.empty()) << "write " << nth << " failed in silence";
-      EXPECT_FALSE(world.programs.Exists("O0042.NC")) << "write " << nth << " left a cut program";
+      EXPECT_FALSE(world.script.boxes.empty()) << "call " << nth << " failed in silence";
+      EXPECT_FALSE(world.programs.Exists("O0042.NC")) << "call " << nth << " left a cut program";
     }
-    EXPECT_TRUE(platform::ListMatching(world.programs.path(), "*~*").empty()) << nth;
+    EXPECT_TRUE(TheSession().MachineFiles().ListMatching(world.programs.path(), "*~*").empty())
+        << nth;
     if (!fired) {
       EXPECT_TRUE(whole);
       EXPECT_TRUE(world.script.boxes.empty());
-      return;
     }
-  }
-  FAIL() << "a run without a fault never came";
+    return fired;
+  });
 }
 
 // The program's setup files, with values unlike the defaults.
 void MakeSetupFiles() {
-  CSetupData setup(TheSession().Config());
+  CSetupData setup(TheSession().Files(), TheSession().Config());
   setup.SetProgram("O0042");
   setup.Record().customer_name.Set("ACME");
   setup.Record().required_sheets = 12;
@@ -92,37 +88,43 @@ std::string SetupTextSentWithoutFaults(const std::string& program) {
   return world.sim_.store.Read("setup/S0042");
 }
 
-TEST_F(FaultSweep, EveryFailingReadWhileSendingIsToldOrHarmless) {
+TEST(FaultSweep, EveryFailingFileCallWhileSendingIsToldOrHarmless) {
   const std::string program = Program();
   const std::string setup_text = SetupTextSentWithoutFaults(program);
-  for (int nth = 1; nth < 5000; ++nth) {
+  test::SweepFileCalls(platform::kFileCalls, 5000, [&](platform::FileCall call, int nth) {
     World world;
     world.script.BoxesOptional();  // its message depends on where the fault strikes
     world.programs.Write("O0042.NC", program);
     MakeSetupFiles();
-    platform::InjectFileReadFault(nth);
-    EXPECT_EQ(SendProgramAndSetup("O0042"), 2) << nth;
-    const bool fired = !platform::FileFaultPending();
-    platform::InjectFileReadFault(0);
+    bool fired = false;
+    {
+      test::SessionFiles files;
+      files.faults.FailCall(call, nth);
+      EXPECT_EQ(SendProgramAndSetup("O0042"), 2) << nth;
+      fired = !files.faults.FaultPending();
+    }
     const bool whole = world.sim_.store.Exists("programs/O0042") &&
                        world.sim_.store.Read("programs/O0042") == program;
     if (!whole) {
-      EXPECT_FALSE(world.script.boxes.empty()) << "read " << nth << " failed in silence";
+      EXPECT_FALSE(world.script.boxes.empty()) << "call " << nth << " failed in silence";
     }
+    // A setup file that cannot be opened is one that is not there: the
+    // setup data then come from the other file, as they would.
     const bool setup_whole = world.sim_.store.Exists("setup/S0042") &&
                              world.sim_.store.Read("setup/S0042") == setup_text;
-    if (whole && !setup_whole && world.sim_.store.Exists("setup/S0042")) {
-      EXPECT_FALSE(world.script.boxes.empty()) << "read " << nth << " cut the setup data in silence";
+    if (whole && !setup_whole && world.sim_.store.Exists("setup/S0042") &&
+        call != platform::FileCall::kOpen) {
+      EXPECT_FALSE(world.script.boxes.empty())
+          << "call " << nth << " cut the setup data in silence";
     }
     if (!fired) {
       EXPECT_TRUE(whole);
-      return;
     }
-  }
-  FAIL() << "a run without a fault never came";
+    return fired;
+  });
 }
 
-TEST_F(FaultSweep, EveryFailingWriteToTheLineIsToldOrHarmless) {
+TEST(FaultSweep, EveryFailingWriteToTheLineIsToldOrHarmless) {
   const std::string program = Program();
   for (int nth = 1; nth < 100; ++nth) {
     World world;

@@ -1,5 +1,5 @@
-// Every file operation of a mail and of a floppy copy fails in turn, the
-// first, then the second, ... until a run meets no fault: each run must end
+// Every call of each kind to the files of a mail and of a floppy copy fails
+// in turn, the first, then the second, ... until a run meets no fault: each run must end
 // cleanly, a failure must be told, and a floppy copy must leave its target
 // either whole or as it was.
 #include <gtest/gtest.h>
@@ -12,9 +12,10 @@
 #include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "floppy/floppy_fixture.h"
-#include "platform/dos_file.h"
+#include "platform/faulty_file_system.h"
 #include "platform/local_time.h"
 #include "platform/paths.h"
+#include "support/session_files.h"
 #include "support/sim_line.h"
 #include "support/sim_world.h"
 #include "support/temp_dir.h"
@@ -26,19 +27,11 @@ namespace {
 
 using test::Bytes;
 
-enum class FileFault { kRead, kWrite };
-
-void Inject(FileFault fault, int nth) {
-  platform::InjectFileReadFault(fault == FileFault::kRead ? nth : 0);
-  platform::InjectFileWriteFault(fault == FileFault::kWrite ? nth : 0);
-}
-
-class MailFloppySweep : public ::testing::TestWithParam<FileFault> {
+class MailFloppySweep : public ::testing::Test {
  protected:
   ~MailFloppySweep() override {
-    Inject(FileFault::kRead, 0);
     platform::InstallFixedTime(std::nullopt);
-    platform::ResetDriveMap();
+    TheSession().Drives() = platform::DriveMap();
     TheSession().Config() = CDncConfig{};
   }
 };
@@ -50,14 +43,14 @@ struct MailWorld : test::SimWorld {
     platform::InstallFixedTime(platform::LocalDateTime{{1997, 3, 11}, 16, 0, 0, 0});
     ConfigureLibrary({"", work_.path(), ""});
     Open();
-    script.OnOpen(140, [](DncWindow* w) {
-      DncSetItemText(w, 1050, "OFFICE");
-      DncSetItemText(w, 1051, "MACHINE 7");
-      DncSetItemText(w, 1052, "NEXT JOB");
+    script.OnOpen(DNC_TEMPLATE_MAIL, [](DncWindow* w) {
+      DncSetItemText(w, DNC_ID_MAIL_FROM, "OFFICE");
+      DncSetItemText(w, DNC_ID_MAIL_TO, "MACHINE 7");
+      DncSetItemText(w, DNC_ID_MAIL_SUBJECT, "NEXT JOB");
       std::string body;
       for (int i = 0; i < 40; ++i) body += "LINE " + std::to_string(i) + "\r\n";
-      DncSetItemText(w, 1053, body.c_str());
-      DncClick(w, 1);
+      DncSetItemText(w, DNC_ID_MAIL_MESSAGE, body.c_str());
+      DncClick(w, DNC_IDOK);
     });
   }
 
@@ -70,15 +63,18 @@ Bytes MailOnTheWireWithoutFaults() {
   return world.sim_.FromPc();
 }
 
-TEST_P(MailFloppySweep, EveryFailingFileOperationOfAMailIsToldOrHarmless) {
+TEST_F(MailFloppySweep, EveryFailingFileCallOfAMailIsToldOrHarmless) {
   const Bytes whole = MailOnTheWireWithoutFaults();
-  for (int nth = 1; nth < 2000; ++nth) {
+  test::SweepFileCalls(platform::kFileCalls, 2000, [&](platform::FileCall call, int nth) {
     MailWorld world;
     world.script.BoxesOptional();  // its message depends on where the fault strikes
-    Inject(GetParam(), nth);
-    Mail();
-    const bool fired = !platform::FileFaultPending();
-    Inject(GetParam(), 0);
+    bool fired = false;
+    {
+      test::SessionFiles files;
+      files.faults.FailCall(call, nth);
+      Mail();
+      fired = !files.faults.FaultPending();
+    }
     const bool sent_whole = world.sim_.FromPc() == whole;
     if (!sent_whole) {
       EXPECT_FALSE(world.script.boxes.empty()) << "fault " << nth << " in silence";
@@ -86,10 +82,9 @@ TEST_P(MailFloppySweep, EveryFailingFileOperationOfAMailIsToldOrHarmless) {
     if (!fired) {
       EXPECT_TRUE(sent_whole);
       EXPECT_TRUE(world.script.boxes.empty());
-      return;
     }
-  }
-  FAIL() << "a run without a fault never came";
+    return fired;
+  });
 }
 
 TEST_F(MailFloppySweep, EveryFailingWriteToTheLineOfAMailIsToldOrHarmless) {
@@ -116,7 +111,7 @@ TEST_F(MailFloppySweep, EveryFailingWriteToTheLineOfAMailIsToldOrHarmless) {
 struct FloppyWorld {
   FloppyWorld() {
     platform::InstallClock(&clock);
-    platform::SetDriveRoot('A', floppy.path());
+    TheSession().Drives().SetDriveRoot('A', floppy.path());
     SetupConfig("", programs.path().c_str(), "NC", 1, 0, 0, 0);
   }
   ~FloppyWorld() { platform::InstallClock(nullptr); }
@@ -139,40 +134,44 @@ bool WholeOrAsBefore(const test_support::TempDir& dir, const std::vector<std::st
     EXPECT_TRUE(content == whole || content == kFormer) << name << " after fault " << nth;
     all_whole = all_whole && content == whole;
   }
-  EXPECT_EQ(platform::ListMatching(dir.path(), "*").size(), names.size()) << "fault " << nth;
+  EXPECT_EQ(TheSession().MachineFiles().ListMatching(dir.path(), "*").size(), names.size())
+      << "fault " << nth;
   return all_whole;
 }
 
-// Runs `copy` in a fresh world with the nth file operation failing, until a
-// run meets no fault.
-void SweepFloppyCopy(FileFault fault, const std::function<void(FloppyWorld&)>& prepare,
+// Runs `copy` in a fresh world with the nth call of each kind failing, until
+// a run meets no fault.
+void SweepFloppyCopy(const std::function<void(FloppyWorld&)>& prepare,
                      const std::function<void(FloppyWorld&)>& copy,
                      const std::function<bool(FloppyWorld&, int)>& whole) {
-  for (int nth = 1; nth < 2000; ++nth) {
+  test::SweepFileCalls(platform::kFileCalls, 2000, [&](platform::FileCall call, int nth) {
     FloppyWorld world;
     world.script.BoxesOptional();  // its message depends on where the fault strikes
     prepare(world);
-    Inject(fault, nth);
-    copy(world);
-    const bool fired = !platform::FileFaultPending();
-    Inject(fault, 0);
+    bool fired = false;
+    {
+      test::SessionFiles files;
+      files.faults.FailCall(call, nth);
+      copy(world);
+      fired = !files.faults.FaultPending();
+    }
     const bool all_whole = whole(world, nth);
-    if (!all_whole) {
+    // A drive that cannot be listed shows no files, as a drive without a
+    // disk does: nothing is copied, and nothing is told.
+    if (!all_whole && call != platform::FileCall::kListMatching) {
       EXPECT_FALSE(world.script.boxes.empty()) << "fault " << nth << " in silence";
     }
     if (!fired) {
       EXPECT_TRUE(all_whole);
       EXPECT_TRUE(world.script.boxes.empty());
-      return;
     }
-  }
-  FAIL() << "a run without a fault never came";
+    return fired;
+  });
 }
 
-TEST_P(MailFloppySweep, EveryFailingFileOperationOfACopyToFloppyIsToldOrHarmless) {
+TEST_F(MailFloppySweep, EveryFailingFileCallOfACopyToFloppyIsToldOrHarmless) {
   const std::string text = test::ProgramText("O0042", 20);
   SweepFloppyCopy(
-      GetParam(),
       [&](FloppyWorld& w) {
         w.programs.Write("O0042.NC", text);
         w.floppy.Write("O0042.NCP", kFormer);
@@ -183,19 +182,18 @@ TEST_P(MailFloppySweep, EveryFailingFileOperationOfACopyToFloppyIsToldOrHarmless
       });
 }
 
-TEST_P(MailFloppySweep, EveryFailingFileOperationOfACopyFromFloppyIsToldOrHarmless) {
+TEST_F(MailFloppySweep, EveryFailingFileCallOfACopyFromFloppyIsToldOrHarmless) {
   const std::string text = test::ProgramText("N", 20);
   SweepFloppyCopy(
-      GetParam(),
       [&](FloppyWorld& w) {
         for (const char* name : {"O0001", "O0002"}) {
           w.floppy.Write(std::string(name) + ".NCP", text);
           w.programs.Write(std::string(name) + ".NC", kFormer);
         }
-        w.script.OnOpen(142, [](DncWindow* window) {
-          DncSelectLine(window, 1064, 0);
-          DncSelectLine(window, 1064, 1);
-          DncClick(window, 1);
+        w.script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [](DncWindow* window) {
+          DncSelectLine(window, DNC_ID_FLOPPY_FILES, 0);
+          DncSelectLine(window, DNC_ID_FLOPPY_FILES, 1);
+          DncClick(window, DNC_IDOK);
         });
       },
       [](FloppyWorld&) { RenameFromVeldaii(); },
@@ -203,12 +201,6 @@ TEST_P(MailFloppySweep, EveryFailingFileOperationOfACopyFromFloppyIsToldOrHarmle
         return WholeOrAsBefore(w.programs, {"O0001.NC", "O0002.NC"}, test::WithCrLf(text), nth);
       });
 }
-
-INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, MailFloppySweep,
-                         ::testing::Values(FileFault::kRead, FileFault::kWrite),
-                         [](const auto& info) {
-                           return info.param == FileFault::kRead ? "Reads" : "Writes";
-                         });
 
 }  // namespace
 }  // namespace tessaly

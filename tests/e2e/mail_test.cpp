@@ -22,8 +22,6 @@ using test::Bytes;
 using test::Concat;
 using test::Data;
 
-constexpr int kComposer = 140;
-constexpr int kCommDialog = 130;
 
 // The header block of a mail: SOH S N L STX, no data, ETX and its check.
 const Bytes kMailHeader = B({0x01, 'S', 'N', 'L', 0x02, 0x03, 'S' ^ 'N' ^ 'L' ^ 0x02 ^ 0x03});
@@ -56,12 +54,12 @@ class MailOnTheLine : public ::testing::Test, public test::SimWorld {
   void Configure(int comm_type) { ConfigureLibrary({"", work_.path(), "", comm_type}); }
 
   void ComposeAndSend(const std::string& body) {
-    script_.OnOpen(kComposer, [body](DncWindow* w) {
-      DncSetItemText(w, 1050, "OFFICE");
-      DncSetItemText(w, 1051, "MACHINE 7");
-      DncSetItemText(w, 1052, "NEXT JOB");
-      DncSetItemText(w, 1053, body.c_str());
-      DncClick(w, 1);
+    script_.OnOpen(DNC_TEMPLATE_MAIL, [body](DncWindow* w) {
+      DncSetItemText(w, DNC_ID_MAIL_FROM, "OFFICE");
+      DncSetItemText(w, DNC_ID_MAIL_TO, "MACHINE 7");
+      DncSetItemText(w, DNC_ID_MAIL_SUBJECT, "NEXT JOB");
+      DncSetItemText(w, DNC_ID_MAIL_MESSAGE, body.c_str());
+      DncClick(w, DNC_IDOK);
     });
     Mail();
   }
@@ -78,14 +76,14 @@ TEST_F(MailOnTheLine, GoesAsHeaderAndBlocksOf512WithEachCrLfOnDiskSentAsLf) {
                                    Data(sent.substr(512, 512)), Data(sent.substr(1024)),
                                    B({0x04})}));
   EXPECT_EQ(sim_.store.Read("mail/0001.txt"), sent);
-  EXPECT_EQ(script_.opened, (std::vector<int>{kComposer, kCommDialog}));
+  EXPECT_EQ(script_.opened, (std::vector<int>{DNC_TEMPLATE_MAIL, DNC_TEMPLATE_COMM}));
   EXPECT_TRUE(script_.boxes.empty());
 }
 
 TEST_F(MailOnTheLine, ShowsSendingMailAndIsSentWithCommunicationTypeThree) {
   Configure(3);
   std::string caption;
-  script_.OnIdle(kCommDialog, [&](DncWindow* w) { caption = test::Script::Item(w, 1001); });
+  script_.OnIdle(DNC_TEMPLATE_COMM, [&](DncWindow* w) { caption = test::Script::Item(w, DNC_ID_COMM_CAPTION); });
   ComposeAndSend("HELLO");
   EXPECT_EQ(caption, "SENDING MAIL");
   EXPECT_TRUE(sim_.store.Read("mail/0001.txt").ends_with("\n\nHELLO"));
@@ -97,17 +95,17 @@ TEST_F(MailOnTheLine, AMailDatThatCannotBeCreatedIsError30AndNothingIsSent) {
   script_.ExpectErrors({30});
   ComposeAndSend("HELLO");
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
-  EXPECT_EQ(script_.opened, std::vector<int>{kComposer});
+  EXPECT_EQ(script_.opened, std::vector<int>{DNC_TEMPLATE_MAIL});
   EXPECT_TRUE(sim_.FromPc().empty());
 }
 
 TEST_F(MailOnTheLine, CancelSendsNothing) {
-  script_.OnOpen(kComposer, [](DncWindow* w) {
-    DncSetItemText(w, 1050, "OFFICE");
-    DncClick(w, 2);
+  script_.OnOpen(DNC_TEMPLATE_MAIL, [](DncWindow* w) {
+    DncSetItemText(w, DNC_ID_MAIL_FROM, "OFFICE");
+    DncClick(w, DNC_IDCANCEL);
   });
   Mail();
-  EXPECT_EQ(script_.opened, std::vector<int>{kComposer});
+  EXPECT_EQ(script_.opened, std::vector<int>{DNC_TEMPLATE_MAIL});
   EXPECT_TRUE(sim_.FromPc().empty());
   EXPECT_FALSE(work_.Exists("MAIL.DAT"));
 }

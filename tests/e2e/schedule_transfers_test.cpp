@@ -28,10 +28,6 @@ using test::Header;
 using test::Record;
 using test::ScheduleText;
 
-constexpr int kChooser = 148;
-constexpr int kEditor = 149;
-constexpr int kYes = 6;
-constexpr int kNo = 7;
 
 class ScheduleTransferTest : public ::testing::Test, public test::SimWorld {
  protected:
@@ -46,18 +42,18 @@ class ScheduleTransferTest : public ::testing::Test, public test::SimWorld {
 
   // The job file chooser gets `number` and OK.
   void ChooseNumber(const char* number) {
-    script_.OnOpen(kChooser, [this, number](DncWindow* w) {
-      complaint_ = test::Script::Item(w, 1072);
-      DncSetItemText(w, 1071, number);
-      DncClick(w, 1);
+    script_.OnOpen(DNC_TEMPLATE_JOB_FILE, [this, number](DncWindow* w) {
+      complaint_ = test::Script::Item(w, DNC_ID_JOB_FILE_COMPLAINT);
+      DncSetItemText(w, DNC_ID_JOB_FILE_NUMBER, number);
+      DncClick(w, DNC_IDOK);
     });
   }
   // The editor, once open, is read and saved.
   void SaveInEditor() {
-    script_.OnOpen(kEditor, [this](DncWindow* w) {
-      editor_name_ = test::Script::Item(w, 1071);
-      first_line_ = test::Script::Line(w, 1073, 0);
-      DncClick(w, 1);
+    script_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [this](DncWindow* w) {
+      editor_name_ = test::Script::Item(w, DNC_ID_SCHEDULE_FILE_NAME);
+      first_line_ = test::Script::Line(w, DNC_ID_SCHEDULE_JOBS, 0);
+      DncClick(w, DNC_IDOK);
     });
   }
 
@@ -82,7 +78,7 @@ TEST_F(ScheduleTransferTest, SendingGoesOutAsTokensWithLineFeedsUnderTheChosenNa
             expected);
   EXPECT_EQ(sim_.store.Read("schedules/J0042"), text);
   EXPECT_TRUE(script_.boxes.empty());
-  EXPECT_EQ(script_.opened, (std::vector<int>{kChooser, 130}));
+  EXPECT_EQ(script_.opened, (std::vector<int>{DNC_TEMPLATE_JOB_FILE, DNC_TEMPLATE_COMM}));
 }
 
 TEST_F(ScheduleTransferTest, ACopiedFileCarriesItsOwnNameAsTheFirstToken) {
@@ -98,17 +94,17 @@ TEST_F(ScheduleTransferTest, CommunicationTypeTwoAsksForTheFileAndSendsNothing) 
   ChooseNumber("42");
   SendJobSchedule();
   EXPECT_TRUE(sim_.FromPc().empty());
-  EXPECT_EQ(script_.opened, (std::vector<int>{kChooser, 130}));
+  EXPECT_EQ(script_.opened, (std::vector<int>{DNC_TEMPLATE_JOB_FILE, DNC_TEMPLATE_COMM}));
   EXPECT_TRUE(work_.Exists("SCHEDULE.DAT"));
   EXPECT_TRUE(script_.boxes.empty());
 }
 
 TEST_F(ScheduleTransferTest, ACancelledChooserClosesWithoutTouchingTheLine) {
   jobs_.Write("J0042.SKD", Record("J0042"));
-  script_.OnOpen(kChooser, [](DncWindow* w) { DncClick(w, 2); });
+  script_.OnOpen(DNC_TEMPLATE_JOB_FILE, [](DncWindow* w) { DncClick(w, DNC_IDCANCEL); });
   SendJobSchedule();
   EXPECT_TRUE(sim_.FromPc().empty());
-  EXPECT_EQ(script_.opened, std::vector<int>{kChooser});
+  EXPECT_EQ(script_.opened, std::vector<int>{DNC_TEMPLATE_JOB_FILE});
   EXPECT_FALSE(work_.Exists("SCHEDULE.DAT"));
 }
 
@@ -132,7 +128,7 @@ TEST_F(ScheduleTransferTest, ReceivingOpensTheEditorOnTheNameTheScheduleCarries)
   EXPECT_EQ(first_line_, "O0000\t0\t   7\t   0\tN\t00:00:00\t00:00:00\t-      -");
   EXPECT_EQ(jobs_.Read("J0042.SKD"), Record("J0042", "SR7", "ST7"));
   EXPECT_TRUE(script_.boxes.empty());
-  EXPECT_EQ(script_.opened, (std::vector<int>{130, kEditor}));
+  EXPECT_EQ(script_.opened, (std::vector<int>{DNC_TEMPLATE_COMM, DNC_TEMPLATE_JOB_SCHEDULE}));
 }
 
 TEST_F(ScheduleTransferTest, AShortNameIsAFileOfItsOwn) {
@@ -150,7 +146,7 @@ TEST_F(ScheduleTransferTest, AnInvalidNameLeadsToTheChooser) {
     sim_.store.Write("schedule.dat", ScheduleText(name));
     SaveInEditor();
     ChooseNumber("5");
-    if (!*name) script_.Answer(kNo);  // J0005.SKD is there from the first round
+    if (!*name) script_.Answer(DNC_IDNO);  // J0005.SKD is there from the first round
     ReceiveJobSchedule();
     EXPECT_EQ(complaint_, *name ? "Invalid Job Schedule File Number: J0000" : "");
     EXPECT_EQ(jobs_.Read("J0005.SKD"), Record("J0005"));
@@ -168,16 +164,18 @@ TEST_F(ScheduleTransferTest, AnExistingFileIsReplacedOnlyAfterYes) {
   const std::string former = Record("J0042", "SR3", "ST3");
   jobs_.Write("J0042.SKD", former);
   sim_.store.Write("schedule.dat", ScheduleText("J0042"));
-  script_.Answer(kNo);
+  script_.Answer(DNC_IDNO);
   SaveInEditor();
   ReceiveJobSchedule();
   EXPECT_EQ(jobs_.Read("J0042.SKD"), former);
-  script_.Answer(kYes);
+  script_.Answer(DNC_IDYES);
   SaveInEditor();
   ReceiveJobSchedule();
   EXPECT_EQ(jobs_.Read("J0042.SKD"), Record("J0042"));
   const std::string question = "J0042.SKD: File Already Exists.\nDo You Wish To Overwrite It?";
   EXPECT_EQ(script_.boxes, (std::vector<std::string>{question, question}));
+  EXPECT_EQ(script_.questions,
+            (std::vector<int>{DNC_QUESTION_OVERWRITE_SCHEDULE, DNC_QUESTION_OVERWRITE_SCHEDULE}));
 }
 
 TEST_F(ScheduleTransferTest, ScheduleDatThatCannotBeCreatedIsError30) {
@@ -185,6 +183,7 @@ TEST_F(ScheduleTransferTest, ScheduleDatThatCannotBeCreatedIsError30) {
   script_.ExpectErrors({30});
   ReceiveJobSchedule();
   EXPECT_EQ(script_.boxes, test::ErrorTexts({30}));
+  EXPECT_EQ(script_.questions, std::vector<int>{DNC_QUESTION_NONE});  // it only informs
   EXPECT_TRUE(sim_.FromPc().empty());
 }
 
@@ -251,8 +250,8 @@ class SilentControllerTest : public ScheduleTransferTest {
 TEST_F(SilentControllerTest, CancelWhileWaitingForTheScheduleEndsWithDleEotAndNoMessage) {
   sim_.store.Write("schedule.dat", ScheduleText("J0042"));
   SaveInEditor();
-  script_.OnIdle(130, [](DncWindow* w) {
-    if (platform::TheClock().NowMs() >= 3000) DncClick(w, 2);
+  script_.OnIdle(DNC_TEMPLATE_COMM, [](DncWindow* w) {
+    if (platform::TheClock().NowMs() >= 3000) DncClick(w, DNC_IDCANCEL);
   });
   ReceiveJobSchedule();
   const Bytes from_pc = sim_.FromPc();

@@ -64,6 +64,7 @@ class Script {
   }
 
   std::vector<std::string> boxes;
+  std::vector<int> questions;        // what DncMessageBoxQuestion said of each box
   std::vector<long long> box_times;  // library time of each box
   std::vector<int> opened;
   int idle_events = 0;
@@ -82,13 +83,14 @@ class Script {
   static int OnBox(void* context, const char* text, unsigned type) {
     auto* script = static_cast<Script*>(context);
     script->boxes.emplace_back(text);
+    script->questions.push_back(DncMessageBoxQuestion());
     script->box_times.push_back(platform::TheClock().NowMs());
     if (!IsQuestion(type)) script->expected_.Shown(text);
     if (script->answers_.empty()) {
       if (IsQuestion(type) && !script->questions_optional_) {
         ADD_FAILURE() << "a question the test did not answer: " << text;
       }
-      return 1;
+      return DNC_IDOK;
     }
     const int answer = script->answers_.front();
     script->answers_.pop_front();

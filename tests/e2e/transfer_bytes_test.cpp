@@ -61,7 +61,7 @@ class TransferBytesTest : public ::testing::Test, public test::SimWorld {
 
 TEST_F(TransferBytesTest, ASendCountsTheFileBlockByBlockWithoutTheNumberSentBeforeIt) {
   programs_.Write("O12", std::string(1100, 'G'));  // no number: "O12" goes first
-  CSetupData setup(TheSession().Config());
+  CSetupData setup(TheSession().Files(), TheSession().Config());
   setup.SetProgram("O12");
   setup.Save(CSetupData::kFromRecord);
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);

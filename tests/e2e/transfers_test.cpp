@@ -3,12 +3,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/error_table.h"
-#include "platform/dos_file.h"
 #include "platform/paths.h"
 #include "setup/setup_data.h"
 #include "e2e/script.h"
@@ -32,11 +32,6 @@ using test::Contains;
 using test::Data;
 using test::Header;
 
-constexpr int kYes = 6;
-constexpr int kNo = 7;
-constexpr int kNumberDialog = 131;
-constexpr int kViewDialog = 132;
-constexpr int kSelectDialog = 133;
 
 using test::WithFault;
 
@@ -79,7 +74,7 @@ class TransferTest : public ::testing::Test, public test::SimWorld {
 
   // Gives `program` setup files of its own, as the editor would save them.
   void MakeSetupFiles(const std::string& program) {
-    CSetupData setup(TheSession().Config());
+    CSetupData setup(TheSession().Files(), TheSession().Config());
     setup.SetProgram(program);
     setup.Save(CSetupData::kFromRecord);
   }
@@ -154,19 +149,19 @@ TEST_P(ProgramNumberTest, FindsTheNumberOrAsksForOne) {
   programs_.Write(c.host_name, c.file);
   std::string title;
   if (c.typed != nullptr) {
-    script_.OnOpen(kNumberDialog, [&](DncWindow* w) {
+    script_.OnOpen(DNC_TEMPLATE_PROGRAM_NUMBER, [&](DncWindow* w) {
       char buf[64];
       DncWindowTitle(w, buf, sizeof buf);
       title = buf;
-      DncSetItemText(w, 1010, c.typed);
-      DncClick(w, 1);
+      DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, c.typed);
+      DncClick(w, DNC_IDOK);
     });
   }
   EXPECT_EQ(SendProgramAndSetup(c.host_name), 2);
   EXPECT_EQ(sim_.FromPc(), Concat({B({0x05}), Header('S', 'P', c.header),
                                    Data(std::string(c.prefix) + c.file), B({0x04})}));
-  const std::vector<int> dialogs = c.typed != nullptr ? std::vector<int>{130, kNumberDialog}
-                                                      : std::vector<int>{130};
+  const std::vector<int> dialogs = c.typed != nullptr ? std::vector<int>{DNC_TEMPLATE_COMM, DNC_TEMPLATE_PROGRAM_NUMBER}
+                                                      : std::vector<int>{DNC_TEMPLATE_COMM};
   EXPECT_EQ(script_.opened, dialogs);
   if (c.typed != nullptr) {
     EXPECT_EQ(title, std::string("Part Program Name: ") + c.host_name);
@@ -189,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TransferTest, CancelledNumberDialogSendsNothing) {
   programs_.Write("PART7", "G01\r\n");
-  script_.OnOpen(kNumberDialog, [](DncWindow* w) { DncClick(w, 2); });
+  script_.OnOpen(DNC_TEMPLATE_PROGRAM_NUMBER, [](DncWindow* w) { DncClick(w, DNC_IDCANCEL); });
   EXPECT_EQ(SendProgramAndSetup("PART7"), 2);
   EXPECT_TRUE(sim_.FromPc().empty());
   EXPECT_TRUE(script_.boxes.empty());
@@ -199,7 +194,7 @@ TEST_F(TransferTest, CommunicationTypeTwoSendsNothing) {
   Configure(2);
   programs_.Write("O12", "O12\r\n");
   std::string counter_label;
-  script_.OnOpen(130, [&](DncWindow* w) { counter_label = test::Script::Item(w, 1003); });
+  script_.OnOpen(DNC_TEMPLATE_COMM, [&](DncWindow* w) { counter_label = test::Script::Item(w, DNC_ID_COMM_COUNTER_LABEL); });
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);
   EXPECT_TRUE(sim_.FromPc().empty());
   EXPECT_EQ(counter_label, "Line:");
@@ -219,8 +214,8 @@ class UnansweredBidTest : public TransferTest {
 
 TEST_F(UnansweredBidTest, CancelWhileWaitingForTheAcknowledgementReturnsTwo) {
   programs_.Write("O12", "O12\r\n");
-  script_.OnIdle(130, [](DncWindow* w) {
-    if (platform::TheClock().NowMs() >= 500) DncClick(w, 2);
+  script_.OnIdle(DNC_TEMPLATE_COMM, [](DncWindow* w) {
+    if (platform::TheClock().NowMs() >= 500) DncClick(w, DNC_IDCANCEL);
   });
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);
   EXPECT_EQ(sim_.FromPc(), B({0x05, 0x10, 0x04}));
@@ -254,15 +249,64 @@ TEST_F(StalledLineTest, WriteGivesUpAfterTheReplyTimeOut) {
 
 TEST_F(StalledLineTest, CancelIsSeenWhileTheWriteWaits) {
   bool clicked = false;
-  script_.OnIdle(130, [&](DncWindow* w) {
+  script_.OnIdle(DNC_TEMPLATE_COMM, [&](DncWindow* w) {
     if (clicked || sim_.FromPc().size() < kTaken) return;
-    if (platform::TheClock().NowMs() >= StalledAt() + 500) clicked = DncClick(w, 2) == 0;
+    if (platform::TheClock().NowMs() >= StalledAt() + 500) clicked = DncClick(w, DNC_IDCANCEL) == 0;
   });
   EXPECT_EQ(SendProgramAndSetup("O12"), 2);
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(script_.boxes.empty());
   EXPECT_LT(sim_.clock.NowMs(), StalledAt() + 10000);
 }
+
+// ---- The time scale ---------------------------------------------------------
+
+// Runs a test at the time scale its parameter gives (DncSetTimeScale), and
+// puts 1 back after it.
+class AtTimeScale : public ::testing::WithParamInterface<double> {
+ protected:
+  AtTimeScale() { DncSetTimeScale(GetParam()); }
+  ~AtTimeScale() { DncSetTimeScale(1.0); }
+
+  static platform::Millis Scaled(platform::Millis ms) {
+    return static_cast<platform::Millis>(std::llround(static_cast<double>(ms) * GetParam()));
+  }
+};
+
+class ScaledTransferTest : public TransferTest, public AtTimeScale {};
+class ScaledBidTest : public UnansweredBidTest, public AtTimeScale {};
+class ScaledStallTest : public StalledLineTest, public AtTimeScale {};
+
+// The dialog's start, the pause after EOT and the one before the setup data.
+TEST_P(ScaledTransferTest, TheStartAndThePausesFollowTheScale) {
+  programs_.Write("O12", "O12\r\n");
+  MakeSetupFiles("O12");
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(PcByteTime(0), Scaled(10));
+  EXPECT_EQ(PcByteTime(20), PcByteTime(19) + Scaled(1000 + 3000));
+  EXPECT_EQ(sim_.store.Read("programs/O12"), "O12\r\n");
+}
+
+// The link's timers: 1 s for the acknowledgement and 11 extensions of it.
+TEST_P(ScaledBidTest, TheWaitForTheAcknowledgementFollowsTheScale) {
+  programs_.Write("O12", "O12\r\n");
+  script_.ExpectErrors({41, 36});
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  EXPECT_EQ(sim_.FromPc(), B({0x05, 0x10, 0x04}));
+  EXPECT_EQ(PcByteTime(2) - PcByteTime(0), Scaled(12000));
+}
+
+// A write's time-out, the link's reply time-out of the moment.
+TEST_P(ScaledStallTest, TheWriteTimeOutFollowsTheScale) {
+  script_.ExpectErrors({44, 36});
+  EXPECT_EQ(SendProgramAndSetup("O12"), 2);
+  ASSERT_FALSE(script_.box_times.empty());
+  EXPECT_EQ(script_.box_times[0], StalledAt() + Scaled(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledTransferTest, ::testing::Values(1.0, 0.5, 3.0));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledBidTest, ::testing::Values(1.0, 0.5, 3.0));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledStallTest, ::testing::Values(1.0, 0.5, 3.0));
 
 // The cable is cut in the middle of a long program, as when a device server
 // goes away: the send ends at once with the message of a controller that
@@ -298,10 +342,10 @@ TEST_F(DirectoryTest, DirectoryInThreeBlocksLandsBackToBackAndIsListed) {
   sim_.store.Write("programs/O0001", "O0001 (DOOR)\r\n");
   std::vector<std::string> lines;
   std::string feet;
-  script_.OnOpen(kViewDialog, [&](DncWindow* w) {
-    for (int i = 0; i < DncItemCount(w, 1012); ++i) lines.push_back(test::Script::Line(w, 1012, i));
-    feet = test::Script::Item(w, 1016);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_VIEW, [&](DncWindow* w) {
+    for (int i = 0; i < DncItemCount(w, DNC_ID_PROGRAM_LIST); ++i) lines.push_back(test::Script::Line(w, DNC_ID_PROGRAM_LIST, i));
+    feet = test::Script::Item(w, DNC_ID_MEMORY_FEET);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveDirectory(nullptr), 2);
   const std::string listing =
@@ -319,15 +363,17 @@ TEST_F(TransferTest, FirstOfTwoDeclinedAtTheOverwriteQuestionOnlyTheSecondIsRequ
   sim_.store.Write("programs/O0001", "NEW 1\r\n");
   sim_.store.Write("programs/O0002", "NEW 2\r\n");
   programs_.Write("O0001", "OLD 1\r\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 1);
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 1);
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
-  script_.Answer(kNo);
+  script_.Answer(DNC_IDNO);
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   ASSERT_EQ(script_.boxes.size(), 1u);
   EXPECT_EQ(script_.boxes[0], "O0001: File Already Exists.\nDo You Wish To Overwrite It?");
+  EXPECT_EQ(script_.questions, std::vector<int>{DNC_QUESTION_OVERWRITE_PROGRAM});
+  EXPECT_EQ(DncMessageBoxQuestion(), DNC_QUESTION_NONE);  // no box is up now
   EXPECT_EQ(programs_.Read("O0001"), "OLD 1\r\n");
   EXPECT_EQ(programs_.Read("O0002"), "NEW 2\r\n");
   const Bytes from_pc = sim_.FromPc();
@@ -339,9 +385,9 @@ TEST_F(TransferTest, FirstOfTwoDeclinedAtTheOverwriteQuestionOnlyTheSecondIsRequ
 TEST_F(TransferTest, LineFeedStaysOneByteInTheProgramAndBecomesCrLfInSetupDat) {
   sim_.store.Write("programs/O0003", "G01\n");
   sim_.store.Write("setup/S0003", "O0003\n5\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O0003"), "G01\n");
@@ -367,9 +413,9 @@ class PacedLineTest : public TransferTest {
 TEST_F(PacedLineTest, SetupDataFollowTheProgramWhenDelComesAfterEot) {
   sim_.store.Write("programs/O0003", "G01\r\n");
   sim_.store.Write("setup/S0003", "O0003\n5\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_TRUE(script_.boxes.empty());
@@ -385,10 +431,10 @@ TEST_F(PacedLineTest, ProgramAfterOneWithoutSetupDataArrivesWithItsSetupData) {
   sim_.store.Write("programs/O0001", "G01\r\n");
   sim_.store.Write("programs/O0002", "G02\r\n");
   sim_.store.Write("setup/S0002", "O0002\n5\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncSelectLine(w, 1012, 1);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 1);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_TRUE(script_.boxes.empty());
@@ -403,9 +449,9 @@ TEST_F(PacedLineTest, ProgramAfterOneWithoutSetupDataArrivesWithItsSetupData) {
 
 TEST_F(TransferTest, NoSetupDataFromTheControllerLeavesTheProgramSilently) {
   sim_.store.Write("programs/O0003", "G01\r\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O0003"), "G01\r\n");
@@ -418,9 +464,9 @@ TEST_F(TransferTest, CommunicationTypeFiveReceivesTheDirectoryButNoPrograms) {
   sim_.store.Write("programs/O0003", "G01\r\n");
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_TRUE(sim_.FromPc().empty());
-  script_.OnOpen(kViewDialog, [](DncWindow* w) { DncClick(w, 1); });
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_VIEW, [](DncWindow* w) { DncClick(w, DNC_IDOK); });
   EXPECT_EQ(ReceiveDirectory(nullptr), 2);
-  EXPECT_EQ(script_.opened, (std::vector<int>{130, 130, kViewDialog}));
+  EXPECT_EQ(script_.opened, (std::vector<int>{DNC_TEMPLATE_COMM, DNC_TEMPLATE_COMM, DNC_TEMPLATE_DIRECTORY_VIEW}));
   EXPECT_FALSE(sim_.FromPc().empty());
 }
 
@@ -437,10 +483,10 @@ class UnsafeNameTest : public TransferTest {
 
 TEST_F(UnsafeNameTest, NameThatWouldLeaveTheProgramDirectoryIsRefused) {
   sim_.store.Write("programs/O0001", "G01\r\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);  // ../x sorts first
-    DncSelectLine(w, 1012, 1);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);  // ../x sorts first
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 1);
+    DncClick(w, DNC_IDOK);
   });
   script_.ExpectErrors({30});
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
@@ -451,9 +497,9 @@ TEST_F(UnsafeNameTest, NameThatWouldLeaveTheProgramDirectoryIsRefused) {
 
 // Marks the first program of the directory and receives it.
 int ReceiveTheFirstProgram(test::Script& script) {
-  script.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   return ReceiveProgramAndSetup();
 }
@@ -466,7 +512,7 @@ class DriveLetterNameTest : public TransferTest {
     SetupConfig("", "", "NC", 1, 0, 0, 0);
     DncSetDriveRoot('C', drive_c_.path().c_str());
   }
-  ~DriveLetterNameTest() override { platform::ResetDriveMap(); }
+  ~DriveLetterNameTest() override { TheSession().Drives() = platform::DriveMap(); }
 
   test_support::TempDir drive_c_;
 };
@@ -493,10 +539,10 @@ TEST_F(TransferTest, ProgramFileThatCannotBeCreatedIsSkipped) {
   sim_.store.Write("programs/O0001", "A\r\n");
   sim_.store.Write("programs/O0002", "B\r\n");
   SetupConfig("", (programs_.path() + "missing/").c_str(), "", 1, 0, 0, 0);
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncSelectLine(w, 1012, 1);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 1);
+    DncClick(w, DNC_IDOK);
   });
   script_.ExpectErrors({30, 30});
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
@@ -535,21 +581,21 @@ TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile
   sim_.store.Write("programs/O0012", program);
   if (c.former) {
     programs_.Write("O0012", "O0012 (OLD)\r\n");
-    script_.Answer(kYes);
+    script_.Answer(DNC_IDYES);
   }
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   std::string cancelled_at;
   if (c.cancel_in_second) {
-    script_.OnIdle(130, [&](DncWindow* w) {
-      if (!cancelled_at.empty() || test::Script::Item(w, 1001) != "RECEIVING PART PROGRAM" ||
-          test::Script::Item(w, 1007) != "1") {
+    script_.OnIdle(DNC_TEMPLATE_COMM, [&](DncWindow* w) {
+      if (!cancelled_at.empty() || test::Script::Item(w, DNC_ID_COMM_CAPTION) != "RECEIVING PART PROGRAM" ||
+          test::Script::Item(w, DNC_ID_COMM_COUNTER) != "1") {
         return;
       }
-      cancelled_at = test::Script::Item(w, 1007);
-      DncClick(w, 2);
+      cancelled_at = test::Script::Item(w, DNC_ID_COMM_COUNTER);
+      DncClick(w, DNC_IDCANCEL);
     });
   }
   script_.ExpectErrors(c.errors);
@@ -562,7 +608,8 @@ TEST_P(WholeReplacementTest, FailedReceptionLeavesTheFormerProgramAndNoOtherFile
     ASSERT_FALSE(script_.boxes.empty());
     EXPECT_EQ(script_.boxes.back(), Messages({34})[0]);
   }
-  const std::vector<std::string> left = platform::ListMatching(programs_.path(), "*");
+  const std::vector<std::string> left =
+      TheSession().MachineFiles().ListMatching(programs_.path(), "*");
   if (c.former) {
     EXPECT_EQ(programs_.Read("O0012"), "O0012 (OLD)\r\n");
     EXPECT_EQ(left, std::vector<std::string>{"O0012"});
@@ -586,14 +633,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TransferTest, ReceivedProgramReplacesTheFormerOneWhole) {
   sim_.store.Write("programs/O0012", "O0012 (NEW)\r\n");
   programs_.Write("O0012", "O0012 (OLD)\r\nG01\r\nG02\r\n");
-  script_.Answer(kYes);
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script_.Answer(DNC_IDYES);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O0012"), "O0012 (NEW)\r\n");
-  EXPECT_EQ(platform::ListMatching(programs_.path(), "*"), std::vector<std::string>{"O0012"});
+  EXPECT_EQ(TheSession().MachineFiles().ListMatching(programs_.path(), "*"),
+            std::vector<std::string>{"O0012"});
 }
 
 // A host killed while it received O1001 left its temporary file beside it.
@@ -602,16 +650,17 @@ TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
   sim_.store.Write("programs/O1001", "O1001 (NEW)\r\n");
   const std::string left = test::FileLeftByAKilledHost(programs_.path() + "O1001");
   ASSERT_FALSE(left.empty());
-  const std::string live = platform::CreateUniqueFileBeside(programs_.path() + "O1001");
+  const std::string live =
+      TheSession().MachineFiles().CreateUniqueFileBeside(programs_.path() + "O1001");
   programs_.Write("O1001~2a29-1", "another program's");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   EXPECT_EQ(ReceiveProgramAndSetup(), 2);
   EXPECT_EQ(programs_.Read("O1001"), "O1001 (NEW)\r\n");
-  EXPECT_FALSE(platform::PathExists(left));
-  EXPECT_TRUE(platform::PathExists(live));
+  EXPECT_FALSE(TheSession().MachineFiles().PathExists(left));
+  EXPECT_TRUE(TheSession().MachineFiles().PathExists(live));
   EXPECT_TRUE(programs_.Exists("O1001~2a29-1"));
   EXPECT_TRUE(script_.boxes.empty());
 }
@@ -620,14 +669,15 @@ TEST_F(TransferTest, AReceptionClearsWhatAKilledHostLeftInTheDirectory) {
 
 TEST_F(TransferTest, DeletingOneProgramSendsItsWholeName) {
   sim_.store.Write("programs/O0042", "G01\r\n");
-  script_.OnOpen(kNumberDialog, [](DncWindow* w) {
-    DncSetItemText(w, 1010, "42");
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_PROGRAM_NUMBER, [](DncWindow* w) {
+    DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, "42");
+    DncClick(w, DNC_IDOK);
   });
-  script_.Answer(kYes);
+  script_.Answer(DNC_IDYES);
   DeleteSingleProgramAndSetup();
   EXPECT_EQ(script_.boxes,
             std::vector<std::string>{"Are you sure? You want to delete Part Program: O0042?"});
+  EXPECT_EQ(script_.questions, std::vector<int>{DNC_QUESTION_DELETE_PROGRAM});
   EXPECT_EQ(sim_.FromPc(),
             Concat({B({0x05}), B({0x01, 'D', 'N', 'P', 0x02, 0x03, 'D' ^ 'N' ^ 'P' ^ 0x02 ^ 0x03}),
                     Data("O0042"), B({0x04})}));
@@ -635,11 +685,11 @@ TEST_F(TransferTest, DeletingOneProgramSendsItsWholeName) {
 }
 
 TEST_F(TransferTest, AnsweringNoToTheDeleteQuestionTouchesNothing) {
-  script_.OnOpen(kNumberDialog, [](DncWindow* w) {
-    DncSetItemText(w, 1010, "42");
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_PROGRAM_NUMBER, [](DncWindow* w) {
+    DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, "42");
+    DncClick(w, DNC_IDOK);
   });
-  script_.Answer(kNo);
+  script_.Answer(DNC_IDNO);
   DeleteSingleProgramAndSetup();
   EXPECT_TRUE(sim_.FromPc().empty());
 }
@@ -648,10 +698,10 @@ TEST_F(TransferTest, MarkedProgramsAreDeletedInNameOrderWhateverTheCommunication
   Configure(2);
   sim_.store.Write("programs/O0002", "A\r\n");
   sim_.store.Write("programs/O0010", "B\r\n");
-  script_.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 1);  // O0010
-    DncSelectLine(w, 1012, 0);  // O0002
-    DncClick(w, 1);
+  script_.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 1);  // O0010
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);  // O0002
+    DncClick(w, DNC_IDOK);
   });
   DeleteMutiProgramsAndSetup();
   const Bytes from_pc = sim_.FromPc();
@@ -676,23 +726,23 @@ void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 void SendO12(test::Script&) { SendProgramAndSetup("O12"); }
 void ViewDirectory(test::Script& script) {
-  script.OnOpen(kViewDialog, [](DncWindow* w) { DncClick(w, 1); });
+  script.OnOpen(DNC_TEMPLATE_DIRECTORY_VIEW, [](DncWindow* w) { DncClick(w, DNC_IDOK); });
   ReceiveDirectory(nullptr);
 }
 void ReceiveFirst(test::Script& script) {
-  script.Answer(kYes);  // overwrite the local O12
-  script.OnOpen(kSelectDialog, [](DncWindow* w) {
-    DncSelectLine(w, 1012, 0);
-    DncClick(w, 1);
+  script.Answer(DNC_IDYES);  // overwrite the local O12
+  script.OnOpen(DNC_TEMPLATE_DIRECTORY_SELECT, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
+    DncClick(w, DNC_IDOK);
   });
   ReceiveProgramAndSetup();
 }
 void DeleteO12(test::Script& script) {
-  script.OnOpen(kNumberDialog, [](DncWindow* w) {
-    DncSetItemText(w, 1010, "12");
-    DncClick(w, 1);
+  script.OnOpen(DNC_TEMPLATE_PROGRAM_NUMBER, [](DncWindow* w) {
+    DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, "12");
+    DncClick(w, DNC_IDOK);
   });
-  script.Answer(kYes);
+  script.Answer(DNC_IDYES);
   DeleteSingleProgramAndSetup();
 }
 
@@ -757,7 +807,7 @@ TEST_F(TransferTest, EachExportThatShowsStartsTheRecordAfreshAndOthersKeepIt) {
 }
 
 TEST_F(TransferTest, DialogLeftWaitingByTheDriverCountsAsUnanswered) {
-  script_.Optional(kNumberDialog);
+  script_.Optional(DNC_TEMPLATE_PROGRAM_NUMBER);
   DeleteSingleProgramAndSetup();  // the number dialog opens; nobody types
   EXPECT_EQ(DncResultUnanswered(), 1);
   EXPECT_TRUE(ShownMessages().empty());

@@ -13,8 +13,7 @@
 #include "config/dnc_config.h"
 #include "e2e/script.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/paths.h"
+#include "support/session_files.h"
 #include "support/temp_dir.h"
 #include "tessalydnc.h"
 
@@ -39,15 +38,13 @@ class FloppyTest : public ::testing::Test {
  protected:
   FloppyTest() {
     platform::InstallClock(&clock);
-    platform::SetDriveRoot('A', drive_a.path());
-    platform::SetDriveRoot('B', drive_b.path());
+    TheSession().Drives().SetDriveRoot('A', drive_a.path());
+    TheSession().Drives().SetDriveRoot('B', drive_b.path());
     Configure(0);
   }
   ~FloppyTest() override {
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
-    platform::ResetDriveMap();
     TheSession().Config() = CDncConfig{};
+    TheSession().Drives() = platform::DriveMap();
     platform::InstallClock(nullptr);
   }
 
@@ -57,17 +54,19 @@ class FloppyTest : public ::testing::Test {
 
   // Every file in `dir`, so that a leftover temporary file shows.
   static std::vector<std::string> FilesOf(const test_support::TempDir& dir) {
-    std::vector<std::string> names = platform::ListMatching(dir.path(), "*");
+    std::vector<std::string> names = TheSession().MachineFiles().ListMatching(dir.path(), "*");
     std::sort(names.begin(), names.end());
     return names;
   }
 
   // True while a copy into `dir` is being written beside its target.
   static bool CopyUnderWay(const test_support::TempDir& dir) {
-    return !platform::ListMatching(dir.path(), "*~*").empty();
+    return !TheSession().MachineFiles().ListMatching(dir.path(), "*~*").empty();
   }
 
   TickingClock clock;
+  test::SessionFiles session_files;
+  platform::FaultyFileSystem& files = session_files.faults;
   test_support::TempDir drive_a;
   test_support::TempDir drive_b;
   test_support::TempDir programs;

@@ -7,6 +7,7 @@
 
 #include "floppy/floppy_fixture.h"
 #include "support/error_texts.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -15,9 +16,6 @@ using test::ProgramText;
 using test::Script;
 using test::WithCrLf;
 
-constexpr int kFromFloppy = 142;
-constexpr int kDrives = 1063;
-constexpr int kFiles = 1064;
 
 std::vector<std::string> Lines(DncWindow* w, int id) {
   std::vector<std::string> lines;
@@ -39,10 +37,10 @@ class FromFloppy : public test::FloppyTest {
 
   // Marks the lines in the order given, then presses Transfer.
   void MarkAndTransfer(std::vector<int> lines) {
-    script.OnOpen(kFromFloppy, [this, lines](DncWindow* w) {
-      opening = {Script::Item(w, kDrives), Lines(w, kFiles)};
-      for (int line : lines) DncSelectLine(w, kFiles, line);
-      DncClick(w, 1);
+    script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [this, lines](DncWindow* w) {
+      opening = {Script::Item(w, DNC_ID_FLOPPY_DRIVE), Lines(w, DNC_ID_FLOPPY_FILES)};
+      for (int line : lines) DncSelectLine(w, DNC_ID_FLOPPY_FILES, line);
+      DncClick(w, DNC_IDOK);
     });
   }
 
@@ -56,9 +54,9 @@ TEST_F(FromFloppy, OpensOnTheConfiguredDriveOrOnAWhenItIsNeither) {
       {1, {"B:", {"ONB"}}}, {0, {"A:", {"ONA"}}}, {5, {"A:", {"ONA"}}}, {-1, {"A:", {"ONA"}}}};
   for (const auto& [configured, expected] : cases) {
     Configure(configured);
-    script.OnOpen(kFromFloppy, [this](DncWindow* w) {
-      opening = {Script::Item(w, kDrives), Lines(w, kFiles)};
-      DncClick(w, 2);
+    script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [this](DncWindow* w) {
+      opening = {Script::Item(w, DNC_ID_FLOPPY_DRIVE), Lines(w, DNC_ID_FLOPPY_FILES)};
+      DncClick(w, DNC_IDCANCEL);
     });
     RenameFromVeldaii();
     EXPECT_EQ(opening.drive, expected.drive) << configured;
@@ -99,10 +97,10 @@ TEST_F(FromFloppy, ExtensionsInAnyCaseAreListedAndCopiedByTheirNamesOnTheDisk) {
 // The message names the file as it was listed.
 TEST_F(FromFloppy, AListedFileGoneBeforeItsCopyIsToldByItsNameOnTheDisk) {
   drive_a.Write("O0042.ncp", "N42\n");
-  script.OnOpen(kFromFloppy, [this](DncWindow* w) {
-    DncSelectLine(w, kFiles, 0);
-    platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
-    DncClick(w, 1);
+  script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [this](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_FLOPPY_FILES, 0);
+    TheSession().Drives().SetDriveRoot('A', drive_a.path() + "no-disk/");
+    DncClick(w, DNC_IDOK);
   });
   script.Expect(DriveMessage("A:\\O0042.ncp"));
   RenameFromVeldaii();
@@ -114,11 +112,11 @@ TEST_F(FromFloppy, ARemovedDiskIsToldOncePerMarkedFileInNameOrderAndChangesNothi
   drive_a.Write("O0010.NCP", "NEW\n");
   drive_a.Write("O0002.NCP", "NEW\n");
   programs.Write("O0002.NC", "OLD\r\n");
-  script.OnOpen(kFromFloppy, [this](DncWindow* w) {
-    DncSelectLine(w, kFiles, 1);
-    DncSelectLine(w, kFiles, 0);
-    platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
-    DncClick(w, 1);
+  script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [this](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_FLOPPY_FILES, 1);
+    DncSelectLine(w, DNC_ID_FLOPPY_FILES, 0);
+    TheSession().Drives().SetDriveRoot('A', drive_a.path() + "no-disk/");
+    DncClick(w, DNC_IDOK);
   });
   script.Expect(DriveMessage("A:\\O0002.NCP"));
   script.Expect(DriveMessage("A:\\O0010.NCP"));
@@ -133,14 +131,14 @@ TEST_F(FromFloppy, SwitchingDrivesDropsTheMarks) {
   drive_a.Write("O0001.NCP", "N1\n");
   drive_b.Write("O0002.NCP", "N2\n");
   std::vector<std::string> on_b;
-  script.OnOpen(kFromFloppy, [](DncWindow* w) {
-    DncSelectLine(w, kFiles, 0);
-    DncSelectLine(w, kDrives, 1);
+  script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_FLOPPY_FILES, 0);
+    DncSelectLine(w, DNC_ID_FLOPPY_DRIVE, 1);
   });
-  script.OnIdle(kFromFloppy, [&](DncWindow* w) {
+  script.OnIdle(DNC_TEMPLATE_FROM_FLOPPY, [&](DncWindow* w) {
     if (!on_b.empty()) return;
-    on_b = Lines(w, kFiles);
-    DncClick(w, 1);
+    on_b = Lines(w, DNC_ID_FLOPPY_FILES);
+    DncClick(w, DNC_IDOK);
   });
   RenameFromVeldaii();
   EXPECT_EQ(on_b, std::vector<std::string>{"O0002"});
@@ -152,7 +150,7 @@ TEST_F(FromFloppy, TransferWithNothingMarkedClosesSilently) {
   drive_a.Write("O0001.NCP", "N1\n");
   MarkAndTransfer({});
   RenameFromVeldaii();
-  EXPECT_EQ(script.opened, std::vector<int>{kFromFloppy});
+  EXPECT_EQ(script.opened, std::vector<int>{DNC_TEMPLATE_FROM_FLOPPY});
   EXPECT_TRUE(FilesOf(programs).empty());
   EXPECT_TRUE(script.boxes.empty());
 }
@@ -188,9 +186,9 @@ TEST_F(FromFloppy, CancelDuringTheSecondOfThreeKeepsTheFirstAndTheSecondsFormerC
   programs.Write("O0002.NC", "OLD\r\n");
   MarkAndTransfer({0, 1, 2});
   bool cancelled = false;
-  script.OnIdle(kFromFloppy, [&](DncWindow* w) {
+  script.OnIdle(DNC_TEMPLATE_FROM_FLOPPY, [&](DncWindow* w) {
     if (cancelled || !programs.Exists("O0001.NC") || !CopyUnderWay(programs)) return;
-    DncClick(w, 2);
+    DncClick(w, DNC_IDCANCEL);
     cancelled = true;
   });
   RenameFromVeldaii();
@@ -205,11 +203,11 @@ TEST_F(FromFloppy, AReadErrorShowsError38KeepsThatFilesFormerCopyAndGoesOn) {
   drive_a.Write("O0001.NCP", ProgramText("O0001", 50));
   drive_a.Write("O0002.NCP", "N2\n");
   programs.Write("O0001.NC", "OLD\r\n");
-  script.OnOpen(kFromFloppy, [](DncWindow* w) {
-    DncSelectLine(w, kFiles, 0);
-    DncSelectLine(w, kFiles, 1);
-    platform::InjectFileReadFault(100);
-    DncClick(w, 1);
+  script.OnOpen(DNC_TEMPLATE_FROM_FLOPPY, [this](DncWindow* w) {
+    DncSelectLine(w, DNC_ID_FLOPPY_FILES, 0);
+    DncSelectLine(w, DNC_ID_FLOPPY_FILES, 1);
+    files.FailCall(platform::FileCall::kRead, 100);
+    DncClick(w, DNC_IDOK);
   });
   script.ExpectErrors({38});
   RenameFromVeldaii();

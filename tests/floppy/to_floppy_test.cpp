@@ -12,6 +12,7 @@
 #include "programs/program_paths.h"
 #include "support/error_texts.h"
 #include "support/killed_host.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 using test::ProgramText;
 using test::WithCrLf;
 
-constexpr int kToFloppy = 141;
 constexpr char kDriveReady[] = ".\nCheck If Drive Ready.";
 
 class ToFloppy : public test::FloppyTest {
@@ -34,8 +34,8 @@ class ToFloppy : public test::FloppyTest {
 TEST_F(ToFloppy, DriveZeroWritesDriveAWithCrLfLineEndsAndShowsThePaths) {
   const std::string source = Source();
   std::vector<std::string> shown;
-  script.OnOpen(kToFloppy, [&](DncWindow* w) {
-    for (int id : {1060, 1061, 1062}) shown.push_back(test::Script::Item(w, id));
+  script.OnOpen(DNC_TEMPLATE_TO_FLOPPY, [&](DncWindow* w) {
+    for (int id : {DNC_ID_FLOPPY_STATUS, DNC_ID_FLOPPY_SOURCE, DNC_ID_FLOPPY_TARGET}) shown.push_back(test::Script::Item(w, id));
   });
   RenameToVeldaii(source.c_str(), "O0042", 0);
   EXPECT_EQ(drive_a.Read("O0042.NCP"), "O0042 (BRACKET)\r\nG01 X1.0\r\n");
@@ -44,7 +44,7 @@ TEST_F(ToFloppy, DriveZeroWritesDriveAWithCrLfLineEndsAndShowsThePaths) {
   std::string upper_source = source;
   for (char& c : upper_source) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(shown, (std::vector<std::string>{"FILE TRANSFER...", upper_source, "A:\\O0042.NCP"}));
-  EXPECT_EQ(script.opened, std::vector<int>{kToFloppy});
+  EXPECT_EQ(script.opened, std::vector<int>{DNC_TEMPLATE_TO_FLOPPY});
   EXPECT_TRUE(script.boxes.empty());
 }
 
@@ -59,12 +59,12 @@ TEST_F(ToFloppy, EveryOtherDriveIndexWritesDriveB) {
 
 TEST_F(ToFloppy, TheStatusEndsAsCompletedAfterAPause) {
   const std::string source = Source();
-  CToFloppyDlg dialog;
+  CToFloppyDlg dialog(TheSession().Files(), TheSession().Time());
   dialog.m_strSourcePath = source;
   dialog.m_strTargetName = "O0042";
   const platform::Millis opened = clock.NowMs();
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
-  EXPECT_EQ(dialog.GetDlgItemText(1060), "Completed");
+  EXPECT_EQ(dialog.GetDlgItemText(DNC_ID_FLOPPY_STATUS), "Completed");
   EXPECT_GE(clock.NowMs() - opened, 10 + 100);
 }
 
@@ -86,7 +86,7 @@ TEST_F(ToFloppy, AMissingSourceIsShownWithItsPathAndLeavesTheFloppyFile) {
 }
 
 TEST_F(ToFloppy, NoDiskAsksToCheckTheDriveWithTheTargetPath) {
-  platform::SetDriveRoot('A', drive_a.path() + "no-disk/");
+  TheSession().Drives().SetDriveRoot('A', drive_a.path() + "no-disk/");
   script.Expect(std::string("Can not Open File: A:\\O0042.NCP") + kDriveReady);
   RenameToVeldaii(Source().c_str(), "O0042", 0);
   EXPECT_EQ(script.boxes, std::vector<std::string>{std::string("Can not Open File: A:\\O0042.NCP") +
@@ -95,7 +95,7 @@ TEST_F(ToFloppy, NoDiskAsksToCheckTheDriveWithTheTargetPath) {
 }
 
 TEST_F(ToFloppy, CancelBeforeTheStartCopiesNothing) {
-  script.OnOpen(kToFloppy, [](DncWindow* w) { DncClick(w, 2); });
+  script.OnOpen(DNC_TEMPLATE_TO_FLOPPY, [](DncWindow* w) { DncClick(w, DNC_IDCANCEL); });
   RenameToVeldaii(Source().c_str(), "O0042", 0);
   EXPECT_TRUE(FilesOf(drive_a).empty());
   EXPECT_TRUE(script.boxes.empty());
@@ -104,9 +104,9 @@ TEST_F(ToFloppy, CancelBeforeTheStartCopiesNothing) {
 TEST_F(ToFloppy, CancelDuringTheCopyHidesTheDialogButTheCopyRunsToItsEnd) {
   const std::string text = ProgramText("A", 300);
   bool cancelled = false;
-  script.OnIdle(kToFloppy, [&](DncWindow* w) {
+  script.OnIdle(DNC_TEMPLATE_TO_FLOPPY, [&](DncWindow* w) {
     if (cancelled || !CopyUnderWay(drive_a)) return;
-    DncClick(w, 2);
+    DncClick(w, DNC_IDCANCEL);
     cancelled = true;
   });
   RenameToVeldaii(Source(text).c_str(), "O0042", 0);
@@ -117,10 +117,10 @@ TEST_F(ToFloppy, CancelDuringTheCopyHidesTheDialogButTheCopyRunsToItsEnd) {
 TEST_F(ToFloppy, AReadErrorShowsError38AndKeepsTheFormerCopy) {
   drive_a.Write("O0042.NCP", "OLD\r\n");
   const std::string source = Source(ProgramText("A", 50));
-  platform::InjectFileReadFault(200);
+  files.FailCall(platform::FileCall::kRead, 200);
   script.ExpectErrors({38});
   RenameToVeldaii(source.c_str(), "O0042", 0);
-  EXPECT_FALSE(platform::FileFaultPending());
+  EXPECT_FALSE(files.FaultPending());
   EXPECT_EQ(script.boxes, test::ErrorTexts({38}));
   EXPECT_EQ(drive_a.Read("O0042.NCP"), "OLD\r\n");
   EXPECT_EQ(FilesOf(drive_a), std::vector<std::string>{"O0042.NCP"});
@@ -129,7 +129,7 @@ TEST_F(ToFloppy, AReadErrorShowsError38AndKeepsTheFormerCopy) {
 TEST_F(ToFloppy, AWriteErrorAsksToCheckTheDriveAndKeepsTheFormerCopy) {
   drive_a.Write("O0042.NCP", "OLD\r\n");
   const std::string source = Source(ProgramText("A", 50));
-  platform::InjectFileWriteFault(3);
+  files.FailCall(platform::FileCall::kWrite, 3);
   script.Expect(std::string("Can not Open File: A:\\O0042.NCP") + kDriveReady);
   RenameToVeldaii(source.c_str(), "O0042", 0);
   EXPECT_EQ(script.boxes, std::vector<std::string>{std::string("Can not Open File: A:\\O0042.NCP") +
@@ -145,9 +145,9 @@ TEST_F(ToFloppy, LongSourcePathsAndTargetNamesAreHeldWhole) {
   ASSERT_GT(source.size(), 130u);
   const std::string name(110, 'N');
   std::string shown_source;
-  script.OnOpen(kToFloppy, [&](DncWindow* w) {
+  script.OnOpen(DNC_TEMPLATE_TO_FLOPPY, [&](DncWindow* w) {
     char buf[512];
-    DncItemText(w, 1061, buf, sizeof buf);
+    DncItemText(w, DNC_ID_FLOPPY_SOURCE, buf, sizeof buf);
     shown_source = buf;
   });
   RenameToVeldaii(source.c_str(), name.c_str(), 0);
@@ -200,8 +200,8 @@ TEST_F(ToFloppy, ANameThatWouldLeaveTheRootIsRefused) {
         << name;
   }
   EXPECT_EQ(FilesOf(drive_a), std::vector<std::string>{});
-  EXPECT_TRUE(platform::ListMatching(drive_a.path() + "SUB/", "*").empty());
-  EXPECT_TRUE(platform::ListMatching(drive_a.path() + "../", "*.NCP").empty());
+  EXPECT_TRUE(TheSession().MachineFiles().ListMatching(drive_a.path() + "SUB/", "*").empty());
+  EXPECT_TRUE(TheSession().MachineFiles().ListMatching(drive_a.path() + "../", "*.NCP").empty());
 }
 
 }  // namespace

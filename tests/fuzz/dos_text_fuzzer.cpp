@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_world.h"
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::World::WriteFile(path, {data, size});
   const std::string expected = Expected(data, size);
 
-  auto by_char = platform::DosFile::Open(path, "r");
+  auto by_char = fuzz::World::Get().files().Open(path, "r");
   std::string read;
   for (int c = by_char->GetChar(); c != platform::kEof; c = by_char->GetChar()) {
     read.push_back(static_cast<char>(c));
   }
   if (read != expected || !by_char->AtEnd()) __builtin_trap();
 
-  auto by_block = platform::DosFile::Open(path, "ra");
+  auto by_block = fuzz::World::Get().files().Open(path, "ra");
   std::string blocks;
   char buffer[7];
   while (const std::size_t got = by_block->Read(buffer, sizeof buffer)) blocks.append(buffer, got);

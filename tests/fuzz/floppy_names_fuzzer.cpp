@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_world.h"
-#include "platform/dos_file.h"
+#include "platform/file_system.h"
 #include "platform/unique_file.h"
 #include "programs/program_directory.h"
 #include "programs/program_paths.h"
@@ -72,15 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> listed_names;
   for (const std::string& name : Lines(data, size)) {
     CheckReadings(name);
-    if (!CanBeAFile(name) || platform::PathExists(root + name)) continue;
+    if (!CanBeAFile(name) || world.files().PathExists(root + name)) continue;
     fuzz::World::WriteFile(root + name, {});
-    if (!platform::PathExists(root + name)) continue;
+    if (!world.files().PathExists(root + name)) continue;
     files.insert(name);
     if (auto entry = FloppyEntryOf(name)) listed_names.insert(entry->name);
   }
 
   CProgramDirectory directory;
-  directory.ScanDrive(0);
+  directory.ScanDrive(world.files(), 0);
   const int count = directory.GetEntryCount(ProgramList::kLocal);
   Check(count == static_cast<int>(listed_names.size()));
   for (int i = 0; i < count; ++i) {
@@ -90,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   while (const ProgramEntry* taken = directory.TakeNextSelectedEntry(ProgramList::kLocal)) {
     Check(files.count(taken->file_name) == 1);
-    Check(platform::DosFile::Open(FloppyRoot(0) + taken->file_name, "r") != nullptr);
+    Check(world.files().Open(FloppyRoot(0) + taken->file_name, "r") != nullptr);
   }
   Check(directory.GetSelectedCount() == 0);
 
-  platform::RemoveAbandonedFilesBeside(FloppyProgramPath(0, "O0001"));
+  platform::RemoveAbandonedFilesBeside(world.files(), FloppyProgramPath(0, "O0001"));
   for (const std::string& name : files) {
-    Check(platform::UniqueFileOwner(name).has_value() || platform::PathExists(root + name));
+    Check(platform::UniqueFileOwner(name).has_value() || world.files().PathExists(root + name));
   }
   return 0;
 }

@@ -50,6 +50,8 @@ std::string MakeDirectory(const std::string& path) {
 
 const CDncConfig& World::config() const { return TheSession().Config(); }
 
+platform::FileSystem& World::files() const { return TheSession().Files(); }
+
 World& World::Get() {
   static World world;
   return world;

@@ -14,6 +14,10 @@ namespace tessaly {
 class CDncConfig;
 }
 
+namespace tessaly::platform {
+class FileSystem;
+}
+
 namespace tessaly::fuzz {
 
 // Set up on first use, for the life of the process.
@@ -31,6 +35,8 @@ class World {
   const std::string& drive_c() const { return drive_c_; }
   // The configuration SetupConfig gave the library: these directories.
   const CDncConfig& config() const;
+  // The files the library was handed, its drive map applied.
+  platform::FileSystem& files() const;
 
   // Writes `bytes` as the file at `path`, replacing it.
   static void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const fuzz::World& world = fuzz::World::Get();
   world.Clear();
-  CJobSchedule schedule(world.config(), world.work());
+  CJobSchedule schedule(world.files(), world.config(), world.work());
   if (data[0] % 2 == 0) {
     fuzz::World::WriteFile(world.work() + "SCHEDULE.DAT", {data + 1, size - 1});
     if (!schedule.Load("", CJobSchedule::kReceivedMode)) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!schedule.Load("J0001", CJobSchedule::kFileMode)) return 0;
     schedule.Save();
   }
-  CJobSchedule exported(world.config(), world.work());
+  CJobSchedule exported(world.files(), world.config(), world.work());
   exported.ExportScheduleFile("J0001");
   return 0;
 }

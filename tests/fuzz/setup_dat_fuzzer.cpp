@@ -8,10 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::World& world = fuzz::World::Get();
   world.Clear();
   fuzz::World::WriteFile(world.work() + "SETUP.DAT", {data, size});
-  CSetupData setup(world.config(), world.work());
+  CSetupData setup(world.files(), world.config(), world.work());
   setup.SetProgram("O1");
   setup.Save(CSetupData::kFromSetupDat);
-  CSetupData again(world.config());
+  CSetupData again(world.files(), world.config());
   again.LoadForEdit("O1");
   return 0;
 }

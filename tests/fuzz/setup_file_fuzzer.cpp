@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.Clear();
   const char* extension = data[0] % 2 == 0 ? ".SET" : ".GMT";
   fuzz::World::WriteFile(world.programs() + "O1" + extension, {data + 1, size - 1});
-  CSetupData setup(world.config());
+  CSetupData setup(world.files(), world.config());
   if (setup.LoadForEdit("O1")) setup.Save(CSetupData::kFromRecord);
-  CSetupData exported(world.config(), world.work());
+  CSetupData exported(world.files(), world.config(), world.work());
   exported.ExportSetupDat("O1");
   return 0;
 }

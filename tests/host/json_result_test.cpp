@@ -29,11 +29,11 @@ TEST(JsonResultTest, TheServiceCommandFramesTheSameObject) {
 TEST(JsonResultTest, ObjectCarriesItsFieldsInOrderWithNullsForWhatIsMissing) {
   ExportResult result;
   result.op = "ReceiveProgramAndSetup";
-  result.outcome = "failed";
+  result.outcome = ExportOutcome::kFailed;
   result.reason = "Data Not Received";
   result.messages = {{34, "Data Not Received"}, {std::nullopt, "Can not Open File: A:\\O1."}};
-  result.programs = {{"O0001", "completed", "recv/O0001", 12, "ab"},
-                     {"O0002", "failed", std::nullopt, std::nullopt, std::nullopt}};
+  result.programs = {{"O0001", ProgramOutcome::kCompleted, "recv/O0001", 12, "ab"},
+                     {"O0002", ProgramOutcome::kFailed, std::nullopt, std::nullopt, std::nullopt}};
   EXPECT_EQ(ToJson(result),
             "{\"op\": \"ReceiveProgramAndSetup\", \"outcome\": \"failed\", \"reason\": \"Data Not "
             "Received\", \"messages\": [{\"code\": 34, \"text\": \"Data Not Received\"}, "
@@ -44,6 +44,37 @@ TEST(JsonResultTest, ObjectCarriesItsFieldsInOrderWithNullsForWhatIsMissing) {
   EXPECT_EQ(ToJson(RefusedResult("Mail", "no port")),
             "{\"op\": \"Mail\", \"outcome\": \"refused\", \"reason\": \"no port\", \"messages\": "
             "[], \"programs\": []}");
+}
+
+// The library's numbers, the names results carry, and back: any other
+// number or name is no outcome at all, never a guessed one.
+TEST(JsonResultTest, EachOutcomeHasItsNumberAndItsName) {
+  const struct {
+    int number;
+    ExportOutcome outcome;
+    const char* name;
+  } cases[] = {{DNC_COMPLETED, ExportOutcome::kCompleted, "completed"},
+               {DNC_FAILED, ExportOutcome::kFailed, "failed"},
+               {DNC_CANCELLED, ExportOutcome::kCancelled, "cancelled"},
+               {DNC_REFUSED, ExportOutcome::kRefused, "refused"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExportOutcomeOf(c.number), c.outcome);
+    EXPECT_EQ(OutcomeName(c.outcome), c.name);
+    EXPECT_EQ(ExportOutcomeNamed(c.name), c.outcome);
+    const ProgramOutcome program = ProgramOutcomeOf(c.outcome);
+    EXPECT_EQ(ProgramOutcomeOf(c.number), program);
+    EXPECT_EQ(OutcomeName(program), c.name);
+    EXPECT_EQ(ProgramOutcomeNamed(c.name), program);
+  }
+  for (const int number : {-1, 4}) {
+    EXPECT_EQ(ExportOutcomeOf(number), std::nullopt);
+    EXPECT_EQ(ProgramOutcomeOf(number), std::nullopt);
+  }
+  for (const char* name : {"", "Completed", "done", "refused "}) {
+    EXPECT_EQ(ExportOutcomeNamed(name), std::nullopt);
+    EXPECT_EQ(ProgramOutcomeNamed(name), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ fail() {
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.txt"
 libdir=$(dirname "$(find "$prefix" -name 'libtessalydnc.so.*.*' | head -n 1)")
-for file in "$prefix/include/tessalydnc.h" "$prefix/include/tessalydnc_ids.h" "$libdir/libtessalydnc.so" \
+for file in "$prefix/include/tessalydnc.h" "$prefix/include/tessalydnc_ids.h" \
+            "$prefix/include/tessalydnc_outcome.hpp" "$libdir/libtessalydnc.so" \
             "$libdir/pkgconfig/tessalydnc.pc" "$libdir/cmake/TessalyDnc/TessalyDncConfig.cmake" \
             "$prefix/bin/cncsim" "$prefix/bin/tessaly-dnc" \
             "$prefix/share/man/man1/cncsim.1" "$prefix/share/man/man1/tessaly-dnc.1"; do

@@ -47,7 +47,7 @@ if [[ -f $example ]]; then
       -e "s|\"/etc/tessaly-dnc/press07.secret\"|\"$work/press07.secret\"|" "$example" > "$work/press07.toml"
   status=0
   said=$("$daemon" --config "$work/press07.toml" 2>&1) || status=$?
-  [[ $status == 1 && $said == *"work_dir $work/absent/: not a directory"* ]] ||
+  [[ $status == 1 && $said == *"work_dir \"$work/absent/\": No such file or directory"* ]] ||
     fail "the daemon does not take the example (exit status $status): $said"
 fi
 

@@ -27,8 +27,12 @@ enum Shown { kLinkStatusControl, kReplyControl, kBlockCountControl };
 // Keeps what the link hands it, and shows the errors as the dialog does.
 class FakeHost : public LinkHost {
  public:
-  void ShowLinkStatus(std::string_view text) override { texts[kLinkStatusControl] = text; }
-  void ShowReply(std::string_view text) override { texts[kReplyControl] = text; }
+  void ShowNoResponse() override { texts[kLinkStatusControl] = kNoResponse; }
+  void ShowReply(Reply reply) override {
+    texts[kReplyControl] = reply == Reply::kAcknowledged ? kAckResp
+                           : reply == Reply::kIncomplete ? kNoResp
+                                                         : kNakResp;
+  }
   void ShowBlockCount(std::string_view text) override { texts[kBlockCountControl] = text; }
   void StartLinkTimer(unsigned id, platform::Millis ms) override { timers[id] = ms; }
   void StopLinkTimer(unsigned id) override { timers.erase(id); }
@@ -87,7 +91,8 @@ class LinkUnitTest : public ::testing::Test {
   std::unique_ptr<platform::SerialPort> far_ = line_->OpenEnd(platform::End::kFar);
   test::RecordingDriver messages_;
   FakeHost host_;
-  CLink link_{host_, serial_};
+  const platform::TimeScale time_;
+  CLink link_{host_, serial_, time_};
 };
 
 TEST_F(LinkUnitTest, SubmitsInTheWrongStateAreRefusedAndAbortTheLink) {

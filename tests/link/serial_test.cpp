@@ -251,17 +251,15 @@ struct DelayCase {
 class DelayOnClock : public ::testing::TestWithParam<DelayCase> {
  protected:
   void SetUp() override { platform::InstallClock(&clock_); }
-  void TearDown() override {
-    platform::InstallClock(nullptr);
-    platform::SetTimeScale(1.0);
-  }
+  void TearDown() override { platform::InstallClock(nullptr); }
   platform::ManualClock clock_{5000};
 };
 
 TEST_P(DelayOnClock, SleepsExactlyTheScaledTime) {
   const DelayCase& c = GetParam();
-  platform::SetTimeScale(c.scale);
-  platform::Delay(c.ms);
+  platform::TimeScale scale;
+  scale.Set(c.scale);
+  platform::Delay(scale, c.ms);
   EXPECT_EQ(clock_.NowMs() - 5000, c.elapsed);
 }
 

@@ -9,19 +9,17 @@
 #include "mail/mail_dlg.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/faulty_file_system.h"
 #include "platform/local_time.h"
 #include "support/error_texts.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
 
-constexpr int kFrom = 1050;
-constexpr int kTo = 1051;
-constexpr int kSubject = 1052;
-constexpr int kMessage = 1053;
 constexpr char kEsc = '\x1B';
 
 // Tuesday 11 March 1997, 16:00:00.
@@ -35,8 +33,8 @@ class Composer : public test::RecordingDriver {
   void OnDialog(ui::Dialog& dialog, int event) override {
     if (event == 0) {
       opened_title = dialog.GetWindowText();
-      opened_date = dialog.GetDlgItemText(1054);
-      opened_time = dialog.GetDlgItemText(1055);
+      opened_date = dialog.GetDlgItemText(DNC_ID_MAIL_DATE);
+      opened_time = dialog.GetDlgItemText(DNC_ID_MAIL_TIME);
     }
     if (steps.empty()) return;
     Step step = std::move(steps.front());
@@ -51,10 +49,10 @@ class Composer : public test::RecordingDriver {
 
 void Fill(ui::Dialog& d, const char* from, const char* to, const char* subject,
           const char* message) {
-  d.QueueSetText(kFrom, from);
-  d.QueueSetText(kTo, to);
-  d.QueueSetText(kSubject, subject);
-  d.QueueSetText(kMessage, message);
+  d.QueueSetText(DNC_ID_MAIL_FROM, from);
+  d.QueueSetText(DNC_ID_MAIL_TO, to);
+  d.QueueSetText(DNC_ID_MAIL_SUBJECT, subject);
+  d.QueueSetText(DNC_ID_MAIL_MESSAGE, message);
 }
 
 class MailTest : public ::testing::Test {
@@ -86,8 +84,10 @@ class MailTest : public ::testing::Test {
 
   platform::ManualClock clock{0};
   test_support::TempDir work;
+  test::TestFiles test_files;
+  platform::FaultyFileSystem& files = test_files.files;
   Composer composer;
-  CMailDlg dialog{work.path()};
+  CMailDlg dialog{files, work.path()};
 };
 
 TEST_F(MailTest, OpensWithTheDateAndTimeOfOpening) {
@@ -166,19 +166,19 @@ INSTANTIATE_TEST_SUITE_P(
     Prompts, EmptyFieldTest,
     ::testing::Values(
         PromptCase{"AllEmptyAsksForFromOnly", "", "", "", "",
-                   "Please Enter Information for the field From:", kFrom},
-        PromptCase{"ToIsNext", "ME", "", "", "", "Please Enter Information for the field To:", kTo},
+                   "Please Enter Information for the field From:", DNC_ID_MAIL_FROM},
+        PromptCase{"ToIsNext", "ME", "", "", "", "Please Enter Information for the field To:", DNC_ID_MAIL_TO},
         PromptCase{"SubjectIsNext", "ME", "YOU", "", "HI",
-                   "Please Enter Information for the field Subject:", kSubject},
+                   "Please Enter Information for the field Subject:", DNC_ID_MAIL_SUBJECT},
         PromptCase{"OnlyTheMessageIsEmpty", "ME", "YOU", "HI", "",
-                   "Please Enter the content of mail.", kMessage}),
+                   "Please Enter the content of mail.", DNC_ID_MAIL_MESSAGE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MailTest, ASubjectOf79CharactersIsWholeAndAn80thCannotBeTyped) {
   int accepted = 0;
   Compose({[&](ui::Dialog& d) {
     Fill(d, "ME", "YOU", "", "HI");
-    accepted = d.QueueSetText(kSubject, std::string(80, 'S'));
+    accepted = d.QueueSetText(DNC_ID_MAIL_SUBJECT, std::string(80, 'S'));
     d.QueueClick(ui::IDOK);
   }});
   EXPECT_EQ(accepted, 79);
@@ -190,7 +190,7 @@ TEST_F(MailTest, ASubjectOf79CharactersIsWholeAndAn80thCannotBeTyped) {
 TEST_F(MailTest, TheFieldLimits) {
   std::vector<int> accepted;
   Compose({[&](ui::Dialog& d) {
-    for (int id : {kFrom, kTo, kSubject, kMessage}) {
+    for (int id : {DNC_ID_MAIL_FROM, DNC_ID_MAIL_TO, DNC_ID_MAIL_SUBJECT, DNC_ID_MAIL_MESSAGE}) {
       accepted.push_back(d.QueueSetText(id, std::string(2000, 'x')));
     }
     d.QueueClick(ui::IDCANCEL);
@@ -200,7 +200,7 @@ TEST_F(MailTest, TheFieldLimits) {
 
 TEST_F(MailTest, ASecondMailReplacesTheFirst) {
   for (const char* body : {"FIRST MAIL, A LONGER ONE", "SECOND"}) {
-    CMailDlg composer_dialog(work.path());
+    CMailDlg composer_dialog(files, work.path());
     composer.steps = {[body](ui::Dialog& d) {
       Fill(d, "ME", "YOU", "HI", body);
       d.QueueClick(ui::IDOK);
@@ -226,14 +226,14 @@ TEST_F(MailTest, AMailDatThatCannotBeWrittenIsError30AndNotToBeSent) {
   for (const bool missing_directory : {true, false}) {
     SCOPED_TRACE(missing_directory ? "no working directory" : "a write fails");
     composer.Clear();
-    if (!missing_directory) platform::InjectFileWriteFault(1);
-    CMailDlg composer_dialog(missing_directory ? work.path() + "missing/" : work.path());
+    if (!missing_directory) files.FailCall(platform::FileCall::kWrite, 1);
+    CMailDlg composer_dialog(files, missing_directory ? work.path() + "missing/" : work.path());
     composer.steps = {[](ui::Dialog& d) {
       Fill(d, "ME", "YOU", "HI", "THERE");
       d.QueueClick(ui::IDOK);
     }};
     EXPECT_EQ(composer_dialog.DoModal(), ui::IDCANCEL);
-    platform::InjectFileWriteFault(0);
+    files.FailCall(platform::FileCall::kWrite, 0);
     EXPECT_EQ(composer.Texts(), test::ErrorTexts({30}));
   }
 }

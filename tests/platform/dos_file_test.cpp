@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly::platform {
 namespace {
@@ -14,21 +15,20 @@ using test_support::TempDir;
 
 class DosFileTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    InjectFileReadFault(0);
-    InjectFileWriteFault(0);
-    ResetDriveMap();
-  }
-
   std::string PathOf(const std::string& name) const { return tmp_.path() + name; }
 
+  std::unique_ptr<DosFile> Open(const std::string& path, std::string_view mode) {
+    return files_.machine.Open(path, mode);
+  }
+
   std::unique_ptr<DosFile> OpenOrFail(const std::string& name, std::string_view mode) {
-    auto file = DosFile::Open(PathOf(name), mode);
+    auto file = Open(PathOf(name), mode);
     EXPECT_NE(file, nullptr) << name << " mode " << mode;
     return file;
   }
 
   TempDir tmp_;
+  test::TestFiles files_;
 };
 
 // Everything up to the end, one GetChar at a time.
@@ -176,69 +176,26 @@ TEST_F(DosFileTest, OpenRefusesWhatItCannotOpen) {
       {"DIR", "rb"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DosFile::Open(PathOf(c.name), c.mode), nullptr) << c.name << " mode " << c.mode;
+    EXPECT_EQ(Open(PathOf(c.name), c.mode), nullptr) << c.name << " mode " << c.mode;
   }
   EXPECT_EQ(tmp_.Read("HERE.TXT"), "x");
   EXPECT_FALSE(tmp_.Exists("MISSING.TXT"));
 }
 
 TEST_F(DosFileTest, PathsGoThroughTheDriveMap) {
-  ASSERT_TRUE(SetDriveRoot('a', tmp_.path()));
+  ASSERT_TRUE(files_.drives.SetDriveRoot('a', tmp_.path()));
   tmp_.MakeDirectory("SUB");
   tmp_.Write("SUB/O0001.NCP", "O0001\r\n");
 
-  auto in = DosFile::Open("A:\\SUB\\O0001.NCP", "r");
+  auto in = Open("A:\\SUB\\O0001.NCP", "r");
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(ReadByChars(*in), "O0001\n");
 
-  auto out = DosFile::Open("A:\\O0042.NCP", "wa");
+  auto out = Open("A:\\O0042.NCP", "wa");
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Write("O0042\n"));
   EXPECT_TRUE(out->Close());
   EXPECT_EQ(tmp_.Read("O0042.NCP"), "O0042\r\n");
-}
-
-TEST_F(DosFileTest, InjectedReadFaultHitsTheNthReadInAnyFile) {
-  tmp_.Write("ONE.TXT", "abc");
-  tmp_.Write("TWO.TXT", "xyz");
-  auto one = OpenOrFail("ONE.TXT", "rb");
-  auto two = OpenOrFail("TWO.TXT", "r");
-  ASSERT_NE(one, nullptr);
-  ASSERT_NE(two, nullptr);
-
-  InjectFileReadFault(3);
-  EXPECT_EQ(one->GetChar(), 'a');
-  char buffer[2];
-  EXPECT_EQ(two->Read(buffer, 2), 2u);  // a whole Read is one call
-  EXPECT_EQ(one->GetChar(), kEof);
-  EXPECT_TRUE(one->HasError());
-  EXPECT_FALSE(one->AtEnd());
-  EXPECT_FALSE(two->HasError());
-  // The fault fired once; reading goes on.
-  EXPECT_EQ(one->GetChar(), 'b');
-  EXPECT_EQ(two->GetChar(), 'z');
-
-  InjectFileReadFault(1);
-  EXPECT_EQ(two->Read(buffer, 2), 0u);
-  EXPECT_TRUE(two->HasError());
-}
-
-TEST_F(DosFileTest, InjectedWriteFaultWritesNothing) {
-  auto out = OpenOrFail("OUT.TXT", "w");
-  ASSERT_NE(out, nullptr);
-  InjectFileWriteFault(2);
-  EXPECT_TRUE(out->PutChar('a'));
-  EXPECT_FALSE(out->Write("lost\n"));
-  EXPECT_TRUE(out->HasError());
-  EXPECT_TRUE(out->Write("b\n"));
-  EXPECT_TRUE(out->Close());
-  EXPECT_EQ(tmp_.Read("OUT.TXT"), "ab\r\n");
-
-  auto other = OpenOrFail("OTHER.DAT", "wb");
-  ASSERT_NE(other, nullptr);
-  InjectFileWriteFault(1);
-  EXPECT_FALSE(other->PutChar('x'));
-  EXPECT_TRUE(other->HasError());
 }
 
 }  // namespace

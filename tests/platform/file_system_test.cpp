@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/paths.h"
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly::platform {
 namespace {
@@ -25,11 +25,11 @@ void SetModifiedTime(const std::string& path, std::int64_t seconds) {
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetDriveMap(); }
-
   std::string PathOf(const std::string& name) const { return tmp_.path() + name; }
 
   TempDir tmp_;
+  test::TestFiles test_files_;
+  RealFileSystem& files_ = test_files_.machine;
 };
 
 TEST_F(FileSystemTest, ExistenceOfFilesAndDirectories) {
@@ -45,28 +45,28 @@ TEST_F(FileSystemTest, ExistenceOfFilesAndDirectories) {
       {"MISSING", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PathExists(PathOf(c.name)), c.exists) << c.name;
-    EXPECT_EQ(IsDirectory(PathOf(c.name)), c.directory) << c.name;
+    EXPECT_EQ(files_.PathExists(PathOf(c.name)), c.exists) << c.name;
+    EXPECT_EQ(files_.IsDirectory(PathOf(c.name)), c.directory) << c.name;
   }
 }
 
 TEST_F(FileSystemTest, RemoveTakesFilesOnly) {
   tmp_.Write("OLD.DAT", "x");
   tmp_.MakeDirectory("DIR");
-  EXPECT_TRUE(RemoveFile(PathOf("OLD.DAT")));
+  EXPECT_TRUE(files_.RemoveFile(PathOf("OLD.DAT")));
   EXPECT_FALSE(tmp_.Exists("OLD.DAT"));
-  EXPECT_FALSE(RemoveFile(PathOf("OLD.DAT")));
-  EXPECT_FALSE(RemoveFile(PathOf("DIR")));
+  EXPECT_FALSE(files_.RemoveFile(PathOf("OLD.DAT")));
+  EXPECT_FALSE(files_.RemoveFile(PathOf("DIR")));
   EXPECT_TRUE(tmp_.Exists("DIR"));
 }
 
 TEST_F(FileSystemTest, RenameReplacesAnExistingTarget) {
   tmp_.Write("TMP.DAT", "new");
   tmp_.Write("O0042.PRG", "old");
-  EXPECT_TRUE(RenameFile(PathOf("TMP.DAT"), PathOf("O0042.PRG")));
+  EXPECT_TRUE(files_.RenameFile(PathOf("TMP.DAT"), PathOf("O0042.PRG")));
   EXPECT_FALSE(tmp_.Exists("TMP.DAT"));
   EXPECT_EQ(tmp_.Read("O0042.PRG"), "new");
-  EXPECT_FALSE(RenameFile(PathOf("TMP.DAT"), PathOf("O0042.PRG")));
+  EXPECT_FALSE(files_.RenameFile(PathOf("TMP.DAT"), PathOf("O0042.PRG")));
   EXPECT_EQ(tmp_.Read("O0042.PRG"), "new");
 }
 
@@ -74,11 +74,11 @@ TEST_F(FileSystemTest, ModifiedTimeIsTheFilesTime) {
   constexpr std::int64_t kStamp = 1000000000;  // 2001-09-09
   tmp_.Write("O0042.SET", "x");
   SetModifiedTime(PathOf("O0042.SET"), kStamp);
-  EXPECT_EQ(FileModifiedTime(PathOf("O0042.SET")), kStamp);
-  auto file = DosFile::Open(PathOf("O0042.SET"), "rb");
+  EXPECT_EQ(files_.FileModifiedTime(PathOf("O0042.SET")), kStamp);
+  auto file = files_.Open(PathOf("O0042.SET"), "rb");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->ModifiedTime(), kStamp);
-  EXPECT_EQ(FileModifiedTime(PathOf("MISSING.SET")), 0);
+  EXPECT_EQ(files_.FileModifiedTime(PathOf("MISSING.SET")), 0);
 }
 
 TEST_F(FileSystemTest, ListsMatchingFilesWithoutCaseOrDirectories) {
@@ -99,7 +99,7 @@ TEST_F(FileSystemTest, ListsMatchingFilesWithoutCaseOrDirectories) {
       {"*T*.*", {"PART.TXT"}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> listed = ListMatching(tmp_.path(), c.pattern);
+    std::vector<std::string> listed = files_.ListMatching(tmp_.path(), c.pattern);
     std::vector<std::string> expected = c.names;
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());
@@ -109,21 +109,21 @@ TEST_F(FileSystemTest, ListsMatchingFilesWithoutCaseOrDirectories) {
 
 TEST_F(FileSystemTest, ListingThroughTheDriveMapAndOfMissingDirectories) {
   tmp_.Write("O0001.NCP", "");
-  ASSERT_TRUE(SetDriveRoot('B', tmp_.path()));
-  EXPECT_THAT(ListMatching("B:\\", "*.NCP"), UnorderedElementsAre("O0001.NCP"));
-  EXPECT_THAT(ListMatching(PathOf("NO_SUCH_DIR"), "*.NCP"), IsEmpty());
-  EXPECT_THAT(ListMatching(PathOf("O0001.NCP"), "*"), IsEmpty());
+  ASSERT_TRUE(test_files_.drives.SetDriveRoot('B', tmp_.path()));
+  EXPECT_THAT(files_.ListMatching("B:\\", "*.NCP"), UnorderedElementsAre("O0001.NCP"));
+  EXPECT_THAT(files_.ListMatching(PathOf("NO_SUCH_DIR"), "*.NCP"), IsEmpty());
+  EXPECT_THAT(files_.ListMatching(PathOf("O0001.NCP"), "*"), IsEmpty());
 }
 
 TEST_F(FileSystemTest, QueriesGoThroughTheDriveMap) {
-  ASSERT_TRUE(SetDriveRoot('C', tmp_.path()));
+  ASSERT_TRUE(test_files_.drives.SetDriveRoot('C', tmp_.path()));
   tmp_.MakeDirectory("KLD7F");
   tmp_.Write("KLD7F/A.PRG", "a");
-  EXPECT_TRUE(IsDirectory("C:\\KLD7F"));
-  EXPECT_TRUE(PathExists("C:\\KLD7F\\A.PRG"));
-  EXPECT_NE(FileModifiedTime("C:\\KLD7F\\A.PRG"), 0);
-  EXPECT_TRUE(RenameFile("C:\\KLD7F\\A.PRG", "C:\\KLD7F\\B.PRG"));
-  EXPECT_TRUE(RemoveFile("C:\\KLD7F\\B.PRG"));
+  EXPECT_TRUE(files_.IsDirectory("C:\\KLD7F"));
+  EXPECT_TRUE(files_.PathExists("C:\\KLD7F\\A.PRG"));
+  EXPECT_NE(files_.FileModifiedTime("C:\\KLD7F\\A.PRG"), 0);
+  EXPECT_TRUE(files_.RenameFile("C:\\KLD7F\\A.PRG", "C:\\KLD7F\\B.PRG"));
+  EXPECT_TRUE(files_.RemoveFile("C:\\KLD7F\\B.PRG"));
   EXPECT_FALSE(tmp_.Exists("KLD7F/A.PRG"));
   EXPECT_FALSE(tmp_.Exists("KLD7F/B.PRG"));
 }
@@ -135,7 +135,7 @@ TEST_F(FileSystemTest, CurrentDirectoryOfAnyLength) {
   tmp_.MakeDirectory(deep);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(PathOf(deep));
-  const std::string current = CurrentDirectory();
+  const std::string current = files_.CurrentDirectory();
   std::filesystem::current_path(before);
   EXPECT_EQ(current, std::filesystem::canonical(PathOf(deep)).string());
 }

@@ -7,7 +7,7 @@ namespace {
 
 class DriveMapTest : public ::testing::Test {
  protected:
-  void TearDown() override { ResetDriveMap(); }
+  DriveMap drives_;
 };
 
 TEST_F(DriveMapTest, DefaultRootsForEitherCase) {
@@ -18,7 +18,7 @@ TEST_F(DriveMapTest, DefaultRootsForEitherCase) {
       {'A', "/media/floppy0/"}, {'a', "/media/floppy0/"}, {'B', "/media/floppy1/"},
       {'b', "/media/floppy1/"}, {'C', "/"},               {'c', "/"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DriveRoot(c.letter), c.root) << c.letter;
+  for (const auto& c : cases) EXPECT_EQ(drives_.DriveRoot(c.letter), c.root) << c.letter;
 }
 
 TEST_F(DriveMapTest, TranslatesDrivePathsAndLeavesOthersAlone) {
@@ -38,34 +38,34 @@ TEST_F(DriveMapTest, TranslatesDrivePathsAndLeavesOthersAlone) {
       {"D:\\O1.PRG", "D:\\O1.PRG"},  // no root placed for D
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ToNativePath(c.path), c.native) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(drives_.ToNativePath(c.path), c.native) << c.path;
 }
 
 TEST_F(DriveMapTest, SetRootWithOrWithoutTrailingSeparator) {
   for (const char* directory : {"/tmp/fd", "/tmp/fd/"}) {
-    ASSERT_TRUE(SetDriveRoot('a', directory));
-    EXPECT_EQ(DriveRoot('A'), "/tmp/fd/");
-    EXPECT_EQ(ToNativePath("A:\\O0042.NCP"), "/tmp/fd/O0042.NCP");
+    ASSERT_TRUE(drives_.SetDriveRoot('a', directory));
+    EXPECT_EQ(drives_.DriveRoot('A'), "/tmp/fd/");
+    EXPECT_EQ(drives_.ToNativePath("A:\\O0042.NCP"), "/tmp/fd/O0042.NCP");
   }
-  ASSERT_TRUE(SetDriveRoot('D', "/srv/d"));
-  EXPECT_EQ(ToNativePath("d:\\PARTS\\O1.PRG"), "/srv/d/PARTS/O1.PRG");
+  ASSERT_TRUE(drives_.SetDriveRoot('D', "/srv/d"));
+  EXPECT_EQ(drives_.ToNativePath("d:\\PARTS\\O1.PRG"), "/srv/d/PARTS/O1.PRG");
 }
 
 TEST_F(DriveMapTest, RefusesBadLetterOrEmptyDirectory) {
   for (char letter : {'1', '@', '[', '`', '{', ':', '\0'}) {
-    EXPECT_FALSE(SetDriveRoot(letter, "/tmp/x")) << int{letter};
-    EXPECT_EQ(DriveRoot(letter), "") << int{letter};
+    EXPECT_FALSE(drives_.SetDriveRoot(letter, "/tmp/x")) << int{letter};
+    EXPECT_EQ(drives_.DriveRoot(letter), "") << int{letter};
   }
-  EXPECT_FALSE(SetDriveRoot('A', ""));
-  EXPECT_EQ(DriveRoot('A'), "/media/floppy0/");
+  EXPECT_FALSE(drives_.SetDriveRoot('A', ""));
+  EXPECT_EQ(drives_.DriveRoot('A'), "/media/floppy0/");
 }
 
 TEST_F(DriveMapTest, ResetRestoresTheDefaults) {
-  ASSERT_TRUE(SetDriveRoot('C', "/srv/c"));
-  ASSERT_TRUE(SetDriveRoot('Z', "/srv/z"));
-  ResetDriveMap();
-  EXPECT_EQ(DriveRoot('C'), "/");
-  EXPECT_EQ(DriveRoot('Z'), "");
+  ASSERT_TRUE(drives_.SetDriveRoot('C', "/srv/c"));
+  ASSERT_TRUE(drives_.SetDriveRoot('Z', "/srv/z"));
+  drives_ = DriveMap();
+  EXPECT_EQ(drives_.DriveRoot('C'), "/");
+  EXPECT_EQ(drives_.DriveRoot('Z'), "");
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/paths.h"
+#include "platform/file_system.h"
 #include "support/killed_host.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly::platform {
 namespace {
@@ -30,8 +30,10 @@ std::string NameOf(const std::string& path) { return path.substr(path.find_last_
 
 TEST(UniqueFileTest, HasAShortNameOfItsOwnInTheTargetsDirectoryWhateverTheTarget) {
   TempDir dir;
+  test::TestFiles files;
   for (std::size_t length : {std::size_t{1}, std::size_t{245}, std::size_t{NAME_MAX}}) {
-    const std::string path = CreateUniqueFileBeside(dir.path() + std::string(length, 'N'));
+    const std::string path =
+        files.machine.CreateUniqueFileBeside(dir.path() + std::string(length, 'N'));
     ASSERT_FALSE(path.empty()) << length;
     EXPECT_EQ(path.substr(0, dir.path().size()), dir.path()) << length;
     EXPECT_LE(NameOf(path).size(), 40u) << length;
@@ -42,10 +44,10 @@ TEST(UniqueFileTest, HasAShortNameOfItsOwnInTheTargetsDirectoryWhateverTheTarget
 
 TEST(UniqueFileTest, IsMadeBesideTargetsInDosFormAndGivenInThatForm) {
   TempDir floppy;
-  SetDriveRoot('A', floppy.path());
-  const std::string path = CreateUniqueFileBeside("A:\\O0042.NCP");
-  const std::string on_drive = CreateUniqueFileBeside("A:O0043.NCP");
-  ResetDriveMap();
+  test::TestFiles files;
+  files.drives.SetDriveRoot('A', floppy.path());
+  const std::string path = files.machine.CreateUniqueFileBeside("A:\\O0042.NCP");
+  const std::string on_drive = files.machine.CreateUniqueFileBeside("A:O0043.NCP");
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.substr(0, 3), "A:\\");
   EXPECT_EQ(on_drive.substr(0, 2), "A:");
@@ -86,11 +88,12 @@ TEST(UniqueFileTest, TheOwnerIsReadFromThatFormExactly) {
 // every other name, even one that holds the ended process's id, stay.
 TEST(UniqueFileTest, OnlyTheFilesOfEndedProcessesAreRemoved) {
   TempDir dir;
+  test::TestFiles files;
   const std::string target = dir.path() + "O1001.NC";
   const std::string killed = test::FileLeftByAKilledHost(target);
   ASSERT_FALSE(killed.empty());
   const std::string dead = Hex(*UniqueFileOwner(NameOf(killed)));
-  const std::string own = NameOf(CreateUniqueFileBeside(target));
+  const std::string own = NameOf(files.machine.CreateUniqueFileBeside(target));
   const std::vector<std::string> kept = {
       own, "~tessaly-1-1.tmp", "O1001.NC", "O1001.NC~" + dead + "-1", "~TESSALY-" + dead + "-1.TMP",
       "~tessaly-" + dead + "-1.tmp.bak", "~tessaly-0" + dead + "-1.tmp", "~tessaly-" + dead + ".tmp"};
@@ -98,7 +101,7 @@ TEST(UniqueFileTest, OnlyTheFilesOfEndedProcessesAreRemoved) {
     if (!dir.Exists(name)) dir.Write(name, "");
   }
   dir.MakeDirectory("~tessaly-" + dead + "-2.tmp");
-  RemoveAbandonedFilesBeside(target);
+  RemoveAbandonedFilesBeside(files.machine, target);
   EXPECT_FALSE(dir.Exists(NameOf(killed)));
   for (const std::string& name : kept) EXPECT_TRUE(dir.Exists(name)) << name;
   EXPECT_TRUE(dir.Exists("~tessaly-" + dead + "-2.tmp"));

@@ -8,6 +8,7 @@
 #include "programs/program_directory.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly {
 namespace {
@@ -38,11 +39,12 @@ class CncDirectoryFile : public ::testing::Test {
   // Writes CNCDIR.DAT and reads it into `directory`.
   bool Read(const std::string& contents) {
     work.Write("CNCDIR.DAT", contents);
-    return directory.ReadCncDirectory(work.path());
+    return directory.ReadCncDirectory(files.files, work.path());
   }
 
   TempDir work;
   test::RecordingDriver driver;
+  test::TestFiles files;
   CProgramDirectory directory;
 };
 
@@ -149,7 +151,7 @@ TEST_F(CncDirectoryFile, EntriesBeforeTheBreakStayInTheList) {
 }
 
 TEST_F(CncDirectoryFile, AMissingFileGivesError30) {
-  EXPECT_FALSE(directory.ReadCncDirectory(work.path()));
+  EXPECT_FALSE(directory.ReadCncDirectory(files.files, work.path()));
   EXPECT_EQ(driver.Texts(), std::vector<std::string>{"Can not Open File"});
 }
 

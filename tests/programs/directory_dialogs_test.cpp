@@ -10,9 +10,11 @@
 #include "programs/dir_select_dlg.h"
 #include "programs/dir_view_dlg.h"
 #include "programs/program_directory.h"
-#include "resources/program_dialog_ids.h"
+#include "resources/program_dialog_texts.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly {
 namespace {
@@ -30,7 +32,7 @@ class DirectoryDialogs : public test::ScriptedDialogs {
  protected:
   void Load(const std::string& entries) {
     work.Write("CNCDIR.DAT", kHeader + entries + "%");
-    ASSERT_TRUE(directory.ReadCncDirectory(work.path()));
+    ASSERT_TRUE(directory.ReadCncDirectory(files.files, work.path()));
   }
 
   std::vector<std::string> Taken() {
@@ -42,6 +44,7 @@ class DirectoryDialogs : public test::ScriptedDialogs {
   }
 
   test_support::TempDir work;
+  test::TestFiles files;
   CProgramDirectory directory;
 };
 
@@ -57,12 +60,12 @@ TEST_F(DirectoryDialogs, TheViewShowsTheEntriesAsColumnsAndTheCounts) {
   std::vector<std::string> shown;
   on_open = [&](DncWindow* w) {
     shown = {std::to_string(DncWindowTemplate(w)), Title(w),
-             std::to_string(DncItemCount(w, kIdProgramList)), ItemLine(w, kIdProgramList, 0),
-             ItemLine(w, kIdProgramList, 1), ItemText(w, kIdProgramCount),
-             ItemText(w, kIdProgramsRemaining), ItemText(w, kIdMemoryRemaining),
-             ItemText(w, kIdMemoryFeet), ItemText(w, kIdInstructionLine1),
-             ItemText(w, kIdInstructionLine2), ItemText(w, ui::IDOK)};
-    DncSelectLine(w, kIdProgramList, 0);
+             std::to_string(DncItemCount(w, DNC_ID_PROGRAM_LIST)), ItemLine(w, DNC_ID_PROGRAM_LIST, 0),
+             ItemLine(w, DNC_ID_PROGRAM_LIST, 1), ItemText(w, DNC_ID_PROGRAM_COUNT),
+             ItemText(w, DNC_ID_PROGRAMS_REMAINING), ItemText(w, DNC_ID_MEMORY_REMAINING),
+             ItemText(w, DNC_ID_MEMORY_FEET), ItemText(w, DNC_ID_INSTRUCTION_1),
+             ItemText(w, DNC_ID_INSTRUCTION_2), ItemText(w, ui::IDOK)};
+    DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
     DncClick(w, ui::IDOK);
   };
   CDirViewDlg dialog(directory);
@@ -73,31 +76,31 @@ TEST_F(DirectoryDialogs, TheViewShowsTheEntriesAsColumnsAndTheCounts) {
                        "View the CNC part program directory then click on the \"OK\" button to "
                        "exit.",
                        "", "&OK"}));
-  EXPECT_EQ(dialog.Find(kIdProgramList)->tab_stops, (std::vector<int>{48, 88, 284}));
+  EXPECT_EQ(dialog.Find(DNC_ID_PROGRAM_LIST)->tab_stops, (std::vector<int>{48, 88, 284}));
   EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DirectoryDialogs, BothDialogsLabelTheirCountsAndColumns) {
-  for (const auto& [id, feet] : {std::pair{kDirViewTemplateId, "Memory remaining  in feet :"},
-                                 std::pair{kDirSelectTemplateId, "Memory remaining in feet :"}}) {
+  for (const auto& [id, feet] : {std::pair{DNC_TEMPLATE_DIRECTORY_VIEW, "Memory remaining  in feet :"},
+                                 std::pair{DNC_TEMPLATE_DIRECTORY_SELECT, "Memory remaining in feet :"}}) {
     for (const char* label : {"No. of programs :", "No. of programs remaining :",
                               "Memory remaining :", feet, "Program\nName", "Program\nNumber",
                               "\nComment", "Size In Characters"}) {
       EXPECT_TRUE(HasLabel(id, label)) << id << " " << label;
     }
   }
-  EXPECT_FALSE(HasLabel(kDirViewTemplateId, "Memory remaining in feet :"));
+  EXPECT_FALSE(HasLabel(DNC_TEMPLATE_DIRECTORY_VIEW, "Memory remaining in feet :"));
 }
 
 TEST_F(DirectoryDialogs, MarkedLinesComeBackInListOrder) {
   Load("O0004(D)4\nO0001(A)1\nO0003(C)3\nO0002(B)2\n");
   on_open = [](DncWindow* w) {
-    for (int line : {3, 0, 2}) DncSelectLine(w, kIdProgramList, line);
+    for (int line : {3, 0, 2}) DncSelectLine(w, DNC_ID_PROGRAM_LIST, line);
     DncClick(w, ui::IDOK);
   };
   CDirSelectDlg dialog(directory, CDirSelectDlg::kReceiveMode);
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
-  EXPECT_EQ(dialog.Find(kIdProgramList)->tab_stops, (std::vector<int>{48, 88, 284}));
+  EXPECT_EQ(dialog.Find(DNC_ID_PROGRAM_LIST)->tab_stops, (std::vector<int>{48, 88, 284}));
   EXPECT_EQ(Taken(), (std::vector<std::string>{"O0001", "O0003", "O0004"}));
   EXPECT_EQ(directory.TakeNextSelected(ProgramList::kCnc), "");
   EXPECT_TRUE(messages.empty());
@@ -130,17 +133,17 @@ TEST_F(DirectoryDialogs, WithNothingMarkedOkAsksForASelectionAndOnlyCancelLeaves
       std::vector<std::string> shown;
       on_open = [&](DncWindow* w) {
         shown = {Title(w), ItemText(w, ui::IDOK), ItemText(w, ui::IDCANCEL),
-                 ItemText(w, kIdInstructionLine1), ItemText(w, kIdInstructionLine2),
-                 ItemText(w, kIdProgramCount)};
-        if (DncItemCount(w, kIdProgramList) > 0) {
-          DncSelectLine(w, kIdProgramList, 1);
-          DncSelectLine(w, kIdProgramList, 1);
+                 ItemText(w, DNC_ID_INSTRUCTION_1), ItemText(w, DNC_ID_INSTRUCTION_2),
+                 ItemText(w, DNC_ID_PROGRAM_COUNT)};
+        if (DncItemCount(w, DNC_ID_PROGRAM_LIST) > 0) {
+          DncSelectLine(w, DNC_ID_PROGRAM_LIST, 1);
+          DncSelectLine(w, DNC_ID_PROGRAM_LIST, 1);
         }
         DncClick(w, ui::IDOK);
         DncClick(w, ui::IDOK);
       };
       on_idle = [&](DncWindow* w) {
-        if (DncItemCount(w, kIdProgramList) > 0) DncSelectLine(w, kIdProgramList, 0);
+        if (DncItemCount(w, DNC_ID_PROGRAM_LIST) > 0) DncSelectLine(w, DNC_ID_PROGRAM_LIST, 0);
         DncClick(w, ui::IDCANCEL);
       };
       Expect(kNothingSelected);

@@ -8,12 +8,11 @@
 #include "automation_script.h"
 #include "platform/ui/automation.h"
 #include "programs/prog_num_dlg.h"
-#include "resources/program_dialog_ids.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
 
-using resources::kIdProgramNumber;
 
 constexpr char kOutOfRange[] = "Please enter an integer between 0 and 9999";
 
@@ -28,7 +27,7 @@ class ProgNumDialog : public test::ScriptedDialogs {
   // `text` is typed and OK pressed; once refused, the dialog is cancelled.
   void TypeThenCancel(const char* text) {
     on_open = [text](DncWindow* w) {
-      DncSetItemText(w, kIdProgramNumber, text);
+      DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, text);
       DncClick(w, ui::IDOK);
     };
     on_idle = [](DncWindow* w) { DncClick(w, ui::IDCANCEL); };
@@ -46,7 +45,7 @@ TEST_F(ProgNumDialog, TheTypedNumberBecomesTheProgramName) {
   for (const NumberCase& c : cases) {
     messages.clear();
     on_open = [&](DncWindow* w) {
-      for (const std::string& text : c.typed) DncSetItemText(w, kIdProgramNumber, text.c_str());
+      for (const std::string& text : c.typed) DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, text.c_str());
       DncClick(w, ui::IDOK);
     };
     on_idle = [](DncWindow* w) { DncClick(w, ui::IDCANCEL); };
@@ -65,11 +64,11 @@ TEST_F(ProgNumDialog, AnOutOfRangeNumberLeavesItsTextSelectedInTheFocusedField) 
   CProgNumDlg dialog;
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(message_types, std::vector<unsigned>{ui::MB_OK | ui::MB_ICONEXCLAMATION});
-  const ui::Control& field = *dialog.Find(kIdProgramNumber);
+  const ui::Control& field = *dialog.Find(DNC_ID_PROGRAM_NUMBER);
   EXPECT_EQ(field.text, "-1");
   EXPECT_EQ(field.sel_start, 0);
   EXPECT_EQ(field.sel_end, 2);
-  EXPECT_EQ(dialog.GetFocusId(), kIdProgramNumber);
+  EXPECT_EQ(dialog.GetFocusId(), DNC_ID_PROGRAM_NUMBER);
 }
 
 TEST_F(ProgNumDialog, AnOkBoxTheTestDidNotExpectFailsIt) {
@@ -82,7 +81,7 @@ TEST_F(ProgNumDialog, AnOkBoxTheTestDidNotExpectFailsIt) {
 TEST_F(ProgNumDialog, AFifthCharacterCannotBeTyped) {
   int accepted = -1;
   on_open = [&](DncWindow* w) {
-    accepted = DncSetItemText(w, kIdProgramNumber, "12345");
+    accepted = DncSetItemText(w, DNC_ID_PROGRAM_NUMBER, "12345");
     DncClick(w, ui::IDOK);
   };
   CProgNumDlg dialog;
@@ -97,7 +96,7 @@ TEST_F(ProgNumDialog, AGivenNameTakesTheCaption) {
         std::pair{"%s%n", "Part Program Name: %s%n"}}) {
     std::string shown;
     on_open = [&](DncWindow* w) {
-      shown = test::Title(w) + "|" + test::ItemText(w, resources::kIdProgramLetter);
+      shown = test::Title(w) + "|" + test::ItemText(w, DNC_ID_PROGRAM_LETTER);
       DncClick(w, ui::IDCANCEL);
     };
     CProgNumDlg dialog;

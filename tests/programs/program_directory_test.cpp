@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
 #include "programs/program_directory.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly {
 namespace {
@@ -129,14 +129,14 @@ TEST(ProgramSelection, ACopyCarriesTheMarksAndLeavesTheOriginalAlone) {
 class FloppyScan : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetDriveRoot('A', drive_a.path());
-    platform::SetDriveRoot('B', drive_b.path());
+    files.drives.SetDriveRoot('A', drive_a.path());
+    files.drives.SetDriveRoot('B', drive_b.path());
   }
-  void TearDown() override { platform::ResetDriveMap(); }
 
   TempDir drive_a;
   TempDir drive_b;
   test::RecordingDriver driver;
+  test::TestFiles files;
 };
 
 TEST_F(FloppyScan, ListsTheNcpFilesOfTheRootByNameWithoutExtension) {
@@ -147,7 +147,7 @@ TEST_F(FloppyScan, ListsTheNcpFilesOfTheRootByNameWithoutExtension) {
   drive_a.MakeDirectory("SUB.NCP");
   drive_a.Write("SUB.NCP/O0099.NCP", "%\n");
   CProgramDirectory directory;
-  directory.ScanDrive(0);
+  directory.ScanDrive(files.files, 0);
   // A name part longer than 8 characters is no DOS name, and one with a
   // backslash would lead out of the root: both left out.
   EXPECT_EQ(Names(directory, ProgramList::kLocal),
@@ -161,7 +161,7 @@ TEST_F(FloppyScan, OnlyIndexZeroMeansDriveA) {
   const std::pair<int, const char*> cases[] = {{0, "ONA"}, {1, "ONB"}, {2, "ONB"}, {-5, "ONB"}};
   for (const auto& [index, name] : cases) {
     CProgramDirectory directory;
-    directory.ScanDrive(index);
+    directory.ScanDrive(files.files, index);
     EXPECT_EQ(Names(directory, ProgramList::kLocal), std::vector<std::string>{name}) << index;
   }
 }
@@ -170,11 +170,11 @@ TEST_F(FloppyScan, ADriveWithoutADiskIsAnEmptyListAndChangingDriveDropsTheMarks)
   drive_a.Write("O0001.NCP", "");
   drive_a.Write("O0002.NCP", "");
   CProgramDirectory directory;
-  directory.ScanDrive(0);
+  directory.ScanDrive(files.files, 0);
   directory.ToggleMark(ProgramList::kLocal, 0);
   directory.ToggleMark(ProgramList::kLocal, 1);
-  platform::SetDriveRoot('B', drive_b.path() + "no-disk/");
-  directory.ScanDrive(1);
+  files.drives.SetDriveRoot('B', drive_b.path() + "no-disk/");
+  directory.ScanDrive(files.files, 1);
   EXPECT_EQ(directory.GetEntryCount(ProgramList::kLocal), 0);
   EXPECT_EQ(directory.GetSelectedCount(), 0);
   EXPECT_TRUE(driver.Messages().empty());

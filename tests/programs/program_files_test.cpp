@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "config/dnc_config.h"
-#include "platform/dos_file.h"
-#include "platform/paths.h"
 #include "platform/ui/automation.h"
 #include "programs/confirm_overwrite.h"
 #include "programs/program_names.h"
@@ -16,6 +14,8 @@
 #include "programs/program_text_copy.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -71,36 +71,35 @@ class ConfirmOverwriteTest : public ::testing::Test {
  protected:
   TempDir dir;
   test::RecordingDriver driver;
+  test::TestFiles files;
 };
 
 TEST_F(ConfirmOverwriteTest, AsksOnlyWhenTheFileIsThereAndFollowsTheAnswer) {
   const std::string path = dir.path() + "O0042.PRG";
-  EXPECT_TRUE(ConfirmOverwrite(path, "O0042"));
+  EXPECT_TRUE(ConfirmOverwrite(files.files, path, "O0042", DNC_QUESTION_OVERWRITE_PROGRAM));
   EXPECT_TRUE(driver.Messages().empty());
 
   dir.Write("O0042.PRG", "%\n");
   driver.Answer(ui::IDYES);
   driver.Answer(ui::IDNO);
-  EXPECT_TRUE(ConfirmOverwrite(path, "O0042"));
-  EXPECT_FALSE(ConfirmOverwrite(path, "O0042"));
+  EXPECT_TRUE(ConfirmOverwrite(files.files, path, "O0042", DNC_QUESTION_OVERWRITE_PROGRAM));
+  EXPECT_FALSE(ConfirmOverwrite(files.files, path, "O0042", DNC_QUESTION_OVERWRITE_SCHEDULE));
   const test::ShownMessage question{"O0042: File Already Exists.\nDo You Wish To Overwrite It?",
                                     ui::MB_YESNO | ui::MB_ICONQUESTION};
   EXPECT_EQ(driver.Messages(), (std::vector<test::ShownMessage>{question, question}));
+  // The same words, each with the code of what it is about.
+  EXPECT_EQ(driver.Questions(), (std::vector<int>{DNC_QUESTION_OVERWRITE_PROGRAM,
+                                                  DNC_QUESTION_OVERWRITE_SCHEDULE}));
 }
 
 class TextCopy : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetDriveRoot('A', floppy.path()); }
-  void TearDown() override {
-    platform::ResetDriveMap();
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
-  }
+  void SetUp() override { test_files.drives.SetDriveRoot('A', floppy.path()); }
 
   Outcome CopyToFloppy(const std::string& source_text,
                        const std::function<bool()>& before_piece = [] { return true; }) {
     pc.Write("O0042.PRG", source_text);
-    ProgramTextCopy copy;
+    ProgramTextCopy copy(files);
     EXPECT_TRUE(copy.OpenTarget(FloppyProgramPath(0, "O0042")));
     EXPECT_TRUE(copy.OpenSource(pc.path() + "O0042.PRG"));
     return copy.Copy(before_piece);
@@ -109,6 +108,8 @@ class TextCopy : public ::testing::Test {
   TempDir pc;
   TempDir floppy;
   test::RecordingDriver driver;
+  test::TestFiles test_files;
+  platform::FaultyFileSystem& files = test_files.files;
 };
 
 TEST_F(TextCopy, LinesArriveWholeWithCrLfEndsWhateverTheSourceHad) {
@@ -158,19 +159,19 @@ TEST_F(TextCopy, ACopyThatFailsOrStopsLeavesTheTargetAsItWas) {
       std::filesystem::remove(floppy.path() + "O0042.NCP");
       if (former) floppy.Write("O0042.NCP", "OLD\r\n");
       driver.Clear();
-      platform::InjectFileReadFault(c.read_fault);
-      platform::InjectFileWriteFault(c.write_fault);
+      files.FailCall(platform::FileCall::kRead, c.read_fault);
+      files.FailCall(platform::FileCall::kWrite, c.write_fault);
       int pieces = 0;
       EXPECT_EQ(CopyToFloppy("N10\nN20\nN30\n", [&] { return ++pieces <= c.pieces_allowed; }),
                 c.outcome);
-      platform::InjectFileReadFault(0);
-      platform::InjectFileWriteFault(0);
+      files.FailCall(platform::FileCall::kRead, 0);
+      files.FailCall(platform::FileCall::kWrite, 0);
       EXPECT_EQ(driver.Texts(), c.messages);
       EXPECT_EQ(floppy.Exists("O0042.NCP"), former);
       if (former) {
         EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
       }
-      EXPECT_EQ(platform::ListMatching(floppy.path(), "*").size(), former ? 1u : 0u);
+      EXPECT_EQ(files.ListMatching(floppy.path(), "*").size(), former ? 1u : 0u);
     }
   }
 }
@@ -178,14 +179,14 @@ TEST_F(TextCopy, ACopyThatFailsOrStopsLeavesTheTargetAsItWas) {
 TEST_F(TextCopy, AMissingSourceLeavesTheTargetAsItWasOrAbsent) {
   floppy.Write("O0042.NCP", "OLD\r\n");
   for (const char* name : {"O0042", "O0043"}) {
-    ProgramTextCopy copy;
+    ProgramTextCopy copy(files);
     EXPECT_TRUE(copy.OpenTarget(FloppyProgramPath(0, name)));
     EXPECT_FALSE(copy.OpenSource(pc.path() + "MISSING.PRG"));
     EXPECT_EQ(copy.Copy([] { return true; }), Outcome::kWriteFailed);
   }
   EXPECT_EQ(floppy.Read("O0042.NCP"), "OLD\r\n");
   EXPECT_FALSE(floppy.Exists("O0043.NCP"));
-  EXPECT_EQ(platform::ListMatching(floppy.path(), "*").size(), 1u);
+  EXPECT_EQ(files.ListMatching(floppy.path(), "*").size(), 1u);
 }
 
 TEST_F(TextCopy, AnExistingTargetIsReplaced) {
@@ -195,8 +196,8 @@ TEST_F(TextCopy, AnExistingTargetIsReplaced) {
 }
 
 TEST_F(TextCopy, ATargetOnADriveWithoutADiskDoesNotOpen) {
-  platform::SetDriveRoot('B', floppy.path() + "no-disk/");
-  ProgramTextCopy copy;
+  test_files.drives.SetDriveRoot('B', floppy.path() + "no-disk/");
+  ProgramTextCopy copy(files);
   EXPECT_FALSE(copy.OpenTarget(FloppyProgramPath(1, "O0042")));
 }
 

@@ -7,7 +7,7 @@
 
 #include "config/error_table.h"
 #include "platform/dos_file.h"
-#include "resources/schedule_dialog_ids.h"
+#include "tessalydnc_ids.h"
 #include "schedule/job_entry_dlg.h"
 #include "schedule/job_file_dlg.h"
 #include "schedule/job_schedule_dlg.h"
@@ -16,11 +16,7 @@
 namespace tessaly::schedule_test {
 namespace {
 
-namespace ids = resources;
 
-constexpr int kChooser = 148;
-constexpr int kEditor = 149;
-constexpr int kEntry = 150;
 const std::string kDefaultLine = "O0000\t0\t   0\t   0\tN\t00:00:00\t00:00:00\t-      -";
 const std::string kNoJobSelected = "No Job Selected. Please select one or more jobs from the list.";
 
@@ -38,7 +34,7 @@ Operator::Action Steps(std::vector<Operator::Action> steps) {
 }
 Operator::Action Select(std::vector<int> lines) {
   return [lines](ui::Dialog& d) {
-    for (const int line : lines) d.QueueSelectLine(ids::kIdJobList, line);
+    for (const int line : lines) d.QueueSelectLine(DNC_ID_SCHEDULE_JOBS, line);
   };
 }
 
@@ -46,7 +42,7 @@ class EditorTest : public ScheduleFixture {
  protected:
   // Runs the editor in file mode on `name`.
   int RunFileMode(const std::string& name = "J0042") {
-    CJobScheduleDlg editor(config_, work_.path());
+    CJobScheduleDlg editor(files_, config_, work_.path());
     editor.m_szFileName = name;
     return editor.DoModal();
   }
@@ -55,10 +51,10 @@ class EditorTest : public ScheduleFixture {
 
 TEST_F(EditorTest, ANewScheduleShowsEighteenDefaultLinesAndSaveAtOnceWritesNothing) {
   std::vector<std::string> shown;
-  op_.OnOpen(kEditor, [&](ui::Dialog& d) {
-    shown = Lines(d, ids::kIdJobList);
-    for (const int id : {ids::kIdScheduleFileName, ids::kIdRemainingSheets, ids::kIdEditDate,
-                         ids::kIdCurrentDate}) {
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
+    shown = Lines(d, DNC_ID_SCHEDULE_JOBS);
+    for (const int id : {DNC_ID_SCHEDULE_FILE_NAME, DNC_ID_SCHEDULE_REMAINING_SHEETS, DNC_ID_SCHEDULE_EDIT_DATE,
+                         DNC_ID_SCHEDULE_CURRENT_DATE}) {
       shown.push_back(Item(d, id));
     }
     shown.push_back(d.GetWindowText());
@@ -73,34 +69,34 @@ TEST_F(EditorTest, ANewScheduleShowsEighteenDefaultLinesAndSaveAtOnceWritesNothi
 }
 
 TEST_F(EditorTest, EditJobsBeforeTheListWasTouchedSaysNoJobIsSelected) {
-  op_.OnOpen(kEditor, Steps({Click(ids::kIdEditJobs), Click(ui::IDCANCEL)}));
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Steps({Click(DNC_ID_SCHEDULE_EDIT_JOBS), Click(ui::IDCANCEL)}));
   RunFileMode();
   EXPECT_EQ(op_.Texts(), std::vector<std::string>{kNoJobSelected});
-  EXPECT_EQ(op_.opened, std::vector<int>{kEditor});
+  EXPECT_EQ(op_.opened, std::vector<int>{DNC_TEMPLATE_JOB_SCHEDULE});
 }
 
 TEST_F(EditorTest, TwoSelectedLinesOpenTwoEntryEditorsInOrderCancelOnTheFirstStillOpensTheSecond) {
   std::vector<std::string> entry_names;
-  op_.OnOpen(kEditor, Steps({Select({4, 1}), Click(ids::kIdEditJobs)}));
-  op_.OnOpen(kEntry, [&](ui::Dialog& d) {
-    entry_names.push_back(Item(d, ids::kIdEntryFileName));
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Steps({Select({4, 1}), Click(DNC_ID_SCHEDULE_EDIT_JOBS)}));
+  op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, [&](ui::Dialog& d) {
+    entry_names.push_back(Item(d, DNC_ID_ENTRY_FILE_NAME));
     d.QueueClick(ui::IDCANCEL);
   });
-  op_.OnOpen(kEntry, Steps({Type(ids::kIdProgramNo, "42"), Type(ids::kIdSheetsRequired, "12"),
+  op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, Steps({Type(DNC_ID_ENTRY_PROGRAM, "42"), Type(DNC_ID_ENTRY_SHEETS_REQUIRED, "12"),
                             Click(ui::IDOK)}));
   std::vector<std::string> after;
-  op_.OnIdle(kEditor, [&](ui::Dialog& d) {
-    after = Lines(d, ids::kIdJobList);
-    after.push_back(Item(d, ids::kIdRemainingSheets));
-    after.push_back(std::to_string(d.ListGetSel(ids::kIdJobList, 1)) +
-                    std::to_string(d.ListGetSel(ids::kIdJobList, 4)));
+  op_.OnIdle(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
+    after = Lines(d, DNC_ID_SCHEDULE_JOBS);
+    after.push_back(Item(d, DNC_ID_SCHEDULE_REMAINING_SHEETS));
+    after.push_back(std::to_string(d.ListGetSel(DNC_ID_SCHEDULE_JOBS, 1)) +
+                    std::to_string(d.ListGetSel(DNC_ID_SCHEDULE_JOBS, 4)));
     // Touched: the button with nothing selected opens nothing.
-    d.QueueClick(ids::kIdEditJobs);
+    d.QueueClick(DNC_ID_SCHEDULE_EDIT_JOBS);
     d.QueueClick(ui::IDOK);
   });
   EXPECT_EQ(RunFileMode(), ui::IDOK);
   EXPECT_EQ(entry_names, std::vector<std::string>{"J0042"});
-  EXPECT_EQ(op_.opened, (std::vector<int>{kEditor, kEntry, kEntry}));
+  EXPECT_EQ(op_.opened, (std::vector<int>{DNC_TEMPLATE_JOB_SCHEDULE, DNC_TEMPLATE_JOB_ENTRY, DNC_TEMPLATE_JOB_ENTRY}));
   std::vector<std::string> expected(18, kDefaultLine);
   expected[4] = "O0042\t0\t  12\t   0\tN\t00:00:00\t00:00:00\t-      -";
   expected.insert(expected.end(), {"12", "00"});
@@ -115,7 +111,7 @@ TEST_F(EditorTest, TwoSelectedLinesOpenTwoEntryEditorsInOrderCancelOnTheFirstSti
 
 TEST_F(EditorTest, SelectingAndDeselectingThenSaveWritesWithANewEditDate) {
   jobs_.Write("J0042.SKD", DefaultRecord("J0042", "01/02/95"));
-  op_.OnOpen(kEditor, Steps({Select({2, 2}), Click(ui::IDOK)}));
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Steps({Select({2, 2}), Click(ui::IDOK)}));
   EXPECT_EQ(RunFileMode(), ui::IDOK);
   Bytes expected = DefaultRecord("J0042", "04/09/97");
   EXPECT_EQ(jobs_.Read("J0042.SKD"), expected);
@@ -128,17 +124,17 @@ TEST_F(EditorTest, HoursOverNinetyNineShowWithThreeDigitsAndCannotBeConfirmed) {
   jobs_.Write("J0042.SKD", record);
   std::string line;
   std::string hours;
-  op_.OnOpen(kEditor, [&](ui::Dialog& d) {
-    line = Lines(d, ids::kIdJobList).at(0);
-    d.QueueSelectLine(ids::kIdJobList, 0);
-    d.QueueClick(ids::kIdEditJobs);
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
+    line = Lines(d, DNC_ID_SCHEDULE_JOBS).at(0);
+    d.QueueSelectLine(DNC_ID_SCHEDULE_JOBS, 0);
+    d.QueueClick(DNC_ID_SCHEDULE_EDIT_JOBS);
   });
-  op_.OnOpen(kEntry, [&](ui::Dialog& d) {
-    hours = Item(d, ids::kIdHours);
+  op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, [&](ui::Dialog& d) {
+    hours = Item(d, DNC_ID_ENTRY_HOURS);
     d.QueueClick(ui::IDOK);
   });
-  op_.OnIdle(kEntry, Click(ui::IDCANCEL));
-  op_.OnIdle(kEditor, Click(ui::IDCANCEL));
+  op_.OnIdle(DNC_TEMPLATE_JOB_ENTRY, Click(ui::IDCANCEL));
+  op_.OnIdle(DNC_TEMPLATE_JOB_SCHEDULE, Click(ui::IDCANCEL));
   RunFileMode();
   EXPECT_EQ(line, "O0000\t0\t   0\t   0\tN\t100:00:00\t01:02:03\t-      -");
   EXPECT_EQ(hours, "100");
@@ -155,10 +151,10 @@ class EntryTest : public ScheduleFixture {
     CJobEntryDlg entry;
     entry.m_szFileName = "J0042";
     entry.m_job = job;
-    op_.OnOpen(kEntry, [this, act](ui::Dialog& d) {
-      for (const int id : {ids::kIdProgramNo, ids::kIdPriority, ids::kIdSheetsRequired,
-                           ids::kIdSheetsDone, ids::kIdStop, ids::kIdHours, ids::kIdMinutes,
-                           ids::kIdSeconds, ids::kIdTimeActual, ids::kIdJobStatus}) {
+    op_.OnOpen(DNC_TEMPLATE_JOB_ENTRY, [this, act](ui::Dialog& d) {
+      for (const int id : {DNC_ID_ENTRY_PROGRAM, DNC_ID_ENTRY_PRIORITY, DNC_ID_ENTRY_SHEETS_REQUIRED,
+                           DNC_ID_ENTRY_SHEETS_DONE, DNC_ID_ENTRY_STOP, DNC_ID_ENTRY_HOURS, DNC_ID_ENTRY_MINUTES,
+                           DNC_ID_ENTRY_SECONDS, DNC_ID_ENTRY_TIME_ACTUAL, DNC_ID_ENTRY_STATUS}) {
         shown_.push_back(Item(d, id));
       }
       act(d);
@@ -188,9 +184,9 @@ TEST_F(EntryTest, TheTitleStopLinesAndInputLimitsAreThoseOfTheDialog) {
   std::vector<std::string> seen;
   Run(job, [&](ui::Dialog& d) {
     seen.push_back(d.GetWindowText());
-    for (const std::string& line : Lines(d, ids::kIdStop)) seen.push_back(line);
-    for (const int id : {ids::kIdProgramNo, ids::kIdPriority, ids::kIdSheetsRequired,
-                         ids::kIdHours, ids::kIdMinutes, ids::kIdSeconds}) {
+    for (const std::string& line : Lines(d, DNC_ID_ENTRY_STOP)) seen.push_back(line);
+    for (const int id : {DNC_ID_ENTRY_PROGRAM, DNC_ID_ENTRY_PRIORITY, DNC_ID_ENTRY_SHEETS_REQUIRED,
+                         DNC_ID_ENTRY_HOURS, DNC_ID_ENTRY_MINUTES, DNC_ID_ENTRY_SECONDS}) {
       seen.push_back(std::to_string(id) + ":" + std::to_string(d.QueueSetText(id, "123456")));
     }
     d.QueueClick(ui::IDCANCEL);
@@ -204,7 +200,7 @@ TEST_F(EntryTest, ProgramZeroClearsTheWholeJob) {
                       {JobField::kSheetsRequired, "SR10"}, {JobField::kSheetsDone, "SD5"},
                       {JobField::kStop, "SF1"}, {JobField::kTimeEstimate, "TE100"},
                       {JobField::kTimeActual, "TA50"}, {JobField::kStatus, "JS2"}});
-  EXPECT_EQ(Run(job, Steps({Type(ids::kIdProgramNo, "0"), Type(ids::kIdPriority, "7"),
+  EXPECT_EQ(Run(job, Steps({Type(DNC_ID_ENTRY_PROGRAM, "0"), Type(DNC_ID_ENTRY_PRIORITY, "7"),
                             Click(ui::IDOK)})),
             ui::IDOK);
   EXPECT_EQ(shown_, (std::vector<std::string>{"42", "3", "10", "5", "Y", "0", "1", "40",
@@ -214,10 +210,10 @@ TEST_F(EntryTest, ProgramZeroClearsTheWholeJob) {
 
 TEST_F(EntryTest, ACompletedJobKeepsItsProgramWhileTheRestChanges) {
   JobBlock job = Job({{JobField::kProgram, "PNO0042"}, {JobField::kStatus, "JS1"}});
-  Run(job, Steps({Type(ids::kIdProgramNo, "77"), Type(ids::kIdPriority, "5"),
-                  Type(ids::kIdSheetsRequired, "9"),
-                  [](ui::Dialog& d) { d.QueueSelectLine(ids::kIdStop, 1); },
-                  Type(ids::kIdHours, "1"), Type(ids::kIdMinutes, "30"), Click(ui::IDOK)}));
+  Run(job, Steps({Type(DNC_ID_ENTRY_PROGRAM, "77"), Type(DNC_ID_ENTRY_PRIORITY, "5"),
+                  Type(DNC_ID_ENTRY_SHEETS_REQUIRED, "9"),
+                  [](ui::Dialog& d) { d.QueueSelectLine(DNC_ID_ENTRY_STOP, 1); },
+                  Type(DNC_ID_ENTRY_HOURS, "1"), Type(DNC_ID_ENTRY_MINUTES, "30"), Click(ui::IDOK)}));
   EXPECT_EQ(job, Job({{JobField::kProgram, "PNO0042"}, {JobField::kStatus, "JS1"},
                       {JobField::kPriority, "JP5"}, {JobField::kSheetsRequired, "SR9"},
                       {JobField::kStop, "SF1"}, {JobField::kTimeEstimate, "TE5400"}}));
@@ -240,17 +236,17 @@ struct Refusal {
 
 TEST_F(EntryTest, FieldsOutOfRangeOrNotNumbersAreRefusedAndTheJobStays) {
   const Refusal refusals[] = {
-      {ids::kIdMinutes, "60", "Please enter an integer between 0 and 59."},
-      {ids::kIdSeconds, "75", "Please enter an integer between 0 and 59."},
-      {ids::kIdPriority, "x", "Please enter a positive integer."},
-      {ids::kIdSheetsRequired, "-1", "Please enter a positive integer."},
-      {ids::kIdProgramNo, "", "Please enter a positive integer."},
+      {DNC_ID_ENTRY_MINUTES, "60", "Please enter an integer between 0 and 59."},
+      {DNC_ID_ENTRY_SECONDS, "75", "Please enter an integer between 0 and 59."},
+      {DNC_ID_ENTRY_PRIORITY, "x", "Please enter a positive integer."},
+      {DNC_ID_ENTRY_SHEETS_REQUIRED, "-1", "Please enter a positive integer."},
+      {DNC_ID_ENTRY_PROGRAM, "", "Please enter a positive integer."},
   };
   for (const Refusal& refusal : refusals) {
     const JobBlock before = Job({{JobField::kProgram, "PNO0042"}});
     JobBlock job = before;
     int focus = 0;
-    op_.OnIdle(kEntry, [&](ui::Dialog& d) {
+    op_.OnIdle(DNC_TEMPLATE_JOB_ENTRY, [&](ui::Dialog& d) {
       focus = d.GetFocusId();
       d.QueueClick(ui::IDCANCEL);
     });
@@ -270,9 +266,9 @@ class ChooserTest : public ScheduleFixture {
   std::string Run(Operator::Action act, const std::string& rejected = {}) {
     CJobFileDlg chooser(config_);
     chooser.m_szFileName = rejected;
-    op_.OnOpen(kChooser, [this, act](ui::Dialog& d) {
-      shown_ = Item(d, ids::kIdJobFileNumber);
-      complaint_ = Item(d, ids::kIdJobFileComplaint);
+    op_.OnOpen(DNC_TEMPLATE_JOB_FILE, [this, act](ui::Dialog& d) {
+      shown_ = Item(d, DNC_ID_JOB_FILE_NUMBER);
+      complaint_ = Item(d, DNC_ID_JOB_FILE_COMPLAINT);
       act(d);
     });
     result_ = chooser.DoModal();
@@ -300,15 +296,15 @@ TEST_F(ChooserTest, OpensWithZeroAndOkGivesJ0000) {
 TEST_F(ChooserTest, ANumberOutOfRangeIsRefusedWithTheTextSelected) {
   int typed = 0;
   const ui::Control* number = nullptr;
-  op_.OnIdle(kChooser, [&](ui::Dialog& d) {
-    number = d.Find(ids::kIdJobFileNumber);
-    EXPECT_EQ(d.GetFocusId(), ids::kIdJobFileNumber);
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, [&](ui::Dialog& d) {
+    number = d.Find(DNC_ID_JOB_FILE_NUMBER);
+    EXPECT_EQ(d.GetFocusId(), DNC_ID_JOB_FILE_NUMBER);
     EXPECT_EQ(number->sel_start, 0);
     EXPECT_EQ(number->sel_end, 2);
-    typed = d.QueueSetText(ids::kIdJobFileNumber, "12345");
+    typed = d.QueueSetText(DNC_ID_JOB_FILE_NUMBER, "12345");
     d.QueueClick(ui::IDOK);
   });
-  EXPECT_EQ(Run(Steps({Type(ids::kIdJobFileNumber, "-1"), Click(ui::IDOK)})), "J1234");
+  EXPECT_EQ(Run(Steps({Type(DNC_ID_JOB_FILE_NUMBER, "-1"), Click(ui::IDOK)})), "J1234");
   EXPECT_EQ(typed, 4);
   ASSERT_EQ(op_.boxes.size(), 1u);
   EXPECT_EQ(op_.boxes[0].text, "Please enter an integer between 0 and 9999");
@@ -316,29 +312,29 @@ TEST_F(ChooserTest, ANumberOutOfRangeIsRefusedWithTheTextSelected) {
 }
 
 TEST_F(ChooserTest, BrowseAsksInTheJobDirectoryAndTakesTheNumberOfThePickedName) {
-  const std::string before = platform::CurrentDirectory();
+  const std::string before = files_.CurrentDirectory();
   op_.PickFile(jobs_.path() + "J0042.SKD");
   std::string after_browse;
-  op_.OnIdle(kChooser, [&](ui::Dialog& d) {
-    after_browse = Item(d, ids::kIdJobFileNumber);
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, [&](ui::Dialog& d) {
+    after_browse = Item(d, DNC_ID_JOB_FILE_NUMBER);
     d.QueueClick(ui::IDOK);
   });
-  EXPECT_EQ(Run(Click(ids::kIdBrowse)), "J0042");
+  EXPECT_EQ(Run(Click(DNC_ID_JOB_FILE_BROWSE)), "J0042");
   EXPECT_EQ(after_browse, "42");
   EXPECT_EQ(op_.file_requests,
             (std::vector<std::pair<std::string, std::string>>{{jobs_.path(), "*.skd"}}));
-  EXPECT_EQ(platform::CurrentDirectory(), before);
+  EXPECT_EQ(files_.CurrentDirectory(), before);
 }
 
 TEST_F(ChooserTest, BrowseToANameWithoutANumberGivesZero) {
   op_.PickFile("X.SKD");
-  op_.OnIdle(kChooser, Click(ui::IDOK));
-  EXPECT_EQ(Run(Click(ids::kIdBrowse)), "J0000");
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, Click(ui::IDOK));
+  EXPECT_EQ(Run(Click(DNC_ID_JOB_FILE_BROWSE)), "J0000");
 }
 
 TEST_F(ChooserTest, ACancelledBrowseChangesNothing) {
-  op_.OnIdle(kChooser, Click(ui::IDOK));
-  EXPECT_EQ(Run(Steps({Type(ids::kIdJobFileNumber, "17"), Click(ids::kIdBrowse)})), "J0017");
+  op_.OnIdle(DNC_TEMPLATE_JOB_FILE, Click(ui::IDOK));
+  EXPECT_EQ(Run(Steps({Type(DNC_ID_JOB_FILE_NUMBER, "17"), Click(DNC_ID_JOB_FILE_BROWSE)})), "J0017");
   EXPECT_EQ(op_.file_requests.size(), 1u);
 }
 
@@ -368,18 +364,18 @@ class ReceivedTest : public ScheduleFixture, public ::testing::WithParamInterfac
 TEST_P(ReceivedTest, SavesUnderAValidNameOrOneTheUserChooses) {
   const ReceivedCase& c = GetParam();
   work_.Write("SCHEDULE.DAT", std::string(c.sn) + "\r\nJN2\r\nSR3\r\n");
-  op_.OnOpen(kEditor, Click(ui::IDOK));
+  op_.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Click(ui::IDOK));
   std::string complaint;
   if (c.chooser != nullptr) {
-    op_.OnOpen(kChooser, [&](ui::Dialog& d) {
-      complaint = Item(d, ids::kIdJobFileComplaint);
-      d.QueueSetText(ids::kIdJobFileNumber, c.chooser);
+    op_.OnOpen(DNC_TEMPLATE_JOB_FILE, [&](ui::Dialog& d) {
+      complaint = Item(d, DNC_ID_JOB_FILE_COMPLAINT);
+      d.QueueSetText(DNC_ID_JOB_FILE_NUMBER, c.chooser);
       d.QueueClick(ui::IDOK);
     });
   }
-  CJobScheduleDlg editor(config_, work_.path());
+  CJobScheduleDlg editor(files_, config_, work_.path());
   editor.m_nMode = CJobScheduleDlg::kReceivedMode;
-  CJobSchedule received(config_, work_.path());
+  CJobSchedule received(files_, config_, work_.path());
   ASSERT_TRUE(received.ReadScheduleFile());
   editor.m_szFileName = received.GetFileName();
   EXPECT_EQ(editor.DoModal(), ui::IDOK);
@@ -389,7 +385,7 @@ TEST_P(ReceivedTest, SavesUnderAValidNameOrOneTheUserChooses) {
   EXPECT_EQ(saved.substr(1128, 4), std::string("ST3") + '\0');
   EXPECT_EQ(complaint, c.complaint);
   EXPECT_TRUE(op_.boxes.empty());
-  EXPECT_FALSE(platform::PathExists(jobs_.path() + "../x.SKD"));
+  EXPECT_FALSE(files_.PathExists(jobs_.path() + "../x.SKD"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -412,8 +408,8 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
     work_.Write("SCHEDULE.DAT", "SNJ0042\r\nJN1\r\nSR4\r\n");
     op.boxes.clear();
     op.Answer(answer);
-    op.OnOpen(kEditor, Click(ui::IDOK));
-    CJobScheduleDlg editor(config_, work_.path());
+    op.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, Click(ui::IDOK));
+    CJobScheduleDlg editor(files_, config_, work_.path());
     editor.m_nMode = CJobScheduleDlg::kReceivedMode;
     editor.m_szFileName = "J0042";
     EXPECT_EQ(editor.DoModal(), answer == ui::IDYES ? ui::IDOK : ui::IDCANCEL);
@@ -425,16 +421,16 @@ TEST_F(ScheduleFixture, AReceivedScheduleReplacesAFileOnlyAfterYes) {
 
 TEST_F(ScheduleFixture, EditJobScheduleAsksForTheFileFirstAndCancelOpensNoEditor) {
   Operator op;
-  op.OnOpen(kChooser, Click(ui::IDCANCEL));
-  RunEditJobSchedule(config_);
-  op.OnOpen(kChooser, Steps({Type(ids::kIdJobFileNumber, "42"), Click(ui::IDOK)}));
+  op.OnOpen(DNC_TEMPLATE_JOB_FILE, Click(ui::IDCANCEL));
+  RunEditJobSchedule(files_, config_);
+  op.OnOpen(DNC_TEMPLATE_JOB_FILE, Steps({Type(DNC_ID_JOB_FILE_NUMBER, "42"), Click(ui::IDOK)}));
   std::string name;
-  op.OnOpen(kEditor, [&](ui::Dialog& d) {
-    name = Item(d, ids::kIdScheduleFileName);
+  op.OnOpen(DNC_TEMPLATE_JOB_SCHEDULE, [&](ui::Dialog& d) {
+    name = Item(d, DNC_ID_SCHEDULE_FILE_NAME);
     d.QueueClick(ui::IDCANCEL);
   });
-  RunEditJobSchedule(config_);
-  EXPECT_EQ(op.opened, (std::vector<int>{kChooser, kChooser, kEditor}));
+  RunEditJobSchedule(files_, config_);
+  EXPECT_EQ(op.opened, (std::vector<int>{DNC_TEMPLATE_JOB_FILE, DNC_TEMPLATE_JOB_FILE, DNC_TEMPLATE_JOB_SCHEDULE}));
   EXPECT_EQ(name, "J0042");
 }
 

@@ -33,27 +33,27 @@ class ScheduleFilesTest : public ScheduleFixture {
  protected:
   // Loads `name` in file mode.
   CJobSchedule Loaded(const std::string& name) {
-    CJobSchedule schedule(config_, work_.path());
+    CJobSchedule schedule(files_, config_, work_.path());
     EXPECT_TRUE(schedule.Load(name, CJobSchedule::kFileMode));
     return schedule;
   }
   // Parses SCHEDULE.DAT holding `text` into a default schedule.
   CJobSchedule Parsed(const std::string& text) {
     work_.Write("SCHEDULE.DAT", text);
-    CJobSchedule schedule(config_, work_.path());
+    CJobSchedule schedule(files_, config_, work_.path());
     EXPECT_TRUE(schedule.ReadScheduleFile());
     return schedule;
   }
   // Exports `name` and gives what SCHEDULE.DAT holds on disk.
   std::string Exported(const std::string& name) {
-    CJobSchedule schedule(config_, work_.path());
+    CJobSchedule schedule(files_, config_, work_.path());
     EXPECT_NE(schedule.ExportScheduleFile(name), nullptr);
     return work_.Read("SCHEDULE.DAT");
   }
 };
 
 TEST_F(ScheduleFilesTest, DefaultRecordHoldsTheSlotTextsAndItsFileIs1166Bytes) {
-  CJobSchedule schedule(config_, work_.path());
+  CJobSchedule schedule(files_, config_, work_.path());
   Bytes expected = DefaultRecord("", "04/09/97");
   EXPECT_EQ(RecordBytes(schedule), expected);
   schedule.SaveAs("J0042");
@@ -109,7 +109,7 @@ TEST_P(ParseTest, StoresTokensByKey) {
     EXPECT_EQ(SlotOf(schedule, job, slot), text) << job << "/" << slot;
   }
   // Nothing else changed.
-  CJobSchedule defaults(config_, work_.path());
+  CJobSchedule defaults(files_, config_, work_.path());
   for (const auto& [job, slot, text] : c.slots) {
     if (job == 0) defaults.Record().Set(kHeaderSlots[static_cast<std::size_t>(slot)], text);
     if (job != 0) {
@@ -164,7 +164,7 @@ TEST_F(ScheduleFilesTest, TheFileIsReadThroughTheTextTranslation) {
 }
 
 TEST_F(ScheduleFilesTest, RemainingSheetsAreRequiredLessDoneOverAllJobs) {
-  CJobSchedule schedule(config_, work_.path());
+  CJobSchedule schedule(files_, config_, work_.path());
   JobBlock job = schedule.Record().Job(4);
   job.Set(JobField::kSheetsRequired, "SR10");
   job.Set(JobField::kSheetsDone, "SD25");
@@ -212,7 +212,7 @@ TEST_F(ScheduleFilesTest, FileNameIsAtMostFiveCharactersAfterTheKey) {
     const char* name;
   } cases[] = {{"SNJ0042", "J0042"}, {"SN", ""}, {"SNJ42", "J42"}, {"SNJ00421234", "J0042"}};
   for (const auto& c : cases) {
-    CJobSchedule schedule(config_, work_.path());
+    CJobSchedule schedule(files_, config_, work_.path());
     schedule.Record().Set(kNameSlot, c.slot);
     EXPECT_EQ(schedule.GetFileName(), c.name) << c.slot;
   }
@@ -228,7 +228,7 @@ TEST_F(SaveFailureTest, AFailedWriteKeepsTheFormerScheduleAndReportsError30) {
   const Bytes former = DefaultRecord("J0042", "01/02/95");
   jobs_.Write("J0042.SKD", former);
   CJobSchedule schedule = Loaded("J0042");
-  platform::InjectFileWriteFault(1);
+  files_.FailCall(platform::FileCall::kWrite, 1);
   schedule.Save();
   EXPECT_EQ(jobs_.Read("J0042.SKD"), former);
   EXPECT_EQ(JobFiles(), std::vector<std::string>{"J0042.SKD"});
@@ -237,14 +237,14 @@ TEST_F(SaveFailureTest, AFailedWriteKeepsTheFormerScheduleAndReportsError30) {
 
 TEST_F(SaveFailureTest, AMissingDirectoryReportsError30) {
   config_.SetupConfig(jobs_.path() + "missing/", "", "", 1, 0, 0, 0);
-  CJobSchedule schedule(config_, work_.path());
+  CJobSchedule schedule(files_, config_, work_.path());
   schedule.SaveAs("J0042");
   EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(ErrorMessage(Error::kCanNotOpenFile))});
 }
 
 TEST_F(SaveFailureTest, ExportWithoutAScheduleFileLeavesScheduleDatAlone) {
   work_.Write("SCHEDULE.DAT", "old");
-  CJobSchedule schedule(config_, work_.path());
+  CJobSchedule schedule(files_, config_, work_.path());
   EXPECT_EQ(schedule.ExportScheduleFile("J0042"), nullptr);
   EXPECT_EQ(work_.Read("SCHEDULE.DAT"), "old");
   EXPECT_TRUE(Boxes().empty());
@@ -253,12 +253,12 @@ TEST_F(SaveFailureTest, ExportWithoutAScheduleFileLeavesScheduleDatAlone) {
 TEST_F(SaveFailureTest, AReadErrorIsShownAndNotTakenForAShortFile) {
   jobs_.Write("J0042.SKD", DefaultRecord("J0042", "01/02/95"));
   work_.Write("SCHEDULE.DAT", DefaultScheduleDat("J0042", "01/02/95"));
-  CJobSchedule schedule(config_, work_.path());
-  platform::InjectFileReadFault(1);
+  CJobSchedule schedule(files_, config_, work_.path());
+  files_.FailCall(platform::FileCall::kRead, 1);
   EXPECT_FALSE(schedule.Load("J0042", CJobSchedule::kFileMode));
-  platform::InjectFileReadFault(1);
+  files_.FailCall(platform::FileCall::kRead, 1);
   EXPECT_FALSE(schedule.ReadScheduleFile());
-  platform::InjectFileReadFault(1);
+  files_.FailCall(platform::FileCall::kRead, 1);
   EXPECT_EQ(schedule.ExportScheduleFile("J0042"), nullptr);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string(ErrorMessage(Error::kCanNotReadFile)),
                                                std::string(ErrorMessage(Error::kCanNotReadFile))}));

@@ -17,10 +17,11 @@
 
 #include "config/dnc_config.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/faulty_file_system.h"
 #include "platform/local_time.h"
 #include "platform/ui/automation.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly::schedule_test {
 
@@ -90,7 +91,7 @@ class Operator : public ui::AutomationDriver {
     return texts;
   }
 
-  int OnMessageBox(std::string_view text, unsigned type) override {
+  int OnMessageBox(std::string_view text, unsigned type, int /*question*/) override {
     boxes.push_back({std::string(text), type});
     if (answers_.empty()) return ui::IDOK;
     const int answer = answers_.front();
@@ -139,8 +140,6 @@ class ScheduleFixture : public ::testing::Test {
     config_.SetupConfig(jobs_.path(), "", "", 1, 0, 0, 0);
   }
   void TearDown() override {
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
     platform::InstallFixedDate(std::nullopt);
     platform::InstallClock(nullptr);
   }
@@ -163,6 +162,9 @@ class ScheduleFixture : public ::testing::Test {
   test_support::TempDir jobs_;
   test_support::TempDir work_;
   CDncConfig config_;
+  test::TestFiles test_files_;
+  // What the schedule code under test is handed.
+  platform::FaultyFileSystem& files_ = test_files_.files;
 };
 
 }  // namespace tessaly::schedule_test

@@ -3,11 +3,15 @@
 # loopback port, cncsim as the machine, commands published with
 # mosquitto_pub and everything the service publishes read with
 # mosquitto_sub. Every op against the simulator's store (byte for byte, the
-# result and the journal row), bad input refused with nothing on the line, a
-# repeated id run once, the queue's limit, cancels of a waiting and of a
-# running command, the broker restarted and the line's server gone while idle and in the
-# middle of things, SIGTERM during a transfer, a bad configuration, and
-# tessaly-dnc remote against the real service.
+# result and the journal row), bad input refused with nothing on the line
+# (hostile numbers too, during a send), a repeated id run once, the queue's
+# limit, cancels of a waiting, a running and an unknown command, the
+# broker restarted (the live state retained again) and the line's server
+# gone while idle and in the middle of things, a result the journal cannot
+# take at once, results kept for a broker that was away across a restart, a
+# second service on the same work directory, SIGTERM during a transfer, a
+# bad configuration or missing directories, and tessaly-dnc remote against
+# the real service.
 set -euo pipefail
 dncd=$1 cncsim=$2 host=$3
 source "$(dirname "$0")/../support/background.sh"
@@ -83,6 +87,11 @@ expect() {
   [[ $(field "$1" .outcome) == "$2" ]] || fail "$1: outcome $(field "$1" .outcome), not $2"
   [[ $(field "$1" .reason) == "$3" ]] || fail "$1: reason \"$(field "$1" .reason)\", not \"$3\""
 }
+# The same for a result of $1 that comes after the mark (an id tried again).
+expect_new() {
+  wait_new "^$topic/result {\"id\": \"$1\""
+  [[ $(field "$1" .outcome) == "$2" ]] || fail "$1 again: outcome $(field "$1" .outcome), not $2"
+}
 journal() { sqlite3 work/journal.sqlite "$1"; }
 # [bytes,size,block] of the last progress event of command $1 in step $2.
 last_progress() {
@@ -107,7 +116,8 @@ start_cncsim() {
   fail "cncsim did not start"
 }
 
-mkdir -p work programs jobs store/programs
+# The service makes the job directory.
+mkdir -p work programs store/programs
 write_config() {
   cat > press07.toml << TOML
 machine = "$machine"
@@ -115,6 +125,7 @@ port = "$1"
 work_dir = "$work/work/"
 program_dir = "$work/programs/"
 job_dir = "$work/jobs/"
+create_dirs = true
 [mqtt]
 url = "mqtt://127.0.0.1:$broker_port"
 prefix = "$prefix"
@@ -152,6 +163,16 @@ grep -qE "^bad.toml:1:[0-9]+: " bad.err || fail "no FILE:LINE:COLUMN: $(cat bad.
 got=0
 "$dncd" --config 2> bad.err || got=$?
 [[ $got == 2 ]] || fail "--config without a file ended with $got, not 2"
+# A directory that is not there ends the start, naming it, unless the file
+# lets the service make it.
+printf 'machine = "m"\nport = "COM1"\nwork_dir = "%s/work/"\nprogram_dir = "%s/nowhere/"\njob_dir = "%s/jobs/"\n[mqtt]\nurl = "mqtt://127.0.0.1:%s"\nprefix = "p"\n' \
+  "$work" "$work" "$work" "$broker_port" > missing.toml
+got=0
+timeout 30 "$dncd" --config missing.toml 2> bad.err || got=$?
+[[ $got == 1 ]] || fail "a missing program directory ended with $got, not 1"
+[[ $(cat bad.err) == "tessaly-dncd: program_dir \"$work/nowhere/\": No such file or directory (make it, or let the service make it with create_dirs = true)" ]] ||
+  fail "a missing program directory: $(cat bad.err)"
+[[ ! -e nowhere && ! -e work/journal.sqlite ]] || fail "a missing program directory: the start touched something"
 
 # --- Every op against the simulator ---------------------------------------------
 start_cncsim
@@ -167,11 +188,16 @@ wait_new "^$topic/state .*\"link\":\"idle\""
 wait_long notify.txt "READY=1"
 wait_long notify.txt "WATCHDOG=1"
 
-# A send with the program's text in the command: written first, then sent.
+# A send with the program's text in the command: written first, then sent,
+# never through a link planted where a temporary file might go.
+[[ -d jobs ]] || fail "the service did not make its job directory"
+echo "keep me" > victim.txt
+ln -s "$work/victim.txt" programs/O0042.NC.part
 command '{"id":"c-send","op":"SendProgramAndSetup","program":"O0042","text":"O0042 (BRACKET)\r\nG01 X10\r\nM30\r\n"}'
 expect c-send completed ""
 printf 'O0042 (BRACKET)\r\nG01 X10\r\nM30\r\n' > want.txt
-cmp -s want.txt programs/O0042 || fail "the program's text was not written whole"
+cmp -s want.txt programs/O0042.NC || fail "the program's text was not written whole"
+[[ $(cat victim.txt) == "keep me" ]] || fail "the program's text was written through a planted link"
 cmp -s want.txt store/programs/O0042 || fail "the controller's copy differs from the text sent"
 [[ $(field c-send '.programs[0].sha256') == "$(sha want.txt)" ]] || fail "c-send: wrong sha256"
 [[ $(field c-send '.programs[0].bytes') == "$(stat -c %s want.txt)" ]] || fail "c-send: wrong bytes"
@@ -194,21 +220,23 @@ directory=$(grep "^$topic/directory " sub.txt | tail -n 1 | cut -d' ' -f2-)
 printf 'O0001\r\nG01 Y5\r\nM30\r\n' > store/programs/O0001
 command '{"id":"c-recv","op":"ReceiveProgramAndSetup","programs":["O0001"],"replace":false,"include_text":true}'
 expect c-recv completed ""
-cmp -s store/programs/O0001 programs/O0001 || fail "c-recv: the program did not arrive as stored"
+cmp -s store/programs/O0001 programs/O0001.NC || fail "c-recv: the program did not arrive as stored"
 cmp -s store/programs/O0001 <(jq -j '.programs[0].text' <<< "$(result c-recv)") ||
   fail "c-recv: the result does not carry the program's text"
 [[ $(field c-recv '.programs[0].sha256') == "$(sha store/programs/O0001)" ]] || fail "c-recv: wrong sha256"
-[[ $(journal "select outcome || ' ' || bytes from programs where command_id = 'c-recv'") == "completed $(stat -c %s programs/O0001)" ]] ||
+[[ $(journal "select outcome || ' ' || bytes from programs where command_id = 'c-recv'") == "completed $(stat -c %s programs/O0001.NC)" ]] ||
   fail "c-recv: no program row in the journal"
-size=$(stat -c %s programs/O0001)
+size=$(stat -c %s programs/O0001.NC)
 [[ $(last_progress c-recv "RECEIVING PART PROGRAM") == "[$size,$size,1]" ]] ||
   fail "c-recv: the program's last progress is $(last_progress c-recv "RECEIVING PART PROGRAM"), not [$size,$size,1]"
 
-# The overwrite question is answered from "replace": No here.
-printf 'mine\r\n' > programs/O0001
+# The overwrite question is answered from "replace": No here, and the
+# result says so.
+printf 'mine\r\n' > programs/O0001.NC
 command '{"id":"c-keep","op":"ReceiveProgramAndSetup","programs":"all","replace":false}'
-expect c-keep cancelled "cancelled by the user"
-[[ $(cat programs/O0001) == $'mine\r' ]] || fail "c-keep: the program was replaced"
+overwrite() { echo "the question \"$1: File Already Exists.\\x0ADo You Wish To Overwrite It?\" got No from \"replace\": false"; }
+expect c-keep cancelled "$(overwrite O0001); $(overwrite O0042)"
+[[ $(cat programs/O0001.NC) == $'mine\r' ]] || fail "c-keep: the program was replaced"
 command '{"id":"c-missing","op":"ReceiveProgramAndSetup","programs":["O0777"],"replace":true}'
 wait_result c-missing
 [[ $(field c-missing .outcome) == failed && $(field c-missing .reason) == *O0777* ]] ||
@@ -282,12 +310,25 @@ for refusal in "${refusals[@]}"; do
   [[ $(journal "select outcome || ' ' || (started is null) from commands where id = '$id'") == "refused 1" ]] ||
     fail "$id: the journal does not hold the refusal"
 done
+# A refusal has ended: listed so, and the same id is answered with it again.
+command '{"id":"b-unknown","op":"Format"}'
+for _ in $(seq 200); do (($(results b-unknown | wc -l) == 2)) && break; sleep 0.05; done
+[[ $(results b-unknown | sort -u | wc -l) == 1 && $(results b-unknown | wc -l) == 2 ]] ||
+  fail "b-unknown: its refusal was not published again: $(results b-unknown)"
+"$host" journal --work-dir work/ > listing.txt
+grep -q '  -  b-unknown  Format  refused: unknown op "Format"$' listing.txt ||
+  fail "b-unknown: the journal does not list the refusal: $(grep b-unknown listing.txt)"
+# A cancel that names nothing waiting or running is answered too.
+publish cancel '{"id":"c-nothing"}'
+expect c-nothing refused "cancel refused: no command c-nothing waits or runs"
+publish cancel 'c-nothing'
 # Without a sound id the result has none to carry.
 for payload in 'c-1842' '{"op":"ReceiveDirectory"}'; do
   command "$payload"
 done
 for reason in '\"id\" is missing' 'the command is not JSON (at byte 1)' \
-              'the command is over 4 MB (4194305 bytes)'; do
+              'the command is over 4 MB (4194305 bytes)' \
+              'cancel refused: the command is not JSON (at byte 1)'; do
   want="$topic/result {\"id\": \"\", \"op\": \"\", \"outcome\": \"refused\", \"reason\": \"$reason\""
   for _ in $(seq 200); do grep -qF "$want" sub.txt && break; sleep 0.05; done
   grep -qF "$want" sub.txt || fail "not refused: $reason"
@@ -295,7 +336,7 @@ done
 
 # --- The queue: 100 wait, the 101st is refused; a waiting one cancelled; SIGTERM
 # during a transfer ------------------------------------------------------------
-long_program O0100 40 > programs/O0100
+long_program O0100 40 > programs/O0100.NC
 stop_daemon
 wait_long notify.txt "STOPPING=1"
 kill "$sim_pid"; wait "$sim_pid" || true
@@ -307,6 +348,11 @@ start_daemon
 wait_new "^$topic/state .*\"link\":\"idle\""
 command '{"id":"c-term","op":"SendProgramAndSetup","program":"O0100"}'
 wait_long sub.txt "^$topic/progress {\"id\":\"c-term\""
+# While it runs, each event measures the file's bytes against its size.
+term_size=$(stat -c %s programs/O0100.NC)
+first=$(grep "^$topic/progress {\"id\":\"c-term\"" sub.txt | head -n 1 | cut -d' ' -f2-)
+[[ $(jq '.size' <<< "$first") == "$term_size" ]] || fail "c-term: the progress's size is not the file's: $first"
+(($(jq '.bytes' <<< "$first") <= term_size)) || fail "c-term: the progress's bytes are beyond its size: $first"
 for n in $(seq 101); do echo "{\"id\":\"w-$n\",\"op\":\"ReceiveDirectory\"}"; done |
   mosquitto_pub -p "$broker_port" -q 1 -t "$topic/cmd" -l
 expect w-101 refused "queue full"
@@ -331,6 +377,28 @@ kill "$sim_pid"; wait "$sim_pid" || true
 start_cncsim --pace-in 9600
 write_config "$sim_port"
 start_daemon
+# Refused when the queue was full, the same id runs now.
+mark
+command '{"id":"w-101","op":"ReceiveDirectory"}'
+expect_new w-101 completed
+# Numbers no JSON reader holds, in commands and in a cancel while 20 kB go
+# out: each refused, and the send goes on to its end.
+long_program O0102 20 > programs/O0102.NC
+mark
+command '{"id":"c-hostile","op":"SendProgramAndSetup","program":"O0102"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-hostile\""
+command '{"id":"h-1","op":"SendJobSchedule","job":1e999}'
+publish cancel '{"id":1e999}'
+command '{"id":"h-2","op":"DeleteSingleProgramAndSetup","number":-1e999}'
+beyond="\"outcome\": \"refused\", \"reason\": \"the command cannot be read: a number beyond a double's range\""
+for _ in $(seq 600); do (($(tail -n +$((marked + 1)) sub.txt | grep -cF "$beyond") == 2)) && break; sleep 0.05; done
+(($(tail -n +$((marked + 1)) sub.txt | grep -cF "$beyond") == 2)) || fail "hostile numbers: not both refused"
+wait_new "\"reason\": \"cancel refused: the command cannot be read: a number beyond a double's range\""
+expect c-hostile completed "" 120
+cmp -s programs/O0102.NC store/programs/O0102 || fail "c-hostile: the controller does not hold the program whole"
+rm store/programs/O0102  # room in the controller's memory for what follows
+command '{"id":"c-next","op":"ReceiveDirectory"}'
+expect c-next completed ""
 command '{"id":"c-long","op":"SendProgramAndSetup","program":"O0100"}'
 wait_long sub.txt "^$topic/progress {\"id\":\"c-long\""
 publish cancel '{"id":"c-long"}'
@@ -340,7 +408,7 @@ stop_daemon
 kill "$sim_pid"; wait "$sim_pid" || true
 
 # --- The broker stopped and started again in a transfer ------------------------
-long_program O0101 8 > programs/O0101
+long_program O0101 8 > programs/O0101.NC
 start_cncsim --pace-in 9600
 write_config "$sim_port"
 start_daemon
@@ -350,7 +418,7 @@ kill "$broker_pid"; wait "$broker_pid" || true
 sleep 2
 start_broker
 expect c-broker completed "" 120
-cmp -s programs/O0101 store/programs/O0101 || fail "c-broker: the program did not arrive whole"
+cmp -s programs/O0101.NC store/programs/O0101 || fail "c-broker: the program did not arrive whole"
 # A broker that restarts holds the service's live state again, not the
 # last will it published as it stopped.
 connects=$(grep -c "as $topic " broker.log)
@@ -363,8 +431,69 @@ for _ in $(seq 40); do
   sleep 0.05
 done
 [[ $retained == *'"link":"idle"'* ]] || fail "after the broker's restart the state is $retained, not the live one"
+rm store/programs/O0101
 stop_daemon
 kill "$sim_pid"; wait "$sim_pid" || true
+
+# --- The journal held by another process, a second service, the broker away ---
+start_cncsim --pace-in 9600
+write_config "$sim_port"
+start_daemon
+for program in O0103 O0104 O0105; do long_program "$program" 8 > "programs/$program.NC"; done
+# sqlite3 holds the journal's write lock as c-locked ends: its result waits
+# for the journal, then goes out, and is never said to have failed.
+command '{"id":"c-locked","op":"SendProgramAndSetup","program":"O0103"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-locked\""
+mkfifo lock.fifo
+sqlite3 work/journal.sqlite < lock.fifo > lock.out 2>&1 &
+lock_pid=$!
+pids+=("$lock_pid")
+exec 7> lock.fifo
+printf 'BEGIN IMMEDIATE;\n.shell touch lock.taken\n' >&7
+for _ in $(seq 200); do [[ -e lock.taken ]] && break; sleep 0.05; done
+[[ -e lock.taken ]] || fail "sqlite3 did not take the journal's lock: $(cat lock.out)"
+wait_long daemon.err "the journal did not take the result of c-locked (database is locked)" 120
+[[ -z $(results c-locked) ]] || fail "c-locked: published before the journal had it"
+printf 'COMMIT;\n' >&7
+exec 7>&-
+wait "$lock_pid" || true
+expect c-locked completed ""
+[[ $(journal "select outcome from commands where id = 'c-locked'") == completed ]] ||
+  fail "c-locked: the journal does not hold its result"
+rm store/programs/O0103
+# A second service on the same work directory ends its start at once,
+# naming the holder, and leaves the first one's command alone.
+command '{"id":"c-first","op":"SendProgramAndSetup","program":"O0104"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-first\""
+got=0
+timeout 30 "$dncd" --config press07.toml --time-scale 0.05 2> second.err || got=$?
+[[ $got == 1 ]] || fail "a second service on the same work directory ended with $got, not 1"
+[[ $(cat second.err) == "tessaly-dncd: work_dir $work/work/: held by process $daemon_pid (lock file $work/work/tessaly-dncd.lock)" ]] ||
+  fail "a second service: $(cat second.err)"
+expect c-first completed "" 120
+rm store/programs/O0104
+# A result made while the broker is away waits in the journal across a
+# restart of the service, and goes out once the broker is back.
+command '{"id":"c-away","op":"SendProgramAndSetup","program":"O0105"}'
+wait_long sub.txt "^$topic/progress {\"id\":\"c-away\""
+kill "$broker_pid"; wait "$broker_pid" || true
+wait_long daemon.err "c-away SendProgramAndSetup O0105: completed" 120
+stop_daemon
+[[ $(journal "select outbox from commands where id = 'c-away'") == 1 ]] ||
+  fail "c-away: the journal does not keep the result for the broker"
+start_broker
+start_daemon
+expect c-away completed ""
+for _ in $(seq 200); do
+  [[ $(journal "select outbox from commands where id = 'c-away'") == 0 ]] && break
+  sleep 0.05
+done
+[[ $(journal "select outbox from commands where id = 'c-away'") == 0 ]] ||
+  fail "c-away: the broker's acknowledgement did not reach the journal"
+stop_daemon
+kill "$sim_pid"; wait "$sim_pid" || true
+(($(results c-locked | grep -c '"outcome": "completed"') == $(results c-locked | wc -l))) ||
+  fail "c-locked: a result contradicts the first: $(results c-locked)"
 
 # --- The line's server gone and back --------------------------------------------
 # Its controller hands out a schedule whose name is no job schedule file's,
@@ -420,6 +549,10 @@ start_ser2net
 wait_new "^$topic/state .*\"link\":\"idle\"" 90
 command '{"id":"c-back","op":"ReceiveDirectory"}'
 expect c-back completed ""
+# Refused while the line was down, the same id runs now.
+mark
+command '{"id":"c-down","op":"ReceiveDirectory"}'
+expect_new c-down completed
 # Saved, it asks for a number: no field of the command answers that.
 command '{"id":"c-unanswered","op":"ReceiveJobSchedule","replace":true}'
 expect c-unanswered cancelled 'the command does not answer the dialog "Job Files"; it got the safe answer'
@@ -434,6 +567,9 @@ wait "$daemon_pid" || true
 wait_new "^$topic/state .*\"link\":\"offline\",.*\"reason\":\"the broker lost the connection to the service\""
 
 ! grep -qr "$secret" daemon.err sub.txt work/journal.sqlite || fail "the password was written out"
+# Every command ended before its service stopped: none is said to have failed later.
+! grep -q "the service stopped before the command ended" sub.txt ||
+  fail "a command that ended was later said to have failed: $(grep "the service stopped before the command ended" sub.txt)"
 "$(dirname "$0")/check_payloads.py" sub.txt || fail "a payload does not meet its schema in docs/payloads/"
 
-echo "tessaly-dncd: every op, refusals, repeated id, queue, cancels, SIGTERM, broker and line outages passed"
+echo "tessaly-dncd: every op, refusals, repeated id, queue, cancels, hostile numbers, a locked journal, a second service, results across a restart, SIGTERM, broker and line outages passed"

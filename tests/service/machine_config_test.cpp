@@ -54,6 +54,12 @@ class ConfigFile : public ::testing::Test {
     std::filesystem::permissions(secret, perms);
     return secret;
   }
+  // The service's file with the broker login from the password file `secret`.
+  LoadedConfig<ServiceConfig> LoadWithPassword(const std::string& secret) {
+    return LoadServiceConfig(
+        Write(std::string(kMachinePart) + "[mqtt]\nurl = \"mqtt://b\"\nprefix = \"p\"\n"
+              "username = \"press07\"\npassword_file = \"" + secret + "\"\n"));
+  }
 
   TempDir dir_;
 };
@@ -91,7 +97,8 @@ TEST_F(ConfigFile, LeftOutKeysTakeTheTerminalHostsDefaults) {
   ASSERT_TRUE(loaded.config) << loaded.error;
   const MachineConfig& machine = loaded.config->machine;
   EXPECT_EQ(machine.line, (LineCodes{7, 4, 0, 0}));
-  EXPECT_EQ(machine.extension, "");
+  EXPECT_EQ(machine.extension, "NC");
+  EXPECT_FALSE(machine.create_dirs);
   EXPECT_EQ(machine.name_format, 1);
   EXPECT_EQ(machine.floppy, 0);
   EXPECT_EQ(machine.comm_type, 0);
@@ -103,21 +110,41 @@ TEST_F(ConfigFile, LeftOutKeysTakeTheTerminalHostsDefaults) {
 TEST_F(ConfigFile, ThePasswordIsTheFirstLineOfAFileOnlyItsOwnerAndGroupRead) {
   using std::filesystem::perms;
   const std::string secret = WritePassword("s3cret\r\nignored\n", perms::owner_read | perms::group_read);
-  const auto loaded = LoadServiceConfig(
-      Write(std::string(kMachinePart) + "[mqtt]\nurl = \"mqtt://b\"\nprefix = \"p\"\n"
-            "username = \"press07\"\npassword_file = \"" + secret + "\"\n"));
+  const auto loaded = LoadWithPassword(secret);
   ASSERT_TRUE(loaded.config) << loaded.error;
   EXPECT_EQ(loaded.config->mqtt.username, "press07");
   EXPECT_EQ(loaded.config->mqtt.password.Reveal(), "s3cret");
+}
+
+TEST_F(ConfigFile, TheServiceMakesMissingDirectoriesWhenTheFileSaysSo) {
+  const auto loaded = LoadMachineConfig(Write(Replaced(std::string(kMachinePart), "extension",
+                                                       "create_dirs = true\nextension")));
+  ASSERT_TRUE(loaded.config) << loaded.error;
+  EXPECT_TRUE(loaded.config->create_dirs);
+}
+
+// Whoever may write the file chooses the password; whoever may read it
+// knows it.
+TEST_F(ConfigFile, APasswordFileOthersMayWriteIsRefused) {
+  using std::filesystem::perms;
+  for (const perms mode : {perms::owner_read | perms::group_read | perms::group_write,
+                           perms::owner_read | perms::others_write,
+                           perms::owner_read | perms::owner_write | perms::group_write | perms::others_write}) {
+    const std::string secret = WritePassword("s3cret\n", mode);
+    const auto loaded = LoadWithPassword(secret);
+    EXPECT_FALSE(loaded.config);
+    EXPECT_EQ(loaded.error, path() + ":16:17: \"mqtt.password_file\": \"" + secret +
+                                "\" may be written by its group or others; let only its owner "
+                                "write it (chmod go-w)")
+        << static_cast<int>(mode);
+  }
 }
 
 TEST_F(ConfigFile, APasswordFileOthersMayReadIsRefusedWithoutShowingThePassword) {
   using std::filesystem::perms;
   const std::string secret =
       WritePassword("s3cret\n", perms::owner_read | perms::owner_write | perms::others_read);
-  const auto loaded = LoadServiceConfig(
-      Write(std::string(kMachinePart) + "[mqtt]\nurl = \"mqtt://b\"\nprefix = \"p\"\n"
-            "username = \"press07\"\npassword_file = \"" + secret + "\"\n"));
+  const auto loaded = LoadWithPassword(secret);
   EXPECT_FALSE(loaded.config);
   EXPECT_EQ(loaded.error, path() + ":16:17: \"mqtt.password_file\": \"" + secret +
                               "\" may be read by others; let only its owner and group read it "
@@ -220,6 +247,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "15:17: \"mqtt.password_file\": a password needs a username"},
         FaultCase{"AbsoluteJournal", Service("\"audit/journal.sqlite\"", "\"/var/j.sqlite\""),
                   "17:8: \"journal.path\": give a file name relative to work_dir"},
+        FaultCase{"JournalAbove", Service("\"audit/journal.sqlite\"", "\"../j.sqlite\""),
+                  "17:8: \"journal.path\": \"..\" would leave work_dir"},
+        FaultCase{"JournalClimbingOut", Service("\"audit/journal.sqlite\"", "\"audit/../../j.sqlite\""),
+                  "17:8: \"journal.path\": \"..\" would leave work_dir"},
+        FaultCase{"NulInTheJournal", Service("\"audit/journal.sqlite\"", "\"j.sqlite\\u0000.txt\""),
+                  "17:8: \"journal.path\" must not hold a NUL character"},
+        FaultCase{"NulInTheExtension", Service("\"NC\"", "\"N\\u0000C\""),
+                  "7:13: \"extension\" must not hold a NUL character"},
+        FaultCase{"ExtensionUpwards", Service("\"NC\"", "\"..\""),
+                  "7:13: \"extension\": give the extension without a dot, e.g. \"NC\""},
+        FaultCase{"CreateDirsNotAFlag", Service("extension", "create_dirs = 1\nextension"),
+                  "7:15: \"create_dirs\" must be true or false"},
         FaultCase{"NotToml", Service("floppy = 1", "floppy = "),
                   "9:10: Error while parsing key-value pair: expected value, saw '\\n'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -81,6 +81,7 @@ port = "$sim_port"
 work_dir = "$work/work/"
 program_dir = "$work/programs/"
 job_dir = "$work/jobs/"
+extension = ""
 [mqtt]
 url = "mqtt://$broker_name:$broker_port"
 prefix = "plant1/dnc"

@@ -62,6 +62,15 @@ TEST(Command, EachOpIsTypedWithItsFields) {
             (Command{"c-11", Op::kMail, MailFields{"MES", "press 7", "Next", "Run O0042\nthen O0043"}}));
 }
 
+TEST(Command, EveryOpTakesTheUserWhoSentIt) {
+  for (const std::string op : {R"("op":"ReceiveDirectory")", R"("op":"SendJobSchedule","job":1)",
+                               R"("op":"Mail","from":"a","to":"b","subject":"c","message":"d")"}) {
+    const Command command = Parsed(R"({"id":"c-1",)" + op + R"(,"user":"alice"})");
+    EXPECT_EQ(command.user, "alice") << op;
+  }
+  EXPECT_EQ(Parsed(R"({"id":"c-1","op":"ReceiveDirectory"})").user, "");
+}
+
 struct Refused {
   const char* name;
   std::string payload;
@@ -101,6 +110,10 @@ const std::vector<Refused> kRefusals = {
         Refused{"NumberAsId", R"({"id":42,"op":"ReceiveDirectory"})",
                 "\"id\" must be a string of 1 to 256 characters without control characters"},
         Refused{"WithoutOp", R"({"id":"c-1"})", "\"op\" is missing", "c-1"},
+        Refused{"EmptyUser", R"({"id":"c-1","op":"ReceiveDirectory","user":""})",
+                "\"user\" must be a string of 1 to 256 characters without control characters", "c-1"},
+        Refused{"UserWithANewline", R"({"id":"c-1","op":"ReceiveDirectory","user":"al\nice"})",
+                "\"user\" must be a string of 1 to 256 characters without control characters", "c-1"},
         Refused{"UnknownOp", R"({"id":"c-1","op":"FormatDisk"})", "unknown op \"FormatDisk\"", "c-1"},
         Refused{"UnknownField", R"({"id":"c-1","op":"ReceiveDirectory","force":true})",
                 "unknown field \"force\"", "c-1"},
@@ -141,6 +154,21 @@ const std::vector<Refused> kRefusals = {
                 "\"job\" must be from 0 to 9999, not 18446744073709551615", "c-1"},
         Refused{"FractionalNumber", R"({"id":"c-1","op":"SendJobSchedule","job":4.5})",
                 "\"job\" must be an integer from 0 to 9999", "c-1"},
+        // Numbers at and beyond the edges of what JSON readers hold.
+        Refused{"NumberBeyondADouble", R"({"id":"c-1","op":"SendJobSchedule","job":1e999})",
+                "the command cannot be read: a number beyond a double's range"},
+        Refused{"NegativeNumberBeyondADouble",
+                R"({"id":"c-1","op":"Mail","from":"a","to":"b","subject":"s","message":"m","x":-1e999})",
+                "the command cannot be read: a number beyond a double's range"},
+        Refused{"IdBeyondADouble", R"({"id":1e999,"op":"ReceiveDirectory"})",
+                "the command cannot be read: a number beyond a double's range"},
+        Refused{"LargestDouble", R"({"id":"c-1","op":"SendJobSchedule","job":1.7976931348623157e308})",
+                "\"job\" must be an integer from 0 to 9999", "c-1"},
+        Refused{"IntegerBeyond64Bits", R"({"id":"c-1","op":"SendJobSchedule","job":18446744073709551616})",
+                "\"job\" must be an integer from 0 to 9999", "c-1"},
+        Refused{"NegativeIntegerBeyond64Bits",
+                R"({"id":"c-1","op":"DeleteSingleProgramAndSetup","number":-9223372036854775809})",
+                "\"number\" must be an integer from 0 to 9999", "c-1"},
         Refused{"SlotOutOfRange",
                 R"({"id":"c-1","op":"WriteJobSchedule","job":1,"entries":[{"slot":19,)" + kEntry + "}]}",
                 "\"entries[0].slot\" must be from 1 to 18, not 19", "c-1"},
@@ -201,14 +229,16 @@ TEST(Cancel, NamesTheCommandToCancel) {
   EXPECT_EQ(reason, "unknown field \"command\"");
   EXPECT_FALSE(ParseCancel("c-1842", reason));
   EXPECT_EQ(reason, "the command is not JSON (at byte 1)");
+  EXPECT_FALSE(ParseCancel(R"({"id":1e999})", reason));
+  EXPECT_EQ(reason, "the command cannot be read: a number beyond a double's range");
 }
 
 TEST(Payloads, StateAndLastWill) {
-  EXPECT_EQ(StatePayload({"press07", Link::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kBusy, "c-1842", "SendProgramAndSetup", std::nullopt,
                           kBoxingDay}),
             R"({"machine":"press07","link":"busy","command":"c-1842","op":"SendProgramAndSetup",)"
             R"("reason":null,"since":"2026-12-26T10:00:00Z"})");
-  EXPECT_EQ(StatePayload({"press07", Link::kDown, std::nullopt, std::nullopt,
+  EXPECT_EQ(StatePayload({"press07", LineState::kDown, std::nullopt, std::nullopt,
                           "127.0.0.1:4001: Connection refused", kBoxingDay + 61}),
             R"({"machine":"press07","link":"down","command":null,"op":null,)"
             R"("reason":"127.0.0.1:4001: Connection refused","since":"2026-12-26T10:01:01Z"})");
@@ -231,7 +261,7 @@ TEST(Payloads, Progress) {
 }
 
 // A result of command `id` with its op and outcome, the rest to be filled in.
-CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
+CommandResult ResultOf(std::string id, std::string op, ExportOutcome outcome) {
   CommandResult result;
   result.id = std::move(id);
   result.op = std::move(op);
@@ -240,17 +270,17 @@ CommandResult ResultOf(std::string id, std::string op, Outcome outcome) {
 }
 
 CommandResult FailedSend() {
-  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", Outcome::kFailed);
+  CommandResult result = ResultOf("c-1842", "SendProgramAndSetup", ExportOutcome::kFailed);
   result.reason = "Link Fail - CNC Fails to Respond";
   result.messages = {{41, "Link Fail - CNC Fails to Respond"}};
-  result.programs = {{"O0042", Outcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
+  result.programs = {{"O0042", ProgramOutcome::kFailed, "/srv/nc/press07/O0042.NC", 1185, "ab12"}};
   result.started = kBoxingDay;
   result.ended = kBoxingDay + 5;
   return result;
 }
 
 CommandResult RefusedMail() {
-  CommandResult refused = ResultOf("c-7", "Mail", Outcome::kRefused);
+  CommandResult refused = ResultOf("c-7", "Mail", ExportOutcome::kRefused);
   refused.reason = "\"message\" is empty";
   return refused;
 }
@@ -274,9 +304,18 @@ TEST(Payloads, ResultWithMessagesAndPrograms) {
   ExpectRoundTrip(result);
 }
 
+TEST(Payloads, TheUserWhoSentTheCommandComesLastOnlyWhenNamed) {
+  CommandResult result = RefusedMail();
+  result.user = "alice";
+  EXPECT_EQ(ResultPayload(result),
+            R"({"id": "c-7", "op": "Mail", "outcome": "refused", "reason": "\"message\" is empty", )"
+            R"("messages": [], "programs": [], "started": null, "ended": null, "user": "alice"})");
+  ExpectRoundTrip(result);
+}
+
 TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
-  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
-  result.programs = {{"O0001", Outcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
+  CommandResult result = ResultOf("c-3", "ReceiveProgramAndSetup", ExportOutcome::kCompleted);
+  result.programs = {{"O0001", ProgramOutcome::kCompleted, "/srv/nc/O0001", 9, "cd", "O0001\r\nM30\r\n"}};
   EXPECT_NE(ResultPayload(result).find(
                 R"("bytes": 9, "sha256": "cd", "text": "O0001\u000d\nM30\u000d\n"}])"),
             std::string::npos);
@@ -284,9 +323,9 @@ TEST(Payloads, AProgramReceivedWithItsTextCarriesItAfterItsDigest) {
 }
 
 TEST(Payloads, WhatIsNotThereIsNullAsTessalyDncPrintsIt) {
-  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", Outcome::kCompleted);
+  CommandResult result = ResultOf("c-9", "DeleteMutiProgramsAndSetup", ExportOutcome::kCompleted);
   result.messages = {{-1, "Are you sure?"}};
-  result.programs = {{"O0042", Outcome::kCompleted, "", -1, ""}};
+  result.programs = {{"O0042", ProgramOutcome::kCompleted, "", -1, ""}};
   result.started = kBoxingDay;
   result.ended = kBoxingDay;
   EXPECT_EQ(ResultPayload(result),
@@ -312,7 +351,7 @@ TEST(Payloads, ARefusalNeverRanAndTextsThatAreNotUtf8AreMended) {
 TEST(PayloadReaders, ResultsReadBackAsWritten) {
   CommandResult several = FailedSend();
   several.messages.push_back({-1, "two\nlines"});
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
+  several.programs.push_back({"O0043", ProgramOutcome::kCancelled, "", -1, ""});
   for (const CommandResult& result : {several, RefusedMail()}) {
     std::string why;
     const std::optional<CommandResult> read = ParseResultPayload(ResultPayload(result), why);
@@ -343,7 +382,7 @@ TEST(PayloadReaders, ProgressReadsBackAsWritten) {
 
 TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   CommandResult several = FailedSend();
-  several.programs.push_back({"O0043", Outcome::kCancelled, "", -1, ""});
+  several.programs.push_back({"O0043", ProgramOutcome::kCancelled, "", -1, ""});
   const std::string good = ResultPayload(several);
   const auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string payload = good;
@@ -361,6 +400,10 @@ TEST(PayloadReaders, AWrongShapeSaysWhichField) {
       {replaced(R"("bytes": 1185)", R"("bytes": "1185")"), "\"programs[0].bytes\" must be an integer"},
       {replaced(R"("started": "2026-12-26T10:00:00Z")", R"("started": "today")"),
        "\"started\" is not a UTC time"},
+      {replaced(R"("bytes": 1185)", R"("bytes": 1e999)"), "a number beyond a double's range"},
+      {replaced(R"("code": 41)", R"("code": -1.8e308)"), "a number beyond a double's range"},
+      {replaced(R"("bytes": 1185)", R"("bytes": 18446744073709551616)"),
+       "\"programs[0].bytes\" must be an integer"},
   };
   for (const auto& [payload, want] : cases) {
     std::string why;
@@ -370,6 +413,8 @@ TEST(PayloadReaders, AWrongShapeSaysWhichField) {
   std::string why;
   EXPECT_FALSE(ParseProgressPayload(R"({"id":"c-1","op":"Mail","step":1})", why));
   EXPECT_EQ(why, "\"step\" must be a string");
+  EXPECT_FALSE(ParseProgressPayload(R"({"id":"c-1","op":"Mail","step":"S","bytes":1e400})", why));
+  EXPECT_EQ(why, "a number beyond a double's range");
 }
 
 // The JSON Schemas of docs/payloads/ against the parser and the writers:
@@ -451,7 +496,7 @@ TEST(PayloadSchemas, TakeWhatTheParserTakes) {
 std::vector<test::TopicPayload> Written() {
   std::vector<test::TopicPayload> written;
   StatePublisher state(
-      "press07", [&written](const std::string& p) { written.push_back({"state", p}); },
+      "press07", [&written](const StateEvent& s) { written.push_back({"state", StatePayload(s)}); },
       [] { return kBoxingDay; });
   state.Idle();
   state.Busy("c-1842", "SendProgramAndSetup");
@@ -470,16 +515,16 @@ std::vector<test::TopicPayload> Written() {
   CommandResult failed = FailedSend();
   failed.programs.front().sha256 = digest;
   failed.messages.push_back({-1, "Are you sure?"});
-  failed.programs.push_back({"O0043", Outcome::kFailed, "", -1, ""});
-  CommandResult received = ResultOf("c-3", "ReceiveProgramAndSetup", Outcome::kCompleted);
+  failed.programs.push_back({"O0043", ProgramOutcome::kFailed, "", -1, ""});
+  CommandResult received = ResultOf("c-3", "ReceiveProgramAndSetup", ExportOutcome::kCompleted);
   received.programs = {
-      {"O0001", Outcome::kCompleted, "/srv/nc/O0001", 12, digest, "O0001\r\nM30\r\n"}};
+      {"O0001", ProgramOutcome::kCompleted, "/srv/nc/O0001", 12, digest, "O0001\r\nM30\r\n"}};
   received.started = received.ended = kBoxingDay;
   // Refusals without an id or of an unknown op, and a command cancelled
   // before it ran.
   for (const CommandResult& result :
-       {failed, received, RefusedMail(), ResultOf("", "", Outcome::kRefused),
-        ResultOf("c-8", "Format", Outcome::kRefused), ResultOf("c-9", "Mail", Outcome::kCancelled)}) {
+       {failed, received, RefusedMail(), ResultOf("", "", ExportOutcome::kRefused),
+        ResultOf("c-8", "Format", ExportOutcome::kRefused), ResultOf("c-9", "Mail", ExportOutcome::kCancelled)}) {
     written.push_back({"result", ResultPayload(result)});
   }
 

@@ -3,8 +3,8 @@
 # a fake service of mosquitto_sub and mosquitto_pub: the command it
 # publishes (whole), the progress and result it shows (another command's
 # ignored), its exit status for each outcome, --json, Ctrl-C sending a
-# cancel, a broker nobody runs, one that never answers, and a result that
-# never comes.
+# cancel, a result that cannot be read, a broker nobody runs, one that
+# never answers, and a result that never comes.
 set -euo pipefail
 source "$(dirname "$0")/../tools/run_checks.sh"
 host=$1
@@ -118,6 +118,17 @@ wait "$sub_pid" || fail "Ctrl-C: no cancel came"
 publish result "$(result c-6 cancelled "cancelled by the user" "")"
 ended 130
 grep -q "interrupted: cancel sent for c-6" out.txt || fail "Ctrl-C: not said"
+
+# A result no JSON reader holds (a number beyond a double's range): passed
+# over with a word on standard error, and the command's own result taken.
+listen 1
+remote --id c-8 ReceiveDirectory
+wait "$sub_pid" || fail "hostile result: the fake service got no command"
+publish result "$(result c-8 completed "" "" | sed 's/"bytes":1024/"bytes":1e999/')"
+publish result "$(result c-8 completed "" "")"
+ended 0
+[[ $(cat err.txt) == "tessaly-dnc remote: passed over a result that cannot be read: a number beyond a double's range" ]] ||
+  fail "hostile result: standard error is $(cat err.txt)"
 
 # Nothing answers: its own status and the id, so a retry with the same
 # --id cannot run the command twice.

@@ -11,6 +11,7 @@
 #include "setup/setup_editor.h"
 #include "setup_fixture.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::setup_test {
 namespace {
@@ -29,7 +30,7 @@ struct Session {
 int AnswerBox(void* context, const char* text, unsigned /*type*/) {
   auto* session = static_cast<Session*>(context);
   session->boxes.emplace_back(text);
-  if (session->answers.empty()) return 1;
+  if (session->answers.empty()) return DNC_IDOK;
   const int answer = session->answers.front();
   session->answers.erase(session->answers.begin());
   return answer;
@@ -59,14 +60,14 @@ class SetupEditorTest : public SetupFixture {
 
   void Run(Session& session, const std::string& program = "O1234") {
     DncSetAutomation(AnswerBox, OperateDialog, nullptr, &session);
-    RunEditSetup(config_, program);
+    RunEditSetup(files_, config_, program);
     DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
   }
 
   // A new program, answered Yes: `act` runs on the opened dialog.
   std::vector<std::string> RunNew(std::function<void(DncWindow*)> act,
                                   const std::string& program = "O1234") {
-    Session session{{6}, std::move(act)};
+    Session session{{DNC_IDYES}, std::move(act)};
     Run(session, program);
     return session.boxes;
   }
@@ -80,12 +81,12 @@ TEST_F(SetupEditorTest, NewProgramShowsTheDefaultsAndSavesThemAtOnce) {
     char title[64];
     DncWindowTitle(w, title, sizeof title);
     shown.push_back(std::to_string(DncWindowTemplate(w)) + " " + title);
-    for (const int id : {1024, 1020, 1022, 1021, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032,
-                         1033, 1034, 1035, 1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043, 1044}) {
+    for (const int id : {DNC_ID_SETUP_PROGRAM, DNC_ID_SETUP_CUSTOMER, DNC_ID_SETUP_PART, DNC_ID_SETUP_PROGRAMMER, DNC_ID_SETUP_DUE_DATE, DNC_ID_SETUP_NEXT_OPERATION, DNC_ID_SETUP_CLAMP_1, DNC_ID_SETUP_CLAMP_2, DNC_ID_SETUP_CLAMP_3, DNC_ID_SETUP_CLAMP_4, DNC_ID_SETUP_CLAMP_TYPE, DNC_ID_SETUP_SIZE_X,
+                         DNC_ID_SETUP_SIZE_Y, DNC_ID_SETUP_THICKNESS, DNC_ID_SETUP_MATERIAL, DNC_ID_SETUP_COMMENTS, DNC_ID_SETUP_REQUIRED_PARTS, DNC_ID_SETUP_PARTS_PER_SHEET, DNC_ID_SETUP_REQUIRED_SHEETS, DNC_ID_SETUP_MULTI_PART, DNC_ID_SETUP_UNIT, DNC_ID_SETUP_HOURS, DNC_ID_SETUP_MINUTES, DNC_ID_SETUP_SECONDS}) {
       shown.push_back(Text(w, id));
     }
-    for (const int id : {1045, 1046, 1047, 1048}) shown.push_back(std::to_string(DncIsChecked(w, id)));
-    DncClick(w, 1);
+    for (const int id : {DNC_ID_SETUP_BLOCK_DELETE, DNC_ID_SETUP_OPTIONAL_STOP, DNC_ID_SETUP_REPOSITION, DNC_ID_SETUP_OVERRIDE}) shown.push_back(std::to_string(DncIsChecked(w, id)));
+    DncClick(w, DNC_IDOK);
   });
   const std::string zero = "0.000     ";
   EXPECT_EQ(shown, (std::vector<std::string>{
@@ -101,7 +102,7 @@ TEST_F(SetupEditorTest, NewProgramShowsTheDefaultsAndSavesThemAtOnce) {
 TEST_F(SetupEditorTest, ListsAndInputLimitsAreThoseOfTheDialog) {
   std::vector<std::string> seen;
   RunNew([&](DncWindow* w) {
-    for (const int id : {1031, 1040, 1041}) {
+    for (const int id : {DNC_ID_SETUP_CLAMP_TYPE, DNC_ID_SETUP_MULTI_PART, DNC_ID_SETUP_UNIT}) {
       std::string items;
       for (int i = 0; i < DncItemCount(w, id); ++i) {
         char line[32];
@@ -111,11 +112,11 @@ TEST_F(SetupEditorTest, ListsAndInputLimitsAreThoseOfTheDialog) {
       seen.push_back(items);
     }
     const std::string long_text(120, '7');
-    for (const int id : {1020, 1022, 1021, 1025, 1026, 1027, 1028, 1029, 1030, 1032, 1033, 1034,
-                         1035, 1036}) {
+    for (const int id : {DNC_ID_SETUP_CUSTOMER, DNC_ID_SETUP_PART, DNC_ID_SETUP_PROGRAMMER, DNC_ID_SETUP_DUE_DATE, DNC_ID_SETUP_NEXT_OPERATION, DNC_ID_SETUP_CLAMP_1, DNC_ID_SETUP_CLAMP_2, DNC_ID_SETUP_CLAMP_3, DNC_ID_SETUP_CLAMP_4, DNC_ID_SETUP_SIZE_X, DNC_ID_SETUP_SIZE_Y, DNC_ID_SETUP_THICKNESS,
+                         DNC_ID_SETUP_MATERIAL, DNC_ID_SETUP_COMMENTS}) {
       seen.push_back(std::to_string(id) + ":" + std::to_string(DncSetItemText(w, id, long_text.c_str())));
     }
-    DncClick(w, 2);
+    DncClick(w, DNC_IDCANCEL);
   });
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "Light|Heavy|", "None|First|Others|All|Fourth|", "Inch|Metric|", "1020:31",
@@ -131,8 +132,8 @@ TEST_F(SetupEditorTest, UnknownClampTypeShowsHeavyAndUnknownUnitMetric) {
   programs_.Write("O1234.SET", record);
   std::vector<std::string> shown;
   Session session{{}, [&](DncWindow* w) {
-                    shown = {Text(w, 1031), Text(w, 1041), Text(w, 1040)};
-                    DncClick(w, 1);
+                    shown = {Text(w, DNC_ID_SETUP_CLAMP_TYPE), Text(w, DNC_ID_SETUP_UNIT), Text(w, DNC_ID_SETUP_MULTI_PART)};
+                    DncClick(w, DNC_IDOK);
                   }};
   Run(session);
   EXPECT_EQ(shown, (std::vector<std::string>{"Heavy", "Metric", ""}));
@@ -142,20 +143,20 @@ TEST_F(SetupEditorTest, UnknownClampTypeShowsHeavyAndUnknownUnitMetric) {
 
 TEST_F(SetupEditorTest, TypedValuesAreStoredAndShownAgain) {
   RunNew([](DncWindow* w) {
-    DncSetItemText(w, 1032, "12.3456");
-    DncSetItemText(w, 1027, "-2.3");
-    DncSetItemText(w, 1039, "15");
-    DncSetItemText(w, 1020, "ACME");
-    DncSetItemText(w, 1025, "");
-    DncSetItemText(w, 1042, "1");
-    DncSetItemText(w, 1043, "2");
-    DncSetItemText(w, 1044, "3");
-    DncSelectLine(w, 1040, 4);
-    DncSelectLine(w, 1041, 1);
-    DncSelectLine(w, 1031, 1);
-    DncClick(w, 1045);
-    DncClick(w, 1047);
-    DncClick(w, 1);
+    DncSetItemText(w, DNC_ID_SETUP_SIZE_X, "12.3456");
+    DncSetItemText(w, DNC_ID_SETUP_CLAMP_1, "-2.3");
+    DncSetItemText(w, DNC_ID_SETUP_REQUIRED_SHEETS, "15");
+    DncSetItemText(w, DNC_ID_SETUP_CUSTOMER, "ACME");
+    DncSetItemText(w, DNC_ID_SETUP_DUE_DATE, "");
+    DncSetItemText(w, DNC_ID_SETUP_HOURS, "1");
+    DncSetItemText(w, DNC_ID_SETUP_MINUTES, "2");
+    DncSetItemText(w, DNC_ID_SETUP_SECONDS, "3");
+    DncSelectLine(w, DNC_ID_SETUP_MULTI_PART, 4);
+    DncSelectLine(w, DNC_ID_SETUP_UNIT, 1);
+    DncSelectLine(w, DNC_ID_SETUP_CLAMP_TYPE, 1);
+    DncClick(w, DNC_ID_SETUP_BLOCK_DELETE);
+    DncClick(w, DNC_ID_SETUP_REPOSITION);
+    DncClick(w, DNC_IDOK);
   });
   const Bytes saved = Program("O1234.SET");
   EXPECT_EQ(Int32At(saved, set::kSizeX), 12345);
@@ -168,9 +169,9 @@ TEST_F(SetupEditorTest, TypedValuesAreStoredAndShownAgain) {
 
   std::vector<std::string> shown;
   Session again{{}, [&](DncWindow* w) {
-                  shown = {Text(w, 1032), Text(w, 1027), Text(w, 1039), Text(w, 1043),
-                           Text(w, 1040)};
-                  DncClick(w, 2);
+                  shown = {Text(w, DNC_ID_SETUP_SIZE_X), Text(w, DNC_ID_SETUP_CLAMP_1), Text(w, DNC_ID_SETUP_REQUIRED_SHEETS), Text(w, DNC_ID_SETUP_MINUTES),
+                           Text(w, DNC_ID_SETUP_MULTI_PART)};
+                  DncClick(w, DNC_IDCANCEL);
                 }};
   Run(again);
   EXPECT_EQ(shown, (std::vector<std::string>{"12.345    ", "-2.300    ", "15", "2", "Fourth"}));
@@ -182,19 +183,19 @@ TEST_F(SetupEditorTest, FailedCheckShowsItsMessageAndWritesNothing) {
     const char* text;
     const char* message;
   } cases[] = {
-      {1043, "75", "Please enter an integer between 0 and 59."},
-      {1042, "-1", "Please enter an integer between 0 and 59."},
-      {1044, "x", "Please enter an integer."},
-      {1037, "12abc", "Please enter an integer."},
-      {1038, "", "Please enter an integer."},
+      {DNC_ID_SETUP_MINUTES, "75", "Please enter an integer between 0 and 59."},
+      {DNC_ID_SETUP_HOURS, "-1", "Please enter an integer between 0 and 59."},
+      {DNC_ID_SETUP_SECONDS, "x", "Please enter an integer."},
+      {DNC_ID_SETUP_REQUIRED_PARTS, "12abc", "Please enter an integer."},
+      {DNC_ID_SETUP_PARTS_PER_SHEET, "", "Please enter an integer."},
   };
   programs_.Write("O1234.NCP", "O1234\r\nG00\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const auto boxes = RunNew([&](DncWindow* w) {
-      DncSetItemText(w, 1036, "ABC");
+      DncSetItemText(w, DNC_ID_SETUP_COMMENTS, "ABC");
       DncSetItemText(w, c.id, c.text);
-      DncClick(w, 1);
+      DncClick(w, DNC_IDOK);
     });
     EXPECT_EQ(boxes, (std::vector<std::string>{kNoSetupFile, c.message}));
     EXPECT_EQ(ProgramFiles(), std::vector<std::string>{"O1234.NCP"});
@@ -206,7 +207,7 @@ TEST_F(SetupEditorTest, LoadedTextLongerThanItsFieldFailsTheCheck) {
   Bytes record = DefaultSetRecord();
   PutText(record, set::kCustomer, std::string(32, 'C'));
   programs_.Write("O1234.SET", record);
-  Session session{{}, [](DncWindow* w) { DncClick(w, 1); }};
+  Session session{{}, [](DncWindow* w) { DncClick(w, DNC_IDOK); }};
   Run(session);
   EXPECT_EQ(session.boxes, std::vector<std::string>{"Please enter no more than 31 characters."});
   EXPECT_EQ(Program("O1234.SET"), record);
@@ -230,8 +231,8 @@ TEST_F(SetupEditorTest, CommentLineGoesIntoThePartProgram) {
     SCOPED_TRACE(c.program);
     programs_.Write(std::string(c.program) + ".NCP", c.before);
     RunNew([](DncWindow* w) {
-      DncSetItemText(w, 1036, "ABC");
-      DncClick(w, 1);
+      DncSetItemText(w, DNC_ID_SETUP_COMMENTS, "ABC");
+      DncClick(w, DNC_IDOK);
     }, c.program);
     EXPECT_EQ(Program(std::string(c.program) + ".NCP"), c.after);
     EXPECT_EQ(At(Program(std::string(c.program) + ".SET"), set::kComments, 4), Padded("ABC", 4));
@@ -256,8 +257,8 @@ TEST_F(SetupEditorTest, CommentCannotPutCommandsIntoThePartProgram) {
     std::filesystem::remove(programs_.path() + "O1234.SET");
     std::filesystem::remove(programs_.path() + "O1234.GMT");
     RunNew([&](DncWindow* w) {
-      DncSetItemText(w, 1036, c.typed);
-      DncClick(w, 1);
+      DncSetItemText(w, DNC_ID_SETUP_COMMENTS, c.typed);
+      DncClick(w, DNC_IDOK);
     });
     EXPECT_EQ(Program("O1234.NCP"), std::string("O1234\r\n(") + c.written + ")\r\r\nG00 X1\r\n");
     EXPECT_EQ(At(Program("O1234.SET"), set::kComments, std::strlen(c.typed)), c.typed);
@@ -267,13 +268,13 @@ TEST_F(SetupEditorTest, CommentCannotPutCommandsIntoThePartProgram) {
 TEST_F(SetupEditorTest, EverySaveWithACommentAddsOneLine) {
   programs_.Write("O1234.NCP", "O1234\r\nG00\r\n");
   RunNew([](DncWindow* w) {
-    DncSetItemText(w, 1036, "ABC");
-    DncClick(w, 1);
+    DncSetItemText(w, DNC_ID_SETUP_COMMENTS, "ABC");
+    DncClick(w, DNC_IDOK);
   });
   std::string comment_shown;
   Session again{{}, [&](DncWindow* w) {
-                  comment_shown = Text(w, 1036);
-                  DncClick(w, 1);
+                  comment_shown = Text(w, DNC_ID_SETUP_COMMENTS);
+                  DncClick(w, DNC_IDOK);
                 }};
   Run(again);
   EXPECT_EQ(comment_shown, "ABC");
@@ -286,8 +287,8 @@ TEST_F(SetupEditorTest, EmptyCommentLeavesThePartProgramUntouched) {
   Age("O1234.NCP", "O1234.SET");
   const auto stamp = ModifiedTime("O1234.NCP");
   Session session{{}, [](DncWindow* w) {
-                    DncSetItemText(w, 1039, "3");
-                    DncClick(w, 1);
+                    DncSetItemText(w, DNC_ID_SETUP_REQUIRED_SHEETS, "3");
+                    DncClick(w, DNC_IDOK);
                   }};
   Run(session);
   EXPECT_EQ(Int32At(Program("O1234.SET"), set::kRequiredSheets), 3);
@@ -298,14 +299,14 @@ TEST_F(SetupEditorTest, EmptyCommentLeavesThePartProgramUntouched) {
 TEST_F(SetupEditorTest, FailureWhileCommentingKeepsThePartProgramAsItWas) {
   const struct {
     const char* name;
-    void (*inject)(int);
+    platform::FileCall call;
     int nth;  // counted from the click on Save
     std::vector<std::string> boxes;
   } cases[] = {
       // The ninth character read is the first of the second line.
-      {"read error", platform::InjectFileReadFault, 9, {kNoSetupFile, "Can not Read File"}},
+      {"read error", platform::FileCall::kRead, 9, {kNoSetupFile, "Can not Read File"}},
       // Writes 1 to 3 save the setup files; the fifth is the comment line.
-      {"write error", platform::InjectFileWriteFault, 5, {kNoSetupFile}},
+      {"write error", platform::FileCall::kWrite, 5, {kNoSetupFile}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,9 +314,9 @@ TEST_F(SetupEditorTest, FailureWhileCommentingKeepsThePartProgramAsItWas) {
     std::filesystem::remove(programs_.path() + "O1234.GMT");
     programs_.Write("O1234.NCP", "O1234\r\nG00\r\nM30\r\n");
     const auto boxes = RunNew([&](DncWindow* w) {
-      DncSetItemText(w, 1036, "ABC");
-      c.inject(c.nth);
-      DncClick(w, 1);
+      DncSetItemText(w, DNC_ID_SETUP_COMMENTS, "ABC");
+      files_.FailCall(c.call, c.nth);
+      DncClick(w, DNC_IDOK);
     });
     EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(Program("O1234.NCP"), "O1234\r\nG00\r\nM30\r\n");
@@ -331,7 +332,7 @@ TEST_F(SetupEditorTest, SavingWhatWasShownKeepsEveryLength) {
   Put32(record, set::kSizeY, 4001);
   Put32(record, set::kThickness, 59);
   programs_.Write("O1234.SET", record);
-  Session session{{}, [](DncWindow* w) { DncClick(w, 1); }};
+  Session session{{}, [](DncWindow* w) { DncClick(w, DNC_IDOK); }};
   Run(session);
   EXPECT_TRUE(session.boxes.empty());
   const Bytes saved = Program("O1234.SET");
@@ -349,9 +350,9 @@ TEST_F(SetupEditorTest, ClosingWithoutSaveWritesNothing) {
     int answer;
     bool opens;
   } cases[] = {
-      {"no to a new setup file", false, 7, false},
-      {"cancel to the newer .GMT file", true, 2, false},
-      {"cancel button", true, 7, true},
+      {"no to a new setup file", false, DNC_IDNO, false},
+      {"cancel to the newer .GMT file", true, DNC_IDCANCEL, false},
+      {"cancel button", true, DNC_IDNO, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,8 +365,8 @@ TEST_F(SetupEditorTest, ClosingWithoutSaveWritesNothing) {
     }
     const auto before = ProgramFiles();
     Session session{{c.answer}, [](DncWindow* w) {
-                      DncSetItemText(w, 1020, "CHANGED");
-                      DncClick(w, 2);
+                      DncSetItemText(w, DNC_ID_SETUP_CUSTOMER, "CHANGED");
+                      DncClick(w, DNC_IDCANCEL);
                     }};
     Run(session);
     EXPECT_EQ(session.opened, c.opens);
@@ -381,8 +382,8 @@ TEST_F(SetupEditorTest, ClosingWithoutSaveWritesNothing) {
 TEST_F(SetupEditorTest, LongProgramNameIsKeptWhole) {
   std::string shown;
   RunNew([&](DncWindow* w) {
-    shown = Text(w, 1024);
-    DncClick(w, 1);
+    shown = Text(w, DNC_ID_SETUP_PROGRAM);
+    DncClick(w, DNC_IDOK);
   }, "O123456789012345");
   EXPECT_EQ(shown, "O123456789012345");
   EXPECT_EQ(ProgramFiles(),

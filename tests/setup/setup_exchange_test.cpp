@@ -22,12 +22,12 @@ class SetupExchangeTest : public SetupFixture {
   // A text file in the working directory, open for text reading.
   std::unique_ptr<platform::DosFile> TextFile(std::string_view bytes) {
     work_.Write("IN.DAT", bytes);
-    return platform::DosFile::Open(work_.path() + "IN.DAT", "r");
+    return files_.Open(work_.path() + "IN.DAT", "r");
   }
 
   void Receive(const Bytes& setup_dat) {
     work_.Write("SETUP.DAT", setup_dat);
-    CSetupData setup(config_, work_.path());
+    CSetupData setup(files_, config_, work_.path());
     setup.SetProgram("O0042");
     setup.Save(CSetupData::kFromSetupDat);
   }
@@ -164,7 +164,7 @@ TEST_F(SetupExchangeTest, SetupDatFromASetFile) {
     SCOPED_TRACE(c.name_format);
     config_.SetupConfig("", programs_.path(), "NCP", c.name_format, 0, 0, 0);
     programs_.Write("O1234.SET", SetSource(c.time));
-    CSetupData setup(config_, work_.path());
+    CSetupData setup(files_, config_, work_.path());
     auto file = setup.ExportSetupDat("O1234");
     ASSERT_NE(file, nullptr);
     const Bytes expected =
@@ -195,7 +195,7 @@ Bytes GmtSource() {
 
 TEST_F(SetupExchangeTest, SetupDatFromAGmtFileHasDefaultsForWhatItDoesNotCarry) {
   programs_.Write("O7.GMT", GmtSource());
-  CSetupData setup(config_, work_.path());
+  CSetupData setup(files_, config_, work_.path());
   ASSERT_NE(setup.ExportSetupDat("O7"), nullptr);
   EXPECT_EQ(work_.Read("SETUP.DAT"),
             Lines({"O7", "0", "00:00:00", "", "PANEL", "ANN", "00/00/00", "", "0", "6", "0.000",
@@ -209,7 +209,7 @@ TEST_F(SetupExchangeTest, FresherFileIsTheSource) {
   programs_.Write("O1234.GMT", GmtSource());
   for (const bool gmt_newer : {false, true}) {
     gmt_newer ? Age("O1234.SET", "O1234.GMT") : Age("O1234.GMT", "O1234.SET");
-    CSetupData setup(config_, work_.path());
+    CSetupData setup(files_, config_, work_.path());
     ASSERT_NE(setup.ExportSetupDat("O1234"), nullptr);
     const std::string customer_line = work_.Read("SETUP.DAT").substr(0, 25);
     EXPECT_EQ(customer_line.find("ACME") == std::string::npos, gmt_newer) << customer_line;
@@ -217,11 +217,11 @@ TEST_F(SetupExchangeTest, FresherFileIsTheSource) {
 }
 
 TEST_F(SetupExchangeTest, NoSetupDataOrNoSetupDatGivesNothing) {
-  CSetupData setup(config_, work_.path());
+  CSetupData setup(files_, config_, work_.path());
   EXPECT_EQ(setup.ExportSetupDat("O1"), nullptr);
   EXPECT_FALSE(work_.Exists("SETUP.DAT"));
   programs_.Write("O1.SET", DefaultSetRecord());
-  CSetupData without_work_dir(config_, work_.path() + "missing/");
+  CSetupData without_work_dir(files_, config_, work_.path() + "missing/");
   EXPECT_EQ(without_work_dir.ExportSetupDat("O1"), nullptr);
   EXPECT_TRUE(driver_.Messages().empty());
 }
@@ -234,7 +234,7 @@ TEST_F(SetupExchangeTest, CutSetFileGivesOnlyTheEntriesItHolds) {
   file += SetEntry(2, "EFGH", 0, 0, 0, 0, 0);
   for (std::size_t length = 0; length <= file.size(); ++length) {
     programs_.Write("O1.SET", file.substr(0, length));
-    CSetupData setup(config_, work_.path());
+    CSetupData setup(files_, config_, work_.path());
     auto exported = setup.ExportSetupDat("O1");
     ASSERT_NE(exported, nullptr);
     const std::string text = ReadAll(*exported);
@@ -307,7 +307,7 @@ TEST_F(SetupExchangeTest, LengthsSurviveAReceptionAndTheNextSendingUnchanged) {
   EXPECT_EQ(Program("O0042.GMT").substr(gmt::kEntries),
             GmtEntry(1, "ABCD", 1001, 1005, 12345, -1234, 9999));
 
-  CSetupData setup(config_, work_.path());
+  CSetupData setup(files_, config_, work_.path());
   ASSERT_NE(setup.ExportSetupDat("O0042"), nullptr);
   const Bytes sent = work_.Read("SETUP.DAT");
   EXPECT_NE(sent.find("\r\n1.001\r\n1.005\r\n12.345\r\n-1.234\r\n2.300\r\n95.999\r\n0.001\r\n"),
@@ -390,7 +390,7 @@ TEST_F(SetupExchangeTest, ReceptionReplacesTheEntriesOfAnExistingGmtFileButNotIt
 }
 
 TEST_F(SetupExchangeTest, MissingSetupDatWritesNothing) {
-  CSetupData setup(config_, work_.path());
+  CSetupData setup(files_, config_, work_.path());
   setup.SetProgram("O0042");
   setup.Save(CSetupData::kFromSetupDat);
   EXPECT_TRUE(ProgramFiles().empty());

@@ -8,6 +8,7 @@
 #include "setup/setup_data.h"
 #include "setup_fixture.h"
 #include "support/recording_driver.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::setup_test {
 namespace {
@@ -16,7 +17,7 @@ class SetupFilesTest : public SetupFixture {
  protected:
   // Saves the record of a program with no setup files yet.
   void SaveNew(const std::string& name, char unit = 'I', char clamp = 'L') {
-    CSetupData setup(config_);
+    CSetupData setup(files_, config_);
     setup.SetProgram(name);
     setup.Record().unit = unit;
     setup.Record().clamp_type = clamp;
@@ -133,7 +134,7 @@ Bytes ExistingGmtFile(std::int16_t entry_count) {
 TEST_F(SetupFilesTest, SaveRefreshesOnlyTheHeaderFieldsOfAnExistingGmtFile) {
   const Bytes before = ExistingGmtFile(2);
   programs_.Write("O1.GMT", before);
-  CSetupData setup(config_);
+  CSetupData setup(files_, config_);
   setup.SetProgram("O1");
   SetupRecord& record = setup.Record();
   record.unit = 'M';
@@ -176,7 +177,7 @@ TEST_F(SetupFilesTest, ExistingSetFileKeepsItsEntriesAndCount) {
   for (std::int16_t i = 1; i <= 6; ++i) entries += SetEntry(i, "ABCD", i, 1.5, -2.25, 0, 1e6);
   programs_.Write("O1.SET", record + entries);
 
-  CSetupData setup(config_);
+  CSetupData setup(files_, config_);
   ASSERT_TRUE(setup.LoadForEdit("O1"));
   setup.Record().required_sheets = 77;
   setup.Save(CSetupData::kFromRecord);
@@ -198,7 +199,7 @@ TEST_F(SetupFilesTest, SavingOverARecordKeepsTheBytesItDoesNotUse) {
   for (std::size_t offset : {10u, 11u, 193u, 274u, 275u}) record[offset] = '\x5A';
   programs_.Write("O1.SET", record);
 
-  CSetupData setup(config_);
+  CSetupData setup(files_, config_);
   ASSERT_TRUE(setup.LoadForEdit("O1"));
   setup.Record().required_sheets = 77;
   setup.Save(CSetupData::kFromRecord);
@@ -215,7 +216,7 @@ TEST_F(SetupFilesTest, NewSetFileTakesItsEntriesFromTheGmtFile) {
   // Two entries where three are counted: the copy stops at the end.
   programs_.Write("O1.GMT", header + GmtEntry(1, "AB", 1000, -1, 2500, 0, 7) +
                                 GmtEntry(2, "CD", 5, 0, 0, 0, 0));
-  CSetupData setup(config_);
+  CSetupData setup(files_, config_);
   ASSERT_TRUE(setup.LoadForEdit("O1"));
   EXPECT_EQ(setup.Record().entry_count, 3);
   setup.Save(CSetupData::kFromRecord);
@@ -243,7 +244,7 @@ TEST_F(SetupFilesTest, RecordFromGmtHeaderCarriesOnlyTheHeaderFields) {
   Put16(header, gmt::kPartsPerSheet, -5);
   programs_.Write("O1234.GMT", header);
 
-  CSetupData setup(config_);
+  CSetupData setup(files_, config_);
   ASSERT_TRUE(setup.LoadForEdit("O1234"));
   setup.Save(CSetupData::kFromRecord);
   Bytes expected = DefaultSetRecord();
@@ -293,12 +294,13 @@ TEST_F(SetupFilesTest, LoadAsksWhereTheFilesLeaveAChoice) {
     c.gmt_newer ? Age("O1.SET", "O1.GMT") : Age("O1.GMT", "O1.SET");
     driver_.Clear();
     if (!c.questions.empty()) driver_.Answer(c.answer);
-    CSetupData setup(config_);
+    CSetupData setup(files_, config_);
     EXPECT_EQ(setup.LoadForEdit("O1"), c.result);
     EXPECT_EQ(driver_.Texts(), c.questions);
     for (const auto& message : driver_.Messages()) {
       EXPECT_EQ(message.type, ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
     }
+    for (const int question : driver_.Questions()) EXPECT_EQ(question, DNC_QUESTION_OVERWRITE_SETUP);
     if (c.result) {
       EXPECT_EQ(setup.Record().customer_name.Get(), c.customer);
       EXPECT_EQ(setup.Record().programmer_name.Get(), c.programmer);
@@ -312,12 +314,13 @@ TEST_F(SetupFilesTest, WithoutSetupFilesTheUserIsAskedToMakeANewOne) {
   for (const int answer : {ui::IDYES, ui::IDNO}) {
     driver_.Clear();
     driver_.Answer(answer);
-    CSetupData setup(config_);
+    CSetupData setup(files_, config_);
     EXPECT_EQ(setup.LoadForEdit("O0042"), answer == ui::IDYES);
     EXPECT_EQ(driver_.Messages(),
               (std::vector<test::ShownMessage>{
                   {"No Setup File for Part Program: O0042.\nDo you want to make a new one?",
                    ui::MB_YESNO | ui::MB_ICONQUESTION}}));
+    EXPECT_EQ(driver_.Questions(), std::vector<int>{DNC_QUESTION_MAKE_SETUP});
     EXPECT_EQ(SerializeSetupRecord(setup.Record()), SerializeSetupRecord(DefaultSetupRecord()));
     EXPECT_TRUE(ProgramFiles().empty());
   }
@@ -325,7 +328,7 @@ TEST_F(SetupFilesTest, WithoutSetupFilesTheUserIsAskedToMakeANewOne) {
 
 TEST_F(SetupFilesTest, UncreatableSetFileIsReportedAndNothingIsWritten) {
   config_.SetupConfig("", programs_.path() + "missing/", "NCP", 1, 0, 0, 0);
-  CSetupData setup(config_);
+  CSetupData setup(files_, config_);
   setup.SetProgram("O1");
   setup.Save(CSetupData::kFromRecord);
   EXPECT_EQ(driver_.Texts(), std::vector<std::string>{"Can not Open File"});
@@ -334,7 +337,7 @@ TEST_F(SetupFilesTest, UncreatableSetFileIsReportedAndNothingIsWritten) {
 
 TEST_F(SetupFilesTest, LongPathsAreHeldWhole) {
   const std::string name(150, 'P');
-  CSetupData setup(config_);
+  CSetupData setup(files_, config_);
   setup.SetProgram(name);
   EXPECT_EQ(setup.SetPath(), programs_.path() + name + ".SET");
   EXPECT_EQ(setup.GmtPath(), programs_.path() + name + ".GMT");
@@ -350,7 +353,7 @@ TEST_F(SetupFilesTest, CutSetFileLoadsTheBytesItHas) {
   const Bytes file = record + SetEntry(1, "ABCD", 1, 2, 3, 4, 5);
   for (std::size_t length = 0; length <= file.size(); ++length) {
     programs_.Write("O1.SET", file.substr(0, length));
-    CSetupData setup(config_);
+    CSetupData setup(files_, config_);
     ASSERT_TRUE(setup.LoadForEdit("O1"));
     const auto loaded = SerializeSetupRecord(setup.Record());
     const std::size_t read = std::min<std::size_t>(length, 284);
@@ -367,7 +370,7 @@ TEST_F(SetupFilesTest, CutGmtFileLoadsAndSavesWithoutReadingPastItsEnd) {
   for (std::size_t length = 0; length <= file.size(); length += 1) {
     programs_.Write("O1.GMT", file.substr(0, length));
     std::filesystem::remove(programs_.path() + "O1.SET");
-    CSetupData setup(config_);
+    CSetupData setup(files_, config_);
     ASSERT_TRUE(setup.LoadForEdit("O1"));
     setup.Save(CSetupData::kFromRecord);
     const std::size_t whole_entries = length < 696 ? 0 : (length - 696) / 68;

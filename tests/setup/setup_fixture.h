@@ -17,10 +17,9 @@
 
 #include "config/dnc_config.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
 #include "platform/local_time.h"
-#include "platform/paths.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 namespace tessaly::setup_test {
 
@@ -130,13 +129,10 @@ class SetupFixture : public ::testing::Test {
   void SetUp() override {
     platform::InstallClock(&clock_);
     platform::InstallFixedDate(platform::LocalDate{1997, 3, 7});
-    platform::SetDriveRoot('C', drive_c_.path());
+    test_files_.drives.SetDriveRoot('C', drive_c_.path());
     config_.SetupConfig(work_.path(), programs_.path(), "NCP", 1, 0, 0, 0);
   }
   void TearDown() override {
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
-    platform::ResetDriveMap();
     platform::InstallFixedDate(std::nullopt);
     platform::InstallClock(nullptr);
   }
@@ -170,6 +166,9 @@ class SetupFixture : public ::testing::Test {
   test_support::TempDir work_;
   test_support::TempDir drive_c_;
   CDncConfig config_;
+  test::TestFiles test_files_;
+  // What the setup code under test is handed.
+  platform::FaultyFileSystem& files_ = test_files_.files;
 };
 
 }  // namespace tessaly::setup_test

@@ -16,9 +16,11 @@ namespace tessaly::test {
 // The path of the file a killed process left beside `target`; empty when
 // none was left.
 inline std::string FileLeftByAKilledHost(const std::string& target) {
+  const platform::DriveMap drives;
+  platform::RealFileSystem files(drives);
   const pid_t child = ::fork();
   if (child == 0) {
-    platform::CreateUniqueFileBeside(target);
+    files.CreateUniqueFileBeside(target);
     ::raise(SIGKILL);
   }
   int status = 0;
@@ -27,7 +29,7 @@ inline std::string FileLeftByAKilledHost(const std::string& target) {
     return {};
   }
   const std::string directory = target.substr(0, target.rfind('/') + 1);
-  for (const std::string& name : platform::ListMatching(directory, "*")) {
+  for (const std::string& name : files.ListMatching(directory, "*")) {
     if (platform::UniqueFileOwner(name) == static_cast<long>(child)) return directory + name;
   }
   return {};

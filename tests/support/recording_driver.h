@@ -34,10 +34,17 @@ class RecordingDriver : public ui::AutomationDriver {
     for (const ShownMessage& message : messages_) texts.push_back(message.text);
     return texts;
   }
-  void Clear() { messages_.clear(); }
+  // The question code of each message box, in order (0 for one that asks
+  // nothing).
+  const std::vector<int>& Questions() const { return questions_; }
+  void Clear() {
+    messages_.clear();
+    questions_.clear();
+  }
 
-  int OnMessageBox(std::string_view text, unsigned type) override {
+  int OnMessageBox(std::string_view text, unsigned type, int question) override {
     messages_.push_back(ShownMessage{std::string(text), type});
+    questions_.push_back(question);
     if (answers_.empty()) return ui::IDOK;
     const int answer = answers_.front();
     answers_.pop_front();
@@ -48,6 +55,7 @@ class RecordingDriver : public ui::AutomationDriver {
 
  private:
   std::vector<ShownMessage> messages_;
+  std::vector<int> questions_;
   std::deque<int> answers_;
 };
 

@@ -1,6 +1,7 @@
 // A job schedule as it goes over the line and as its .SKD file holds it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,10 +19,13 @@ inline std::string ScheduleText(const std::string& name, const std::string& job1
   return text;
 }
 
+// The size of a .SKD file: its one record.
+inline constexpr std::size_t kScheduleRecordBytes = 1166;
+
 // The record of that schedule as its .SKD file holds it.
 inline std::string Record(const std::string& name, const std::string& job1_sheets = "SR0",
                    const std::string& remaining = "ST0") {
-  std::string record(1166, '\0');
+  std::string record(kScheduleRecordBytes, '\0');
   const auto place = [&record](std::size_t at, std::string_view text) {
     record.replace(at, text.size(), text);
   };

@@ -27,12 +27,13 @@ interrupt() {
   local sim=$!
   pids+=($sim)
   wait_for sim.out listening
-  # --verbose: a line for every block, to know that a transfer is under way.
+  # --verbose: a line for every block, to know that the program's transfer
+  # is under way (a receive's directory, of one block, comes before it).
   "$host" --verbose --port "$(awk '$1 == "host" { print $2 }' line.out)" \
     --program-dir programs/ "$@" \
     < /dev/null > host.log 2>&1 &
   local dnc=$!
-  wait_for host.log 'Block: '
+  wait_for host.log 'O0001 .*Block: '
   kill "-$signal" "$dnc"
   local got=0
   wait "$dnc" || got=$?

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "service/journal.h"
+#include "support/damaged_journal.h"
 #include "support/temp_dir.h"
 
 namespace tessaly::host {
 namespace {
 
 using service::CommandResult;
-using service::Outcome;
 using service::UtcSeconds;
 using test_support::TempDir;
 
@@ -45,16 +45,16 @@ void WriteJournal(const std::string& path) {
   ASSERT_NE(journal, nullptr) << error;
   ASSERT_EQ(journal->Receive("c-1", "SendProgramAndSetup", R"({"id":"c-1","op":"SendProgramAndSetup","program":"O0042"})", kBoxingDay),
             service::Journal::Receipt::kNew);
-  CommandResult sent{"c-1", "SendProgramAndSetup", Outcome::kCompleted, "", {},
-                     {{"O0042", Outcome::kCompleted, "/srv/nc/press07/O0042.NC", 1185, std::string(kDigest)}},
+  CommandResult sent{"c-1", "SendProgramAndSetup", ExportOutcome::kCompleted, "", {},
+                     {{"O0042", ProgramOutcome::kCompleted, "/srv/nc/press07/O0042.NC", 1185, std::string(kDigest)}},
                      kBoxingDay + 1, kBoxingDay + 9};
   ASSERT_TRUE(journal->End(sent)) << journal->Error();
   ASSERT_EQ(journal->Receive("c-2", "ReceiveProgramAndSetup", "{}", kBoxingDay + 60),
             service::Journal::Receipt::kNew);
-  CommandResult received{"c-2", "ReceiveProgramAndSetup", Outcome::kFailed, "Data Not Received",
+  CommandResult received{"c-2", "ReceiveProgramAndSetup", ExportOutcome::kFailed, "Data Not Received",
                          {{28, "Link Fail - Check Sum Error"}, {-1, "two\nlines"}},
-                         {{"O0001", Outcome::kCompleted, "recv/O0001", 12, std::string(kDigest)},
-                          {"O0002", Outcome::kFailed, "", 0, ""}},
+                         {{"O0001", ProgramOutcome::kCompleted, "recv/O0001", 12, std::string(kDigest)},
+                          {"O0002", ProgramOutcome::kFailed, "", 0, ""}},
                          kBoxingDay + 61, kBoxingDay + 70};
   ASSERT_TRUE(journal->End(received)) << journal->Error();
   // A hostile id cannot reach the terminal as a control sequence.
@@ -115,6 +115,37 @@ TEST_F(JournalListing, SinceListsWhatWasReceivedFromThatTimeOn) {
             "2026-12-26T11:00:00Z  -  c-3\\x1B[2J  Mail  waiting (or stopped)\n"
             "2026-12-26T12:00:00Z  -  c-4  ReceiveDirectory  running (or stopped)\n");
   EXPECT_EQ(List({"--work-dir", dir_.path(), "--since", "2027-01-01"}).out, "");
+}
+
+// The clock was stepped back an hour after c-late: the listing keeps the
+// order the commands came in, and from a time on it shows every row after
+// the first one received then or later.
+TEST_F(JournalListing, AClockSteppedBackNeitherReordersNorHidesRows) {
+  {
+    std::string error;
+    const auto journal = service::Journal::Open(dir_.path() + "journal.sqlite", error);
+    ASSERT_NE(journal, nullptr) << error;
+    journal->Receive("c-late", "Mail", "{}", kBoxingDay + 3 * 3600);
+    journal->Receive("c-after", "Mail", "{}", kBoxingDay + 2 * 3600 + 60);
+    ASSERT_TRUE(journal->End(service::BareResult("c-after", "Mail", ExportOutcome::kRefused, "\"from\" is missing")))
+        << journal->Error();
+  }
+  const Listing listing = List({"--work-dir", dir_.path(), "--since", "2026-12-26T12:30:00Z"});
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_EQ(listing.out,
+            "2026-12-26T13:00:00Z  -  c-late  Mail  waiting (or stopped)\n"
+            "2026-12-26T12:01:00Z  -  c-after  Mail  refused: \"from\" is missing\n");
+}
+
+// A damaged journal is an error, not an empty listing.
+TEST_F(JournalListing, ADamagedJournalIsAnError) {
+  dir_.MakeDirectory("damaged");
+  test_support::WriteDamagedJournal(dir_, "damaged/journal.sqlite");
+  const Listing listing = List({"--work-dir", dir_.path() + "damaged"});
+  EXPECT_EQ(listing.status, 1);
+  EXPECT_EQ(listing.err, "tessaly-dnc journal: " + dir_.path() +
+                             "damaged/journal.sqlite: database disk image is malformed\n");
+  EXPECT_EQ(listing.out, "");
 }
 
 // The machine's file names the journal; its [mqtt] table (whose password

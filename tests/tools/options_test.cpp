@@ -106,7 +106,8 @@ TEST(OptionsTest, ExportsThatNeedNoLineRunWithoutOne) {
 
 // One file per machine serves the service and the terminal host: each of
 // its keys sets what its option would; what it does not give keeps the
-// option's default, and options it does not stand for are taken beside it.
+// file's default (the option's, but for the extension "NC"), and options it
+// does not stand for are taken beside it.
 TEST(OptionsTest, TheMachineFileTakesThePlaceOfTheLineAndLibraryOptions) {
   test_support::TempDir dir;
   dir.Write("press07.toml",
@@ -133,7 +134,7 @@ TEST(OptionsTest, TheMachineFileTakesThePlaceOfTheLineAndLibraryOptions) {
   const ParsedOptions defaults = Parse({"--machine", dir.path() + "press08.toml", "ReceiveDirectory"});
   ASSERT_TRUE(defaults.options) << defaults.error;
   EXPECT_EQ(defaults.options->line, (LineCodes{7, 4, 0, 0}));
-  EXPECT_EQ(defaults.options->extension, "");
+  EXPECT_EQ(defaults.options->extension, "NC");
   EXPECT_EQ(defaults.options->name_format, 1);
   const ParsedOptions faulty = Parse({"--machine", dir.path() + "none.toml", "ReceiveDirectory"});
   EXPECT_FALSE(faulty.options);

@@ -71,7 +71,7 @@ class LateDelTest : public ::testing::TestWithParam<LateDel> {
     std::vector<int> results;
     test::LoopDialog dialog(port_.Line(), operation, kFromController, [&](test::LoopDialog& d) {
       const auto receive = [&](int letter, const std::string& name) {
-        Transfer transfer(letter, platform::DosFile::Open(work_.path() + name, "wb"));
+        Transfer transfer(letter, d.Files().Open(work_.path() + name, "wb"));
         transfer.header = name;
         results.push_back(d.RunReceiveLoop(transfer));
       };

@@ -11,6 +11,7 @@
 #include "support/error_texts.h"
 #include "support/recording_driver.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 #include "transfer/exchange_host.h"
 #include "transfer/operations.h"
 
@@ -30,6 +31,8 @@ class FakeHost : public ExchangeHost {
   explicit FakeHost(std::string work_dir) : work_dir_(std::move(work_dir)) {}
 
   const CDncConfig& Config() const override { return config; }
+  platform::FileSystem& Files() const override { return test_files.files; }
+  const platform::TimeScale& Time() const override { return time; }
   const std::string& HostName() const override { return host_name; }
   const std::string& CncName() const override { return cnc_name_; }
   const std::string& FileName() const override { return file_name_; }
@@ -53,6 +56,9 @@ class FakeHost : public ExchangeHost {
   void RepeatDone() override { --repeat_; }
 
   CDncConfig config;
+  // Files are no part of the host's state: a const host still hands them out.
+  mutable test::TestFiles test_files;
+  const platform::TimeScale time;
   std::string host_name;
   Transfer opened;
   LinkStatus status = LinkStatus::kDone;
@@ -93,11 +99,11 @@ TEST_F(OperationsTest, DeletingOneProgramTellsHowItsExchangeEnded) {
   const struct {
     const char* name;
     LinkStatus status;
-    ui::ProgramOutcome outcome;
+    ProgramOutcome outcome;
   } cases[] = {
-      {"done", LinkStatus::kDone, ui::ProgramOutcome::kCompleted},
-      {"failed", LinkStatus::kFailed, ui::ProgramOutcome::kFailed},
-      {"cancelled", LinkStatus::kCancelled, ui::ProgramOutcome::kCancelled},
+      {"done", LinkStatus::kDone, ProgramOutcome::kCompleted},
+      {"failed", LinkStatus::kFailed, ProgramOutcome::kFailed},
+      {"cancelled", LinkStatus::kCancelled, ProgramOutcome::kCancelled},
   };
   for (const auto& c : cases) {
     FakeHost host(work_.path());

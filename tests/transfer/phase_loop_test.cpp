@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "config/error_table.h"
-#include "platform/dos_file.h"
 #include "platform/ui/automation.h"
 #include "support/error_texts.h"
 #include "support/recording_driver.h"
@@ -39,7 +38,7 @@ class PhaseLoopTest : public ::testing::Test {
   void Send(int operation, const std::string& name, const std::string& file) {
     work_.Write("PROGRAM", file);
     LoopDialog dialog(sim_.Line(), operation, kToController, [&](LoopDialog& d) {
-      Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "PROGRAM", "rb"));
+      Transfer transfer(d.Operation(), d.Files().Open(work_.path() + "PROGRAM", "rb"));
       transfer.header = name;
       d.RunSendLoop(transfer);
       status_ = d.Link().Status();
@@ -51,7 +50,7 @@ class PhaseLoopTest : public ::testing::Test {
   int Receive(int operation, const std::string& name) {
     int result = 99;
     LoopDialog dialog(sim_.Line(), operation, kFromController, [&](LoopDialog& d) {
-      Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "RECEIVED", "wb"));
+      Transfer transfer(d.Operation(), d.Files().Open(work_.path() + "RECEIVED", "wb"));
       transfer.header = name;
       result = d.RunReceiveLoop(transfer);
     });
@@ -160,29 +159,25 @@ TEST_F(LongBlockTest, BlockWithMoreThan512DataBytesDeliversThemAll) {
 
 TEST_F(PhaseLoopTest, ReceivingWithALetterNoOperationServesReportsError11) {
   const CDncConfig config;
+  test::TestFiles files;
+  const platform::TimeScale time;
   TransferBytes bytes;
-  CCommDlg dialog(sim_.Line(), bytes, config, {}, 'L', kFromController);
+  CCommDlg dialog(sim_.Line(), files.files, time, bytes, config, {}, 'L', kFromController);
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(messages_.Texts(), Messages({11}));
   EXPECT_TRUE(sim_.FromPc().empty());
 }
 
 // A file that fails underneath a transfer must not pass for a complete one.
-class FileFaultTest : public PhaseLoopTest {
- protected:
-  ~FileFaultTest() override {
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
-  }
-};
+class FileFaultTest : public PhaseLoopTest {};
 
 TEST_F(FileFaultTest, ReadErrorWhileSendingGivesTheExchangeUp) {
   const std::string file(1100, 'x');
   work_.Write("PROGRAM", file);
   LoopDialog dialog(sim_.Line(), 'P', kToController, [&](LoopDialog& d) {
-    Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "PROGRAM", "rb"));
+    Transfer transfer(d.Operation(), d.Files().Open(work_.path() + "PROGRAM", "rb"));
     transfer.header = "O0042";
-    platform::InjectFileReadFault(600);  // inside the second block
+    d.Faults().FailCall(platform::FileCall::kRead, 600);  // inside the second block
     d.RunSendLoop(transfer);
   });
   dialog.DoModal();
@@ -196,9 +191,9 @@ TEST_F(FileFaultTest, WriteErrorWhileReceivingFailsTheReceive) {
   sim_.store.Write("programs/O0042", std::string(700, 'y'));
   int result = 99;
   LoopDialog dialog(sim_.Line(), 'P', kFromController, [&](LoopDialog& d) {
-    Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "RECEIVED", "wb"));
+    Transfer transfer(d.Operation(), d.Files().Open(work_.path() + "RECEIVED", "wb"));
     transfer.header = "O0042";
-    platform::InjectFileWriteFault(2);
+    d.Faults().FailCall(platform::FileCall::kWrite, 2);
     result = d.RunReceiveLoop(transfer);
   });
   dialog.DoModal();

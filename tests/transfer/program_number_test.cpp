@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos_file.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 #include "transfer/send_program.h"
 
 namespace tessaly {
@@ -13,10 +13,11 @@ namespace {
 
 TEST(FindProgramNumber, ReopensTheFileInBinaryModeFromItsStart) {
   test_support::TempDir dir;
+  test::TestFiles files;
   dir.Write("P", "O12 (X)\r\nG01\r\n");
-  auto file = platform::DosFile::Open(dir.path() + "P", "r");
+  auto file = files.files.Open(dir.path() + "P", "r");
   std::string number;
-  ASSERT_EQ(FindProgramNumber(file, dir.path() + "P", number), NumberSearch::kFound);
+  ASSERT_EQ(FindProgramNumber(files.files, file, dir.path() + "P", number), NumberSearch::kFound);
   EXPECT_EQ(number, "O12");
   ASSERT_NE(file, nullptr);
   std::string bytes;
@@ -26,11 +27,12 @@ TEST(FindProgramNumber, ReopensTheFileInBinaryModeFromItsStart) {
 
 TEST(FindProgramNumber, LeavesNoFileWhenTheReopenFails) {
   test_support::TempDir dir;
+  test::TestFiles files;
   dir.Write("P", "O12\r\n");
-  auto file = platform::DosFile::Open(dir.path() + "P", "r");
-  ASSERT_TRUE(platform::RemoveFile(dir.path() + "P"));
+  auto file = files.files.Open(dir.path() + "P", "r");
+  ASSERT_TRUE(files.files.RemoveFile(dir.path() + "P"));
   std::string number;
-  FindProgramNumber(file, dir.path() + "P", number);
+  FindProgramNumber(files.files, file, dir.path() + "P", number);
   EXPECT_EQ(file, nullptr);
 }
 

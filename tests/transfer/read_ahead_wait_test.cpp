@@ -132,7 +132,7 @@ class BrokenBlockTest : public ::testing::TestWithParam<Case> {
   int ReceiveDirectory() {
     int result = -1;
     test::LoopDialog dialog(port_.Line(), 'D', kFromController, [&](test::LoopDialog& d) {
-      Transfer transfer(d.Operation(), platform::DosFile::Open(work_.path() + "CNCDIR.DAT", "wb"));
+      Transfer transfer(d.Operation(), d.Files().Open(work_.path() + "CNCDIR.DAT", "wb"));
       result = d.RunReceiveLoop(transfer);
     });
     dialog.DoModal();

@@ -83,7 +83,7 @@ class ScriptedDriver : public AutomationDriver {
   int answer = IDOK;
   int idle_events = 0;
 
-  int OnMessageBox(std::string_view text, unsigned type) override {
+  int OnMessageBox(std::string_view text, unsigned type, int /*question*/) override {
     boxes.emplace_back(std::string(text), type);
     return answer;
   }
@@ -182,15 +182,19 @@ TEST_F(UiTest, RunningTimerKeepsTheDialogOpenUntilItFires) {
   EXPECT_EQ(fired, std::vector<platform::Millis>{1010});
 }
 
-TEST_F(UiTest, TimeScaleShortensTimerPeriods) {
-  platform::SetTimeScale(0.01);
+// A period of 0 would fire again at the same moment, for ever: time must
+// move between two expiries.
+TEST_F(UiTest, ATimerFiresAtMostOncePerMillisecond) {
   SampleDialog dialog;
-  dialog.on_init = [&] { dialog.SetTimer(1, 10000); };
-  dialog.on_timer = [&](unsigned) { dialog.EndDialog(IDOK); };
+  dialog.on_init = [&] { dialog.SetTimer(1, 0); };
+  std::vector<platform::Millis> fired;
+  dialog.on_timer = [&](unsigned) {
+    fired.push_back(clock.NowMs());
+    if (fired.size() == 3) dialog.EndDialog(IDOK);
+  };
   driver.on_dialog = [](Dialog&, int) {};
-  dialog.DoModal();
-  platform::SetTimeScale(1.0);
-  EXPECT_EQ(clock.NowMs(), 1100);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(fired, (std::vector<platform::Millis>{1001, 1002, 1003}));
 }
 
 // A transfer-like loop inside a timer handler: a click queued on an idle

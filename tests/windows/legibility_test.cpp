@@ -28,9 +28,7 @@
 
 #include "platform/ui/automation.h"
 #include "platform/ui/message_box.h"
-#include "resources/mail_dialog_ids.h"
-#include "resources/program_dialog_ids.h"
-#include "resources/setup_editor_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 #include "support/temp_dir.h"
 #include "windows/windows_support.h"
@@ -61,7 +59,7 @@ constexpr const char* kDirectoryTitle = "CNC Part Program Directory";
 
 void FillDirectory(ui::Dialog& dialog, int lines) {
   for (int i = 0; i < lines; ++i) {
-    dialog.ListInsertString(resources::kIdProgramList, -1,
+    dialog.ListInsertString(DNC_ID_PROGRAM_LIST, -1,
                             "O0" + std::to_string(100 + i) + "\tO0" + std::to_string(100 + i) +
                                 "\tPART\t    100");
   }
@@ -78,7 +76,7 @@ class UiScale {
 
 wxWindow* ProgramList() {
   wxWindow* window = ShownWindowTitled(kDirectoryTitle);
-  return window == nullptr ? nullptr : window->FindWindow(resources::kIdProgramList);
+  return window == nullptr ? nullptr : window->FindWindow(DNC_ID_PROGRAM_LIST);
 }
 
 // --- lists ------------------------------------------------------------------
@@ -89,7 +87,7 @@ int WidthBesideTheLines(int lines, const char* scale = nullptr) {
   const UiScale scaled(scale);
   std::optional<int> beside;
   Probe probe(
-      resources::Template(resources::kDirSelectTemplateId),
+      resources::Template(DNC_TEMPLATE_DIRECTORY_SELECT),
       [&] {
         if (wxWindow* list = ProgramList()) beside = list->GetSize().x - list->GetClientSize().x;
       },
@@ -120,7 +118,7 @@ TEST_F(WindowsTest, AListsScrollBarGrowsWithTheTextScale) {
 class MarkedByKeys final : public ShownDialog {
  public:
   explicit MarkedByKeys(std::string keys)
-      : ShownDialog(resources::Template(resources::kDirSelectTemplateId)), keys_(std::move(keys)) {}
+      : ShownDialog(resources::Template(DNC_TEMPLATE_DIRECTORY_SELECT)), keys_(std::move(keys)) {}
   std::vector<int> marked;
   int script_status = -1;
 
@@ -134,8 +132,8 @@ class MarkedByKeys final : public ShownDialog {
                                        keys_ + " && sleep 0.3 && xdotool key Escape");
   }
   void OnCancel() override {
-    for (int line = 0; line < ListGetCount(resources::kIdProgramList); ++line) {
-      if (ListGetSel(resources::kIdProgramList, line)) marked.push_back(line);
+    for (int line = 0; line < ListGetCount(DNC_ID_PROGRAM_LIST); ++line) {
+      if (ListGetSel(DNC_ID_PROGRAM_LIST, line)) marked.push_back(line);
     }
     if (person_) script_status = person_->Finish();
     EndDialog(ui::IDCANCEL);
@@ -169,8 +167,8 @@ TEST_F(WindowsTest, AMultiLineFieldBreaksALongLineAtItsWidth) {
   std::string words;
   for (int i = 0; i < 30; ++i) words += "BRACKET " + std::to_string(i) + " ";
   const std::pair<int, int> fields[] = {
-      {resources::kEditSetupTemplateId, resources::kIdComments},
-      {resources::kMailTemplateId, resources::kIdMailMessage},
+      {DNC_TEMPLATE_SETUP_EDITOR, DNC_ID_SETUP_COMMENTS},
+      {DNC_TEMPLATE_MAIL, DNC_ID_MAIL_MESSAGE},
   };
   for (const auto& [template_id, field] : fields) {
     SCOPED_TRACE("template " + std::to_string(template_id));
@@ -202,15 +200,15 @@ TEST_F(WindowsTest, AMultiLineFieldBreaksALongLineAtItsWidth) {
 class SelectionLeftBehind final : public ShownDialog {
  public:
   explicit SelectionLeftBehind(std::string picture)
-      : ShownDialog(resources::Template(resources::kEditSetupTemplateId)),
+      : ShownDialog(resources::Template(DNC_TEMPLATE_SETUP_EDITOR)),
         picture_(std::move(picture)) {}
   int script_status = -1;
 
  protected:
   void Shown() override {
     wxWindow* window = ShownWindowTitled("Edit Setup File");
-    wxWindow* comments = window == nullptr ? nullptr : window->FindWindow(resources::kIdComments);
-    wxWindow* part = window == nullptr ? nullptr : window->FindWindow(resources::kIdPartName);
+    wxWindow* comments = window == nullptr ? nullptr : window->FindWindow(DNC_ID_SETUP_COMMENTS);
+    wxWindow* part = window == nullptr ? nullptr : window->FindWindow(DNC_ID_SETUP_PART);
     if (comments == nullptr || part == nullptr) {
       ADD_FAILURE() << "no comments or part name on the screen";
       EndDialog(ui::IDCANCEL);
@@ -422,8 +420,8 @@ ScaledLook LookAt(int template_id, const char* factor) {
 
 TEST_F(WindowsTest, AtOneAndAHalfTimesTheTextTheSetupEditorGrowsWithItsCheckMarks) {
   Watchdog watchdog("the setup editor at two text scales");
-  const ScaledLook plain = LookAt(resources::kEditSetupTemplateId, "1");
-  const ScaledLook large = LookAt(resources::kEditSetupTemplateId, "1.5");
+  const ScaledLook plain = LookAt(DNC_TEMPLATE_SETUP_EDITOR, "1");
+  const ScaledLook large = LookAt(DNC_TEMPLATE_SETUP_EDITOR, "1.5");
   ASSERT_TRUE(plain.looked && large.looked) << "no setup editor on the screen";
   EXPECT_EQ(plain.point_size, 8);
   EXPECT_EQ(large.point_size, 12);
@@ -448,8 +446,8 @@ double ShareOfScreen(const wxRect& rect) {
 // any scale. The setup editor is too wide at 2, the mail too tall at 3.
 TEST_F(WindowsTest, ADialogTooLargeForTheScreenAtItsTextScaleComesAsLargeAsFits) {
   const std::pair<int, const char*> cases[] = {
-      {resources::kEditSetupTemplateId, "2"},
-      {resources::kMailTemplateId, "3"},
+      {DNC_TEMPLATE_SETUP_EDITOR, "2"},
+      {DNC_TEMPLATE_MAIL, "3"},
   };
   const wxRect screen = wxDisplay().GetClientArea();
   for (const auto& [template_id, factor] : cases) {
@@ -588,7 +586,7 @@ TEST_F(WindowsTest, ATextScaleThatIsNoFactorIsRefusedWithAMessage) {
     SCOPED_TRACE(factor);
     Watchdog watchdog(std::string("the setup editor at TESSALY_UI_SCALE=") + factor);
     StandardErrorCaught caught;
-    const ScaledLook look = LookAt(resources::kEditSetupTemplateId, factor);
+    const ScaledLook look = LookAt(DNC_TEMPLATE_SETUP_EDITOR, factor);
     const std::string said = caught.Text();
     ASSERT_TRUE(look.looked) << "no setup editor on the screen";
     EXPECT_EQ(look.point_size, 8);

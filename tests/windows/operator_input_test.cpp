@@ -17,15 +17,12 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
-#include "resources/mail_dialog_ids.h"
-#include "resources/program_dialog_ids.h"
-#include "resources/setup_editor_ids.h"
+#include "tessalydnc_ids.h"
 #include "resources/templates.h"
 #include "support/schedule_texts.h"
 #include "support/temp_dir.h"
 #include "windows/windows_support.h"
 #include "tessalydnc.h"
-#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -69,7 +66,7 @@ TEST_F(WindowsTest, TwoClicksOnALineOfTheDeleteListMarkAndUnmarkItAndNothingIsDe
   // twice, as mark and unmark, then Delete; Escape after the message.
   std::unique_ptr<Script> person;
   EventsOf painted(wxEVT_PAINT, kDirectoryTitle, [&](wxWindow& window) {
-    if (person != nullptr || window.GetId() != resources::kIdProgramList) return;
+    if (person != nullptr || window.GetId() != DNC_ID_PROGRAM_LIST) return;
     const int line = window.GetCharHeight();
     const std::string third = MoveTo(InTopLevel(window, wxPoint(20, 2 * line + line / 2)));
     person = std::make_unique<Script>(
@@ -134,7 +131,7 @@ TEST_F(WindowsTest, ADoubleClickOnAJobOpensItsEntryEditorWithTheLineMarkedOnce) 
 class ListWalked final : public ShownDialog {
  public:
   static constexpr int kLines = 21;
-  ListWalked() : ShownDialog(resources::Template(resources::kDirSelectTemplateId)) {}
+  ListWalked() : ShownDialog(resources::Template(DNC_TEMPLATE_DIRECTORY_SELECT)) {}
   void Record() {
     if (list_ != nullptr) first_in_view.push_back(static_cast<int>(list_->GetVisibleRowsBegin()));
   }
@@ -145,14 +142,14 @@ class ListWalked final : public ShownDialog {
  protected:
   bool OnInitDialog() override {
     for (int i = 0; i < kLines; ++i) {
-      ListInsertString(resources::kIdProgramList, -1, ProgramName(100 + i) + "\t100\tPART");
+      ListInsertString(DNC_ID_PROGRAM_LIST, -1, ProgramName(100 + i) + "\t100\tPART");
     }
     return ShownDialog::OnInitDialog();
   }
   void Shown() override {
     wxWindow* window = ShownWindowTitled(kDirectoryTitle);
     list_ = window == nullptr ? nullptr
-                              : dynamic_cast<wxVListBox*>(window->FindWindow(resources::kIdProgramList));
+                              : dynamic_cast<wxVListBox*>(window->FindWindow(DNC_ID_PROGRAM_LIST));
     if (list_ == nullptr) {
       ADD_FAILURE() << "no list on the screen";
       EndDialog(ui::IDCANCEL);
@@ -180,7 +177,7 @@ TEST_F(WindowsTest, ArrowKeysScrollAListOnlyWhenTheCaretLineLeavesTheView) {
   ListWalked dialog;
   // Each key has been handled when it is let go.
   EventsOf released(wxEVT_KEY_UP, kDirectoryTitle, [&](wxWindow& window) {
-    if (window.GetId() == resources::kIdProgramList) dialog.Record();
+    if (window.GetId() == DNC_ID_PROGRAM_LIST) dialog.Record();
   });
   EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
   EXPECT_EQ(dialog.script_status, 0);
@@ -268,7 +265,7 @@ std::string MailLines() {
 TEST_F(WindowsTest, TypingIntoAMultiLineFieldStopsAtItsLimit) {
   Watchdog watchdog("110 characters typed into the setup editor's comments");
   const std::string typed = std::string(100, 'A') + "0123456789";
-  FieldFilled dialog(resources::kEditSetupTemplateId, resources::kIdComments, 81,
+  FieldFilled dialog(DNC_TEMPLATE_SETUP_EDITOR, DNC_ID_SETUP_COMMENTS, 81,
                      "xdotool type --delay 8 " + typed);
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
   EXPECT_EQ(dialog.script_status, 0);
@@ -284,7 +281,7 @@ TEST_F(WindowsTest, APasteIntoAMultiLineFieldIsCutToItsLimitWhereItIsShown) {
   wxTheClipboard->Close();
   // Pasted in front of a signature, which stays: the paste is what is cut.
   const std::string signature = "END OF MAIL";
-  FieldFilled dialog(resources::kMailTemplateId, resources::kIdMailMessage, 1027,
+  FieldFilled dialog(DNC_TEMPLATE_MAIL, DNC_ID_MAIL_MESSAGE, 1027,
                      "xdotool key ctrl+Home ctrl+v", signature);
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
   EXPECT_EQ(dialog.script_status, 0);
@@ -299,7 +296,7 @@ TEST_F(WindowsTest, APasteIntoAMultiLineFieldIsCutToItsLimitWhereItIsShown) {
 TEST_F(WindowsTest, ALineBreakTypedAtTheLimitIsRefusedLikeAnyOtherCharacter) {
   Watchdog watchdog("a line break at the limit of the setup editor's comments");
   // 80 letters leave room for one character, not for the two of a break.
-  FieldFilled dialog(resources::kEditSetupTemplateId, resources::kIdComments, 81,
+  FieldFilled dialog(DNC_TEMPLATE_SETUP_EDITOR, DNC_ID_SETUP_COMMENTS, 81,
                      "xdotool type --delay 4 " + std::string(80, 'B') +
                          " && xdotool key ctrl+Return && xdotool type C");
   EXPECT_EQ(dialog.DoModal(), ui::IDOK);
@@ -343,7 +340,8 @@ bool TakesInput(ui::ControlKind kind) {
 }
 
 TEST_F(WindowsTest, TabReachesOnlyControlsThatTakeInput) {
-  for (int id : {130, 131, 148, 150}) {
+  for (int id : {DNC_TEMPLATE_COMM, DNC_TEMPLATE_PROGRAM_NUMBER, DNC_TEMPLATE_JOB_FILE,
+                 DNC_TEMPLATE_JOB_ENTRY}) {
     SCOPED_TRACE("template " + std::to_string(id));
     const ui::DialogTemplate& tpl = resources::Template(id);
     std::set<int> input_ids;

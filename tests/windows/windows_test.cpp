@@ -29,6 +29,7 @@
 #include "support/temp_dir.h"
 #include "windows/windows_support.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly {
 namespace {
@@ -209,20 +210,19 @@ TEST_F(WindowsTest, TypedNumberAndEnterCloseTheNumberDialogWithItsProgramName) {
 // presses the default button.
 class CommentsTyped final : public ShownDialog {
  public:
-  static constexpr int kComments = 1036;
-  CommentsTyped() : ShownDialog(resources::Template(137)) {}
+  CommentsTyped() : ShownDialog(resources::Template(DNC_TEMPLATE_SETUP_EDITOR)) {}
   std::string comments_at_ok;
   int script_status = -1;
 
  protected:
   void Shown() override {
     wxTopLevelWindow* window = ShownWindowTitled("Edit Setup File");
-    if (window == nullptr || window->FindWindow(kComments) == nullptr) {
+    if (window == nullptr || window->FindWindow(DNC_ID_SETUP_COMMENTS) == nullptr) {
       ADD_FAILURE() << "no comments field on the screen";
       EndDialog(ui::IDCANCEL);
       return;
     }
-    const wxPoint middle = window->FindWindow(kComments)->GetScreenRect().GetPosition() +
+    const wxPoint middle = window->FindWindow(DNC_ID_SETUP_COMMENTS)->GetScreenRect().GetPosition() +
                            wxPoint(10, 10);
     person_ = std::make_unique<Script>(
         FocusWindow("Edit Setup File") + " && xdotool mousemove --sync " +
@@ -231,7 +231,7 @@ class CommentsTyped final : public ShownDialog {
         "xdotool type --delay 30 def && xdotool key Return");
   }
   void OnOK() override {
-    comments_at_ok = GetDlgItemText(kComments);
+    comments_at_ok = GetDlgItemText(DNC_ID_SETUP_COMMENTS);
     if (person_) script_status = person_->Finish();
     EndDialog(ui::IDOK);
   }
@@ -265,7 +265,7 @@ TEST_F(WindowsTest, TheFileRequestIsTheDesktopsOpenDialogInTheGivenDirectoryWith
 // A dialog that opens the number dialog on top of itself once shown.
 class UnderTheNumberDialog final : public ShownDialog {
  public:
-  UnderTheNumberDialog() : ShownDialog(resources::Template(137)) {}
+  UnderTheNumberDialog() : ShownDialog(resources::Template(DNC_TEMPLATE_SETUP_EDITOR)) {}
   int inner_result = -1;
 
  protected:

@@ -22,13 +22,12 @@
 
 #include "../tessaly-dnc/simulated_line.h"
 #include "tessalydnc.h"
+#include "tessalydnc_ids.h"
 
 namespace {
 
 constexpr int kBlocks = 100;
 constexpr int kBlockBytes = 512;
-constexpr int kCounterId = 1007;
-constexpr const char* kCommTitle = "Communication with R5MT Machine";
 
 // A program whose text fills 99 blocks and part of the 100th.
 std::string ProgramText() {
@@ -49,8 +48,9 @@ class CounterWatch final : public wxTimer {
   void Notify() override {
     for (wxWindow* window : wxTopLevelWindows) {
       auto* top = dynamic_cast<wxTopLevelWindow*>(window);
-      if (top == nullptr || !top->IsShown() || top->GetTitle() != kCommTitle) continue;
-      auto* counter = dynamic_cast<wxControl*>(top->FindWindow(kCounterId));
+      if (top == nullptr || !top->IsShown()) continue;
+      // The communication dialog is the one window with its block counter.
+      auto* counter = dynamic_cast<wxControl*>(top->FindWindow(DNC_ID_COMM_COUNTER));
       if (counter == nullptr || counter == watched_) continue;
       watched_ = counter;
       counter->Bind(wxEVT_PAINT, [this, counter](wxPaintEvent& event) {

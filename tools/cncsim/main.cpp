@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/make_directory.h"
+#include "platform/file_system.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_port.h"
 #include "platform/stop_signal.h"
@@ -55,16 +54,18 @@ int main(int argc, char** argv) {
     std::fwrite(sim::UsageText().data(), 1, sim::UsageText().size(), stdout);
     return 0;
   }
-  if (!platform::MakeDirectories(command.store)) {
+  const platform::DriveMap drives;
+  platform::RealFileSystem files(drives);
+  if (!files.MakeDirectories(command.store)) {
     return Fail("cannot create the store " + command.store);
   }
   if (command.options.schedule_file &&
-      platform::DosFile::Open(*command.options.schedule_file, "rb") == nullptr) {
+      files.Open(*command.options.schedule_file, "rb") == nullptr) {
     return Fail("cannot read the schedule " + *command.options.schedule_file);
   }
   std::unique_ptr<platform::DosFile> log;
   if (!command.log.empty()) {
-    log = platform::DosFile::Open(command.log, "wb");
+    log = files.Open(command.log, "wb");
     if (log == nullptr) return Fail("cannot create the log " + command.log);
   }
   std::string path;

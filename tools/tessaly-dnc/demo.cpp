@@ -13,8 +13,7 @@
 #include "export_run.h"
 #include "export_table.h"
 #include "files.h"
-#include "platform/dos_file.h"
-#include "platform/make_directory.h"
+#include "platform/file_system.h"
 #include "session.h"
 #include "terminal.h"
 
@@ -28,6 +27,13 @@ const std::string kReceived = kRoot + "received/";
 const std::string kStore = kRoot + "cnc-store/";
 const std::string kExtension = "NC";
 const std::string kProgram = "O0042";
+
+// The demo's folders, on this machine's disk.
+platform::RealFileSystem& DemoFiles() {
+  static const platform::DriveMap drives;
+  static platform::RealFileSystem files(drives);
+  return files;
+}
 
 // Twelve brackets nested on one sheet, four mounting holes and one square
 // cut-out each, as the CAM system would write the program.
@@ -93,7 +99,7 @@ void SayText(const std::string& text, std::size_t most = SIZE_MAX) {
 
 // Empties the demo's own folders, so that every run starts alike.
 void ClearFiles(const std::string& directory) {
-  for (const std::string& path : FilesIn(directory, "*")) platform::RemoveFile(path);
+  for (const std::string& path : FilesIn(directory, "*")) DemoFiles().RemoveFile(path);
 }
 
 void Require(bool condition, const std::string& what) {
@@ -101,7 +107,7 @@ void Require(bool condition, const std::string& what) {
 }
 
 void RequireFile(const std::string& path) {
-  Require(platform::PathExists(path), "expected " + path + ", which was not written");
+  Require(DemoFiles().PathExists(path), "expected " + path + ", which was not written");
 }
 
 void RequireSameProgram(const std::string& path) {
@@ -149,7 +155,7 @@ void Run(Console& console, const HostOptions& options, std::string_view script, 
 
 void WriteSampleProgram() {
   const std::string path = kPrograms + kProgram + "." + kExtension;
-  auto file = platform::DosFile::Open(path, "w");  // DOS text: CR LF line ends
+  auto file = DemoFiles().Open(path, "w");  // DOS text: CR LF line ends
   const std::string program = SampleProgram();
   Require(file != nullptr && file->Write(program) && file->Close(), "cannot write " + path);
   Step("1. The sample part program " + path + " (" +
@@ -208,7 +214,7 @@ int RunDemo(double time_scale) {
   Say("TESSALYDNC demo: part program " + kProgram +
       " with its setup data goes to a simulated controller and comes back.");
   for (const std::string& directory : {kPrograms, kReceived}) {
-    platform::MakeDirectories(directory);
+    DemoFiles().MakeDirectories(directory);
     ClearFiles(directory);
   }
   ClearFiles(kStore + "programs/");
@@ -216,14 +222,14 @@ int RunDemo(double time_scale) {
 
   // The demo answers every question itself; it never waits for a person.
   AnswerSource answers({}, false);
-  Outcome outcome;
+  ExitReport report;
   ConsoleDriver::Setup setup;
   setup.progress = ProgressMode::kVerbose;  // every block, as the README shows it
   LibraryFiles files = FilesOf(DemoOptions(1, kPrograms));
   setup.measure_of = [&files](const CommView& view, const ConsoleDriver& driver) {
     return MeasureStep(files, view, driver);
   };
-  ConsoleDriver driver(answers, outcome, std::move(setup));
+  ConsoleDriver driver(answers, report, std::move(setup));
   Console console{answers, driver, files};
   try {
     WriteSampleProgram();

@@ -10,21 +10,23 @@
 #include "console_text.h"
 #include "export_run.h"
 #include "file_check.h"
+#include "exit_report.h"
 #include "json_result.h"
 #include "local_paths.h"
-#include "outcome.h"
 #include "port_doctor.h"
 #include "program_check.h"
 #include "session.h"
-#include "sha256.h"
 #include "stop_signal.h"
 #include "terminal.h"
+#include "tessalydnc_ids.h"
 
 namespace tessaly::host {
 
 namespace {
 
 constexpr int kNoDialog = -1;
+// What DncResultMessageCode gives for a message without a number.
+constexpr int kNoErrorNumber = -1;
 // A process ended by a signal exits with 128 plus its number, as shells do.
 constexpr int kSignalExitBase = 128;
 
@@ -66,9 +68,9 @@ class FileReasons {
   // The file messages, and a receive that failed (a full disk shows so);
   // only the files with a problem are named, by their path on this machine.
   // `met` are the names the run met besides the one given to the export.
-  std::vector<std::string> operator()(const std::string& message,
+  std::vector<std::string> operator()(const LibraryMessage& message,
                                       std::set<std::string> met) const {
-    if (!message.starts_with("Can not ") && message != "Data Not Received") return {};
+    if (!IsAboutFiles(message)) return {};
     std::vector<std::string> reasons;
     const auto check = [&reasons](const std::string& library_path, bool must_exist) {
       const std::string path = NativePath(library_path);
@@ -101,6 +103,22 @@ class FileReasons {
   }
 
  private:
+  // The table's file errors and a failed receive; a floppy copy's own
+  // errors, which have no number, are all files that did not open.
+  bool IsAboutFiles(const LibraryMessage& message) const {
+    switch (message.code) {
+      case DNC_ERROR_CAN_NOT_OPEN_FILE:
+      case DNC_ERROR_CAN_NOT_READ_FILE:
+      case DNC_ERROR_CAN_NOT_CLOSE_FILE:
+      case DNC_ERROR_DATA_NOT_RECEIVED:
+        return true;
+      case kNoErrorNumber:
+        return UsesDrive(options_, 'A') || UsesDrive(options_, 'B');
+      default:
+        return false;
+    }
+  }
+
   std::string FloppyTarget() const {
     return std::string(UsesDrive(options_, 'A') ? "A:\\" : "B:\\") + options_.arguments[1] +
            ".NCP";
@@ -116,10 +134,10 @@ class RefusalNote {
  public:
   explicit RefusalNote(const HostOptions& options) : options_(options) {}
 
-  std::optional<std::string> operator()(const std::string& message) {
+  std::optional<std::string> operator()(const LibraryMessage& message) {
     if (options_.command != "SendProgramAndSetup") return std::nullopt;
-    if (message == "Link Fail - CNC EOT Respond") refused_ = true;
-    if (message != "Data Not Sent" || !refused_) return std::nullopt;
+    if (message.code == DNC_ERROR_CNC_EOT_RESPONSE) refused_ = true;
+    if (message.code != DNC_ERROR_DATA_NOT_SENT || !refused_) return std::nullopt;
     const std::string& name = options_.arguments.front();
     return RefusedForMemory(name, TooLargeForController(FilesOf(options_), name));
   }
@@ -133,7 +151,7 @@ class RefusalNote {
 // be about, and what a refusal of the controller may mean.
 auto ErrorNotes(const HostOptions& options) {
   return [reasons = FileReasons(options), refusal = RefusalNote(options)](
-             const std::string& message, std::set<std::string> met) mutable {
+             const LibraryMessage& message, std::set<std::string> met) mutable {
     std::vector<std::string> details = reasons(message, std::move(met));
     if (std::optional<std::string> note = refusal(message)) details.push_back(std::move(*note));
     return details;
@@ -148,7 +166,7 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
   setup.measure_of = [&options](const CommView& view, const ConsoleDriver& driver) {
     return MeasureStep(FilesOf(options), view, driver);
   };
-  setup.error_details = [notes = ErrorNotes(options)](const std::string& message,
+  setup.error_details = [notes = ErrorNotes(options)](const LibraryMessage& message,
                                                       const ConsoleDriver& driver) mutable {
     return notes(message, driver.Programs());
   };
@@ -156,7 +174,7 @@ ConsoleDriver::Setup DriverSetup(const HostOptions& options) {
 }
 
 // Nothing when the program may go on the line; else why not, said.
-bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
+bool ProgramMayBeSent(const HostOptions& options, ExitReport& report) {
   if (options.force || options.command != "SendProgramAndSetup") return true;
   const std::string path = ProgramPath(FilesOf(options), options.arguments.front());
   ProgramCheck check;
@@ -164,7 +182,7 @@ bool ProgramMayBeSent(const HostOptions& options, Outcome& outcome) {
   if (!ReadPieces(path, [&check](std::string_view piece) { check.Look(piece); })) return true;
   const std::optional<std::string> problem = check.Problem();
   if (!problem) return true;
-  outcome.Error(Printable(path) + " " + *problem + ": not sent (--force sends it anyway)");
+  report.Error(Printable(path) + " " + *problem + ": not sent (--force sends it anyway)");
   return false;
 }
 
@@ -199,7 +217,7 @@ std::vector<std::pair<std::string, std::string>> DirectoriesUsed(const HostOptio
 
 // Nothing when every directory the export needs is there; else which is
 // not, said before the export could lose a person's typing on it.
-bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
+bool DirectoriesThere(const HostOptions& options, ExitReport& report) {
   for (const auto& [option, prefix] : DirectoriesUsed(options)) {
     const std::string directory = DirectoryOfPrefix(prefix);
     if (IsDirectory(directory)) continue;
@@ -207,7 +225,7 @@ bool DirectoriesThere(const HostOptions& options, Outcome& outcome) {
     const std::string which = directory == prefix ? "" : " " + shown;
     // "jobs/" of a file named jobs is not there; "jobs" is.
     const bool taken = PathExists(directory.substr(0, directory.size() - 1));
-    outcome.Error(Printable(option) + (taken
+    report.Error(Printable(option) + (taken
                                            ? ": not a directory" + which
                                            : ": no such directory" + which + "; mkdir -p " +
                                                  shown + " makes it"));
@@ -232,13 +250,8 @@ class JsonReport {
     if (!options_.json) return;
     ExportResult result = ReadExportResult(options_.command);
     if (options_.command == "SendProgramAndSetup") {
-      const std::string& name = options_.arguments.front();
-      const std::string path = NativePath(ProgramPath(FilesOf(options_), name));
-      ProgramResult program{name, result.outcome, path, std::nullopt, FileSha256(path)};
-      if (const std::optional<FileState> state = StateOf(path)) {
-        program.bytes = static_cast<long long>(state->size);
-      }
-      result.programs.push_back(std::move(program));
+      result.programs.push_back(
+          SentProgram(FilesOf(options_), options_.arguments.front(), result.outcome));
     }
     WriteResult(ToJson(result));
   }
@@ -249,9 +262,9 @@ class JsonReport {
 
 }  // namespace
 
-void SayLastError(const Outcome& outcome) {
+void SayLastError(const ExitReport& report) {
   std::string text = "tessaly-dnc: ";
-  for (const char c : outcome.LastError()) {
+  for (const char c : report.LastError()) {
     text += c;
     if (c == '\n') text += "  ";
   }
@@ -262,11 +275,11 @@ int RunHost(const HostOptions& options) {
   if (IsPortTool(options.command)) return RunPortTool(options);
   const ExportCommand& command = *FindExport(options.command);
   const JsonReport json(options);
-  Outcome outcome;
-  if (!ProgramMayBeSent(options, outcome) || !DirectoriesThere(options, outcome)) {
-    SayLastError(outcome);
-    json.Refused(outcome.LastError());
-    return outcome.Status();
+  ExitReport report;
+  if (!ProgramMayBeSent(options, report) || !DirectoriesThere(options, report)) {
+    SayLastError(report);
+    json.Refused(report.LastError());
+    return report.Status();
   }
   AnswerSource answers(options.answers.value_or(std::vector<Answer>{}), true);
   std::optional<ConsoleDriver> driver;
@@ -274,7 +287,7 @@ int RunHost(const HostOptions& options) {
     // Asked for windows, a missing display or backend is said, not skipped.
     setenv("TESSALY_UI", "windowed", 0);
   } else {
-    driver.emplace(answers, outcome, DriverSetup(options));
+    driver.emplace(answers, report, DriverSetup(options));
     // The console driver turns Ctrl-C and SIGTERM into Cancel; with windows
     // they keep ending the process at once.
     CatchStopSignals();
@@ -295,7 +308,7 @@ int RunHost(const HostOptions& options) {
       RunExport(FilesOf(options), command, options.arguments, driver ? &*driver : nullptr);
   // The windows answer to a person; what they showed is in the library's record.
   if (!driver) {
-    TakeShownMessages(outcome, [notes = ErrorNotes(options)](const std::string& message) mutable {
+    TakeShownMessages(report, [notes = ErrorNotes(options)](const LibraryMessage& message) mutable {
       return notes(message, {});
     });
   }
@@ -307,8 +320,8 @@ int RunHost(const HostOptions& options) {
     return kSignalExitBase + signal;
   }
   if (command.needs_line && result == kNoDialog) return kExitNoPort;
-  if (!outcome.LastError().empty()) SayLastError(outcome);
-  return outcome.Status();
+  if (!report.LastError().empty()) SayLastError(report);
+  return report.Status();
 }
 
 }  // namespace tessaly::host

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "options.h"
-#include "outcome.h"
+#include "exit_report.h"
 
 namespace tessaly::host {
 
@@ -12,6 +12,6 @@ int RunHost(const HostOptions& options);
 
 // The last error on standard error after "tessaly-dnc: ", each further
 // line of it indented.
-void SayLastError(const Outcome& outcome);
+void SayLastError(const ExitReport& report);
 
 }  // namespace tessaly::host

@@ -61,7 +61,7 @@ std::vector<cli::OptionSpec> Options(JournalOptions& options) {
 
 std::string DefaultJournal(std::string work_dir) {
   if (!work_dir.ends_with('/')) work_dir += '/';
-  return work_dir + std::string(kJournalFile);
+  return work_dir.append(kJournalFile);
 }
 
 std::string TimeOrDash(const std::optional<service::UtcSeconds>& time) {
@@ -72,7 +72,7 @@ std::string TimeOrDash(const std::optional<service::UtcSeconds>& time) {
 // per program.
 void WriteText(const JournalEntry& entry, std::ostream& out) {
   const auto& result = entry.result;
-  std::string outcome = result ? std::string(service::OutcomeName(result->outcome))
+  std::string outcome = result ? std::string(OutcomeName(result->outcome))
                                : (entry.started ? "running (or stopped)" : "waiting (or stopped)");
   if (result && !result->reason.empty()) outcome += ": " + result->reason;
   out << service::IsoUtc(entry.received) << "  "
@@ -85,7 +85,7 @@ void WriteText(const JournalEntry& entry, std::ostream& out) {
     out << '\n';
   }
   for (const service::ProgramResult& program : result->programs) {
-    out << "    " << Printable(program.name) << "  " << service::OutcomeName(program.outcome);
+    out << "    " << Printable(program.name) << "  " << OutcomeName(program.outcome);
     if (!program.path.empty()) out << "  " << program.bytes << " bytes";
     if (!program.sha256.empty()) out << "  sha256 " << program.sha256.substr(0, kShownDigest);
     if (!program.path.empty()) out << "  " << Printable(program.path);
@@ -135,8 +135,9 @@ int Usage(std::ostream& err, const std::string& why) {
 std::string JournalUsageText() {
   JournalOptions unused;
   return "usage: tessaly-dnc journal (--work-dir DIR | --machine FILE) [--since TIME] [--json]\n"
-         "Lists the commands the machine's service journaled, oldest first: when each\n"
-         "was received and ended, its id, op and outcome, then its messages and programs.\n\n"
+         "Lists the commands the machine's service journaled, in the order received: when\n"
+         "each was received and ended, its id, op and outcome, then its messages and\n"
+         "programs.\n\n"
          "options:\n" +
          cli::OptionLines(Options(unused), 18) +
          "\nexit status: 0 listed, 1 no journal there or it cannot be read, 2 a usage error\n";
@@ -177,7 +178,12 @@ int RunJournal(std::span<const std::string> args, std::ostream& out, std::ostrea
     err << "tessaly-dnc journal: " << Printable(error) << '\n';
     return kNoJournal;
   }
-  for (const JournalEntry& entry : journal->Since(since)) {
+  const std::optional<std::vector<JournalEntry>> entries = journal->Since(since);
+  if (!entries) {
+    err << "tessaly-dnc journal: " << Printable(*path) << ": " << Printable(journal->Error()) << '\n';
+    return kNoJournal;
+  }
+  for (const JournalEntry& entry : *entries) {
     if (options.json) {
       WriteJson(entry, out);
     } else {

@@ -9,7 +9,7 @@
 
 #include "cli/option_table.h"
 #include "export_table.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "service/machine_config.h"
 #include "sim/command_line.h"
 
@@ -73,15 +73,7 @@ bool SetInt(Parser& p, std::string_view value) {
   return ToInt(value, p.options.*member);
 }
 
-using Apply = bool (*)(Parser&, std::string_view value);
-
-struct OptionSpec {
-  std::string_view name;
-  std::string_view argument;  // empty: the option takes no value
-  std::string_view help;
-  Apply apply;
-  std::string_view short_name = {};
-};
+using OptionRow = cli::OptionRow<Parser>;
 
 template <bool HostOptions::*member>
 bool SetFlag(Parser& p, std::string_view) {
@@ -90,53 +82,53 @@ bool SetFlag(Parser& p, std::string_view) {
 }
 
 constexpr std::array kOptions = {
-    OptionSpec{"--port", "NAME", "port: COM1, a device, socket://H:P or rfc2217://H:P",
+    OptionRow{"--port", "NAME", "port: COM1, a device, socket://H:P or rfc2217://H:P",
                SetText<&HostOptions::port>},
-    OptionSpec{"--simulate", "", "the built-in controller simulator on a pseudo-tty",
+    OptionRow{"--simulate", "", "the built-in controller simulator on a pseudo-tty",
                [](Parser& p, std::string_view) {
                  p.options.simulate = true;
                  return true;
                }},
-    OptionSpec{"--store", "DIR", "the simulator's memory (default cnc-store/)",
+    OptionRow{"--store", "DIR", "the simulator's memory (default cnc-store/)",
                SetText<&HostOptions::store>},
-    OptionSpec{"--sim", "\"OPTIONS\"", "cncsim's options, e.g. \"--nak 1 --block-size 64\"",
+    OptionRow{"--sim", "\"OPTIONS\"", "cncsim's options, e.g. \"--nak 1 --block-size 64\"",
                [](Parser& p, std::string_view v) {
                  p.sim_args = SplitWords(v);
                  return true;
                }},
-    OptionSpec{"--reaction", "MS", "the simulator reacts MS ms late (default 0)",
+    OptionRow{"--reaction", "MS", "the simulator reacts MS ms late (default 0)",
                [](Parser& p, std::string_view v) {
                  int ms = 0;
                  if (!ToInt(v, ms) || ms < 0) return false;
                  p.options.reaction_ms = ms;
                  return true;
                }},
-    OptionSpec{"--line", "B,S,P,T", "fOpenComm's line codes (default 7,4,0,0: 9600 8N2)",
+    OptionRow{"--line", "B,S,P,T", "fOpenComm's line codes (default 7,4,0,0: 9600 8N2)",
                [](Parser& p, std::string_view v) { return ToLineCodes(v, p.options.line); }},
-    OptionSpec{"--program-dir", "DIR/", "part programs and setup files (default ./)",
+    OptionRow{"--program-dir", "DIR/", "part programs and setup files (default ./)",
                SetText<&HostOptions::program_dir>},
-    OptionSpec{"--job-dir", "DIR/", "job schedule files (default ./)", SetText<&HostOptions::job_dir>},
-    OptionSpec{"--work-dir", "DIR", "the exchange files, one machine's own (default .)",
+    OptionRow{"--job-dir", "DIR/", "job schedule files (default ./)", SetText<&HostOptions::job_dir>},
+    OptionRow{"--work-dir", "DIR", "the exchange files, one machine's own (default .)",
                SetText<&HostOptions::work_dir>},
-    OptionSpec{"--extension", "EXT", "part program extension, no dot (default none)",
+    OptionRow{"--extension", "EXT", "part program extension, no dot (default none)",
                SetText<&HostOptions::extension>},
-    OptionSpec{"--name-format", "N", "0 cuts SETUP.DAT's material to 6 chars (default 1)",
+    OptionRow{"--name-format", "N", "0 cuts SETUP.DAT's material to 6 chars (default 1)",
                SetInt<&HostOptions::name_format>},
-    OptionSpec{"--floppy", "N", "floppy drive: 0 A:, 1 B: (default 0)", SetInt<&HostOptions::floppy>},
-    OptionSpec{"--comm-type", "N", "0 and 1 transfer programs (default 0)",
+    OptionRow{"--floppy", "N", "floppy drive: 0 A:, 1 B: (default 0)", SetInt<&HostOptions::floppy>},
+    OptionRow{"--comm-type", "N", "0 and 1 transfer programs (default 0)",
                SetInt<&HostOptions::comm_type>},
-    OptionSpec{"--software-version", "N", "controller software version, stored only (default 0)",
+    OptionRow{"--software-version", "N", "controller software version, stored only (default 0)",
                SetInt<&HostOptions::software_version>},
-    OptionSpec{"--machine", "FILE", "the machine's TOML file: its port, line, directories",
+    OptionRow{"--machine", "FILE", "the machine's TOML file: its port, line, directories",
                SetText<&HostOptions::machine_file>},
-    OptionSpec{"--drive", "L=DIR/", "where drive L: lies (A: is /media/floppy0/)",
+    OptionRow{"--drive", "L=DIR/", "where drive L: lies (A: is /media/floppy0/)",
                [](Parser& p, std::string_view v) {
                  DriveRoot drive;
                  if (!ToDriveRoot(v, drive)) return false;
                  p.options.drives.push_back(drive);
                  return true;
                }},
-    OptionSpec{"--time-scale", "F", "scale the library's time-outs, pauses (default 1)",
+    OptionRow{"--time-scale", "F", "scale the library's time-outs, pauses (default 1)",
                [](Parser& p, std::string_view v) {
                  double factor = 0;
                  const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), factor);
@@ -144,9 +136,9 @@ constexpr std::array kOptions = {
                  return !v.empty() && error == std::errc() && end == v.data() + v.size() &&
                         factor > 0;
                }},
-    OptionSpec{"--trace", "FILE", "write every byte on the line, both ways, to FILE",
+    OptionRow{"--trace", "FILE", "write every byte on the line, both ways, to FILE",
                SetText<&HostOptions::trace>},
-    OptionSpec{"--answers", "\"A;B;...\"", "scripted answers to dialogs and questions (below)",
+    OptionRow{"--answers", "\"A;B;...\"", "scripted answers to dialogs and questions (below)",
                [](Parser& p, std::string_view v) {
                  ParsedAnswers parsed = ParseAnswers(v);
                  p.answers_error = parsed.error;
@@ -154,39 +146,29 @@ constexpr std::array kOptions = {
                  p.options.answers = std::move(parsed.answers);
                  return true;
                }},
-    OptionSpec{"--verbose", "", "show every block of a transfer, not one status line",
+    OptionRow{"--verbose", "", "show every block of a transfer, not one status line",
                SetFlag<&HostOptions::verbose>},
-    OptionSpec{"--force", "", "send a program even when it is empty or holds binary bytes",
+    OptionRow{"--force", "", "send a program even when it is empty or holds binary bytes",
                SetFlag<&HostOptions::force>},
-    OptionSpec{"--user", "NAME", "doctor: whose permission to check (default: the service's)",
+    OptionRow{"--user", "NAME", "doctor: whose permission to check (default: the service's)",
                SetText<&HostOptions::user>},
-    OptionSpec{"--system-root", "DIR/",
+    OptionRow{"--system-root", "DIR/",
                "read /dev, /sys, /proc, /run under DIR/ (ports, doctor, holders)",
                SetText<&HostOptions::system_root>},
-    OptionSpec{"--windows", "", "the library's own windows instead of the terminal",
+    OptionRow{"--windows", "", "the library's own windows instead of the terminal",
                SetFlag<&HostOptions::windows>},
-    OptionSpec{"--json", "", "the export's result as JSON on standard output, the rest on stderr",
+    OptionRow{"--json", "", "the export's result as JSON on standard output, the rest on stderr",
                SetFlag<&HostOptions::json>},
-    OptionSpec{"--demo", "", "run the demo against the simulator (see README)",
+    OptionRow{"--demo", "", "run the demo against the simulator (see README)",
                SetFlag<&HostOptions::demo>},
-    OptionSpec{"--version", "", "show the version", SetFlag<&HostOptions::version>},
-    OptionSpec{"--help", "", "show this text", SetFlag<&HostOptions::help>, "-h"},
+    OptionRow{"--version", "", "show the version", SetFlag<&HostOptions::version>, {}, true},
+    OptionRow{"--help", "", "show this text", SetFlag<&HostOptions::help>, "-h", true},
 };
-
-bool EndsOptions(std::string_view name) { return name == "--help" || name == "--version"; }
 
 // The table bound to one parser; every option applied is noted as given.
 std::vector<cli::OptionSpec> BoundOptions(Parser& parser) {
-  std::vector<cli::OptionSpec> bound;
-  for (const OptionSpec& spec : kOptions) {
-    bound.push_back(cli::OptionSpec{spec.name, spec.argument, spec.help,
-                                    [&parser, &spec](std::string_view value) {
-                                      parser.given.insert(spec.name);
-                                      return spec.apply(parser, value);
-                                    },
-                                    spec.short_name, EndsOptions(spec.name)});
-  }
-  return bound;
+  return cli::Bind<Parser>(kOptions, parser,
+                           [](Parser& p, std::string_view name) { p.given.insert(name); });
 }
 
 ParsedOptions Failure(std::string error) { return ParsedOptions{std::nullopt, std::move(error)}; }

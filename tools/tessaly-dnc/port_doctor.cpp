@@ -8,7 +8,7 @@
 #include "console_text.h"
 #include "doctor_user.h"
 #include "network_checks.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "port_checks.h"
 #include "platform/network_port.h"
 #include "platform/serial_port.h"
@@ -69,8 +69,8 @@ std::string SettingsLeft(const std::string& port, const std::string& device) {
 Finding OpenAsTheLibrary(const HostOptions& options, const std::string& port,
                          const std::string& device) {
   AnswerSource nobody({}, false);
-  Outcome outcome;
-  ConsoleDriver driver(nobody, outcome, {});
+  ExitReport report;
+  ConsoleDriver driver(nobody, report, {});
   const LineCodes& codes = options.line;
   if (fOpenComm(port.c_str(), codes.baud, codes.byte_size, codes.parity, codes.stop_bits) != 1) {
     const std::string reason = DncPortError();

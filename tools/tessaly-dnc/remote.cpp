@@ -7,10 +7,10 @@
 
 #include "console_text.h"
 #include "host.h"
-#include "outcome.h"
+#include "exit_report.h"
 #include "platform/clock.h"
 #include "progress.h"
-#include "service/mqtt_link.h"
+#include "service/broker_link.h"
 #include "service/payloads.h"
 #include "stop_signal.h"
 #include "terminal.h"
@@ -28,16 +28,16 @@ constexpr int kSignalExitBase = 128;
 constexpr platform::Millis kStateWaitMs = 5000;
 const std::string kIndent = "   ";
 
-// The link's descriptor as a wait sees it: readable while the broker's
-// thread has something for the link.
-class LinkWait final : public platform::Waitable {
+// The broker connection's descriptor as a wait sees it: readable while the
+// broker's thread has something for it.
+class BrokerWait final : public platform::Waitable {
  public:
-  explicit LinkWait(const service::MqttLink& link) : link_(link) {}
+  explicit BrokerWait(const service::BrokerLink& broker) : broker_(broker) {}
   bool Ready() const override { return false; }
-  int PollDescriptor() const override { return link_.Descriptor(); }
+  int PollDescriptor() const override { return broker_.Descriptor(); }
 
  private:
-  const service::MqttLink& link_;
+  const service::BrokerLink& broker_;
 };
 
 // Ctrl-C or SIGTERM, until the run has acted on it.
@@ -54,7 +54,7 @@ class StopWait final : public platform::Waitable {
   bool seen_ = false;
 };
 
-service::MqttOptions LinkOptions(const RemoteRequest& request) {
+service::MqttOptions BrokerOptions(const RemoteRequest& request) {
   service::MqttOptions options;
   options.broker = request.broker;
   options.client_id = "tessaly-dnc-" + request.id;
@@ -77,28 +77,29 @@ CommView ViewOf(const service::ProgressEvent& progress) {
   if (progress.block > 0) {
     view.counter_label = "Block:";
     view.counter = std::to_string(progress.block);
+    view.block = progress.block;
   }
   return view;
 }
 
 // The exit status of the terminal host for the same outcome: an error
 // shown (or a refusal) is 3, a Cancel or a question nobody answered 4.
-Outcome HostOutcomeOf(const service::CommandResult& result) {
-  Outcome outcome;
+ExitReport ExitReportOf(const service::CommandResult& result) {
+  ExitReport report;
   switch (result.outcome) {
-    case service::Outcome::kCompleted:
+    case ExportOutcome::kCompleted:
       break;
-    case service::Outcome::kFailed:
-    case service::Outcome::kRefused:
-      outcome.Error(PrintableMessage(result.reason.empty()
-                                         ? std::string(service::OutcomeName(result.outcome))
+    case ExportOutcome::kFailed:
+    case ExportOutcome::kRefused:
+      report.Error(PrintableMessage(result.reason.empty()
+                                         ? std::string(OutcomeName(result.outcome))
                                          : result.reason));
       break;
-    case service::Outcome::kCancelled:
-      outcome.Unanswered();
+    case ExportOutcome::kCancelled:
+      report.Unanswered();
       break;
   }
-  return outcome;
+  return report;
 }
 
 void ShowResult(const std::string& machine, const service::CommandResult& result) {
@@ -108,14 +109,14 @@ void ShowResult(const std::string& machine, const service::CommandResult& result
   }
   for (const service::ProgramResult& program : result.programs) {
     std::string line = kIndent + Printable(program.name) + "  " +
-                       std::string(service::OutcomeName(program.outcome));
+                       std::string(OutcomeName(program.outcome));
     if (!program.path.empty()) {
       line += "  " + Printable(program.path) + "  " + std::to_string(program.bytes) + " bytes";
     }
     Say(line);
   }
   std::string end = "== " + machine + ": " + Printable(result.op) + " " +
-                    std::string(service::OutcomeName(result.outcome));
+                    std::string(OutcomeName(result.outcome));
   if (!result.reason.empty()) end += ": " + PrintableMessage(result.reason);
   Say(end);
 }
@@ -124,56 +125,56 @@ class RemoteRun {
  public:
   explicit RemoteRun(const RemoteRequest& request)
       : request_(request),
-        link_(LinkOptions(request), [this] { return clock_.NowMs(); }),
+        broker_(BrokerOptions(request), [this] { return clock_.NowMs(); }),
         progress_(OutputIsTerminal() ? ProgressMode::kInPlace : ProgressMode::kLines,
                   [this](const CommView&) {
                     return StepMeasure{size_, [this] { return bytes_; }};
                   }) {}
 
   int Run() {
-    if (!link_.Start()) return NoBroker();
-    link_.Publish(request_.Topic("cmd"), request_.payload, 1, false);
+    if (!broker_.Start()) return NoBroker();
+    broker_.Publish(request_.Topic("cmd"), request_.payload, 1, false);
     const platform::Millis give_up = clock_.NowMs() + request_.timeout_s * 1000;
     while (!result_) {
       if (Unreachable()) return NoBroker();
       if (clock_.NowMs() >= give_up) return NoResult();
       const bool awaits_state = connected_ && !machine_known_;
       if (awaits_state && clock_.NowMs() >= state_due_) return NoMachine();
-      Wait(std::min({give_up, awaits_state ? state_due_ : give_up, link_.NextDeadlineMs()}));
+      Wait(std::min({give_up, awaits_state ? state_due_ : give_up, broker_.NextDeadlineMs()}));
       Serve();
       if (!stop_.Take()) continue;
       if (!connected_) return InterruptedUnsent();
       Cancel();
     }
-    link_.Disconnect();
+    broker_.Disconnect();
     progress_.Close();
     if (request_.json) WriteResult(result_payload_);
     ShowResult(request_.machine, *result_);
     if (const int signal = StopSignal(); signal != 0) return kSignalExitBase + signal;
-    const Outcome outcome = HostOutcomeOf(*result_);
-    if (!outcome.LastError().empty()) SayLastError(outcome);
-    return outcome.Status();
+    const ExitReport report = ExitReportOf(*result_);
+    if (!report.LastError().empty()) SayLastError(report);
+    return report.Status();
   }
 
  private:
   void Wait(platform::Millis deadline) {
-    const std::array<platform::Waitable*, 2> sources = {&link_wait_, &stop_};
+    const std::array<platform::Waitable*, 2> sources = {&broker_wait_, &stop_};
     clock_.WaitUntil(sources, deadline);
   }
 
   // The first connection failed: the broker is not there, or it refused
   // the login. (Once connected, a lost connection is tried again.)
-  bool Unreachable() const { return !connected_ && !link_.LastError().empty(); }
+  bool Unreachable() const { return !connected_ && !broker_.LastError().empty(); }
 
   void Serve() {
-    link_.Serve();
-    if (!connected_ && link_.Connected()) {
+    broker_.Serve();
+    if (!connected_ && broker_.Connected()) {
       connected_ = true;
       state_due_ = clock_.NowMs() + kStateWaitMs;
       Say("== " + request_.machine + ": " + request_.op + " sent as " + request_.id + " to " +
           request_.url);
     }
-    for (const service::MqttMessage& message : link_.TakeMessages()) Handle(message);
+    for (const service::MqttMessage& message : broker_.TakeMessages()) Handle(message);
   }
 
   void Handle(const service::MqttMessage& message) {
@@ -184,14 +185,19 @@ class RemoteRun {
     if (message.topic == request_.Topic("progress")) {
       const auto progress = service::ParseProgressPayload(message.payload, why);
       if (!progress || progress->id != request_.id) return;
-      size_ = progress->size > 0 ? std::optional<std::size_t>(progress->size) : std::nullopt;
-      bytes_ = static_cast<std::size_t>(std::max<std::int64_t>(progress->bytes, 0));
+      size_ = progress->size > 0 ? std::optional<std::int64_t>(progress->size) : std::nullopt;
+      bytes_ = std::max<std::int64_t>(progress->bytes, 0);
       progress_.Update(ViewOf(*progress));
       return;
     }
     const auto result = service::ParseResultPayload(message.payload, why);
-    if (!result || result->id != request_.id) return;
-    if (result->outcome != service::Outcome::kCompleted) progress_.Fail();
+    // Whose it was cannot be told: the wait goes on, and says what it passed over.
+    if (!result) {
+      SayError("tessaly-dnc remote: passed over a result that cannot be read: " + Printable(why));
+      return;
+    }
+    if (result->id != request_.id) return;
+    if (result->outcome != ExportOutcome::kCompleted) progress_.Fail();
     result_ = result;
     result_payload_ = message.payload;
   }
@@ -199,7 +205,7 @@ class RemoteRun {
   // As the terminal host cancels its dialog: the service cancels the
   // command, and its result still comes.
   void Cancel() {
-    link_.Publish(request_.Topic("cancel"), nlohmann::json{{"id", request_.id}}.dump(), 1, false);
+    broker_.Publish(request_.Topic("cancel"), nlohmann::json{{"id", request_.id}}.dump(), 1, false);
     Say(kIndent + "interrupted: cancel sent for " + request_.id);
   }
 
@@ -209,7 +215,7 @@ class RemoteRun {
   }
 
   int NoBroker() const {
-    SayError("tessaly-dnc remote: cannot reach the broker: " + Printable(link_.LastError()) +
+    SayError("tessaly-dnc remote: cannot reach the broker: " + Printable(broker_.LastError()) +
              "; nothing was sent");
     return kExitNoBroker;
   }
@@ -217,7 +223,7 @@ class RemoteRun {
   // Published QoS 1, the command waits in the broker for a service that
   // was there before; one that never connected gets nothing.
   int NoMachine() {
-    link_.Disconnect();
+    broker_.Disconnect();
     progress_.Close();
     SayError("tessaly-dnc remote: the broker holds no state of " + Printable(request_.machine) +
              " under " + Printable(request_.prefix) + " (none came within " +
@@ -228,7 +234,7 @@ class RemoteRun {
   }
 
   int NoResult() {
-    link_.Disconnect();
+    broker_.Disconnect();
     progress_.Close();
     const std::string why = connected_ ? "the command was sent and may still run"
                                        : "the broker did not answer";
@@ -239,12 +245,12 @@ class RemoteRun {
 
   const RemoteRequest& request_;
   platform::SteadyClock clock_;
-  service::MqttLink link_;
+  service::BrokerLink broker_;
   ProgressReport progress_;
-  LinkWait link_wait_{link_};
+  BrokerWait broker_wait_{broker_};
   StopWait stop_;
-  std::optional<std::size_t> size_;
-  std::size_t bytes_ = 0;
+  std::optional<std::int64_t> size_;
+  std::int64_t bytes_ = 0;
   bool connected_ = false;
   platform::Millis state_due_ = 0;  // when the machine's retained state should have come
   bool machine_known_ = false;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "console_text.h"
+#include "json_result.h"
 
 namespace tessaly::daemon {
 
@@ -54,7 +55,7 @@ void Log::Note(const std::string& text) const {
 
 void Log::Result(const service::CommandResult& result) const {
   const std::string programs = Programs(result);
-  const std::string outcome(service::OutcomeName(result.outcome));
+  const std::string outcome(host::OutcomeName(result.outcome));
   std::string line = machine_ + ": " + result.id + " " + result.op;
   if (!programs.empty()) line += " " + programs;
   line += ": " + outcome;
@@ -64,7 +65,7 @@ void Log::Result(const service::CommandResult& result) const {
     std::cerr << "tessaly-dncd: " << line << std::endl;
     return;
   }
-  const bool completed = result.outcome == service::Outcome::kCompleted;
+  const bool completed = result.outcome == ExportOutcome::kCompleted;
   sd_journal_send("MESSAGE=%s", line.c_str(), "PRIORITY=%d", completed ? LOG_INFO : LOG_WARNING,
                   "DNC_MACHINE=%s", machine_.c_str(), "DNC_COMMAND=%s", result.id.c_str(),
                   "DNC_OP=%s", result.op.c_str(), "DNC_PROGRAM=%s", programs.c_str(),

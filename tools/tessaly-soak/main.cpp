@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
   const long descriptors = OpenDescriptors();
   long settled_kb = 0;
   for (long k = arguments.from; k < arguments.operations; ++k) {
-    const tessaly::soak::Outcome outcome = tessaly::soak::RunOperation(arguments.seed, k);
-    ++operations[outcome.operation];
-    if (outcome.fault_fired) ++fired[outcome.fault];
-    if (outcome.failed) ++failed;
-    std::string broken = outcome.broken;
+    const tessaly::soak::OperationReport report = tessaly::soak::RunOperation(arguments.seed, k);
+    ++operations[report.operation];
+    if (report.fault_fired) ++fired[report.fault];
+    if (report.failed) ++failed;
+    std::string broken = report.broken;
     if (broken.empty() && OpenDescriptors() != descriptors) {
       broken = "open descriptors went from " + std::to_string(descriptors) + " to " +
                std::to_string(OpenDescriptors());
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       std::printf("invariant broken at operation %ld (seed %llu): %s: %s with fault %s\n"
                   "replay: tessaly-soak --seed %llu --from %ld\n",
                   k, static_cast<unsigned long long>(arguments.seed), broken.c_str(),
-                  outcome.operation.c_str(), outcome.fault.c_str(),
+                  report.operation.c_str(), report.fault.c_str(),
                   static_cast<unsigned long long>(arguments.seed), k);
       return 1;
     }

@@ -13,15 +13,17 @@
 #include <set>
 #include <vector>
 
+#include "api/session.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/faulty_file_system.h"
 #include "platform/local_time.h"
 #include "platform/memory_line.h"
 #include "sim/controller.h"
 #include "sim/directory_listing.h"
 #include "sim/drivers.h"
 #include "sim/store.h"
+#include "support/schedule_texts.h"
 #include "tessalydnc.h"
 #include "tessalydnc_ids.h"
 
@@ -92,39 +94,8 @@ std::string Program(Rng& rng, const std::string& name) {
   return text;
 }
 
-// A job schedule as SCHEDULE.DAT carries it over the line, and as its .SKD
-// record file holds it.
-std::string ScheduleText(const std::string& name, int sheets) {
-  std::string text = "SN" + name + "\nST0\nED04/09/97\nCD04/09/97%";
-  for (int job = 1; job <= 18; ++job) {
-    text += "JN" + std::to_string(job) + "\nPNO0000\nJP0\nSR" + std::to_string(job == 1 ? sheets : 0) +
-            "\nSD0\nSF0\nTE0\nTA0\nJS0%";
-  }
-  return text;
-}
-
-constexpr std::size_t kScheduleRecordSize = 1166;
-
-std::string ScheduleRecord(const std::string& name, int sheets) {
-  std::string record(kScheduleRecordSize, '\0');
-  const auto place = [&record](std::size_t at, const std::string& text) { record.replace(at, text.size(), text); };
-  place(0, "SN" + name);
-  for (int job = 1; job <= 18; ++job) {
-    const std::size_t at = 12 + 62 * static_cast<std::size_t>(job - 1);
-    place(at, "JN" + std::to_string(job));
-    place(at + 6, "PNO0000");
-    place(at + 14, "JP0");
-    place(at + 18, "SR" + std::to_string(job == 1 ? sheets : 0));
-    for (const auto& [offset, text] : {std::pair<std::size_t, const char*>{26, "SD0"},
-                                       {34, "SF0"}, {38, "TE0"}, {48, "TA0"}, {58, "JS0"}}) {
-      place(at + offset, text);
-    }
-  }
-  place(1128, "ST0");
-  place(1138, "ED04/09/97");
-  place(1152, "CD04/09/97");
-  return record;
-}
+// The sheets required of a schedule's first job, as its SR line says them.
+std::string Sheets(Rng& rng) { return "SR" + std::to_string(Pick(rng, 0, 500)); }
 
 // Printable characters as typed into one of the composer's fields.
 std::string Typed(Rng& rng, int shortest, int longest) {
@@ -169,12 +140,9 @@ const char* OperationName(Operation operation) {
   return "";
 }
 
-// File faults fall on the PC's side: the simulator keeps its store on the
-// same file layer, so a fault is drawn only for the direction the simulator
-// does not use in that operation (it writes its store while taking a
-// program, and reads it while answering a request). A mail is written on
-// the PC before the simulator writes its copy: its write fault falls on the
-// composer's MAIL.DAT, the PC's only write.
+// File faults fall on the PC's files, in the direction the PC uses them in
+// that operation: it reads what it sends and writes what it receives. A
+// mail's write fault falls on the composer's MAIL.DAT, the PC's only write.
 enum class FileFault { kNone, kRead, kWrite };
 
 FileFault FileFaultFor(Rng& rng, Operation operation) {
@@ -250,8 +218,10 @@ struct Host {
   std::vector<std::string> errors;
   std::map<std::string, bool> overwrite;  // program name -> answered Yes
   std::vector<int> select;                // lines to mark in a selection
+  std::vector<std::string> selected;      // the programs of those lines, in order
   std::string number;                     // for the number dialog
   MailFields mail;                        // for the composer
+  std::string surprise;                   // what the library asked that it should not
 
   static int OnBox(void* context, const char* text, unsigned type) {
     auto* host = static_cast<Host*>(context);
@@ -259,11 +229,17 @@ struct Host {
       host->errors.emplace_back(text);
       return DNC_IDOK;
     }
-    const std::string question = text;
-    const std::size_t colon = question.find(": File Already Exists");
-    if (colon == std::string::npos) return DNC_IDYES;  // delete, or a schedule to replace
+    // A delete, or a schedule to replace.
+    if (DncMessageBoxQuestion() != DNC_QUESTION_OVERWRITE_PROGRAM) return DNC_IDYES;
+    // The programs are received in the order they were marked, each
+    // recorded when it ended: the one asked about is the next.
+    const auto asked = static_cast<std::size_t>(DncResultProgramCount());
+    if (asked >= host->selected.size()) {
+      host->surprise = "asked to overwrite a program that was not marked";
+      return DNC_IDNO;
+    }
     const bool yes = Chance(*host->rng, 70);
-    host->overwrite[question.substr(0, colon)] = yes;
+    host->overwrite[host->selected[asked]] = yes;
     return yes ? DNC_IDYES : DNC_IDNO;
   }
   static void OnDialog(void* context, DncWindow* window, int event) {
@@ -343,10 +319,10 @@ Stage PrepareSchedule(Rng& rng, Operation operation, Host& host) {
   stage.schedule = "J" + Name(number).substr(1);
   host.number = std::to_string(number);
   if (operation == Operation::kSendSchedule || Chance(rng, 40)) {
-    stage.former_record = ScheduleRecord(stage.schedule, Pick(rng, 0, 500));
+    stage.former_record = test::Record(stage.schedule, Sheets(rng));
   }
   if (operation == Operation::kReceiveSchedule) {
-    stage.store["schedule.dat"] = ScheduleText(stage.schedule, Pick(rng, 0, 500));
+    stage.store["schedule.dat"] = test::ScheduleText(stage.schedule, Sheets(rng));
   }
   return stage;
 }
@@ -373,6 +349,7 @@ Stage Prepare(Rng& rng, Operation operation, Host& host) {
   for (std::size_t line = 0; line < names.size(); ++line) {
     if (line == 0 || Chance(rng, 50)) {
       host.select.push_back(static_cast<int>(line));
+      host.selected.push_back(names[line]);
       stage.chosen.insert(names[line]);
     }
     if (operation == Operation::kReceivePrograms && Chance(rng, 40)) {
@@ -490,7 +467,7 @@ std::string CheckReceivedSchedule(const Stage& stage, const Scratch& scratch, bo
   const std::optional<std::string> now = Read(scratch.jobs() + stage.schedule + ".SKD");
   std::string name;
   if (LeftTemporaryFile(scratch.jobs(), name)) return "a temporary file was left: " + name;
-  if (now && now != stage.former_record && now->size() != kScheduleRecordSize) {
+  if (now && now != stage.former_record && now->size() != test::kScheduleRecordBytes) {
     return stage.schedule + ".SKD is cut";
   }
   if (!failed && !now) return "no message, yet " + stage.schedule + ".SKD is missing";
@@ -512,7 +489,7 @@ std::string Check(const Stage& stage, const Scratch& scratch, const Host& host,
 
 }  // namespace
 
-Outcome RunOperation(std::uint64_t seed, long index) {
+OperationReport RunOperation(std::uint64_t seed, long index) {
   std::seed_seq mix{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
                     static_cast<std::uint32_t>(index)};
   Rng rng(mix);
@@ -533,9 +510,9 @@ Outcome RunOperation(std::uint64_t seed, long index) {
   }
   if (stage.former_record) Write(scratch.jobs() + stage.schedule + ".SKD", *stage.former_record);
   for (const auto& [name, text] : stage.local) Write(scratch.programs() + name, text);
-  Outcome outcome;
-  outcome.operation = OperationName(operation);
-  outcome.fault = fault.name;
+  OperationReport report;
+  report.operation = OperationName(operation);
+  report.fault = fault.name;
   {
     Line line(options, scratch.store());
     if (stage.moment) platform::InstallFixedTime(stage.moment);
@@ -543,20 +520,22 @@ Outcome RunOperation(std::uint64_t seed, long index) {
     SetupConfig(scratch.jobs().c_str(), scratch.programs().c_str(), "", 1, 0, 0, 0);
     DncSetAutomation(&Host::OnBox, &Host::OnDialog, nullptr, &host);
     fOpenComm("SIM", 7, 4, 0, 1);
-    if (fault.file == FileFault::kRead) platform::InjectFileReadFault(fault.nth);
-    if (fault.file == FileFault::kWrite) platform::InjectFileWriteFault(fault.nth);
+    platform::FaultyFileSystem files(TheSession().MachineFiles());
+    TheSession().UseFiles(&files);
+    if (fault.file == FileFault::kRead) files.FailCall(platform::FileCall::kRead, fault.nth);
+    if (fault.file == FileFault::kWrite) files.FailCall(platform::FileCall::kWrite, fault.nth);
     if (fault.line_end) line.line().FailWriteFrom(*fault.line_end, fault.nth);
     Run(stage);
-    if (fault.file != FileFault::kNone) outcome.fault_fired = !platform::FileFaultPending();
-    if (fault.line_end) outcome.fault_fired = !line.line().WriteFaultPending(*fault.line_end);
-    platform::InjectFileReadFault(0);
-    platform::InjectFileWriteFault(0);
+    if (fault.file != FileFault::kNone) report.fault_fired = !files.FaultPending();
+    if (fault.line_end) report.fault_fired = !line.line().WriteFaultPending(*fault.line_end);
+    TheSession().UseFiles(nullptr);
     DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
     platform::InstallFixedTime(std::nullopt);
   }
-  outcome.failed = !host.errors.empty();
-  outcome.broken = Check(stage, scratch, host, options, outcome.failed);
-  return outcome;
+  report.failed = !host.errors.empty();
+  report.broken =
+      host.surprise.empty() ? Check(stage, scratch, host, options, report.failed) : host.surprise;
+  return report;
 }
 
 }  // namespace tessaly::soak

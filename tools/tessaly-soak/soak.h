@@ -9,7 +9,7 @@
 
 namespace tessaly::soak {
 
-struct Outcome {
+struct OperationReport {
   std::string operation;  // "send", "receive-directory", ...
   std::string fault;      // "none", "nak", "file-write", ...
   bool fault_fired = true;  // false for a file or line fault that never came due
@@ -19,6 +19,6 @@ struct Outcome {
 
 // Operation `index` of the run with `seed`: always the same operation,
 // contents and fault for the same pair, whatever ran before.
-Outcome RunOperation(std::uint64_t seed, long index);
+OperationReport RunOperation(std::uint64_t seed, long index);
 
 }  // namespace tessaly::soak

@@ -24,8 +24,9 @@ inline constexpr int IDNO = 7;
 class AutomationDriver {
  public:
   virtual ~AutomationDriver() = default;
-  // The button pressed: IDOK, IDCANCEL, IDYES or IDNO.
-  virtual int OnMessageBox(std::string_view text, unsigned type) = 0;
+  // The button pressed: IDOK, IDCANCEL, IDYES or IDNO. `question` is the
+  // code of the question asked, kNoQuestion for a box that only informs.
+  virtual int OnMessageBox(std::string_view text, unsigned type, int question) = 0;
   // A DialogEvent: opened, idle, or what the dialog shows changed.
   virtual void OnDialog(Dialog& dialog, int event) = 0;
   // The chosen path, or false for Cancel.

@@ -131,11 +131,12 @@ void Dialog::SetWindowText(std::string_view text) {
   shown_changed_ = true;
 }
 
-void Dialog::SetDlgItemText(int id, std::string_view text) {
+void Dialog::SetDlgItemText(int id, std::string_view text, int code) {
   Control* control = Edit(id);
   if (control == nullptr) return;
-  if (control->text != text) {
+  if (control->text != text || control->code != code) {
     control->text = text;
+    control->code = code;
     shown_changed_ = true;
   }
   // An edit control reports a programmatic change like a typed one, except
@@ -259,7 +260,7 @@ std::vector<Dialog::Timer>::iterator Dialog::TimerSlot(unsigned id) {
 }
 
 void Dialog::SetTimer(unsigned id, platform::Millis period_ms) {
-  const platform::Millis period = std::max<platform::Millis>(platform::Scaled(period_ms), 1);
+  const platform::Millis period = std::max<platform::Millis>(period_ms, 1);
   const Timer timer{id, period, platform::TheClock().NowMs() + period};
   const auto slot = TimerSlot(id);
   if (slot != timers_.end() && slot->id == id) {

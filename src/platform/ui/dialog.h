@@ -25,12 +25,18 @@ enum class Notify {
   kDoubleClicked,  // list line double-clicked (LBN_DBLCLK)
 };
 
+// The code of a control whose text stands for nothing a driver decides on.
+inline constexpr int kNoCode = 0;
+
 // One control's state.
 struct Control {
   int id = kNoId;
   ControlKind kind = ControlKind::kStatic;
   unsigned style = 0;
   std::string text;
+  // What the text stands for, for a driver that must not read the words
+  // (a step, a link status); kNoCode for a text that stands for nothing.
+  int code = kNoCode;
   int limit = 0;  // input limit of an edit, 0 for none
   int sel_start = 0;
   int sel_end = 0;
@@ -62,8 +68,9 @@ class Dialog {
   void CenterWindow() {}
   void ShowWindow() {}
 
-  // Programmatic text change; an edit control notifies kChanged.
-  void SetDlgItemText(int id, std::string_view text);
+  // Programmatic text change, with the code the text stands for; an edit
+  // control notifies kChanged.
+  void SetDlgItemText(int id, std::string_view text, int code = kNoCode);
   std::string GetDlgItemText(int id) const;
   void SetDlgItemInt(int id, long value, bool is_signed);
   // The text read as a decimal integer (leading spaces, optional '-' when
@@ -96,7 +103,7 @@ class Dialog {
   void ComboSetCurSel(int id, int index);
   int ComboGetCurSel(int id) const;
 
-  // Window timers: `period_ms` is multiplied by the library's time scale.
+  // Window timers: every `period_ms`, at least 1 ms.
   void SetTimer(unsigned id, platform::Millis period_ms);
   void KillTimer(unsigned id);
   bool HasTimers() const { return !timers_.empty(); }

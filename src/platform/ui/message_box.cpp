@@ -12,10 +12,10 @@ namespace tessaly::ui {
 
 namespace {
 
-int Show(std::string_view text, unsigned type) {
+int Show(std::string_view text, unsigned type, int question) {
   if (AutomationDriver* driver = InstalledDriver()) {
     ShowPendingChange();
-    return driver->OnMessageBox(text, type);
+    return driver->OnMessageBox(text, type, question);
   }
   if (windows::InUse(true)) return windows::MessageBox(text, type);
   const std::string shown(text);
@@ -24,13 +24,21 @@ int Show(std::string_view text, unsigned type) {
   return SafeAnswer(type);
 }
 
+int ShowAndTell(std::string_view text, unsigned type, int code, int question) {
+  TellMessageShown(code, text, type);
+  const int answer = Show(text, type, question);
+  if (answer == IDNO || answer == IDCANCEL) TellCancelled();
+  return answer;
+}
+
 }  // namespace
 
 int MessageBox(std::string_view text, unsigned type, int code) {
-  TellMessageShown(code, text, type);
-  const int answer = Show(text, type);
-  if (answer == IDNO || answer == IDCANCEL) TellCancelled();
-  return answer;
+  return ShowAndTell(text, type, code, kNoQuestion);
+}
+
+int AskQuestion(int question, std::string_view text, unsigned type) {
+  return ShowAndTell(text, type, kNoMessageCode, question);
 }
 
 bool RequestFileOpen(std::string_view directory, std::string_view pattern, std::string& chosen) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tessalydnc_outcome.hpp"
+
 namespace tessaly::ui {
 
 // The number a message box carries when it is not one of the error table's.
@@ -15,9 +17,8 @@ inline constexpr int kNoMessageCode = -1;
 // ... and when it is an error all the same (a file or the port failed).
 inline constexpr int kUnnumberedError = -2;
 
-// How one program of a receive or a delete ended.
-enum class ProgramOutcome { kCompleted, kFailed, kCancelled };
-
+// How one program of a receive or a delete ended: completed, failed or
+// cancelled.
 struct ProgramEnd {
   std::string name;
   ProgramOutcome outcome = ProgramOutcome::kFailed;
