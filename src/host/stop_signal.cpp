@@ -12,12 +12,14 @@ namespace tessaly::host {
 namespace {
 
 std::atomic<int> g_stop_signal{0};
+std::atomic<bool> g_stop_requested{false};
 // The pipe's ends; -1 until it is made.
 std::array<int, 2> g_pipe{-1, -1};
 std::atomic<int> g_pipe_in{-1};
 
 void NoteStop(int signal) {
   g_stop_signal.store(signal);
+  g_stop_requested.store(true);
   const int in = g_pipe_in.load();
   const char byte = 1;
   // A full pipe is readable already.
@@ -28,16 +30,19 @@ void NoteStop(int signal) {
 
 void CatchStopSignals() {
   static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+  static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
   StopDescriptor();
   struct sigaction action {};
   action.sa_handler = NoteStop;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a wait of the library returns, so the stop is seen soon.
+  // No SA_RESTART: a wait in progress returns, so the stop is seen soon.
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
 }
 
 int StopSignal() { return g_stop_signal.load(); }
+
+const std::atomic<bool>& StopRequested() { return g_stop_requested; }
 
 int StopDescriptor() {
   if (g_pipe[0] < 0 && ::pipe2(g_pipe.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
