@@ -428,10 +428,12 @@ enum {
                              shown) */
   DNC_DIALOG_IDLE = 1,    /* its loop, or a transfer loop running inside it, is
                              idle */
-  DNC_DIALOG_CHANGED = 2  /* what it shows changed since it opened or since the
+  DNC_DIALOG_CHANGED = 2, /* what it shows changed since it opened or since the
                              last DNC_DIALOG_CHANGED: a control's text, check or
                              choice, a list's lines (the communication dialog's
                              step, link status, block counter and reply) */
+  DNC_DIALOG_DESCRIPTOR = 3 /* a descriptor given to DncAddWaitDescriptor is
+                             readable */
 };
 /* A file-open request: write the chosen path into out, return 1; return 0 for
    Cancel. */
@@ -464,6 +466,37 @@ TESSALY_API void DncSetAutomation(DncMessageBoxHandler message_box, DncDialogHan
    changes). */
 enum { DNC_NO_CHANGE_EVENTS = -1 };
 TESSALY_API int DncSetIdleEvents(int idle_ms, int change_ms);
+
+/* Adds a descriptor of the host's own (a broker's, a pipe that a signal
+   handler writes) to the library's one wait: while a dialog of the library
+   is open and a driver is installed, the dialog handler is called with
+   DNC_DIALOG_DESCRIPTOR, for the innermost dialog, as soon as poll() finds
+   the descriptor readable (or hung up), and never because of it otherwise.
+   So a host needs no idle events to serve what it waits for during an
+   export. The handler reads what woke it; one that leaves the descriptor
+   readable is called again for it no sooner than 10 ms later. The library
+   never reads, writes or closes it. At most 4 at a time. 1 on success; 0
+   for a negative descriptor, one added already, or a fifth (nothing
+   changes).
+
+     int stop[2];  (a pipe, O_NONBLOCK; the SIGTERM handler writes stop[1])
+     DncAddWaitDescriptor(stop[0]);
+     ...
+     if (event == DNC_DIALOG_DESCRIPTOR && read(stop[0], &byte, 1) == 1)
+       DncClick(dialog, DNC_IDCANCEL);
+*/
+TESSALY_API int DncAddWaitDescriptor(int fd);
+/* Takes it out of the wait again; 1 when it was in, else 0. */
+TESSALY_API int DncRemoveWaitDescriptor(int fd);
+
+/* Ends the library's wait under way as a Cancel of the innermost open
+   dialog does: a transfer ends its exchange with DLE EOT and its export is
+   DNC_CANCELLED; a dialog waiting for input closes as cancelled. A pause
+   around an EOT runs to its end first, as it does for a Cancel. With no
+   dialog open, the next dialog gets it. Safe to call from a signal handler,
+   and from any thread: for a host that has no descriptor to give. Works
+   with and without a driver. */
+TESSALY_API void DncInterrupt(void);
 
 /* Text results return the length written (without the terminator), cut to
    size - 1. Actions return 0 on success (DncSetItemText: the number of

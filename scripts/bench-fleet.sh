@@ -15,8 +15,9 @@
 # another (mosquitto_rr: published, then its result awaited), all machines
 # at once; the commands per second of the whole fleet, the time from a
 # command's publication to the first byte its service put on the line (p50,
-# p99; the client's connect to the broker included), then the CPU and
-# wake-ups per second of each instance holding its idle line.
+# p99; the client's connect to the broker included), the CPU of each
+# instance while its commands ran, then the CPU and wake-ups per second of
+# each instance holding its idle line.
 #
 #   scripts/bench-fleet.sh               N = 1, 8 and 32
 #   scripts/bench-fleet.sh 4             N = 4 only
@@ -196,7 +197,13 @@ first_byte_ms() {
     "$dir/sent" "$dir/sim.log"
 }
 
-# N services: "COMMANDS-PER-S P50-MS P99-MS IDLE-CPU% WAKES-PER-S".
+# The CPU seconds of processes $@ so far, all together.
+fleet_cpu() {
+  local pid
+  for pid in "$@"; do threads_cpu "$pid"; echo; done | sum
+}
+
+# N services: "COMMANDS-PER-S P50-MS P99-MS CPU-PER-LINE IDLE-CPU% WAKES-PER-S".
 service_fleet() {
   local n=$1 first=${#pids[@]} machines=() services=() drivers=() i
   for ((i = 1; i <= n; i++)); do
@@ -209,19 +216,22 @@ service_fleet() {
     until mosquitto_sub -p "$broker_port" -t "$service_prefix/$machine/state" -C 1 -W 2 2> /dev/null |
       grep -q '"link":"idle"'; do :; done
   done
-  local start
+  local start cpu_before
   start=$(now)
+  cpu_before=$(fleet_cpu "${services[@]}")
   for machine in "${machines[@]}"; do drive_machine "$machine" & drivers+=($!); done
   for i in "${drivers[@]}"; do wait "$i"; done
-  local wall
+  local wall cpu_line
   wall=$(awk -v s="$start" -v e="$(now)" 'BEGIN { print e - s }')
+  cpu_line=$(awk -v a="$(fleet_cpu "${services[@]}")" -v b="$cpu_before" -v n="$n" \
+    'BEGIN { printf "%.4f", (a - b) / n }')
   local _ cpu wakes
   read -r _ cpu wakes _ < <(idle_figures "$service_idle_s" "${services[@]}")
   stop_from "$first"
   local latencies
   latencies=$(for machine in "${machines[@]}"; do first_byte_ms "$work/$machine"; done | sort -n |
     awk '{ v[NR] = $1 } END { printf "%.1f %.1f", v[int(0.5 * (NR - 1)) + 1], v[int(0.99 * (NR - 1)) + 1] }')
-  echo "$(awk -v c=$((n * commands)) -v w="$wall" 'BEGIN { printf "%.1f", c / w }') $latencies $cpu $wakes"
+  echo "$(awk -v c=$((n * commands)) -v w="$wall" 'BEGIN { printf "%.1f", c / w }') $latencies $cpu_line $cpu $wakes"
 }
 
 service_rows() {
@@ -230,13 +240,15 @@ service_rows() {
   echo
   echo "N service instances behind one broker, $commands ReceiveDirectory commands each, one at a"
   echo "time per machine, all machines at once; then each instance holding its idle line for $service_idle_s s:"
-  printf '| %3s | %10s | %15s | %15s | %16s | %14s |\n' N "commands/s" "first byte p50" \
-    "first byte p99" "idle cpu/instance" "idle wake-ups/s"
-  printf '|%s|\n' "-----|------------|-----------------|-----------------|------------------|----------------"
+  printf '| %3s | %10s | %15s | %15s | %12s | %16s | %14s |\n' N "commands/s" "first byte p50" \
+    "first byte p99" "cpu/line s" "idle cpu/instance" "idle wake-ups/s"
+  printf '|%s|\n' "-----|------------|-----------------|-----------------|--------------|------------------|----------------"
   for n in $fleets; do
-    read -r rate p50 p99 cpu wakes < <(service_fleet "$n")
-    printf '| %3s | %10s | %12s ms | %12s ms | %16s | %14s |\n' "$n" "$rate" "$p50" "$p99" "$cpu" "$wakes"
+    read -r rate p50 p99 cpu_line cpu wakes < <(service_fleet "$n")
+    printf '| %3s | %10s | %12s ms | %12s ms | %12s | %16s | %14s |\n' "$n" "$rate" "$p50" "$p99" \
+      "$cpu_line" "$cpu" "$wakes"
   done
+  echo "cpu/line: the CPU of each instance (every thread) while its commands ran"
 }
 
 cc -O2 -Wall -I include scripts/bench/idle_host.c -o "$work/idle_host" -L build -ltessalydnc \

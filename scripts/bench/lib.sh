@@ -27,6 +27,10 @@ cpu_of() {
   awk -v t="$ticks" '{ sub(/.*\) /, ""); printf "0 %.2f %.2f\n", $12 / t, $13 / t }' "/proc/$1/stat"
 }
 
+# CPU seconds of every thread of process $1 so far (the scheduler's own
+# count, in nanoseconds: finer than clock ticks).
+threads_cpu() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%.6f", s / 1e9 }'; }
+
 # Waits for the line "$2 PATH" in file $1 and prints PATH.
 path_from() {
   local file=$1 key=$2

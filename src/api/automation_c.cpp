@@ -118,6 +118,17 @@ int DncSetIdleEvents(int idle_ms, int change_ms) {
   return tessaly::ui::SetIdleEvents({.idle_ms = idle_ms, .change_ms = change_ms}) ? 1 : 0;
 }
 
+int DncAddWaitDescriptor(int fd) {
+  return Guarded(0, [fd] { return tessaly::ui::AddHostDescriptor(fd) ? 1 : 0; });
+}
+
+int DncRemoveWaitDescriptor(int fd) {
+  return Guarded(0, [fd] { return tessaly::ui::RemoveHostDescriptor(fd) ? 1 : 0; });
+}
+
+// Nothing here may allocate or lock: it runs in signal handlers.
+void DncInterrupt(void) { tessaly::ui::Interrupt(); }
+
 int DncWindowTemplate(DncWindow* window) {
   tessaly::ui::Dialog* dialog = tessaly::FromHandle(window);
   return dialog == nullptr ? -1 : dialog->TemplateId();

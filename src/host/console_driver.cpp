@@ -16,9 +16,10 @@ namespace tessaly::host {
 namespace {
 
 const std::string kIndent = "   ";
-// How soon a stop signal, or a change held back, is seen while the dialog
-// shows nothing new.
-constexpr Millis kIdleLookMs = kRedrawMs;
+// No idle events: a change of what a dialog shows wakes the driver, and so
+// does a stop signal, through its descriptor in the library's wait.
+constexpr int kNoIdleEvents = 0;
+constexpr int kEveryChange = 0;
 
 void SayIndented(const std::string& line) { Say(kIndent + line); }
 
@@ -137,10 +138,8 @@ ConsoleDriver::ConsoleDriver(AnswerSource& answers, ExitReport& report, Setup se
                   return measure_of ? measure_of(view, *this) : StepMeasure{};
                 }) {
   DncSetAutomation(&OnMessageBox, &OnDialog, &OnFileOpen, this);
-  // Woken by each change of what the dialogs show rather than every 10 ms;
-  // the idle events left draw a change the terminal's line held back and
-  // see a stop signal during a wait in which nothing changes.
-  DncSetIdleEvents(static_cast<int>(kIdleLookMs), 0);
+  DncSetIdleEvents(kNoIdleEvents, kEveryChange);
+  DncAddWaitDescriptor(StopDescriptor());
 }
 
 std::optional<std::int64_t> ConsoleDriver::ListedSize(const std::string& name) const {
@@ -157,7 +156,10 @@ void ConsoleDriver::NoteError(const LibraryMessage& message) {
   report_.Error(message.text, details);
 }
 
-ConsoleDriver::~ConsoleDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
+ConsoleDriver::~ConsoleDriver() {
+  DncRemoveWaitDescriptor(StopDescriptor());
+  DncSetAutomation(nullptr, nullptr, nullptr, nullptr);
+}
 
 int ConsoleDriver::OnMessageBox(void* context, const char* text, unsigned type) {
   return static_cast<ConsoleDriver*>(context)->AnswerMessageBox(text, type);
@@ -165,6 +167,7 @@ int ConsoleDriver::OnMessageBox(void* context, const char* text, unsigned type) 
 
 void ConsoleDriver::OnDialog(void* context, DncWindow* window, int event) {
   auto* driver = static_cast<ConsoleDriver*>(context);
+  if (event == DNC_DIALOG_DESCRIPTOR) ClearStopDescriptor();
   if (event == DNC_DIALOG_OPENED) {
     driver->Opened(window);
   } else {

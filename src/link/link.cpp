@@ -248,11 +248,18 @@ bool CLink::LinkStep() {
   return stepped;
 }
 
-// The wait for the rest of a block need not wake for every piece of it the
-// line delivers.
+// The wait for the next block, and for the rest of one, need not wake for
+// every piece of it the line delivers.
 void CLink::PlanNextRead() {
-  const bool inside_block = m_nLinkState == State::kReceiveBlock && m_nBlockLen > 0;
-  read_plan_ = read_ahead_.For(inside_block ? m_nBlockLen : 0, platform::TheClock().NowMs());
+  if (m_nLinkState != State::kReceiveBlock) {
+    read_plan_ = {};
+    return;
+  }
+  const platform::SerialPort* port = line_.Port();
+  const LineWakes wakes = port != nullptr && port->ThresholdSparesWakeUps()
+                              ? LineWakes::kAtTheThreshold
+                              : LineWakes::kForEveryPiece;
+  read_plan_ = read_ahead_.For(m_nBlockLen, platform::TheClock().NowUs(), wakes);
 }
 
 bool CLink::Step() {
@@ -430,19 +437,21 @@ bool CLink::StepReceiveBlock() {
       break;
     }
     collected_any = true;
-    if (m_nBlockLen == 0) read_ahead_.BlockBegan(platform::TheClock().NowMs());
     if (!AppendByte(byte)) {
       // Nothing of a block that overran the buffer is delivered.
       Fail(Error::kLinkBufferOverflow);
       break;
     }
     if (byte == ascii::ETX || byte == ascii::ETB) {
-      read_ahead_.BlockEnded(m_nBlockLen + 1, platform::TheClock().NowMs());
+      read_ahead_.BlockEnded(m_nBlockLen + 1, platform::TheClock().NowUs());
       m_nLinkState = State::kCheckBlock;
       break;
     }
   }
   if (collected_any) StartTimer(kBlockTimer, kNextByteMs);
+  if (collected_any && m_nLinkState == State::kReceiveBlock) {
+    read_ahead_.Collected(m_nBlockLen, platform::TheClock().NowUs());
+  }
   if (TimerExpired(kBlockTimer)) {
     m_nLinkState = State::kAbort;
     return true;
@@ -465,6 +474,7 @@ bool CLink::StepCheckBlock() {
   if (TimedOutWriting({ascii::DLE, static_cast<std::uint8_t>(m_nAckChar)}, kBlockReplyMs)) {
     return true;
   }
+  read_ahead_.Acknowledged(platform::TheClock().NowUs());
   ToggleAckChar();
   m_bBlockReady = true;
   m_nLinkState = State::kBlockDelivered;

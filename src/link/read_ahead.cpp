@@ -6,38 +6,79 @@ namespace tessaly {
 
 namespace {
 
-// A block this long spans enough milliseconds to time its bytes.
-constexpr int kTimedBlockLength = 64;
-constexpr platform::Millis kTimedBlockMs = 2;
+using platform::kForever;
+using platform::Micros;
+
+// A stretch of a block this long spans enough time to time its bytes.
+constexpr int kTimedBytes = 64;
 
 }  // namespace
 
-void ReadAhead::BlockEnded(int length, platform::Millis now) {
-  expected_length_ = length;
-  const platform::Millis span = now - began_at_;
-  if (length < kTimedBlockLength || span < kTimedBlockMs) return;
-  // From the first byte to the ETX or ETB, one byte before the last.
-  const double byte_ms = static_cast<double>(span) / (length - 2);
-  fastest_byte_ms_ = fastest_byte_ms_ == 0 ? byte_ms : std::min(fastest_byte_ms_, byte_ms);
+void ReadAhead::Acknowledged(Micros now) { acknowledged_at_ = now; }
+
+void ReadAhead::Collected(int collected, Micros now) {
+  read_collected_ = collected;
+  read_at_ = now;
+  read_timed_ = watched_;
+  if (timed_from_collected_ == 0 && read_timed_) {
+    timed_from_collected_ = collected;
+    timed_from_ = now;
+  }
 }
 
-ReadPlan ReadAhead::For(int collected, platform::Millis now) const {
-  if (collected == 0) return {};
-  // ETX or ETB and the check character at least are still to come, unless
-  // the controller breaks the block off with a lone EOT: every plan that
-  // counts on more than one byte is looked at again soon.
-  const int rest = std::max(expected_length_ - collected, 2);
-  ReadPlan plan{static_cast<std::size_t>(rest), now + kLookAgainMs, false};
-  // Untimed, or at the block's end already: watched all along.
-  if (rest == 2 || fastest_byte_ms_ == 0) return plan;
-  const auto expected_end =
-      began_at_ + static_cast<platform::Millis>(fastest_byte_ms_ * (expected_length_ - 1));
-  const platform::Millis watch_from = expected_end - kEndMarginMs;
-  if (now < watch_from) {
-    plan.look_by = std::min(plan.look_by, watch_from);
-    plan.line_quiet = true;
+void ReadAhead::BlockEnded(int length, Micros now) {
+  // From the first read that came just after its bytes to the ETX or ETB,
+  // read with the check character as a rule.
+  const int timed = length - timed_from_collected_;
+  if (watched_ && timed_from_collected_ > 0 && timed >= kTimedBytes && now > timed_from_) {
+    const double byte_us = static_cast<double>(now - timed_from_) / timed;
+    byte_us_ = byte_us_ == 0 ? byte_us : std::min(byte_us_, byte_us);
   }
-  return plan;
+  // A block of another length answers in another time.
+  if (length != expected_length_) answers_known_ = next_answer_ = 0;
+  if (length == expected_length_ && acknowledged_at_ >= 0) {
+    answers_[next_answer_] = now - acknowledged_at_;
+    next_answer_ = (next_answer_ + 1) % kAnswersKept;
+    answers_known_ = std::min(answers_known_ + 1, kAnswersKept);
+  }
+  expected_length_ = length;
+  acknowledged_at_ = -1;
+  read_collected_ = 0;
+  timed_from_collected_ = 0;
+}
+
+Micros ReadAhead::QuickestAnswer() const {
+  if (answers_known_ == 0) return kForever;
+  return *std::min_element(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(answers_known_));
+}
+
+Micros ReadAhead::Due(int collected) const {
+  if (expected_length_ == 0) return kForever;
+  if (collected == 0) {
+    const Micros answer = QuickestAnswer();
+    return acknowledged_at_ < 0 || answer == kForever ? kForever : acknowledged_at_ + answer;
+  }
+  // Counted from a read that came just after its bytes; one that found
+  // bytes waiting since who knows when tells nothing.
+  const int rest = expected_length_ - read_collected_;
+  if (rest <= 0 || byte_us_ == 0 || !read_timed_ || read_collected_ != collected) return kForever;
+  return read_at_ + static_cast<Micros>(byte_us_ * rest);
+}
+
+ReadPlan ReadAhead::For(int collected, Micros now, LineWakes wakes) {
+  const Micros due = Due(collected);
+  watched_ = true;
+  if (due == kForever) return {};
+  if (wakes == LineWakes::kAtTheThreshold) {
+    // Sleeps until the bytes are there; a block broken off is noticed
+    // when they are overdue.
+    if (due + kMarginUs <= now) return {};
+    const int rest = expected_length_ - collected;
+    return {static_cast<std::size_t>(rest), due + kMarginUs, 0};
+  }
+  if (due - kLeadUs <= now) return {};
+  watched_ = false;
+  return {1, kForever, due - kLeadUs};
 }
 
 }  // namespace tessaly

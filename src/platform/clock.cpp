@@ -24,6 +24,7 @@ bool AnyReady(std::span<Waitable* const> sources) {
 }
 
 constexpr Nanos kNanosPerMilli = 1000000;
+constexpr Nanos kNanosPerMicro = 1000;
 constexpr Nanos kNanosPerSecond = 1000000000;
 constexpr Nanos kForeverNs = std::numeric_limits<Nanos>::max();
 // A wait with no deadline still looks at the time now and then.
@@ -77,7 +78,14 @@ Clock* g_installed = nullptr;
 
 }  // namespace
 
+void Clock::WaitUntilUs(std::span<Waitable* const> sources, Micros deadline) {
+  const Millis rounded_up = deadline == kForever ? kForever : deadline / 1000 + (deadline % 1000 > 0);
+  WaitUntil(sources, rounded_up);
+}
+
 Millis SteadyClock::NowMs() { return NowNs() / kNanosPerMilli; }
+
+Micros SteadyClock::NowUs() { return NowNs() / kNanosPerMicro; }
 
 Nanos SteadyClock::NowNs() {
   using namespace std::chrono;
@@ -90,9 +98,13 @@ void SteadyClock::SleepMs(Millis ms) {
 }
 
 void SteadyClock::WaitUntil(std::span<Waitable* const> sources, Millis deadline) {
+  WaitUntilUs(sources, ToMicros(deadline));
+}
+
+void SteadyClock::WaitUntilUs(std::span<Waitable* const> sources, Micros deadline) {
   CountWait();
-  const bool endless = deadline > kForever / kNanosPerMilli;
-  WaitUntilNs(sources, endless ? kForeverNs : deadline * kNanosPerMilli);
+  const bool endless = deadline > kForever / kNanosPerMicro;
+  WaitUntilNs(sources, endless ? kForeverNs : deadline * kNanosPerMicro);
 }
 
 void SteadyClock::WaitUntilNs(std::span<Waitable* const> sources, Nanos deadline_ns) {
@@ -188,17 +200,21 @@ Millis TimeScale::Scaled(Millis ms) const {
 }
 
 namespace {
-std::function<void()>& BeforeDelay() {
-  static std::function<void()> before;
-  return before;
+std::function<void(Millis)>& Pause() {
+  static std::function<void(Millis)> pause;
+  return pause;
 }
 }  // namespace
 
 void Delay(const TimeScale& scale, unsigned ms) {
-  if (BeforeDelay()) BeforeDelay()();
-  TheClock().SleepMs(scale.Scaled(ms));
+  Clock& clock = TheClock();
+  if (!Pause()) {
+    clock.SleepMs(scale.Scaled(ms));
+    return;
+  }
+  Pause()(clock.NowMs() + scale.Scaled(ms));
 }
 
-void SetBeforeDelay(std::function<void()> before) { BeforeDelay() = std::move(before); }
+void SetPause(std::function<void(Millis until)> pause) { Pause() = std::move(pause); }
 
 }  // namespace tessaly::platform

@@ -16,6 +16,10 @@ namespace tessaly::platform {
 
 using Millis = std::int64_t;
 inline constexpr Millis kForever = std::numeric_limits<Millis>::max();
+// Finer time, for waits that end within a millisecond (the end of a block
+// at 115200 baud); kForever means no deadline here as well.
+using Micros = std::int64_t;
+inline constexpr Micros ToMicros(Millis ms) { return ms == kForever ? kForever : ms * 1000; }
 
 // Something a wait can end on: a port with bytes to read, a queue of UI events.
 class Waitable {
@@ -41,11 +45,16 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual Millis NowMs() = 0;
+  // The same time to the microsecond, where the clock has it.
+  virtual Micros NowUs() { return ToMicros(NowMs()); }
   // Blocks for `ms` milliseconds (never spins).
   virtual void SleepMs(Millis ms) = 0;
   // Returns as soon as one of `sources` is ready or the absolute time
   // `deadline` has come, whichever is first.
   virtual void WaitUntil(std::span<Waitable* const> sources, Millis deadline) = 0;
+  // The same with the deadline in microseconds; a clock that counts whole
+  // milliseconds meets it at the end of its millisecond.
+  virtual void WaitUntilUs(std::span<Waitable* const> sources, Micros deadline);
 
   // How many sleeps and waits the clock has begun.
   std::uint64_t Waits() const { return waits_; }
@@ -77,8 +86,10 @@ using Nanos = std::int64_t;
 class SteadyClock final : public Clock {
  public:
   Millis NowMs() override;
+  Micros NowUs() override;
   void SleepMs(Millis ms) override;
   void WaitUntil(std::span<Waitable* const> sources, Millis deadline) override;
+  void WaitUntilUs(std::span<Waitable* const> sources, Micros deadline) override;
 
   // The same steady time and wait in nanoseconds, for a tool that paces a
   // line more finely than the library's milliseconds.
@@ -151,8 +162,9 @@ class TimeScale {
 // Waits `ms` milliseconds times `scale` on the clock, serving no window
 // messages.
 void Delay(const TimeScale& scale, unsigned ms);
-// What runs before each Delay: the windows on screen show what came before
-// the pause. Empty: nothing.
-void SetBeforeDelay(std::function<void()> before);
+// How each Delay waits until the time given: the windows on screen show
+// what came before the pause, and what the host itself waits for is still
+// served. Empty: a plain sleep on the clock.
+void SetPause(std::function<void(Millis until)> pause);
 
 }  // namespace tessaly::platform

@@ -209,6 +209,9 @@ std::unique_ptr<DosFile> RealFileSystem::Open(const std::string& path, std::stri
     std::fclose(file);
     return nullptr;
   }
+  // A stream that has sought once knows its offset; without it the C
+  // library asks the system at every Tell (once a block of a transfer).
+  std::fseek(file, 0, SEEK_CUR);
   return std::make_unique<StdioFile>(file, *info);
 }
 

@@ -35,6 +35,7 @@ class ForwardingPort : public SerialPort {
   bool CountsOverruns() const override { return inner_->CountsOverruns(); }
   PortResult<> Purge(Queue queue) override { return inner_->Purge(queue); }
   void SetReadThreshold(std::size_t bytes) override { inner_->SetReadThreshold(bytes); }
+  bool ThresholdSparesWakeUps() const override { return inner_->ThresholdSparesWakeUps(); }
   bool HungUp() const override { return inner_->HungUp(); }
   PortResult<> CheckPresence() override { return inner_->CheckPresence(); }
   int HangUpDescriptor() const override { return inner_->HangUpDescriptor(); }

@@ -34,6 +34,8 @@ constexpr Millis kCloseTimeoutMs = 1000;
 // The most of what a server sends as text before it closes the connection
 // that is kept for the reason.
 constexpr std::size_t kMostBytesHeard = 512;
+// A wait sleeps through at most a block buffer's worth of bytes.
+constexpr std::size_t kMostLowWater = 1024;
 
 // Schemes are matched as serial libraries match them, without regard to
 // case.
@@ -135,10 +137,11 @@ class NetworkPort final : public SerialPort {
     drained_.Clear();
     return true;
   }
-  // A poll that saw nothing come leaves the socket as empty as it found it.
+  // A poll that saw nothing come leaves the socket as empty as it found it,
+  // unless it waited for more than one byte.
   void Polled(short revents) override {
     if ((revents & POLLIN) != 0) drained_.Clear();
-    if (revents == 0) drained_.Set();
+    if (revents == 0 && low_water_ == 1) drained_.Set();
   }
   bool ReadyWithoutPolling() const override { return !received_.empty(); }
   // A dead connection is never waited on: poll() would report it at once.
@@ -147,6 +150,14 @@ class NetworkPort final : public SerialPort {
   PortResult<LineSettings> GetSettings() override { return settings_; }
   PortResult<> ApplySettings(const LineSettings& settings) override;
   PortResult<> SetQueueSizes(std::size_t, std::size_t) override { return {}; }
+  // The socket's low-water mark: poll() neither reports the socket readable
+  // nor wakes its waiter before that many bytes wait (a hang-up still does).
+  void SetReadThreshold(std::size_t bytes) override {
+    const int wanted = static_cast<int>(std::clamp<std::size_t>(bytes, 1, kMostLowWater));
+    if (dead_ || wanted == low_water_) return;
+    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted) == 0) low_water_ = wanted;
+  }
+  bool ThresholdSparesWakeUps() const override { return true; }
   int ReadByte() override {
     if (received_.empty() && !drained_.Holds()) Receive(Incoming::kKeep);
     if (received_.empty()) return -1;
@@ -305,6 +316,7 @@ class NetworkPort final : public SerialPort {
   bool rfc2217_;
   std::string server_;
   bool dead_ = false;
+  int low_water_ = 1;  // SO_RCVLOWAT
   LineSettings settings_;
   std::deque<std::uint8_t> received_;
   TelnetDecoder decoder_;

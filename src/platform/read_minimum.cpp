@@ -16,12 +16,18 @@ ReadMinimum::~ReadMinimum() = default;
 
 void ReadMinimum::Forget() { held_.reset(); }
 
+bool ReadMinimum::Hold() {
+  if (held_) return true;
+  auto read = std::make_unique<Settings>();
+  if (::ioctl(fd_, TCGETS, &read->tio) != 0) return false;
+  held_ = std::move(read);
+  return true;
+}
+
+int ReadMinimum::Current() { return Hold() ? held_->tio.c_cc[VMIN] : -1; }
+
 bool ReadMinimum::Set(unsigned char bytes) {
-  if (!held_) {
-    auto read = std::make_unique<Settings>();
-    if (::ioctl(fd_, TCGETS, &read->tio) != 0) return false;
-    held_ = std::move(read);
-  }
+  if (!Hold()) return false;
   held_->tio.c_cc[VMIN] = bytes;
   held_->tio.c_cc[VTIME] = 0;
   if (::ioctl(fd_, TCSETS, &held_->tio) == 0) return true;

@@ -18,11 +18,15 @@ class ReadMinimum {
   // The terminal's settings changed by other means: read them afresh at
   // the next change.
   void Forget();
+  // The threshold in force (VMIN); -1 when the terminal cannot tell.
+  int Current();
   // False when the terminal refused.
   bool Set(unsigned char bytes);
 
  private:
   struct Settings;
+  // Reads the settings unless they are held; false when the terminal refused.
+  bool Hold();
 
   int fd_;
   std::unique_ptr<Settings> held_;

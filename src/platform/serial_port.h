@@ -69,6 +69,12 @@ class SerialPort : public Waitable {
   // every byte. The port may keep a lower threshold than asked for. Reads
   // still take whatever is there.
   virtual void SetReadThreshold(std::size_t bytes) { (void)bytes; }
+  // True when a wait with a threshold sleeps until that many bytes have
+  // come (a socket's low-water mark). A terminal's threshold spares the
+  // wait's return, not the wake-up: the process is woken for every piece the
+  // driver receives, so a reader that wants to sleep through a block leaves
+  // such a line out of its wait instead.
+  virtual bool ThresholdSparesWakeUps() const { return false; }
   // True once the port has seen the far end go for good (a pseudo-terminal
   // or device server closed, an adapter pulled) while reading, writing,
   // checking Ready() or being waited on: nothing will arrive any more, and

@@ -18,6 +18,10 @@ namespace tessaly::platform {
 
 namespace {
 
+// Linux hands a terminal's reader at most 64 bytes a read while more than
+// 64 are asked to wake it (VMIN above 64), however many wait.
+constexpr std::size_t kWholeReadMost = 64;
+
 struct Speed {
   int baud;
   speed_t code;
@@ -188,6 +192,9 @@ TermiosPort::TermiosPort(int fd, bool exclusive, UucpLock lock, std::string path
       path_(std::move(path)),
       read_minimum_(fd) {
   OverrunsGrew();  // counts from before the open are not ours
+  // The terminal may come with the threshold another program left it.
+  const int minimum = read_minimum_.Current();
+  read_threshold_ = minimum < 0 ? kWholeReadMost + 1 : static_cast<std::size_t>(std::max(minimum, 1));
 }
 
 TermiosPort::~TermiosPort() {
@@ -281,12 +288,14 @@ bool TermiosPort::ReadFromDriver() {
   // side is gone (EIO), all mean no byte.
   const ssize_t got = ::read(fd_, read_buffer_.data(), read_buffer_.size());
   if (got < 0 && errno == EIO) hung_up_ = true;
-  if (got < static_cast<ssize_t>(read_buffer_.size())) drained_.Set();
+  if (got < static_cast<ssize_t>(read_buffer_.size()) && ReadsWhole()) drained_.Set();
   if (got <= 0) return false;
   read_next_ = 0;
   read_end_ = static_cast<std::size_t>(got);
   return true;
 }
+
+bool TermiosPort::ReadsWhole() const { return read_threshold_ <= kWholeReadMost; }
 
 PortResult<std::size_t> TermiosPort::WriteSome(const std::uint8_t* data, std::size_t length) {
   while (true) {
@@ -351,9 +360,9 @@ bool TermiosPort::OverrunsGrew() {
 
 // With VTIME 0 the terminal reports itself readable only once VMIN bytes
 // wait, so each wake-up of the reader takes that many. A non-blocking read
-// still returns what there is.
+// still returns what there is, all of it while VMIN is at most 64.
 void TermiosPort::SetReadThreshold(std::size_t bytes) {
-  const std::size_t wanted = std::clamp<std::size_t>(bytes, 1, 255);
+  const std::size_t wanted = std::clamp<std::size_t>(bytes, 1, kWholeReadMost);
   // A threshold below the one asked for only wakes the reader a little more
   // often, never too late: raising it is worth two system calls only when
   // it at least doubles.

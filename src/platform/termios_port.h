@@ -72,6 +72,8 @@ class TermiosPort : public SerialPort {
   std::size_t OutputQueued();
   // Refills the read buffer from the driver; false when nothing came.
   bool ReadFromDriver();
+  // True when a read hands over everything that waits, up to its buffer.
+  bool ReadsWhole() const;
   std::size_t Buffered() const { return read_end_ - read_next_; }
 
   int fd_;
@@ -86,16 +88,18 @@ class TermiosPort : public SerialPort {
   // was written since; below its size it cannot be full, and nobody need
   // ask the driver. Unknown at the open.
   std::size_t output_bound_ = std::numeric_limits<std::size_t>::max();
-  // What the terminal wakes its reader for; 0 until the port set it.
-  std::size_t read_threshold_ = 0;
+  // What the terminal wakes its reader for (VMIN, at least 1); above
+  // kWholeReadMost, a read hands over no more than that, whatever waits.
+  std::size_t read_threshold_ = 1;
   ReadMinimum read_minimum_;
   unsigned overruns_seen_ = 0;
   WaitMark counted_;  // when the overrun counts were last asked
   // Pseudo-terminals keep no overrun counters; asking again would fail again.
   bool has_counters_ = true;
   // What one read took from the driver and ReadByte has not handed out yet:
-  // a wake-up costs one read however many bytes the line delivered.
-  std::array<std::uint8_t, 256> read_buffer_{};
+  // a wake-up costs one read however many bytes the line delivered, a
+  // whole block among them.
+  std::array<std::uint8_t, 2048> read_buffer_{};
   std::size_t read_next_ = 0;
   std::size_t read_end_ = 0;
   // Set when a read came back short, emptying the driver's queue: a reader

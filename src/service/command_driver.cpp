@@ -18,11 +18,9 @@ using host::Text;
 using host::Title;
 using host::Trim;
 
-// Four idle events a second at most while a transfer waits on the line:
-// enough for the progress topic and a prompt Cancel. A change event at each
-// change of what a dialog shows besides, so that the progress sees every
-// transfer's last block and bytes before the dialog moves on.
-constexpr int kIdleEventMs = 250;
+// A change event at each change of what a dialog shows, so that the
+// progress sees every transfer's last block and bytes before the dialog
+// moves on. The service's own descriptors bring its turn otherwise.
 constexpr int kEveryChange = 0;
 
 std::int64_t Number(const std::string& text) { return host::WholeNumber(text).value_or(0); }
@@ -61,7 +59,7 @@ CommandDriver::CommandDriver(const Command& command, Hooks hooks)
     std::ranges::sort(entries_, {}, &JobEntryFields::slot);
   }
   DncSetAutomation(&OnMessageBox, &OnDialog, &OnFileOpen, this);
-  DncSetIdleEvents(kIdleEventMs, kEveryChange);
+  DncSetIdleEvents(static_cast<int>(hooks_.idle_ms), kEveryChange);
 }
 
 CommandDriver::~CommandDriver() { DncSetAutomation(nullptr, nullptr, nullptr, nullptr); }
@@ -129,12 +127,15 @@ void CommandDriver::NoteProblem(const std::string& problem) {
 }
 
 void CommandDriver::Event(DncWindow* window, int event) {
-  if (hooks_.on_event) hooks_.on_event();
+  // A change shown is news for the progress alone.
+  if (event != DNC_DIALOG_CHANGED && hooks_.on_event) hooks_.on_event();
   if (event == DNC_DIALOG_OPENED) {
     visits_[window] = 0;
     cancelled_.erase(window);
   }
-  const int visit = event == DNC_DIALOG_OPENED ? 0 : ++visits_[window];
+  // The service's descriptor tells nothing of the dialog.
+  const bool visits = event != DNC_DIALOG_OPENED && event != DNC_DIALOG_DESCRIPTOR;
+  const int visit = visits ? ++visits_[window] : visits_[window];
   const bool comm = DncWindowTemplate(window) == DNC_TEMPLATE_COMM;
   if (comm && hooks_.on_step) {
     hooks_.on_step(host::ReadCommView(window));
@@ -144,6 +145,7 @@ void CommandDriver::Event(DncWindow* window, int event) {
     if (cancelled_.insert(window).second) DncClick(window, DNC_IDCANCEL);
     return;
   }
+  if (event == DNC_DIALOG_DESCRIPTOR) return;
   if (!comm && !Answer(window, visit)) DncClick(window, DNC_IDCANCEL);
 }
 

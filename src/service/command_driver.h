@@ -26,13 +26,16 @@ namespace tessaly::service {
 class CommandDriver {
  public:
   struct Hooks {
-    std::function<void()> on_event;  // at every event of the library
+    // At every event of the library but a change shown: the dialog's
+    // opening, its idle events, the service's descriptors.
+    std::function<void()> on_event;
     std::function<void(const host::CommView&)> on_step;
     std::function<void(const DirectoryEvent&)> on_directory;
+    std::int64_t idle_ms = 0;  // the idle events' interval; 0 for none
   };
 
   // Installs itself as the library's driver, woken at each change of what
-  // a dialog shows, and at most four times a second while a transfer waits.
+  // a dialog shows and as often as the hooks ask while a loop waits.
   CommandDriver(const Command& command, Hooks hooks);
   // Removes itself (the library's default events come back).
   ~CommandDriver();

@@ -139,6 +139,7 @@ CommandResult CommandRunner::Call(const Command& command) {
   };
   CommandDriver::Hooks hooks;
   hooks.on_event = hooks_.on_event;
+  hooks.idle_ms = hooks_.idle_ms;
   hooks.on_step = [this, &meter, &publish](const host::CommView& view) {
     for (const ProgressEvent& event : meter.Look(view, hooks_.now_ms())) publish(event);
   };

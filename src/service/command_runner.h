@@ -24,10 +24,13 @@ class CommandDriver;
 class CommandRunner final : public CommandRunning {
  public:
   struct Hooks {
-    std::function<void()> on_event;  // at every event while an export runs
+    // While an export runs: at each event but a change shown (the service's
+    // descriptors, idle events every idle_ms).
+    std::function<void()> on_event;
     std::function<void(const ProgressEvent&)> on_progress;
     std::function<void(const DirectoryEvent&)> on_directory;
     std::function<std::int64_t()> now_ms;  // monotonic, for the progress figures
+    std::int64_t idle_ms = 0;  // the idle events' interval; 0 for none
   };
 
   CommandRunner(host::LibraryFiles files, Hooks hooks);

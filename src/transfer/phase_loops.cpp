@@ -21,13 +21,13 @@ constexpr unsigned kByteTimer = 2;
 
 // Waits for a byte (or as many as the link knows are coming), a message or a
 // timer; while a block waits for the line, also for the line to take output
-// again. While the rest of a block cannot have come, the line is left
-// unwatched, which spares a wake-up for every piece of it.
+// again. While nothing the line brings needs an answer, the line is left
+// unwatched, which spares a wake-up for every piece of a block.
 void WaitForLineOrMessage(SerialLine& line, const CLink& link) {
   const ReadPlan& plan = link.NextRead();
   platform::SerialPort* port = line.Port();
-  if (port == nullptr || plan.line_quiet) {
-    ui::WaitForActivity({}, plan.look_by);
+  if (port == nullptr || plan.quiet_until > platform::TheClock().NowUs()) {
+    ui::WaitForActivity({}, port == nullptr ? platform::kForever : plan.quiet_until);
     return;
   }
   line.SerialSetReadThreshold(plan.threshold);

@@ -19,7 +19,8 @@ constexpr const char* kExports[] = {
     "DncResultMessageKind", "DncResultMessageText", "DncResultUnanswered",
     "DncResultProgramCount", "DncResultProgramName", "DncResultProgramOutcome",
     "DncResultProgramPath", "DncResultProgramBytes",
-    "DncSetAutomation", "DncSetIdleEvents", "DncWindowTemplate",
+    "DncSetAutomation", "DncSetIdleEvents", "DncAddWaitDescriptor", "DncRemoveWaitDescriptor",
+    "DncInterrupt", "DncWindowTemplate",
     "DncWindowTitle", "DncItemText", "DncSetItemText", "DncClick", "DncItemCount", "DncItemLine",
     "DncSelectLine", "DncIsLineSelected", "DncIsChecked"};
 

@@ -248,8 +248,10 @@ TEST_F(LinkUnitTest, ResetLinkClearsCountersAndBlanksTheBlockCounter) {
   EXPECT_FALSE(link_.Receiving());
 }
 
-// The link tells the reading ahead when each block began and ended, on the
-// one clock, and plans every wait from it.
+// The link tells the reading ahead when the bytes of each block came, when
+// it ended and when it was acknowledged, on the one clock, and plans every
+// wait of a reception from it: here for a line that wakes its waiter for
+// every piece, so that a wait that sleeps leaves the line alone.
 TEST_F(LinkUnitTest, WaitsAreReadAheadFromTheBlocksBefore) {
   platform::ManualClock clock{5000};
   platform::InstallClock(&clock);
@@ -262,29 +264,36 @@ TEST_F(LinkUnitTest, WaitsAreReadAheadFromTheBlocksBefore) {
       if (link_.BlockReady()) link_.TakeBlock(taken);
     }
   };
+  auto quiet_until = [&] { return link_.NextRead().quiet_until; };
   Bytes full{ascii::STX};
   full.insert(full.end(), kMaxBlockData, 'a');
   full.push_back(ascii::ETX);
+  const Bytes check{CheckCharacter(full)};
 
   arrive({ascii::STX});
-  EXPECT_EQ(link_.NextRead().threshold, 2u) << "first block: no length known yet";
+  EXPECT_EQ(quiet_until(), 0) << "first block: nothing known, watched";
   clock.Advance(45);
   arrive(Bytes(full.begin() + 1, full.end()));
-  EXPECT_EQ(link_.NextRead().threshold, 1u) << "the check character";
-  arrive({CheckCharacter(full)});
-  EXPECT_EQ(link_.NextRead().threshold, 1u) << "between blocks";
+  arrive(check);
+  EXPECT_EQ(quiet_until(), 0) << "between blocks: no answer timed yet";
   clock.Advance(5);
-  arrive({ascii::STX});
-  const ReadPlan& plan = link_.NextRead();
-  EXPECT_EQ(plan.threshold, 514u);
-  EXPECT_TRUE(plan.line_quiet);
-  EXPECT_EQ(plan.look_by, clock.NowMs() + 10);
-  clock.Advance(44);
-  arrive(Bytes(300, 'a'));
-  EXPECT_EQ(link_.NextRead().threshold, 214u);
-  EXPECT_FALSE(link_.NextRead().line_quiet) << "the block may end now";
-  arrive({ascii::ETX});
-  EXPECT_EQ(link_.NextRead().threshold, 1u) << "a shorter block";
+  arrive(Bytes(full.begin(), full.begin() + 10));
+  // 505 bytes to come at 45 ms for the 514 of the first block, less the lead.
+  EXPECT_EQ(quiet_until(), 5'050'000 + 44'212 - ReadAhead::kLeadUs);
+  EXPECT_EQ(link_.NextRead().threshold, 1u) << "the threshold spares a terminal nothing";
+  clock.Advance(43);
+  arrive(Bytes(full.begin() + 10, full.end() - 5));
+  EXPECT_EQ(quiet_until(), 0) << "read after the quiet wait: the end is watched for";
+  arrive(Bytes(full.end() - 5, full.end()));
+  arrive(check);
+  // Acknowledged 48 ms after the one before: the next block is slept
+  // through from here for as long.
+  EXPECT_EQ(quiet_until(), 5'093'000 + 48'000 - ReadAhead::kLeadUs);
+  clock.Advance(40);
+  const Bytes short_block{ascii::STX, 'a', ascii::ETX};
+  arrive(short_block);
+  arrive({CheckCharacter(short_block)});
+  EXPECT_EQ(quiet_until(), 0) << "a shorter block: its answer not yet timed";
   EXPECT_TRUE(messages_.Messages().empty());
   platform::InstallClock(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "link/serial.h"
 #include "platform/network_port.h"
 #include "platform/telnet_com_port.h"
+#include "support/loopback.h"
 #include "support/recording_driver.h"
 #include "support/ser2net.h"
 
@@ -347,6 +348,55 @@ TEST(Rfc2217OverSer2net, APortInUseIsTurnedAwayWithTheServersWords) {
   holder.CloseComm();
 }
 
+Bytes Concatenated(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A raw connection's threshold is the socket's low-water mark: a wait
+// sleeps through fewer bytes until its deadline, those bytes are read all
+// the same, and enough of them, or the server going, end it at once.
+TEST(NetworkPortThreshold, AWaitSleepsThroughFewerBytesThanItsThreshold) {
+  int server_port = 0;
+  const int listener = test::BindLoopback(server_port);
+  ::listen(listener, 1);
+  platform::OpenedPort opened =
+      platform::OpenSerialPort("socket://127.0.0.1:" + std::to_string(server_port));
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  platform::SerialPort& line = *opened.value();
+  const int server = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(server, 0);
+  EXPECT_TRUE(line.ThresholdSparesWakeUps());
+  platform::Waitable* source = &line;
+  platform::Clock& clock = platform::TheClock();
+  // The milliseconds a wait of at most `ms` took.
+  const auto Wait = [&](platform::Millis ms) {
+    const platform::Millis start = clock.NowMs();
+    clock.WaitUntil({&source, 1}, start + ms);
+    return clock.NowMs() - start;
+  };
+  const auto ReadAll = [&] {
+    Bytes got;
+    for (int byte; (byte = line.ReadByte()) >= 0;) got.push_back(static_cast<std::uint8_t>(byte));
+    return got;
+  };
+  const Bytes five{1, 2, 3, 4, 5};
+  line.SetReadThreshold(10);
+  ASSERT_EQ(::send(server, five.data(), five.size(), 0), 5);
+  EXPECT_GE(Wait(200), 200) << "five bytes of ten";
+  EXPECT_EQ(ReadAll(), five);
+  ASSERT_EQ(::send(server, five.data(), five.size(), 0), 5);
+  ASSERT_EQ(::send(server, five.data(), five.size(), 0), 5);
+  EXPECT_LT(Wait(20000), 20000) << "ten bytes of ten";
+  EXPECT_EQ(ReadAll(), Concatenated(five, five));
+  ASSERT_EQ(::send(server, five.data(), 1, 0), 1);
+  ::close(server);
+  EXPECT_LT(Wait(20000), 20000) << "the server gone";
+  EXPECT_EQ(ReadAll(), Bytes{1});
+  EXPECT_FALSE(line.CheckPresence().ok());
+  ::close(listener);
+}
+
 // A Telnet server of the test's own on loopback: it takes one client,
 // collects what the client sends until `expected` bytes came, then answers
 // with `answer` (nothing, for a server that never answers an option) and
@@ -398,11 +448,6 @@ class ScriptedServer {
   Bytes received_;
   std::thread thread_;
 };
-
-Bytes Concatenated(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // What fOpenComm's codes 7, 4, 0, 0 make of the line: 9600 baud, 8 bits, no
 // parity, two stop bits.

@@ -250,6 +250,42 @@ TEST_F(TermiosPortOnPty, AReadUntilNothingComesCostsOneReadUntilTheClockWaits) {
   EXPECT_EQ(ReadAll(), (std::vector<int>{'a', 'b', 'c'}));
 }
 
+// Linux hands a terminal's reader at most 64 bytes a read while more than
+// 64 are to wake it: a read that comes back short has then not emptied the
+// driver. The threshold asked for, and one another program left.
+TEST_F(TermiosPortOnPty, AThresholdAbove64BytesStillHandsOutAllThatWaits) {
+  const auto ReadAll = [](SerialPort& port) {
+    std::size_t got = 0;
+    while (port.ReadByte() >= 0) ++got;
+    return got;
+  };
+  const std::vector<std::uint8_t> burst(500, 'b');
+  SerialPort& asked = *port_;
+  ASSERT_TRUE(asked.ApplySettings(LineSettings{}).ok());
+  asked.SetReadThreshold(200);
+  ASSERT_EQ(pty.master->Write(burst.data(), burst.size(), 1000).value(), burst.size());
+  ASSERT_TRUE(asked.WaitReadable(1000));
+  EXPECT_EQ(ReadAll(asked), burst.size()) << "threshold asked for";
+
+  PseudoTerminal other = OpenPseudoTerminal();
+  ASSERT_NE(other.master, nullptr);
+  const int fd = ::open(other.slave_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+  tio.c_cc[VMIN] = 100;
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+  ::close(fd);
+  ::setenv("TESSALY_LOCK_DIR", locks_.path().c_str(), 1);
+  OpenedPort opened = OpenSerialPort(other.slave_path);
+  ::unsetenv("TESSALY_LOCK_DIR");
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  SerialPort& left = *opened.value();
+  ASSERT_EQ(other.master->Write(burst.data(), burst.size(), 1000).value(), burst.size());
+  ASSERT_TRUE(left.WaitReadable(1000));
+  EXPECT_EQ(ReadAll(left), burst.size()) << "threshold left by another program";
+}
+
 // A wait on the port that ended with nothing come (its time up, or another
 // source woke it) leaves nothing to read: the reader costs no read until
 // the process waits again, and what comes then is seen.

@@ -3,8 +3,9 @@
 # pseudo-terminal, every commit read back with the git command: a send and
 # a receive with --machine on the machine's branch, a failed send
 # committing nothing, library release on main, compare (identical,
-# differs, not released, not on the machine) with its exit statuses and
-# the program directory left as it was, library log and library diff.
+# differs, not released, not on the machine) with its exit statuses, the
+# program directory left as it was and Ctrl-C cancelling it, library log
+# and library diff.
 set -euo pipefail
 source "$(dirname "$0")/run_checks.sh"
 host=$1
@@ -103,6 +104,21 @@ run 1 compare --machine press07.toml --time-scale 0.05 all
    $(lib rev-list --count machines/press07) == 3 ]] || fail "the same text again made a commit"
 [[ $(sha256sum programs/*) == "$programs_before" ]] || fail "a compare changed the program directory"
 [[ ! -e press07/compare.tmp ]] || fail "a compare left its scratch directory"
+# Ctrl-C in the middle of a compare cancels it: exit status 3, no commit.
+{ printf 'O0100 (LONG)\r\n'; head -c 20000 < <(yes $'G01 X123.456 Y78.901 F2000\r'); } > store/programs/O0100
+start_cncsim --pace 9600
+branch_before=$(lib rev-parse machines/press07)
+"$host" compare --machine press07.toml --time-scale 0.05 O0100 > out.txt 2> err.txt < /dev/null &
+compare_pid=$!
+wait_for out.txt fOpenComm
+sleep 1
+kill -INT "$compare_pid"
+got=0
+wait "$compare_pid" || got=$?
+[[ $got == 3 ]] || fail "an interrupted compare: exit status $got, not 3"
+[[ $(lib rev-parse machines/press07) == "$branch_before" ]] || fail "an interrupted compare made a commit"
+[[ ! -e press07/compare.tmp ]] || fail "an interrupted compare left its scratch directory"
+rm store/programs/O0100
 kill "$sim_pid"
 wait "$sim_pid" || true
 sim_pid=

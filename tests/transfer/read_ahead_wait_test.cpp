@@ -1,13 +1,17 @@
 // The receive loop's waits while a block comes in, with no automation
-// driver (whose idle events would wake every wait within 10 ms) and a PC
-// port that, like a terminal, wakes its reader only once as many bytes wait
-// as the reader said were coming. A controller that breaks a block off with
-// a lone EOT must get its DLE EOT at once, wherever the block stood.
+// driver (whose idle events would wake every wait) on the manual clock, the
+// controller's bytes paced at 9600 and at 115200 baud. The PC's port is a
+// terminal, whose waits the library leaves the line out of while a block
+// cannot need an answer, or a socket, whose waits sleep through as many
+// bytes as the library knows are coming. A block broken off (a lone EOT,
+// silence, a hang-up) is noticed within the time the block expected would
+// have taken, plus a small margin.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "link/comm_port.h"
@@ -33,8 +37,9 @@ using test::Bytes;
 using test::Concat;
 using test::ScriptedController;
 
-// A port whose waits (and Ready) end only once `threshold` bytes wait, as a
-// terminal with VMIN set and VTIME 0 does. Reads take whatever is there.
+// A port whose waits (and Ready) end only once `threshold` bytes wait, or
+// the line hangs up, as a socket with its low-water mark does. Reads take
+// whatever is there.
 class ThresholdPort final : public platform::ForwardingPort {
  public:
   explicit ThresholdPort(std::unique_ptr<platform::SerialPort> inner)
@@ -42,6 +47,7 @@ class ThresholdPort final : public platform::ForwardingPort {
 
   bool Ready() const override { return Inner().HungUp() || Arrived() >= threshold_; }
   void SetReadThreshold(std::size_t bytes) override { threshold_ = std::max<std::size_t>(bytes, 1); }
+  bool ThresholdSparesWakeUps() const override { return true; }
   int ReadByte() override {
     Arrived();
     if (arrived_.empty()) return -1;
@@ -77,33 +83,46 @@ Bytes BlockOfLength(std::size_t length) {
   return block;
 }
 
-// The first `count` bytes of the next such block, and a lone EOT.
-Bytes BrokenOffBlock(std::size_t count) {
-  Bytes cut = BlockOfLength(600);
-  cut.resize(count);
-  cut.push_back(sim::wire::kEot);
-  return cut;
-}
+// How the block under way is broken off.
+enum class Ending { kLoneEot, kSilence, kHangUp };
 
-struct LoneEot {
+struct Cut {
   const char* name;
-  std::size_t block_before;  // 0: the broken block is the first
-  std::size_t cut_after;
+  int blocks_before;  // alike, acknowledged
+  std::size_t block_length;  // theirs, on the line
+  std::size_t cut_after;  // bytes of the next block (of 600) before it ends
+  Ending ending = Ending::kLoneEot;
 };
 
-void PrintTo(const LoneEot& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Cut& cut, std::ostream* os) { *os << cut.name; }
 
-class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
+enum class PortKind { kTerminal, kSocket };
+
+void PrintTo(PortKind kind, std::ostream* os) {
+  *os << (kind == PortKind::kTerminal ? "terminal" : "socket");
+}
+
+using Case = std::tuple<Cut, int, PortKind>;
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  const auto& [cut, baud, kind] = info.param;
+  return std::string(cut.name) + "At" + std::to_string(baud) +
+         (kind == PortKind::kTerminal ? "OnATerminal" : "OnASocket");
+}
+
+class BrokenBlockTest : public ::testing::TestWithParam<Case> {
  protected:
-  LoneEotTest() {
+  BrokenBlockTest() {
     // No display's events either: nothing but the line and the timers wakes a wait.
     ::setenv("TESSALY_UI", "headless", 1);
     platform::InstallClock(&clock_);
-    platform::InstallPortOpener([line = line_](const std::string&) {
-      return std::make_unique<ThresholdPort>(line->OpenEnd(End::kPc));
+    platform::InstallPortOpener([line = line_, kind = std::get<2>(GetParam())](const std::string&) {
+      std::unique_ptr<platform::SerialPort> end = line->OpenEnd(End::kPc);
+      if (kind == PortKind::kTerminal) return end;
+      return std::unique_ptr<platform::SerialPort>(std::make_unique<ThresholdPort>(std::move(end)));
     });
   }
-  ~LoneEotTest() override {
+  ~BrokenBlockTest() override {
     port_.CloseComm();
     platform::InstallPortOpener({});
     platform::InstallClock(nullptr);
@@ -132,6 +151,14 @@ class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
     return -1;
   }
 
+  // When the last byte from the controller crossed the line.
+  Millis LastFromController() const {
+    for (auto at = line_->Log().rbegin(); at != line_->Log().rend(); ++at) {
+      if (at->from == End::kFar) return at->at;
+    }
+    return -1;
+  }
+
   platform::ManualClock clock_{0};
   std::shared_ptr<platform::MemoryLine> line_ = platform::MemoryLine::Create();
   test_support::TempDir work_;
@@ -140,8 +167,9 @@ class LoneEotTest : public ::testing::TestWithParam<LoneEot> {
   CommPort port_{trace_, reports_};
 };
 
-TEST_P(LoneEotTest, IsAnsweredWithDleEotWithinALookAgain) {
-  const LoneEot& c = GetParam();
+// The controller's answers: its bid, the blocks before, then the first
+// bytes of a block of 600, and the lone EOT when that is how it ends.
+std::vector<ScriptedController::Step> Steps(const Cut& cut) {
   const Bytes ack0 = B({0x10, '0'});
   const Bytes ack1 = B({0x10, '1'});
   std::vector<ScriptedController::Step> steps = {
@@ -149,32 +177,80 @@ TEST_P(LoneEotTest, IsAnsweredWithDleEotWithinALookAgain) {
       {test::Header('R', 'D', ""), ack1},
       {B({0x04}), B({0x05, 0x7F})},
   };
-  if (c.block_before == 0) {
-    steps.push_back({ack0, BrokenOffBlock(c.cut_after)});
-  } else {
-    steps.push_back({ack0, BlockOfLength(c.block_before)});
-    steps.push_back({ack1, BrokenOffBlock(c.cut_after)});
+  for (int i = 0; i <= cut.blocks_before; ++i) {
+    Bytes answer = BlockOfLength(i < cut.blocks_before ? cut.block_length : 600);
+    if (i == cut.blocks_before) {
+      answer.resize(cut.cut_after);
+      if (cut.ending == Ending::kLoneEot) answer.push_back(sim::wire::kEot);
+    }
+    steps.push_back({i % 2 == 0 ? ack0 : ack1, answer});
   }
-  ScriptedController controller(clock_, *line_, steps);
+  return steps;
+}
+
+// The bytes the controller puts on the line up to the cut.
+std::size_t BytesBeforeTheCut(const std::vector<ScriptedController::Step>& steps) {
+  std::size_t bytes = 0;
+  for (const ScriptedController::Step& step : steps) bytes += step.answer.size();
+  return bytes;
+}
+
+// The time of the block expected, at the line's rate, and the margin; a
+// millisecond more for the manual clock's.
+Millis Bound(const Cut& cut, int baud) {
+  const std::size_t expected = cut.blocks_before == 0 ? 0 : cut.block_length;
+  return static_cast<Millis>((expected * 10000 + baud - 1) / baud) + ReadAhead::kMarginUs / 1000 + 1;
+}
+
+TEST_P(BrokenBlockTest, IsNoticedWithinTheBlockExpectedAndAMargin) {
+  const auto& [cut, baud, kind] = GetParam();
+  const std::vector<ScriptedController::Step> steps = Steps(cut);
+  if (cut.ending == Ending::kHangUp) line_->HangUpAfter(End::kFar, BytesBeforeTheCut(steps));
+  ScriptedController controller(clock_, *line_, steps, baud);
   ASSERT_EQ(port_.OpenComm("SIM", 7, 4, 0, 1), 1);
   ASSERT_EQ(ui::InstalledDriver(), nullptr);
 
   EXPECT_EQ(ReceiveDirectory(), kReceiveFailed);
-  const Millis eot_at = controller.LastByteAt();
-  ASSERT_GT(eot_at, 0);
-  const Millis answered_at = DleEotAt();
-  ASSERT_GE(answered_at, eot_at);
-  EXPECT_LE(answered_at - eot_at, ReadAhead::kLookAgainMs) << "DLE EOT at " << answered_at;
+  const Millis last = LastFromController();
+  ASSERT_GT(last, 0);
+  switch (cut.ending) {
+    case Ending::kLoneEot: {
+      const Millis answered = DleEotAt();
+      ASSERT_GE(answered, last);
+      EXPECT_LE(answered - last, Bound(cut, baud)) << "DLE EOT at " << answered;
+      break;
+    }
+    case Ending::kSilence: {
+      // The link's own wait for the next byte runs out, and no later.
+      const Millis answered = DleEotAt();
+      ASSERT_GE(answered, last + 10000);
+      EXPECT_LE(answered - last - 10000, Bound(cut, baud)) << "DLE EOT at " << answered;
+      break;
+    }
+    case Ending::kHangUp:
+      EXPECT_EQ(DleEotAt(), -1) << "nothing crosses a cut cable";
+      EXPECT_LE(clock_.NowMs() - last, Bound(cut, baud)) << "the receive ended at " << clock_.NowMs();
+      break;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cuts, LoneEotTest,
-    ::testing::Values(LoneEot{"LongerThanTheBlockBefore", 100, 200},
-                      LoneEot{"WhereTheBlockBeforeHadTwoToCome", 100, 98},
-                      LoneEot{"WhereTheBlockBeforeHadOneToCome", 100, 99},
-                      LoneEot{"MidwayThroughALikeBlock", 100, 50},
-                      LoneEot{"InTheFirstBlock", 0, 5}),
-    [](const ::testing::TestParamInfo<LoneEot>& info) { return std::string(info.param.name); });
+    Cuts, BrokenBlockTest,
+    ::testing::Combine(
+        ::testing::Values(Cut{"LongerThanTheBlockBefore", 1, 100, 200},
+                          Cut{"WhereTheBlockBeforeHadTwoToCome", 1, 100, 98},
+                          Cut{"WhereTheBlockBeforeHadOneToCome", 1, 100, 99},
+                          Cut{"MidwayThroughALikeBlock", 1, 100, 50},
+                          Cut{"InTheFirstBlock", 0, 0, 5},
+                          Cut{"MidwayAfterBlocksAlike", 3, 100, 50},
+                          Cut{"MidwayAfterFullBlocks", 3, 515, 300},
+                          Cut{"SilentMidwayThroughALikeBlock", 1, 100, 50, Ending::kSilence},
+                          Cut{"SilentAfterFullBlocks", 3, 515, 300, Ending::kSilence},
+                          Cut{"SilentAfterBlocksAlike", 3, 100, 99, Ending::kSilence},
+                          Cut{"HungUpMidwayThroughALikeBlock", 1, 100, 50, Ending::kHangUp},
+                          Cut{"HungUpAfterFullBlocks", 3, 515, 300, Ending::kHangUp}),
+        ::testing::Values(9600, 115200), ::testing::Values(PortKind::kTerminal, PortKind::kSocket)),
+    CaseName);
 
 }  // namespace
 }  // namespace tessaly

@@ -9,8 +9,8 @@
 #include "platform/file_system.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_port.h"
-#include "platform/stop_signal.h"
 #include "sim/command_line.h"
+#include "stop_signal.h"
 #include "sim/controller.h"
 #include "sim/drivers.h"
 
@@ -86,10 +86,9 @@ int main(int argc, char** argv) {
     });
   }
 
-  std::atomic<bool> stop{false};
-  platform::StopOnSignals(stop);
+  host::CatchStopSignals();
   std::printf("cncsim: listening on %s\n", path.c_str());
   std::fflush(stdout);
-  sim::RunLoop(controller, stop);
+  sim::RunLoop(controller, host::StopRequested());
   return 0;
 }

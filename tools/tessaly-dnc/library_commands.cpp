@@ -23,6 +23,7 @@
 #include "steady_clock.h"
 #include "stop_signal.h"
 #include "terminal.h"
+#include "tessalydnc.h"
 
 namespace tessaly::host {
 
@@ -166,11 +167,17 @@ class LocalService {
       Usage(command, parsed.reason);
       return std::nullopt;
     }
-    return library_runner_.Run(*parsed.command);
+    // Ctrl-C or SIGTERM wakes the library's wait, and the command is
+    // cancelled as the Cancel button does.
+    DncAddWaitDescriptor(StopDescriptor());
+    service::CommandResult result = library_runner_.Run(*parsed.command);
+    DncRemoveWaitDescriptor(StopDescriptor());
+    return result;
   }
 
  private:
   void CancelWhenStopped() {
+    ClearStopDescriptor();
     if (StopSignal() != 0) library_runner_.Cancel();
   }
 

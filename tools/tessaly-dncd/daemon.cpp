@@ -73,10 +73,13 @@ Daemon::Daemon(const service::ServiceConfig& config, std::unique_ptr<service::Jo
       line_([this] { return OpenLine(config_.machine); }, [] { fCloseComm(); }, LineGone,
             host::SteadyMs),
       runner_(service::LibraryFilesOf(config.machine),
-              {[this] { Serve(0); },
+              {[this] {
+                 host::ClearStopDescriptor();
+                 Serve(0);
+               },
                [this](const service::ProgressEvent& progress) { desk_.Progress(progress); },
                [this](const service::DirectoryEvent& directory) { desk_.Directory(directory); },
-               host::SteadyMs}),
+               host::SteadyMs, WatchdogIntervalMs().value_or(0)}),
       library_runner_(runner_, config.machine, std::move(library)),
       desk_(config.machine.machine, *journal_, line_, library_runner_, *this, service::NowUtc),
       watchdog_ms_(WatchdogIntervalMs()) {}
@@ -121,6 +124,11 @@ int Daemon::Run() {
     return 1;
   }
   if (!desk_.Start()) return 1;
+  // An export's waits end for the broker and the stop signals, and only for
+  // them (and the watchdog's idle events): the service is not woken for
+  // nothing while a transfer runs. The library watches them only then.
+  DncAddWaitDescriptor(link_.Descriptor());
+  DncAddWaitDescriptor(host::StopDescriptor());
   NotifyReady();
   log_.Note("started");
   watchdog_due_ = host::SteadyMs();
@@ -132,6 +140,8 @@ int Daemon::Run() {
     desk_.RunNext();
   }
   Stop();
+  DncRemoveWaitDescriptor(host::StopDescriptor());
+  DncRemoveWaitDescriptor(link_.Descriptor());
   return 0;
 }
 

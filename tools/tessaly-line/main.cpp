@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/pseudo_terminal.h"
-#include "platform/stop_signal.h"
+#include "stop_signal.h"
 
 namespace {
 
@@ -184,12 +184,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaly-line: cannot create the pseudo-terminals\n");
     return 1;
   }
-  std::atomic<bool> stop{false};
-  platform::StopOnSignals(stop);
+  host::CatchStopSignals();
   std::printf("host %s\npeer %s\n", host.slave_path.c_str(), peer.slave_path.c_str());
   std::fflush(stdout);
   Cable cable(*host.master, *peer.master, baud);
-  cable.Run(stop);
+  cable.Run(host::StopRequested());
   cable.Report();
   if (argc == 3) cable.WriteTurnarounds(argv[2]);
   return 0;

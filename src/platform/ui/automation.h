@@ -34,7 +34,7 @@ class AutomationDriver {
                           std::string& chosen) = 0;
 };
 
-enum class DialogEvent { kOpened = 0, kIdle = 1, kChanged = 2 };
+enum class DialogEvent { kOpened = 0, kIdle = 1, kChanged = 2, kDescriptor = 3 };
 
 // Which events beside kOpened wake the driver, in library time.
 struct IdleEvents {

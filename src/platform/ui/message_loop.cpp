@@ -6,10 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/interruption.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/message_loop_internal.h"
 #include "platform/ui/run_observer.h"
 #include "platform/ui/windows.h"
+#include "platform/watched_descriptor.h"
 
 namespace tessaly::ui {
 
@@ -37,6 +39,16 @@ platform::Millis g_nudge_due = platform::kForever;
 // The driver was given an event about the innermost dialog and queued
 // nothing in answer; nothing was dispatched since.
 bool g_told_and_idle = false;
+
+// A host's descriptor, and when it may next be looked at: one its event
+// left readable waits out the pacing of a nudge.
+struct HostDescriptor {
+  platform::WatchedDescriptor source;
+  platform::Millis quiet_until = 0;
+};
+std::vector<HostDescriptor> g_descriptors;
+// Made with the library, so that a signal handler finds it there.
+platform::Interruption g_interruption;
 
 // True when an event paced `period` apart, last given at `last`, may come
 // at `now` (a clock that went back lets it come at once).
@@ -149,6 +161,39 @@ PumpResult NudgeDriver(Dialog& dialog) {
   return Tell(dialog, DialogEvent::kIdle);
 }
 
+// The driver hears of its descriptors while it can act on the innermost
+// dialog: one that has been announced to it.
+bool DescriptorsWatched() {
+  return InstalledDriver() != nullptr && !g_open.empty() &&
+         std::find(g_unannounced.begin(), g_unannounced.end(), g_open.back()) ==
+             g_unannounced.end();
+}
+
+// An interruption is a Cancel of the innermost dialog; with none open it
+// waits for the next.
+bool TakeInterruption() {
+  if (g_open.empty() || !g_interruption.Take()) return false;
+  g_open.back()->ApplyClick(IDCANCEL);
+  return true;
+}
+
+// Tells the driver of a descriptor found readable. Its answer, or none, is
+// no sign that the dialog waits in vain: the event was the host's own.
+bool TellReadyDescriptor(platform::Millis now) {
+  if (!DescriptorsWatched()) return false;
+  for (HostDescriptor& descriptor : g_descriptors) {
+    if (now < descriptor.quiet_until || !descriptor.source.ReadyWithoutPolling()) continue;
+    const int fd = descriptor.source.Descriptor();
+    InstalledDriver()->OnDialog(*g_open.back(), static_cast<int>(DialogEvent::kDescriptor));
+    // The handler may have added or removed descriptors.
+    for (HostDescriptor& left : g_descriptors) {
+      if (left.source.Descriptor() == fd && left.source.LookAgain()) left.quiet_until = now + kNudgeMs;
+    }
+    return true;
+  }
+  return false;
+}
+
 PumpResult Pump() {
   // A held nudge is held again by the loop that still wants it.
   g_nudge_due = platform::kForever;
@@ -160,7 +205,12 @@ PumpResult Pump() {
     g_told_and_idle = false;
     return PumpResult::kDispatched;
   }
+  if (TakeInterruption()) {
+    g_told_and_idle = false;
+    return PumpResult::kDispatched;
+  }
   const platform::Millis now = platform::TheClock().NowMs();
+  if (TellReadyDescriptor(now)) return PumpResult::kDispatched;
   if (DispatchDueTimer(now)) {
     g_told_and_idle = false;
     return PumpResult::kDispatched;
@@ -177,6 +227,33 @@ platform::Millis NextActivityDeadline() {
   return std::min(deadline, windows::NextEventDeadline());
 }
 
+// The host's descriptors that may be looked at now, into `all` from `count`
+// on; the new count. `deadline` ends where a paced one may be looked at
+// again.
+std::size_t AddDescriptors(std::span<platform::Waitable*> all, std::size_t count,
+                           platform::Millis& deadline) {
+  const platform::Millis now = platform::TheClock().NowMs();
+  for (HostDescriptor& descriptor : g_descriptors) {
+    if (now >= descriptor.quiet_until) {
+      all[count++] = &descriptor.source;
+    } else {
+      deadline = std::min(deadline, descriptor.quiet_until);
+    }
+  }
+  return count;
+}
+
+// What a wait ends on besides the loop's own sources: the input queue, the
+// display, an interruption and the host's descriptors, as AddDescriptors
+// adds them.
+std::size_t AddOwnSources(std::span<platform::Waitable*> all, std::size_t count,
+                          platform::Millis& deadline) {
+  all[count++] = &g_queue;
+  if (platform::Waitable* display = windows::EventSource()) all[count++] = display;
+  if (!g_open.empty()) all[count++] = &g_interruption;
+  return DescriptorsWatched() ? AddDescriptors(all, count, deadline) : count;
+}
+
 }  // namespace
 
 bool PumpOneMessage() {
@@ -184,18 +261,53 @@ bool PumpOneMessage() {
   return result == PumpResult::kDispatched || result == PumpResult::kIdleActed;
 }
 
-void WaitForActivity(std::span<platform::Waitable* const> sources, platform::Millis until) {
+void WaitForActivity(std::span<platform::Waitable* const> sources, platform::Micros until) {
   windows::MirrorAll();
   // Called at every wake-up of a transfer: the list lives on the stack.
-  constexpr std::size_t kOwnSources = 2;
+  constexpr std::size_t kOwnSources = 3 + kMaxHostDescriptors;
   std::array<platform::Waitable*, kMaxWaitSources + kOwnSources> all{};
   std::size_t count = std::min(sources.size(), kMaxWaitSources);
   std::copy_n(sources.begin(), count, all.begin());
-  all[count++] = &g_queue;
-  if (platform::Waitable* display = windows::EventSource()) all[count++] = display;
-  platform::TheClock().WaitUntil(std::span(all.data(), count),
-                                 std::min(NextActivityDeadline(), until));
+  platform::Millis deadline = NextActivityDeadline();
+  count = AddOwnSources(all, count, deadline);
+  platform::TheClock().WaitUntilUs(std::span(all.data(), count),
+                                   std::min(platform::ToMicros(deadline), until));
 }
+
+bool AddHostDescriptor(int fd) {
+  const bool added = std::any_of(g_descriptors.begin(), g_descriptors.end(),
+                                 [fd](const HostDescriptor& d) { return d.source.Descriptor() == fd; });
+  if (fd < 0 || added || g_descriptors.size() == kMaxHostDescriptors) return false;
+  g_descriptors.push_back({platform::WatchedDescriptor(fd)});
+  return true;
+}
+
+bool RemoveHostDescriptor(int fd) {
+  return std::erase_if(g_descriptors, [fd](const HostDescriptor& d) {
+           return d.source.Descriptor() == fd;
+         }) > 0;
+}
+
+void Interrupt() { g_interruption.Raise(); }
+
+namespace {
+
+// Waits until `until`, telling the driver of its descriptors as they turn
+// readable; nothing else of the loop is served.
+void Pause(platform::Millis until) {
+  ShowPendingChange();
+  platform::Clock& clock = platform::TheClock();
+  for (platform::Millis now = clock.NowMs(); now < until; now = clock.NowMs()) {
+    std::array<platform::Waitable*, kMaxHostDescriptors> sources{};
+    std::size_t count = 0;
+    platform::Millis deadline = until;
+    if (DescriptorsWatched()) count = AddDescriptors(sources, 0, deadline);
+    clock.WaitUntil(std::span(sources.data(), count), deadline);
+    TellReadyDescriptor(clock.NowMs());
+  }
+}
+
+}  // namespace
 
 void ShowPendingChange() {
   windows::MirrorAll();
@@ -223,8 +335,9 @@ void PushOpenDialog(Dialog* dialog) {
   // The pacing of idle and change events starts anew with every outermost
   // dialog.
   if (g_open.empty()) {
-    // A pause dispatches nothing, but what came before it is shown.
-    platform::SetBeforeDelay(&ShowPendingChange);
+    // A pause dispatches nothing, but what came before it is shown and
+    // the host's descriptors are served.
+    platform::SetPause(&Pause);
     const platform::Millis now = platform::TheClock().NowMs();
     g_last_idle = now - TheIdleEvents().idle_ms;
     g_last_change = now - TheIdleEvents().change_ms;

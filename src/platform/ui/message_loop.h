@@ -19,10 +19,26 @@ bool PumpOneMessage();
 
 // For a loop turn that changed nothing: waits until one of `sources` (at
 // most kMaxWaitSources) is ready, a message is queued, a timer falls due,
-// the next idle event comes or the time `until` has come, whichever is first.
-inline constexpr std::size_t kMaxWaitSources = 4;
+// the next idle event comes, a host's descriptor is readable, an
+// interruption is raised, or the time `until` has come, whichever is first.
+inline constexpr std::size_t kMaxWaitSources = 2;
 void WaitForActivity(std::span<platform::Waitable* const> sources = {},
-                     platform::Millis until = platform::kForever);
+                     platform::Micros until = platform::kForever);
+
+// A descriptor of the host's own joins every wait while a dialog is open
+// and a driver installed: when it is readable the driver is told at once
+// (DialogEvent::kDescriptor), about the innermost dialog, and not otherwise.
+// One the driver leaves readable is looked at again no sooner than the
+// default idle events come. False when it is negative, added already, or
+// kMaxHostDescriptors are.
+inline constexpr std::size_t kMaxHostDescriptors = 4;
+bool AddHostDescriptor(int fd);
+// False when it was not added.
+bool RemoveHostDescriptor(int fd);
+
+// Ends the wait under way (or the next one, while no dialog is open) as a
+// Cancel of the innermost dialog does. Safe in a signal handler.
+void Interrupt();
 
 // Brings what the dialogs show up to date on screen, and to a driver that
 // follows changes (as often as it asked), before the library stops
