@@ -44,7 +44,9 @@ run() {
   "$host" "$@" > out.txt 2> err.txt < /dev/null || got=$?
   [[ $got == "$want" ]] || fail "$*: exit status $got, not $want"
 }
-trailers='%s|%an|%(trailers:key=Command-Id,valueonly,separator=)|%(trailers:key=Op,valueonly,separator=)|%(trailers:key=Outcome,valueonly,separator=)'
+trailers='%s|%an|%(trailers:key=Command-Id,valueonly,separator=)|%(trailers:key=Op,valueonly,separator=)|%(trailers:key=User,valueonly,separator=)|%(trailers:key=Outcome,valueonly,separator=)'
+# The terminal's commits are its user's.
+me=$(id -un)
 
 start_cncsim
 printf 'O0042 (FIRST)\r\nG01 X10\r\nM30\r\n' > programs/O0042.NC
@@ -55,8 +57,8 @@ run 0 --machine press07.toml --time-scale 0.05 --json SendProgramAndSetup O0042
 sent=$(jq -r '.programs[0].commit' out.txt)
 run 0 --machine press07.toml --time-scale 0.05 --answers 'select=O0001' ReceiveProgramAndSetup
 got=$(lib log --format="$trailers" machines/press07 | sed 's/|r-[0-9a-f]\{16\}|/|ID|/')
-[[ $got == 'Received O0001 from press07|tessaly-dnc|ID|ReceiveProgramAndSetup|completed
-Sent O0042 to press07|tessaly-dnc|ID|SendProgramAndSetup|completed' ]] ||
+[[ $got == "Received O0001 from press07|$me|ID|ReceiveProgramAndSetup|$me|completed
+Sent O0042 to press07|$me|ID|SendProgramAndSetup|$me|completed" ]] ||
   fail "git log machines/press07 shows: $got"
 [[ $(lib rev-parse machines/press07~1) == "$sent" ]] || fail "--json does not name the send's commit"
 cmp -s <(lib show machines/press07:press07/O0001.NC) store/programs/O0001 ||
@@ -73,7 +75,7 @@ start_cncsim
 run 0 library release --machine press07.toml O0042 --message 'first cut'
 released=$(lib rev-parse main)
 [[ $(cat out.txt) == "released O0042 for press07: $released" ]] || fail "release said: $(cat out.txt)"
-[[ $(lib log -1 --format=%B main | sed 's/r-[0-9a-f]\{16\}/ID/') == $'Released O0042 for press07\n\nfirst cut\n\nProgram: O0042\nCommand-Id: ID\nOp: Release\nOutcome: completed' ]] ||
+[[ $(lib log -1 --format=%B main | sed 's/r-[0-9a-f]\{16\}/ID/') == $'Released O0042 for press07\n\nfirst cut\n\nProgram: O0042\nCommand-Id: ID\nOp: Release\nUser: '"$me"$'\nOutcome: completed' ]] ||
   fail "the release's commit: $(lib log -1 --format=%B main)"
 cmp -s <(lib show main:press07/O0042.NC) programs/O0042.NC || fail "main does not hold the program released"
 run 2 library release --machine press07.toml ../O0042
@@ -127,9 +129,9 @@ start_cncsim
 
 # --- library log and library diff ----------------------------------------------------
 run 0 library log --machine press07.toml O0042
-[[ $(cut -c 1-10,35- out.txt | sed 's/r-[0-9a-f]\{16\}/ID/') == "$(lib rev-parse --short=10 machines/press07)machine   tessaly-dnc  O0042 changed at the controller of press07  (CompareProgram ID)
-$(lib rev-parse --short=10 main)released  tessaly-dnc  Released O0042 for press07  (Release ID)
-${sent:0:10}machine   tessaly-dnc  Sent O0042 to press07  (SendProgramAndSetup ID)" ]] ||
+[[ $(cut -c 1-10,35- out.txt | sed 's/r-[0-9a-f]\{16\}/ID/') == "$(lib rev-parse --short=10 machines/press07)machine   $me  O0042 changed at the controller of press07  (CompareProgram ID)
+$(lib rev-parse --short=10 main)released  $me  Released O0042 for press07  (Release ID)
+${sent:0:10}machine   $me  Sent O0042 to press07  (SendProgramAndSetup ID)" ]] ||
   fail "library log O0042"
 run 0 library log --machine press07.toml
 [[ $(wc -l < out.txt) == 4 ]] || fail "library log of the machine lists $(wc -l < out.txt), not 4"

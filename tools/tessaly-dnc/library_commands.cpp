@@ -9,6 +9,7 @@
 #include "cli/option_table.h"
 #include "console_text.h"
 #include "json_result.h"
+#include "login_user.h"
 #include "options.h"
 #include "program_library/program_files.h"
 #include "program_library/text_diff.h"
@@ -162,6 +163,8 @@ class LocalService {
   // The result, or nothing after saying why the command was refused.
   std::optional<service::CommandResult> Run(std::string_view command, json payload) {
     payload["id"] = FreshCommandId();
+    // What it commits is the terminal's user's, as the console's are its login's.
+    if (const std::string user = LoginUser(); !user.empty()) payload["user"] = user;
     const service::ParsedCommand parsed = service::ParseCommand(payload.dump());
     if (!parsed.command) {
       Usage(command, parsed.reason);

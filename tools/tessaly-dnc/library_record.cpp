@@ -1,6 +1,7 @@
 #include "library_record.h"
 
 #include "console_text.h"
+#include "login_user.h"
 #include "program_library/program_files.h"
 #include "remote_command.h"
 #include "terminal.h"
@@ -22,7 +23,7 @@ void RecordTransfers(const HostOptions& options, ExportResult& result) {
   const std::string id = FreshCommandId();
   for (ProgramResult& program : result.programs) {
     if (program.outcome != ProgramOutcome::kCompleted || !program.path) continue;
-    const lib::ChangeFacts facts{program.name, id, options.command, ""};
+    const lib::ChangeFacts facts{program.name, id, options.command, LoginUser()};
     const std::optional<std::string> commit = lib::CommitProgramFiles(
         *library, FilesOf(options), sent ? lib::Change::kSent : lib::Change::kReceived, facts, error);
     if (commit) {
