@@ -1,6 +1,6 @@
 """The README's pictures of the web console, taken by headless Chromium from
-a running fleet of simulated machines: the fleet, one machine and the
-history, 1920x1080 each.
+a running fleet of simulated machines: the fleet, one machine, the
+history and a machine's program library, 1920x1080 each.
 
     screenshots.py BUILD_DIR OUT_DIR"""
 
@@ -79,6 +79,22 @@ def main(build, out):
                 row.click()
             time.sleep(0.5)
             driver.save_screenshot(os.path.join(out, "web-history.png"))
+
+            # press05's O0042 released, then edited at the controller, then compared.
+            plant.wait_result(client, client.post("/api/machines/press05/commands", {
+                "op": "Release", "program": "O0042", "message": "first cut"}).json()["id"], 60)
+            with open(os.path.join(plant.stores["press05"], "O0042"), "wb") as program:
+                program.write(b"O0042 (BRACKET)\r\nG90 G01 X100. Y55. F1800\r\nM30\r\n")
+            driver.get(plant.url + "/#/machines/press05")
+            wait_until(lambda: driver.find_elements(By.ID, "library-program"), 20, "the program library")
+            driver.find_element(By.ID, "library-program").send_keys("O0042")
+            driver.find_element(By.ID, "library-compare-button").click()
+            wait_until(lambda: driver.find_elements(By.CSS_SELECTOR, "#library-compare table.side-by-side"), 60,
+                       "the compare")
+            time.sleep(1)
+            driver.execute_script("document.getElementById('library-compare').scrollIntoView()")
+            time.sleep(0.5)
+            driver.save_screenshot(os.path.join(out, "web-library.png"))
         finally:
             browser.close()
 
