@@ -62,6 +62,11 @@ class Received {
     if (Field(key).is_null()) return {};
     return Text(key);
   }
+  bool Truth(std::string_view key) const {
+    const ordered_json& value = Field(key);
+    if (!value.is_boolean()) throw Unreadable{Named(key) + " must be true or false"};
+    return value.get<bool>();
+  }
   std::optional<std::int64_t> IntegerOrNull(std::string_view key) const {
     if (Field(key).is_null()) return std::nullopt;
     return Integer(key);
@@ -77,6 +82,14 @@ class Received {
     const std::optional<UtcSeconds> time = ParseIsoUtc(Text(key));
     if (!time) throw Unreadable{Named(key) + " is not a UTC time"};
     return time;
+  }
+  // The object `key` read by `read`, when the writer gave one.
+  template <typename Item, typename Read>
+  std::optional<Item> OptionalObject(std::string_view key, Read read) const {
+    if (!object_.contains(key)) return std::nullopt;
+    const ordered_json& value = Field(key);
+    if (!value.is_object()) throw Unreadable{Named(key) + " must be an object"};
+    return read(Received(value, name_ + std::string(key) + "."));
   }
   // Each object of the list `key`, read by `read`.
   template <typename Item, typename Read>
@@ -121,6 +134,16 @@ std::optional<Event> ReadPayload(std::string_view payload, std::string& why, Rea
   return std::nullopt;
 }
 
+host::Comparison ReadComparison(const Received& compare) {
+  const std::string released = compare.TextOrNull("released");
+  return {compare.Text("verdict"),
+          released.empty() ? std::nullopt : std::optional<std::string>(released),
+          static_cast<int>(compare.Integer("added")),
+          static_cast<int>(compare.Integer("removed")),
+          compare.Text("diff"),
+          compare.Truth("cut")};
+}
+
 }  // namespace
 
 std::string LineStateName(LineState state) { return std::string(NameIn(kLineStateNames, state)); }
@@ -137,9 +160,13 @@ std::optional<CommandResult> ParseResultPayload(std::string_view payload, std::s
                            message.Text("text")};
     });
     result.programs = fields.List<ProgramResult>("programs", [](const Received& program) {
-      return ProgramResult{program.Text("name"), program.ProgramOutcomeField("outcome"),
-                           program.TextOrNull("path"), program.IntegerOrNull("bytes").value_or(-1),
-                           program.TextOrNull("sha256")};
+      ProgramResult read{program.Text("name"), program.ProgramOutcomeField("outcome"),
+                         program.TextOrNull("path"), program.IntegerOrNull("bytes").value_or(-1),
+                         program.TextOrNull("sha256")};
+      read.commit = program.OptionalText("commit");
+      read.revision = program.OptionalText("revision");
+      read.compare = program.OptionalObject<host::Comparison>("compare", ReadComparison);
+      return read;
     });
     result.started = fields.TimeOrNull("started");
     result.ended = fields.TimeOrNull("ended");

@@ -5,9 +5,10 @@
 # committing nothing, releases on main from two services at once, a send
 # of an older version byte for byte, and compares (identical, differs,
 # not released, not on the machine, cancelled) that leave the program
-# directory as it was.
+# directory as it was, and tessaly-dnc remote printing a compare as
+# tessaly-dnc compare does.
 set -euo pipefail
-dncd=$1 cncsim=$2
+dncd=$1 cncsim=$2 host=$3
 source "$(dirname "$0")/../support/background.sh"
 fail() {
   echo "FAIL: $*"
@@ -206,6 +207,11 @@ expect press07 c-cmp3 completed
   fail "c-cmp3: $(verdicts press07 c-cmp3)"
 [[ $(digest_of_programs press07) == "$before" ]] || fail "a compare changed the program directory"
 [[ ! -e work-press07/compare.tmp ]] || fail "a compare left its scratch directory"
+# From a script's terminal: the verdicts and the diff, as tessaly-dnc compare prints them.
+"$host" remote --broker "mqtt://127.0.0.1:$port" --prefix plant1/dnc --machine press07 \
+  CompareProgram programs=O0042,O0001 > remote.txt 2>&1 || fail "remote compare: $(cat remote.txt)"
+grep -qx 'O0042  differs  (+1 -1)' remote.txt && grep -qx '+G01 X25' remote.txt &&
+  grep -qx 'O0001  not released' remote.txt || fail "remote compare printed: $(cat remote.txt)"
 stop_daemon press07
 
 # --- A cancelled compare commits nothing -------------------------------------------

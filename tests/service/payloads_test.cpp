@@ -436,7 +436,11 @@ TEST(PayloadReaders, ResultsReadBackAsWritten) {
   CommandResult several = FailedSend();
   several.messages.push_back({-1, "two\nlines"});
   several.programs.push_back({"O0043", ProgramOutcome::kCancelled, "", -1, ""});
-  for (const CommandResult& result : {several, RefusedMail()}) {
+  CommandResult sent = ResultOf("c-6", "SendProgramAndSetup", ExportOutcome::kCompleted);
+  sent.programs = {{"O0042", ProgramOutcome::kCompleted, "/srv/nc/O0042.NC", 9, "cd"}};
+  sent.programs.front().commit = kCommit;
+  sent.programs.front().revision = kCommit;
+  for (const CommandResult& result : {several, RefusedMail(), Compared(), sent}) {
     std::string why;
     const std::optional<CommandResult> read = ParseResultPayload(ResultPayload(result), why);
     ASSERT_TRUE(read) << why;

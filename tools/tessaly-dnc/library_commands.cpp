@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/option_table.h"
+#include "compared_text.h"
 #include "console_text.h"
 #include "json_result.h"
 #include "login_user.h"
@@ -39,7 +40,6 @@ constexpr int kUsage = 2;
 constexpr int kFailed = 3;
 // More versions than a person reads at once; the git command shows all.
 constexpr std::size_t kLongestLog = 1000;
-constexpr std::size_t kShortCommit = 10;
 
 struct CommandLine {
   std::string machine_file;
@@ -133,24 +133,6 @@ std::unique_ptr<lib::ProgramLibrary> OpenLibrary(const service::MachineConfig& m
   return lib::ProgramLibrary::Open(machine.library, machine.machine, "tessaly-dnc", error);
 }
 
-std::string Short(const std::string& commit) { return commit.substr(0, kShortCommit); }
-
-// A unified diff as it is, or on a terminal in colour with what could
-// steer the terminal shown as text.
-void WriteDiff(const std::string& unified) {
-  if (!OutputIsTerminal()) {
-    Write(unified);
-    return;
-  }
-  for (const std::string& line : PrintableLines(unified)) {
-    const char* colour = line.starts_with("---") || line.starts_with("+++") ? "\x1b[1m"
-                         : line.starts_with("@@")                           ? "\x1b[36m"
-                         : line.starts_with('-')                            ? "\x1b[31m"
-                         : line.starts_with('+')                            ? "\x1b[32m"
-                                                                            : "";
-    Say(*colour == '\0' ? line : colour + line + "\x1b[0m");
-  }
-}
 
 // The service's runners on this terminal: a command built as the MES would
 // send it, refused as the service refuses it, run as the service runs it.
@@ -208,7 +190,7 @@ int Release(const CommandLine& line) {
 
 // "3f2a9c1e4b  2027-01-04T09:12:30Z  released  paula  Released O0042 for press07  (Release c-1842)"
 void WriteEntry(const lib::HistoryEntry& entry) {
-  std::string line = Short(entry.commit) + "  " + service::IsoUtc(entry.time) + "  " +
+  std::string line = ShortCommit(entry.commit) + "  " + service::IsoUtc(entry.time) + "  " +
                      (entry.released ? "released" : "machine ") + "  " + Printable(entry.author) + "  " +
                      Printable(entry.note.subject);
   if (!entry.note.op.empty()) {
@@ -269,26 +251,6 @@ int Diff(const CommandLine& line) {
   return kDiffers;
 }
 
-// "O0042  differs  (+1 -1)" and its diff, or "O0001  not released";
-// whether it was identical, and nothing for a program that did not come.
-std::optional<bool> WriteCompared(const service::ProgramResult& program, const std::string& machine) {
-  if (!program.compare) {
-    SayError("tessaly-dnc compare: " + Printable(program.name) + ": " + std::string(OutcomeName(program.outcome)));
-    return std::nullopt;
-  }
-  const Comparison& compared = *program.compare;
-  std::string line = Printable(program.name) + "  " + compared.verdict;
-  if (compared.verdict == "differs") {
-    line += "  (+" + std::to_string(compared.added) + " -" + std::to_string(compared.removed) + ")";
-  }
-  Say(line);
-  if (!program.commit.empty()) {
-    Say("  changed at the controller: committed " + Short(program.commit) + " on machines/" + Printable(machine));
-  }
-  WriteDiff(compared.diff);
-  if (compared.cut) Say("  (the diff stops here at 64 KB: tessaly-dnc library diff shows it whole)");
-  return compared.verdict == "identical";
-}
 
 }  // namespace
 

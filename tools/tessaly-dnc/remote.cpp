@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "compared_text.h"
 #include "console_text.h"
 #include "host.h"
 #include "exit_report.h"
@@ -108,11 +109,17 @@ void ShowResult(const std::string& machine, const service::CommandResult& result
     for (std::size_t i = 0; i < lines.size(); ++i) Say(kIndent + (i == 0 ? "! " : "  ") + lines[i]);
   }
   for (const service::ProgramResult& program : result.programs) {
+    // A compare's verdict and diff as `tessaly-dnc compare` prints them.
+    if (program.compare) {
+      WriteCompared(program, machine);
+      continue;
+    }
     std::string line = kIndent + Printable(program.name) + "  " +
                        std::string(OutcomeName(program.outcome));
     if (!program.path.empty()) {
       line += "  " + Printable(program.path) + "  " + std::to_string(program.bytes) + " bytes";
     }
+    if (!program.commit.empty()) line += "  commit " + ShortCommit(program.commit);
     Say(line);
   }
   std::string end = "== " + machine + ": " + Printable(result.op) + " " +
