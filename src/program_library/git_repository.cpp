@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 namespace tessaly::program_library {
@@ -161,6 +162,37 @@ GitSignature SignatureOf(const Signature& who) {
 
 bool Passing(int code) { return code == GIT_EMODIFIED || code == GIT_ELOCKED || code == GIT_EEXISTS; }
 
+// A new bare repository at `path`, made beside it and moved there whole, so
+// that a second writer starting at the same moment finds either none or a
+// whole one, never one half made; true when one is there, made by whoever.
+bool MakeWhole(const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  const fs::path place = fs::path(path).lexically_normal();
+  const fs::path making = place.string() + ".making-" + std::to_string(std::random_device{}());
+  // libgit2's initializer, not its macro, which clang warns leaves fields out.
+  git_repository_init_options options;
+  git_repository_init_options_init(&options, GIT_REPOSITORY_INIT_OPTIONS_VERSION);
+  options.flags = GIT_REPOSITORY_INIT_BARE | GIT_REPOSITORY_INIT_MKPATH;
+  options.initial_head = "main";
+  git_repository* made = nullptr;
+  if (git_repository_init_ext(&made, making.c_str(), &options) != 0) {
+    error = LastError(path + ": no repository could be made");
+    return false;
+  }
+  git_repository_free(made);
+  std::error_code moved;
+  // An empty folder in its place is replaced; one that another writer
+  // filled meanwhile stays, and this one goes.
+  fs::rename(making, place, moved);
+  std::error_code ignored;
+  if (moved) fs::remove_all(making, ignored);
+  if (moved && fs::is_empty(place, ignored)) {
+    error = path + ": no repository could be made: " + moved.message();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<GitRepository> GitRepository::Open(const std::string& path, std::string& error) {
@@ -169,19 +201,12 @@ std::unique_ptr<GitRepository> GitRepository::Open(const std::string& path, std:
   std::error_code ignored;
   const bool fresh = !std::filesystem::exists(path, ignored) || std::filesystem::is_empty(path, ignored);
   git_repository* repository = nullptr;
-  int opened = 0;
-  if (fresh) {
-    // libgit2's initializer, not its macro, which clang warns leaves fields out.
-    git_repository_init_options options;
-    git_repository_init_options_init(&options, GIT_REPOSITORY_INIT_OPTIONS_VERSION);
-    options.flags = GIT_REPOSITORY_INIT_BARE | GIT_REPOSITORY_INIT_MKPATH;
-    options.initial_head = "main";
-    opened = git_repository_init_ext(&repository, path.c_str(), &options);
-  } else {
-    opened = git_repository_open_ext(&repository, path.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
+  if (fresh && !MakeWhole(path, error)) {
+    git_libgit2_shutdown();
+    return nullptr;
   }
-  if (opened != 0) {
-    error = LastError(path + (fresh ? ": no repository could be made" : ": not a git repository"));
+  if (git_repository_open_ext(&repository, path.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0) {
+    error = LastError(path + ": not a git repository");
     git_libgit2_shutdown();
     return nullptr;
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +246,43 @@ TEST(ProgramLibraryOpen, RefusesWhatIsNoRepositoryAndOpensOneMadeByGit) {
   ASSERT_NE(ProgramLibrary::Open(dir.path() + "fresh/library", "press07", "t", error), nullptr) << error;
   EXPECT_EQ(Git(dir.path() + "fresh/library", "symbolic-ref HEAD"), "refs/heads/main\n");
   EXPECT_EQ(Git(dir.path() + "fresh/library", "rev-parse --is-bare-repository"), "true\n");
+}
+
+// Services started together on a plant's new library: each finds it whole,
+// none finds it half made.
+TEST(ProgramLibraryOpen, WritersStartingTogetherOnANewLibraryAllOpenIt) {
+  constexpr int kRounds = 20;
+  constexpr int kWriters = 6;
+  TempDir dir;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = dir.path() + "plant" + std::to_string(round) + "/library";
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::string error;
+        const bool opened = ProgramLibrary::Open(path, "press0" + std::to_string(writer), "t", error) != nullptr;
+        if (!opened) std::fprintf(stderr, "%s\n", error.c_str());
+        ::_exit(opened ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    for (const pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+    }
+    EXPECT_EQ(Git(path, "symbolic-ref HEAD"), "refs/heads/main\n");
+  }
+  // What the others made beside it is gone.
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "plant" + std::to_string(round))) {
+      beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"library"});
+  }
 }
 
 TEST(CommitNote, GitReadsTheTrailersAndNoSubjectPosesAsOne) {
