@@ -238,6 +238,8 @@ class ConsoleApi(unittest.TestCase):
         client = self.plant.client("otto")
         sent = client.post("/api/machines/press08/commands", {"op": "ReceiveDirectory"}).json()["id"]
         self.plant.wait_result(client, sent)
+        # The service says it is idle again just after the result.
+        self.plant.wait_machines("idle", ["press08"])
         metrics = self.plant.client().get("/metrics")
         text = metrics.body.decode()
         self.assertTrue(metrics.headers["Content-Type"].startswith("text/plain"))
