@@ -122,6 +122,8 @@ port = "$host_port"
 work_dir = "$PWD/service-work/"
 program_dir = "$PWD/programs/"
 job_dir = "$PWD/"
+# The program's file is O0001, as tessaly-dnc sends it, not O0001.NC.
+extension = ""
 [mqtt]
 url = "mqtt://127.0.0.1:$broker_port"
 prefix = "$service_prefix"
