@@ -1,5 +1,5 @@
 // Where a part of the library that shows nothing itself (the serial line,
-// the link) hands the errors it meets: whoever runs it decides how the user
+// the port) hands the errors it meets: whoever runs it decides how the user
 // learns of them. ShownErrorReports is the library's own answer, a message
 // box for each.
 #pragma once

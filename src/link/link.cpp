@@ -18,9 +18,6 @@ constexpr int kMaxEnqExtensions = 10;
 constexpr int kMaxReplyExtensions = 3;
 constexpr int kMaxNakRepeats = 3;
 
-constexpr unsigned kEnqTimer = 1;
-constexpr unsigned kBlockTimer = 2;
-
 enum class Written { kAll, kTimedOut, kFailed };
 
 // Control bytes, each waiting for the line at most `timeout_ms`.

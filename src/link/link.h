@@ -106,6 +106,11 @@ class CLink {
   using State = tessaly::LinkState;
 
  public:
+  // The window timers the link runs on its host: the wait for the
+  // controller's bid and the wait for the next byte or block's reply.
+  static constexpr unsigned kEnqTimer = 1;
+  static constexpr unsigned kBlockTimer = 2;
+
   // Every time-out, timer period and pause of the link is multiplied by
   // `time`, which outlives the link.
   CLink(LinkHost& host, SerialLine& line, const platform::TimeScale& time)

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 
-
 namespace tessaly {
 
 namespace {

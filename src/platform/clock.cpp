@@ -30,9 +30,6 @@ constexpr Nanos kForeverNs = std::numeric_limits<Nanos>::max();
 // A wait with no deadline still looks at the time now and then.
 constexpr Nanos kMaxPollNs = 60 * kNanosPerSecond;
 
-// A wait ends on few sources: a port, its writability, the input queue and
-// the display.
-constexpr std::size_t kMaxPolled = 8;
 
 // The sources a wait hands to poll(), and the readiness of all of them that
 // poll() cannot see.
@@ -40,7 +37,7 @@ class PollSet {
  public:
   explicit PollSet(std::span<Waitable* const> sources) : sources_(sources) {
     for (Waitable* source : sources) {
-      if (source == nullptr || source->PollDescriptor() < 0 || count_ == kMaxPolled) continue;
+      if (source == nullptr || source->PollDescriptor() < 0 || count_ == kMaxPolledSources) continue;
       const short events = source->PollsForWriting() ? POLLOUT : POLLIN;
       fds_[count_] = pollfd{source->PollDescriptor(), events, 0};
       polled_[count_++] = source;
@@ -69,8 +66,8 @@ class PollSet {
 
  private:
   std::span<Waitable* const> sources_;
-  std::array<pollfd, kMaxPolled> fds_{};
-  std::array<Waitable*, kMaxPolled> polled_{};
+  std::array<pollfd, kMaxPolledSources> fds_{};
+  std::array<Waitable*, kMaxPolledSources> polled_{};
   std::size_t count_ = 0;
 };
 

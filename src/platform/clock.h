@@ -41,6 +41,10 @@ class Waitable {
   virtual void Polled(short revents) { (void)revents; }
 };
 
+// The most sources one wait watches through their descriptors; a caller
+// that hands more checks the rest only when the wait ends otherwise.
+inline constexpr std::size_t kMaxPolledSources = 16;
+
 class Clock {
  public:
   virtual ~Clock() = default;

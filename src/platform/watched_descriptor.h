@@ -11,7 +11,6 @@ class WatchedDescriptor final : public Waitable {
  public:
   explicit WatchedDescriptor(int fd) : fd_(fd) {}
 
-  int Descriptor() const { return fd_; }
   // Readable (or hung up) when a wait last looked; a look of its own when
   // no wait polled it (the manual clock's).
   bool Ready() const override;

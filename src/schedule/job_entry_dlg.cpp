@@ -12,7 +12,6 @@ namespace tessaly {
 
 namespace {
 
-
 struct NumberField {
   int id;
   long CJobEntryDlg::*member;

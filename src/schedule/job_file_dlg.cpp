@@ -13,7 +13,6 @@ namespace tessaly {
 
 namespace {
 
-
 constexpr int kHighestFileNumber = 9999;
 constexpr int kNumberLimit = 4;
 constexpr long kMostDigitsKept = 99999999;

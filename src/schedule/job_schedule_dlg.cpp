@@ -20,7 +20,6 @@ namespace tessaly {
 
 namespace {
 
-
 constexpr std::string_view kNoJobSelected =
     "No Job Selected. Please select one or more jobs from the list.";
 

@@ -11,7 +11,6 @@ namespace tessaly {
 
 namespace {
 
-
 struct TextField {
   int id;
   int limit;

@@ -148,8 +148,8 @@ bool CCommDlg::OnInitDialog() {
 void CCommDlg::OnTimer(unsigned id) {
   KillTimer(id);
   switch (id) {
-    case 1:
-    case 2:
+    case CLink::kEnqTimer:
+    case CLink::kBlockTimer:
       m_link.OnTimerExpired(id);
       break;
     case kSendTimer:

@@ -13,11 +13,11 @@ constexpr std::uint8_t kTypeSend = 'S';
 constexpr std::uint8_t kTypeRequest = 'R';
 constexpr std::uint8_t kTypeDelete = 'D';
 
-// After a request, the controller's bid is waited for on timer 1; a byte
-// after its EOT on timer 2, the link's wait for the next byte.
-constexpr unsigned kAnswerTimer = 1;
+// After a request, the controller's bid is waited for on the link's bid
+// timer; a byte after its EOT on its timer for the next byte.
+constexpr unsigned kAnswerTimer = CLink::kEnqTimer;
 constexpr platform::Millis kAnswerWaitMs = 10000;
-constexpr unsigned kByteTimer = 2;
+constexpr unsigned kByteTimer = CLink::kBlockTimer;
 
 // Waits for a byte (or as many as the link knows are coming), a message or a
 // timer; while a block waits for the line, also for the line to take output

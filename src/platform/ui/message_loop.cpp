@@ -183,11 +183,11 @@ bool TellReadyDescriptor(platform::Millis now) {
   if (!DescriptorsWatched()) return false;
   for (HostDescriptor& descriptor : g_descriptors) {
     if (now < descriptor.quiet_until || !descriptor.source.ReadyWithoutPolling()) continue;
-    const int fd = descriptor.source.Descriptor();
+    const int fd = descriptor.source.PollDescriptor();
     InstalledDriver()->OnDialog(*g_open.back(), static_cast<int>(DialogEvent::kDescriptor));
     // The handler may have added or removed descriptors.
     for (HostDescriptor& left : g_descriptors) {
-      if (left.source.Descriptor() == fd && left.source.LookAgain()) left.quiet_until = now + kNudgeMs;
+      if (left.source.PollDescriptor() == fd && left.source.LookAgain()) left.quiet_until = now + kNudgeMs;
     }
     return true;
   }
@@ -266,6 +266,9 @@ void WaitForActivity(std::span<platform::Waitable* const> sources, platform::Mic
   // Called at every wake-up of a transfer: the list lives on the stack.
   constexpr std::size_t kOwnSources = 3 + kMaxHostDescriptors;
   std::array<platform::Waitable*, kMaxWaitSources + kOwnSources> all{};
+  // The port, its writability, the queue, the display, the interruption
+  // and the host's descriptors: every one of them wakes the wait.
+  static_assert(all.size() <= platform::kMaxPolledSources);
   std::size_t count = std::min(sources.size(), kMaxWaitSources);
   std::copy_n(sources.begin(), count, all.begin());
   platform::Millis deadline = NextActivityDeadline();
@@ -276,7 +279,7 @@ void WaitForActivity(std::span<platform::Waitable* const> sources, platform::Mic
 
 bool AddHostDescriptor(int fd) {
   const bool added = std::any_of(g_descriptors.begin(), g_descriptors.end(),
-                                 [fd](const HostDescriptor& d) { return d.source.Descriptor() == fd; });
+                                 [fd](const HostDescriptor& d) { return d.source.PollDescriptor() == fd; });
   if (fd < 0 || added || g_descriptors.size() == kMaxHostDescriptors) return false;
   g_descriptors.push_back({platform::WatchedDescriptor(fd)});
   return true;
@@ -284,7 +287,7 @@ bool AddHostDescriptor(int fd) {
 
 bool RemoveHostDescriptor(int fd) {
   return std::erase_if(g_descriptors, [fd](const HostDescriptor& d) {
-           return d.source.Descriptor() == fd;
+           return d.source.PollDescriptor() == fd;
          }) > 0;
 }
 
