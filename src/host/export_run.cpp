@@ -1,7 +1,5 @@
 #include "export_run.h"
 
-#include <algorithm>
-
 #include "console_text.h"
 #include "local_paths.h"
 #include "program_check.h"

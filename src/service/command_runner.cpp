@@ -1,8 +1,5 @@
 #include "service/command_runner.h"
 
-#include <filesystem>
-#include <memory>
-
 #include "export_table.h"
 #include "files.h"
 #include "host/json_result.h"
@@ -88,13 +85,18 @@ void CommandRunner::Cancel() {
   if (driver_ != nullptr) driver_->Cancel();
 }
 
+std::string WriteProgramText(const host::LibraryFiles& files, const std::string& program,
+                             const std::string& text) {
+  const std::string path = host::NativePath(host::ProgramPath(files, program));
+  const std::optional<std::string> why = host::WriteWhole(path, text);
+  if (!why) return {};
+  return "cannot write the program's text to " + Quoted(path) + ": " + *why;
+}
+
 std::string CommandRunner::Prepare(const Command& command) const {
   const auto* send = std::get_if<SendProgramFields>(&command.fields);
   if (send == nullptr || !send->text) return {};
-  const std::string path = host::NativePath(host::ProgramPath(files_, send->program));
-  const std::optional<std::string> why = host::WriteWhole(path, *send->text);
-  if (!why) return {};
-  return "cannot write the program's text to " + Quoted(path) + ": " + *why;
+  return WriteProgramText(files_, send->program, *send->text);
 }
 
 CommandResult Stamped(const Command& command, const std::function<CommandResult()>& body) {

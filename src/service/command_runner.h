@@ -55,6 +55,11 @@ class CommandRunner final : public CommandRunning {
   std::map<std::string, std::int64_t> listed_;
 };
 
+// Writes `text` as `program`'s file in the program directory; "" when it
+// went, else why not.
+std::string WriteProgramText(const host::LibraryFiles& files, const std::string& program,
+                             const std::string& text);
+
 // What `body` gives for `command`, with the command's id, op and user, and
 // the times it began and ended.
 CommandResult Stamped(const Command& command, const std::function<CommandResult()>& body);

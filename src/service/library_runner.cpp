@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "files.h"
-#include "local_paths.h"
+#include "host/json_result.h"
 #include "program_library/comparison.h"
 #include "program_library/program_files.h"
 #include "service/command_runner.h"
 #include "service/names.h"
-#include "sha256.h"
+#include "service/payloads.h"
 #include "tessalydnc.h"
 
 namespace tessaly::service {
@@ -62,14 +62,6 @@ host::Comparison AsComparison(const lib::Comparison& comparison) {
   shown.diff = comparison.diff.unified;
   shown.cut = comparison.diff.cut;
   return shown;
-}
-
-// The program's file in the directory: its path, size and digest.
-ProgramResult ProgramFile(const host::LibraryFiles& files, const std::string& program) {
-  const std::string path = host::NativePath(host::ProgramPath(files, program));
-  const std::optional<host::FileState> state = host::StateOf(path);
-  return {program, ProgramOutcome::kCompleted, path, state ? static_cast<std::int64_t>(state->size) : -1,
-          host::FileSha256(path).value_or("")};
 }
 
 // The programs released for the machine, by the names of their files
@@ -155,11 +147,9 @@ void LibraryRunner::Record(const Command& command, CommandResult& result) {
 
 CommandResult LibraryRunner::Release(const Command& command, const ReleaseFields& release) {
   const host::LibraryFiles files = LibraryFilesOf(machine_);
-  const std::string path = host::NativePath(host::ProgramPath(files, release.program));
   if (release.text) {
-    if (const std::optional<std::string> why = host::WriteWhole(path, *release.text)) {
-      return Ended(ExportOutcome::kFailed, "cannot write the program's text to " + Quoted(path) + ": " + *why);
-    }
+    const std::string why = WriteProgramText(files, release.program, *release.text);
+    if (!why.empty()) return Ended(ExportOutcome::kFailed, why);
   }
   std::string error;
   lib::ChangeFacts facts = FactsOf(command, release.program);
@@ -168,7 +158,7 @@ CommandResult LibraryRunner::Release(const Command& command, const ReleaseFields
       lib::CommitProgramFiles(*library_, files, lib::Change::kReleased, facts, error);
   if (!commit) return Ended(ExportOutcome::kFailed, release.program + " was not released: " + error);
   CommandResult result = Ended(ExportOutcome::kCompleted, "");
-  result.programs.push_back(ProgramFile(files, release.program));
+  result.programs.push_back(AsProgramResult(host::SentProgram(files, release.program, ExportOutcome::kCompleted)));
   result.programs.back().commit = *commit;
   return result;
 }

@@ -5,7 +5,8 @@
 // files on main without the line; a compare receives into a scratch
 // directory of its own (never the program directory), compares each
 // program with its released version and commits what changed at the
-// controller. A command cancelled commits nothing.
+// controller. A program that did not go or come whole commits nothing, and
+// neither does a compare that was cancelled.
 #pragma once
 
 #include <memory>

@@ -41,13 +41,16 @@ class BrokerWait final : public platform::Waitable {
   const service::BrokerLink& broker_;
 };
 
-// Ctrl-C or SIGTERM, until the run has acted on it.
+// Ctrl-C or SIGTERM, until the run has acted on it: the stop pipe wakes the
+// wait even when the signal comes just before it begins.
 class StopWait final : public platform::Waitable {
  public:
   bool Ready() const override { return StopSignal() != 0 && !seen_; }
+  int PollDescriptor() const override { return seen_ ? -1 : StopDescriptor(); }
   bool Take() {
     if (!Ready()) return false;
     seen_ = true;
+    ClearStopDescriptor();
     return true;
   }
 
