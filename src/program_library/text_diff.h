@@ -1,9 +1,9 @@
 // The difference between two versions of a program's text, line by line
 // as git sees it (libgit2's diff, three lines of context): a unified diff
-// for terminals, results and patch tools, the same hunks line by line for
-// drawing the two sides next to each other, and how many lines each side
-// has that the other lacks. A line is shown without its line ending, LF or
-// CR LF alike.
+// for terminals, results and patch tools (the console draws its two sides
+// from that text), the same hunks line by line for a caller in C++, and how
+// many lines each side has that the other lacks. A line is shown without
+// its line ending, LF or CR LF alike.
 #pragma once
 
 #include <cstddef>

@@ -17,8 +17,6 @@ constexpr std::size_t kIdBytes = 12;
 // A browser's stream is kept open with a comment when nothing came.
 constexpr std::chrono::seconds kKeepAlive{15};
 
-std::string Dumped(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 class Api {
  public:
   explicit Api(ApiParts& parts) : parts_(parts) {}

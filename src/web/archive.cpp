@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
-#include "web/passwords.h"
+#include "host/sha256.h"
 
 namespace tessaly::web {
 
 namespace {
 
 constexpr std::int64_t kMostRows = 1'000'000;
-
-std::string TextOf(const Json& object, const char* key) {
-  const auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 SqlValue OrNull(const Json& object, const char* key) {
   const auto found = object.find(key);
@@ -74,9 +69,9 @@ std::vector<std::string> Schema(const SqlDatabase::Types& types) {
 }  // namespace
 
 std::optional<std::string> ProgramBytes(const std::string& text, const std::string& sha256) {
-  if (Sha256Hex(text) == sha256) return text;
+  if (host::Sha256Hex(text) == sha256) return text;
   const std::optional<std::string> latin1 = AsLatin1(text);
-  if (latin1 && Sha256Hex(*latin1) == sha256) return latin1;
+  if (latin1 && host::Sha256Hex(*latin1) == sha256) return latin1;
   return std::nullopt;
 }
 
@@ -102,7 +97,7 @@ bool Archive::StoreText(const std::string& bytes) {
 
 bool Archive::StoreTextLocked(const std::string& bytes) {
   return database_->Run("INSERT INTO texts(sha256, text) VALUES($1, $2) ON CONFLICT(sha256) DO NOTHING",
-                        {Sha256Hex(bytes), Bytes{bytes}});
+                        {host::Sha256Hex(bytes), Bytes{bytes}});
 }
 
 bool Archive::Store(const std::string& machine, const Json& result, service::UtcSeconds received) {
@@ -125,7 +120,7 @@ bool Archive::StoreLocked(const std::string& machine, const Json& result, servic
                       {machine, TextOf(result, "id"), TextOf(result, "op"), TextOf(result, "outcome"),
                        TextOf(result, "reason"), TextOf(result, "user"), OrNull(result, "started"), ended, at,
                        messages != result.end() && messages->is_array()
-                           ? messages->dump(-1, ' ', false, Json::error_handler_t::replace)
+                           ? Dumped(*messages)
                            : std::string("[]")},
                       &inserted)) {
     return false;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/steady_clock.h"
+#include "service/command.h"
 #include "web/http_access.h"
 
 namespace tessaly::web {
@@ -13,7 +14,7 @@ namespace {
 constexpr std::size_t kServingThreads = 96;
 // A little above the service's 4 MB, so that the service's parser says
 // what is wrong with a bigger command.
-constexpr std::size_t kLargestBody = 5 * 1024 * 1024;
+constexpr std::size_t kLargestBody = service::kLargestCommand + 1024 * 1024;
 
 service::MqttOptions RelayOptions(const service::MqttConfig& mqtt, const std::string& client_id) {
   service::MqttOptions options;
@@ -76,7 +77,7 @@ void Console::Log(const std::string& line) const { std::cerr << "tessaly-dnc-web
 
 void Console::Archived(const std::string& machine, const Json& result) {
   if (!archive_->Store(machine, result, service::NowUtc())) {
-    Log("the archive did not take the result " + machine + " " + result.value("id", std::string()) + ": " +
+    Log("the archive did not take the result " + machine + " " + TextOf(result, "id") + ": " +
         archive_->Error());
   }
 }

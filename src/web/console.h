@@ -34,7 +34,8 @@ class Console {
   // `error` said when it cannot (the archive, the address taken, the
   // certificate, the broker's options).
   bool Start(std::string& error);
-  // Ends the event streams, the server and the broker's session.
+  // Ends the event streams and the server; the broker's session ends with
+  // the console.
   void Stop();
 
  private:

@@ -54,7 +54,7 @@ void EventIntake::Take(const service::MqttMessage& message) {
   if (topic == Topic::kResult) archive_(machine, payload);
   const Json shown = topic == Topic::kResult ? Fleet::WithoutTexts(payload) : payload;
   hub_.Publish(ServerSentEvent(TopicName(topic),
-                               EventData(machine, shown).dump(-1, ' ', false, Json::error_handler_t::replace)));
+                               Dumped(EventData(machine, shown))));
 }
 
 }  // namespace tessaly::web

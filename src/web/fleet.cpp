@@ -18,12 +18,6 @@ constexpr service::NameTable<Topic, 4> kTopicNames = {{
     {Topic::kDirectory, "directory"},
 }};
 
-Json FieldOf(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? Json(nullptr) : *found;
-}
-
 std::optional<std::int64_t> IntegerOf(const Json& object, const char* key) {
   const Json value = FieldOf(object, key);
   if (!value.is_number_integer()) return std::nullopt;
@@ -34,11 +28,6 @@ std::optional<service::UtcSeconds> TimeOf(const Json& object, const char* key) {
   const Json value = FieldOf(object, key);
   if (!value.is_string()) return std::nullopt;
   return service::ParseIsoUtc(value.get<std::string>());
-}
-
-std::string TextOf(const Json& object, const char* key) {
-  const Json value = FieldOf(object, key);
-  return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 Json DirectorySummary(const Json& directory) {

@@ -5,8 +5,6 @@
 // while the broker's thread applies the events: every call takes one lock.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -19,10 +17,9 @@
 #include <vector>
 
 #include "service/utc_time.h"
+#include "web/json_fields.h"
 
 namespace tessaly::web {
-
-using Json = nlohmann::ordered_json;
 
 // The topics the console reads under PREFIX/MACHINE/.
 enum class Topic { kState, kProgress, kResult, kDirectory };

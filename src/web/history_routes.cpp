@@ -30,8 +30,6 @@ std::string Cell(std::string text) {
   return quoted + "\"";
 }
 
-std::string TextOr(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
 std::optional<std::int64_t> Number(const std::string& text) {
   std::int64_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -112,16 +110,16 @@ std::string HistoryCsv(const Json& results) {
   for (const Json& result : results) {
     std::string programs;
     for (const Json& program : result.value("programs", Json::array())) {
-      const std::string sha256 = TextOr(program.value("sha256", Json()));
-      programs += (programs.empty() ? "" : " ") + TextOr(program.value("name", Json())) +
+      const std::string sha256 = TextOf(program, "sha256");
+      programs += (programs.empty() ? "" : " ") + TextOf(program, "name") +
                   (sha256.empty() ? "" : ":" + sha256);
     }
     std::string messages;
     for (const Json& message : result.value("messages", Json::array())) {
-      messages += (messages.empty() ? "" : " | ") + TextOr(message.value("text", Json()));
+      messages += (messages.empty() ? "" : " | ") + TextOf(message, "text");
     }
     for (const char* key : {"machine", "id", "op", "outcome", "reason", "user", "started", "ended"}) {
-      csv += Cell(TextOr(result.value(key, Json()))) + ",";
+      csv += Cell(TextOf(result, key)) + ",";
     }
     csv += Cell(programs) + "," + Cell(messages) + "\r\n";
   }

@@ -52,7 +52,7 @@ std::optional<Caller> LoggedIn(const httplib::Request& request, httplib::Respons
 void Reply(httplib::Response& response, int status, const Json& body) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
-  response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+  response.set_content(Dumped(body), "application/json");
 }
 
 void Refuse(httplib::Response& response, int status, const std::string& error) {

@@ -51,11 +51,4 @@ std::string RandomHex(std::size_t bytes) {
   return Hex(random.data(), random.size());
 }
 
-std::string Sha256Hex(std::string_view text) {
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  SodiumReady();
-  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  return Hex(digest.data(), digest.size());
-}
-
 }  // namespace tessaly::web

@@ -23,7 +23,4 @@ const std::string& UnknownUserHash();
 // `bytes` random bytes as lower-case hex, from the system's generator.
 std::string RandomHex(std::size_t bytes);
 
-// The SHA-256 of `text`, lower-case hex.
-std::string Sha256Hex(std::string_view text);
-
 }  // namespace tessaly::web

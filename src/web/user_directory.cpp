@@ -16,7 +16,6 @@ void UserDirectory::Refresh() {
   seen_ = now;
   seen_size_ = size;
   users_ = loaded.users.value_or(std::vector<User>{});
-  problem_ = loaded.error;
 }
 
 std::optional<User> UserDirectory::Find(const std::string& name) {
@@ -25,12 +24,6 @@ std::optional<User> UserDirectory::Find(const std::string& name) {
   const auto found = std::ranges::find(users_, name, &User::name);
   if (found == users_.end()) return std::nullopt;
   return *found;
-}
-
-std::string UserDirectory::Problem() {
-  const std::lock_guard lock(mutex_);
-  Refresh();
-  return problem_;
 }
 
 }  // namespace tessaly::web

@@ -18,9 +18,8 @@ class UserDirectory {
   explicit UserDirectory(std::string path) : path_(std::move(path)) {}
 
   // The user of that name as the file says now; nothing when there is none
-  // (or the file cannot be read: Problem() says why).
+  // (or the file cannot be read).
   std::optional<User> Find(const std::string& name);
-  std::string Problem();
 
  private:
   void Refresh();
@@ -30,7 +29,6 @@ class UserDirectory {
   std::optional<std::filesystem::file_time_type> seen_;  // the file's time when last read
   std::uintmax_t seen_size_ = 0;
   std::vector<User> users_;
-  std::string problem_;
 };
 
 }  // namespace tessaly::web

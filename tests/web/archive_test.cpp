@@ -12,7 +12,7 @@
 #include "support/temp_dir.h"
 #include "web/archive.h"
 #include "web/history_routes.h"
-#include "web/passwords.h"
+#include "host/sha256.h"
 
 namespace tessaly::web {
 namespace {
@@ -86,7 +86,7 @@ class ArchiveTest : public ::testing::TestWithParam<Backend> {
                    {"reason", outcome == "completed" ? "" : "Link Fail - CNC Fails to Respond"},
                    {"messages", Json::array({Json{{"code", 41}, {"text", "Link Fail"}}})},
                    {"programs", Json::array({Json{{"name", program}, {"outcome", outcome}, {"path", "/srv/nc/" + program},
-                                                  {"bytes", 12}, {"sha256", Sha256Hex(program)}}})},
+                                                  {"bytes", 12}, {"sha256", host::Sha256Hex(program)}}})},
                    {"started", "2026-12-26T09:59:00Z"},
                    {"ended", ended}};
     if (!user.empty()) result["user"] = user;
@@ -118,7 +118,7 @@ TEST_P(ArchiveTest, AResultDeliveredTwiceIsStoredOnce) {
   const Json& stored = page->results[1];
   EXPECT_EQ(stored["machine"], "press07");
   EXPECT_EQ(stored["programs"].size(), 1u);
-  EXPECT_EQ(stored["programs"][0]["sha256"], Sha256Hex("O0042"));
+  EXPECT_EQ(stored["programs"][0]["sha256"], host::Sha256Hex("O0042"));
   EXPECT_EQ(stored["programs"][0]["bytes"], 12);
   EXPECT_EQ(stored["messages"], result["messages"]);
   EXPECT_EQ(stored["started"], "2026-12-26T09:59:00Z");
@@ -131,19 +131,19 @@ TEST_P(ArchiveTest, ProgramTextsAreStoredOnceByTheirDigestAndGivenBackByteForByt
   Json received = Result("c-2", "ReceiveProgramAndSetup", "completed", "2026-12-26T10:00:00Z");
   received["programs"] = Json::array(
       {Json{{"name", "O0001"}, {"outcome", "completed"}, {"path", "/p/O0001"}, {"bytes", utf8.size()},
-            {"sha256", Sha256Hex(utf8)}, {"text", utf8}},
+            {"sha256", host::Sha256Hex(utf8)}, {"text", utf8}},
        // The service writes a byte that is not UTF-8 as the character of its number.
        Json{{"name", "O0002"}, {"outcome", "completed"}, {"path", "/p/O0002"}, {"bytes", latin1.size()},
-            {"sha256", Sha256Hex(latin1)}, {"text", "O0002 (\xC3\x9C)\r\nM30\r\n"}},
+            {"sha256", host::Sha256Hex(latin1)}, {"text", "O0002 (\xC3\x9C)\r\nM30\r\n"}},
        Json{{"name", "O0003"}, {"outcome", "completed"}, {"path", "/p/O0003"}, {"bytes", 3},
-            {"sha256", Sha256Hex("abc")}, {"text", "not what was received"}}});
+            {"sha256", host::Sha256Hex("abc")}, {"text", "not what was received"}}});
   ASSERT_TRUE(archive_->Store("press07", received, 0)) << archive_->Error();
   received["id"] = "c-3";
   ASSERT_TRUE(archive_->Store("press07", received, 0)) << archive_->Error();
   ASSERT_TRUE(archive_->StoreText(utf8)) << archive_->Error();
-  EXPECT_EQ(archive_->ProgramText(Sha256Hex(utf8)), utf8);
-  EXPECT_EQ(archive_->ProgramText(Sha256Hex(latin1)), latin1);
-  EXPECT_EQ(archive_->ProgramText(Sha256Hex("abc")), std::nullopt) << "a text whose digest is not its own";
+  EXPECT_EQ(archive_->ProgramText(host::Sha256Hex(utf8)), utf8);
+  EXPECT_EQ(archive_->ProgramText(host::Sha256Hex(latin1)), latin1);
+  EXPECT_EQ(archive_->ProgramText(host::Sha256Hex("abc")), std::nullopt) << "a text whose digest is not its own";
   const Json programs = archive_->History({})->results[0]["programs"];
   EXPECT_EQ(programs[0]["archived"], true);
   EXPECT_EQ(programs[1]["archived"], true);
@@ -151,7 +151,7 @@ TEST_P(ArchiveTest, ProgramTextsAreStoredOnceByTheirDigestAndGivenBackByteForByt
   EXPECT_FALSE(programs[0].contains("text"));
   const std::string sent = "O0004\nG90\n";
   ASSERT_TRUE(archive_->StoreText(sent));
-  EXPECT_EQ(archive_->ProgramText(Sha256Hex(sent)), sent);
+  EXPECT_EQ(archive_->ProgramText(host::Sha256Hex(sent)), sent);
 }
 
 // What the program library adds to a program comes back with it, and a

@@ -63,9 +63,6 @@ function choice(id, label, values, chosen) {
             values.map((value) => el("option", {value, text: value, selected: value === chosen})));
 }
 
-// The day (yyyy-mm-dd) of a date field as the API's time.
-const day = (value) => value || "";
-
 export function show(view, query) {
   const params = new URLSearchParams(query);
   const text = (id, label) => el("input", {id, name: id.replace("history-", ""), placeholder: label, "aria-label": label,
@@ -88,8 +85,8 @@ export function show(view, query) {
     for (const [key, field] of Object.entries({machine, op, outcome, program, user})) {
       if (field.value.trim()) chosen.set(key, field.value.trim());
     }
-    if (since.value) chosen.set("since", day(since.value));
-    if (until.value) chosen.set("until", day(until.value));
+    if (since.value) chosen.set("since", since.value);
+    if (until.value) chosen.set("until", until.value);
     return chosen;
   };
   form.addEventListener("submit", (event) => {
